@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <expected>
+#include <optional>
+
+namespace kv {
+
+// A failure as a value. Every operation that can fail returns Result<T>;
+// the caller shows `text` (never for a cancellation).
+struct Failure {
+    enum class Kind {
+        Transport,   // no connection, time-out, host not found
+        Http,        // the service answered outside 200..299
+        Unreadable,  // the body or file is not the expected JSON
+        Cancelled,   // superseded or cancelled on purpose; never shown
+        File,        // reading or writing a local file failed
+        Account,     // an account-level failure with its own text
+    };
+
+    Kind kind = Kind::Transport;
+    QString text;                    // user-visible text
+    int status = 0;                  // HTTP status, for Kind::Http
+    std::optional<QString> message;  // the service's own message, for Kind::Http
+
+    bool isCancelled() const { return kind == Kind::Cancelled; }
+
+    static Failure transport(QString text) { return {Kind::Transport, std::move(text)}; }
+    static Failure unreadable(QString text) { return {Kind::Unreadable, std::move(text)}; }
+    static Failure cancelled() { return {Kind::Cancelled, QStringLiteral("Cancelled")}; }
+    static Failure file(QString text) { return {Kind::File, std::move(text)}; }
+    static Failure account(QString text) { return {Kind::Account, std::move(text)}; }
+    // A refused request: the text is the service's message when it sent one
+    // (even an empty one), otherwise "Server returned <status>".
+    static Failure http(int status, std::optional<QString> message)
+    {
+        Failure f{Kind::Http, message ? *message : QStringLiteral("Server returned %1").arg(status)};
+        f.status = status;
+        f.message = std::move(message);
+        return f;
+    }
+
+    bool operator==(const Failure &) const = default;
+};
+
+template <class T>
+using Result = std::expected<T, Failure>;
+
+inline std::unexpected<Failure> fail(Failure f) { return std::unexpected<Failure>(std::move(f)); }
+
+} // namespace kv

@@ -1,0 +1,155 @@
+#include "model/AtomicFile.h"
+#include "model/InternetTime.h"
+#include "model/Json.h"
+#include "store/Defaults.h"
+
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace kv;
+using namespace Qt::StringLiterals;
+
+class TestJson : public QObject {
+    Q_OBJECT
+
+private slots:
+    void strictReading_data()
+    {
+        QTest::addColumn<QByteArray>("doc");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<QString>("errorPart");
+        QTest::newRow("complete") << R"({"s":"x","n":1.5,"i":3,"b":true,"a":[1,null],"o":{"k":"v"}})"_ba << true << QString();
+        QTest::newRow("optional null and unknown key")
+            << R"({"s":"x","n":1,"i":3,"b":false,"a":[],"o":{"k":"v"},"os":null,"zz":[1,2]})"_ba << true << QString();
+        QTest::newRow("required missing") << R"({"n":1,"i":3,"b":true,"a":[],"o":{"k":"v"}})"_ba << false << u"“s” is missing"_s;
+        QTest::newRow("required null") << R"({"s":null,"n":1,"i":3,"b":true,"a":[],"o":{"k":"v"}})"_ba << false << u"“s” is missing"_s;
+        QTest::newRow("number as string") << R"({"s":"x","n":"1","i":3,"b":true,"a":[],"o":{"k":"v"}})"_ba << false << u"expected a number, found a string"_s;
+        QTest::newRow("string as number") << R"({"s":5,"n":1,"i":3,"b":true,"a":[],"o":{"k":"v"}})"_ba << false << u"expected a string"_s;
+        QTest::newRow("fractional integer") << R"({"s":"x","n":1,"i":2.5,"b":true,"a":[],"o":{"k":"v"}})"_ba << false << u"expected an integer"_s;
+        QTest::newRow("bool as number") << R"({"s":"x","n":1,"i":3,"b":1,"a":[],"o":{"k":"v"}})"_ba << false << u"expected a boolean"_s;
+        QTest::newRow("array element of wrong type") << R"({"s":"x","n":1,"i":3,"b":true,"a":[1,"2"],"o":{"k":"v"}})"_ba << false << u"“a[1]”"_s;
+        QTest::newRow("nested path") << R"({"s":"x","n":1,"i":3,"b":true,"a":[],"o":{"k":7}})"_ba << false << u"“o.k”"_s;
+        QTest::newRow("optional of wrong type") << R"({"s":"x","n":1,"i":3,"b":true,"a":[],"o":{"k":"v"},"os":3})"_ba << false << u"“os”"_s;
+        QTest::newRow("not json") << "<html>"_ba << false << u"not valid JSON"_s;
+        QTest::newRow("top-level array") << "[1]"_ba << false << u"expected a JSON object"_s;
+    }
+
+    void strictReading()
+    {
+        QFETCH(QByteArray, doc);
+        QFETCH(bool, readable);
+        QFETCH(QString, errorPart);
+        struct Rec {
+            QString s;
+            double n;
+            qint64 i;
+            bool b;
+            std::vector<std::optional<double>> a;
+            QString k;
+            std::optional<QString> os;
+        };
+        auto r = json::read<Rec>(doc, [](const json::Object &o) {
+            Rec rec{o.string("s"_L1), o.number("n"_L1), o.integer("i"_L1), o.boolean("b"_L1), {}, {}, o.optString("os"_L1)};
+            const auto a = o.array("a"_L1);
+            for (qsizetype i = 0; i < a.size(); ++i)
+                rec.a.push_back(a.optNumber(i));
+            rec.k = o.object("o"_L1).string("k"_L1);
+            return rec;
+        });
+        QCOMPARE(r.has_value(), readable);
+        if (!readable) {
+            QCOMPARE(r.error().kind, Failure::Kind::Unreadable);
+            QVERIFY2(r.error().text.contains(errorPart), qPrintable(r.error().text));
+        } else {
+            QCOMPARE(r->s, u"x"_s);
+            QVERIFY(!r->os);
+        }
+    }
+
+    void largeIntegersStayExact()
+    {
+        auto r = json::read<qint64>(R"({"d":1735689600123})"_ba, [](const json::Object &o) { return o.integer("d"_L1); });
+        QVERIFY(r);
+        QCOMPARE(*r, 1735689600123LL);
+    }
+
+    void internetTime_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("epochSeconds"); // -1: does not parse
+        QTest::newRow("utc") << u"2025-01-02T21:00:00Z"_s << 1735851600LL;
+        QTest::newRow("offset") << u"2025-01-02T16:00:00-05:00"_s << 1735851600LL;
+        QTest::newRow("offset without colon") << u"2025-01-02T22:30:00+0130"_s << 1735851600LL;
+        QTest::newRow("fractional seconds") << u"2025-01-02T21:00:00.5Z"_s << -1LL;
+        QTest::newRow("no zone") << u"2025-01-02T21:00:00"_s << -1LL;
+        QTest::newRow("date only") << u"2025-01-02"_s << -1LL;
+        QTest::newRow("bad month") << u"2025-13-02T21:00:00Z"_s << -1LL;
+        QTest::newRow("space separator") << u"2025-01-02 21:00:00Z"_s << -1LL;
+        QTest::newRow("trailing text") << u"2025-01-02T21:00:00Zx"_s << -1LL;
+    }
+
+    void internetTime()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, epochSeconds);
+        const auto t = parseInternetTime(text);
+        if (epochSeconds < 0) {
+            QVERIFY(!t);
+        } else {
+            QVERIFY(t);
+            QCOMPARE(t->toSecsSinceEpoch(), epochSeconds);
+        }
+    }
+
+    void atomicWriteKeepsPermissions()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sub/account.json");
+        QVERIFY(writeFileAtomically(path, "{}", QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(test::readFile(path), "{}"_ba);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0600u);
+        // Overwriting replaces the content whole.
+        QVERIFY(writeFileAtomically(path, "[1]"));
+        QCOMPARE(test::readFile(path), "[1]"_ba);
+    }
+
+    void atomicWriteFailsCleanly()
+    {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        auto r = writeFileAtomically(dir.filePath("blocker/x.json"), "{}");
+        QVERIFY(!r);
+        QCOMPARE(r.error().kind, Failure::Kind::File);
+    }
+
+    void defaultsNotifyAndKeepJson()
+    {
+        QTemporaryDir dir;
+        Defaults d(dir.filePath("defaults.ini"));
+        QSignalSpy spy(&d, &Defaults::changed);
+        d.setJsonValue(u"highlights"_s, QJsonObject{{u"a"_s, QJsonArray{u"AAPL"_s}}});
+        d.setValue(u"logScale"_s, true);
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(spy.at(0).at(0).toString(), u"highlights"_s);
+        d.sync();
+        Defaults again(dir.filePath("defaults.ini"));
+        QCOMPARE(again.jsonValue(u"highlights"_s).toObject().value(u"a"_s).toArray().at(0).toString(), u"AAPL"_s);
+        QCOMPARE(again.boolValue(u"logScale"_s), true);
+        QVERIFY(again.jsonValue(u"missing"_s).isUndefined());
+        again.remove(u"logScale"_s);
+        QVERIFY(!again.contains(u"logScale"_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJson)
+#include "tst_json.moc"

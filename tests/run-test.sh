@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs one test executable in a throw-away home: the real user's settings,
+# data and keyring are never touched.
+set -euo pipefail
+mode=$1; shift
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/kv-test.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+export HOME="$tmp/home" XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config" \
+       XDG_CACHE_HOME="$tmp/cache" XDG_RUNTIME_DIR="$tmp/run" TMPDIR="$tmp"
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset KESTRELVIEW_API KESTRELVIEW_SESSION_API KESTRELVIEW_WEB KESTRELVIEW_DATA_DIR \
+      KESTRELVIEW_BETA KESTRELVIEW_INTERNAL KESTRELVIEW_SNAPSHOT KESTRELVIEW_APPEARANCE
+export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
+case "$mode" in
+  plain) exec "$@" ;;
+  keyring)
+    exec dbus-run-session -- sh -c 'echo testpw | gnome-keyring-daemon --unlock --components=secrets >/dev/null && exec "$@"' sh "$@" ;;
+  x11)
+    unset QT_QPA_PLATFORM
+    export QT_QPA_PLATFORM=xcb
+    exec xvfb-run -a -s "-screen 0 1600x1000x24" "$@" ;;
+  *) echo "unknown test mode $mode" >&2; exit 2 ;;
+esac
