@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <functional>
+
+class QTcpSocket;
+
+namespace kv::test {
+
+struct HttpRequest {
+    QByteArray method;
+    QByteArray target;            // as sent: path and query, still encoded
+    QString path;                 // decoded path
+    QUrlQuery query;
+    QHash<QByteArray, QByteArray> headers; // lower-case names
+    QByteArray body;
+
+    QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+};
+
+struct HttpResponse {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    QList<QPair<QByteArray, QByteArray>> headers;
+    bool stall = false;   // never answer (the connection stays open)
+    int delayMs = 0;      // answer after this delay
+
+    static HttpResponse json(const QByteArray &body, int status = 200) { return {status, body}; }
+    static HttpResponse text(const QByteArray &body, int status, const QByteArray &type = "text/html")
+    {
+        HttpResponse r{status, body};
+        r.contentType = type;
+        return r;
+    }
+    static HttpResponse stalled()
+    {
+        HttpResponse r;
+        r.stall = true;
+        return r;
+    }
+};
+
+// A small HTTP/1.1 server on 127.0.0.1 with a port chosen by the system, for
+// tests and the sample tools: real sockets, no mocks of the client.
+class HttpTestServer : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<HttpResponse(const HttpRequest &)>;
+
+    explicit HttpTestServer(QObject *parent = nullptr);
+    ~HttpTestServer() override;
+
+    bool listen(quint16 port = 0);
+    quint16 port() const;
+    // "http://127.0.0.1:<port>" followed by `path`.
+    QUrl url(const QString &path = QStringLiteral("/")) const;
+
+    // Exact path match ("/prices"); a later route for the same pair replaces the earlier.
+    void route(const QByteArray &method, const QString &path, Handler handler);
+    // Answers requests that no route matches (404 with no body by default).
+    void setFallback(Handler handler);
+    // Overrides every route for the next requests until cleared (e.g. an error or a stall).
+    void setOverride(Handler handler);
+    void clearOverride();
+
+    QList<HttpRequest> requests() const { return m_requests; }
+    void clearRequests() { m_requests.clear(); }
+
+signals:
+    void requestReceived(const kv::test::HttpRequest &request);
+
+private:
+    void onConnection();
+    void onReadyRead(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const HttpRequest &request);
+    static void write(QTcpSocket *socket, const HttpResponse &response);
+
+    QTcpServer m_server;
+    QHash<QByteArray, Handler> m_routes;
+    Handler m_fallback;
+    Handler m_override;
+    QList<HttpRequest> m_requests;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};
+
+} // namespace kv::test
