@@ -17,7 +17,7 @@ private slots:
         HttpTestServer server;
         QVERIFY(server.listen());
         server.route("GET", "/a/b", [](const HttpRequest &r) {
-            return HttpResponse::json("{\"q\":\"" + r.query.queryItemValue("x").toUtf8() + "\"}");
+            return HttpResponse::json("{\"q\":\"" + r.queryValue("x").toUtf8() + "\"}");
         });
         QNetworkAccessManager nam;
         for (int i = 0; i < 2; ++i) { // the second request reuses the connection

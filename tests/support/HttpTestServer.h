@@ -24,6 +24,8 @@ struct HttpRequest {
     QByteArray body;
 
     QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+    // A query value fully decoded ("1%2C2" gives "1,2").
+    QString queryValue(const QString &name) const { return query.queryItemValue(name, QUrl::FullyDecoded); }
 };
 
 struct HttpResponse {
