@@ -4,6 +4,8 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -74,10 +76,10 @@ bool isCaseIgnorable(char32_t c)
 }
 
 // Capital sigma lower-cases to the final form at the end of a word.
-bool isFinalSigma(const QList<uint> &cps, qsizetype at)
+bool isFinalSigma(std::u32string_view cps, qsizetype at)
 {
     auto casedNeighbour = [&](qsizetype from, qsizetype step) {
-        for (qsizetype i = from; i >= 0 && i < cps.size(); i += step) {
+        for (qsizetype i = from; i >= 0 && i < qsizetype(cps.size()); i += step) {
             if (!isCaseIgnorable(cps[i]))
                 return isCased(cps[i]);
         }
@@ -93,20 +95,19 @@ QString lowerCased(const QString &text)
     constexpr char16_t capitalSigma = 0x03A3;
     if (!text.contains(QChar(capitalSigma)))
         return text.toLower();
-    const QList<uint> cps = text.toUcs4();
+    const QList<uint> ucs4 = text.toUcs4();
+    const std::u32string cps(ucs4.begin(), ucs4.end());
     QString out;
     qsizetype runStart = 0;
-    auto flush = [&](qsizetype end) {
-        out += QString::fromUcs4(reinterpret_cast<const char32_t *>(cps.constData()) + runStart, end - runStart).toLower();
-    };
-    for (qsizetype i = 0; i < cps.size(); ++i) {
+    auto flush = [&](qsizetype end) { out += QString::fromUcs4(cps.data() + runStart, end - runStart).toLower(); };
+    for (qsizetype i = 0; i < qsizetype(cps.size()); ++i) {
         if (cps[i] != capitalSigma)
             continue;
         flush(i);
         out += QChar(isFinalSigma(cps, i) ? 0x03C2 : 0x03C3);
         runStart = i + 1;
     }
-    flush(cps.size());
+    flush(qsizetype(cps.size()));
     return out;
 }
 
