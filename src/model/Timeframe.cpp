@@ -22,4 +22,9 @@ std::optional<Timeframe> timeframeFromRaw(QStringView raw)
     return std::nullopt;
 }
 
+Timeframe storedTimeframe(QStringView text)
+{
+    return timeframeFromRaw(text.toString().toUpper()).value_or(Timeframe::oneYear);
+}
+
 } // namespace kv
