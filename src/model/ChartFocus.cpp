@@ -4,6 +4,18 @@
 
 namespace kv {
 
+namespace {
+// Stores `value`; true when it differs from what was there.
+template <class T>
+bool assign(T &field, const T &value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+} // namespace
+
 ChartFocus::ChartFocus(QObject *parent) : QObject(parent) {}
 
 void ChartFocus::setPinned(const QSet<QString> &pinned)
@@ -25,26 +37,20 @@ void ChartFocus::setPinned(const QSet<QString> &pinned)
 
 void ChartFocus::setHovered(const std::optional<QString> &ticker)
 {
-    if (ticker == m_hovered)
-        return;
-    m_hovered = ticker;
-    emit hoveredChanged();
+    if (assign(m_hovered, ticker))
+        emit hoveredChanged();
 }
 
 void ChartFocus::setChartHovering(bool on)
 {
-    if (on == m_chartHovering)
-        return;
-    m_chartHovering = on;
-    emit chartHoveringChanged();
+    if (assign(m_chartHovering, on))
+        emit chartHoveringChanged();
 }
 
 void ChartFocus::setHoverFromChart(bool on)
 {
-    if (on == m_hoverFromChart)
-        return;
-    m_hoverFromChart = on;
-    emit hoverFromChartChanged();
+    if (assign(m_hoverFromChart, on))
+        emit hoverFromChartChanged();
 }
 
 void ChartFocus::setScrolling(bool scrolling)
@@ -58,10 +64,8 @@ void ChartFocus::setScrolling(bool scrolling)
 
 void ChartFocus::setLastPinned(const std::optional<QString> &ticker)
 {
-    if (ticker == m_lastPinned)
-        return;
-    m_lastPinned = ticker;
-    emit lastPinnedChanged();
+    if (assign(m_lastPinned, ticker))
+        emit lastPinnedChanged();
 }
 
 QSet<QString> ChartFocus::highlighted() const

@@ -1,5 +1,7 @@
 #include "model/HelpTopic.h"
 
+#include "model/RawValues.h"
+
 namespace kv {
 
 namespace {
@@ -12,15 +14,12 @@ constexpr std::array<const char16_t *, 15> rawValues = {
 
 QString rawValue(HelpTopic topic)
 {
-    return QString::fromUtf16(rawValues[static_cast<size_t>(topic)]);
+    return rawValueIn(rawValues, topic);
 }
 
 std::optional<HelpTopic> helpTopicFromRaw(QStringView raw)
 {
-    for (size_t i = 0; i < rawValues.size(); ++i)
-        if (raw == QStringView(rawValues[i]))
-            return static_cast<HelpTopic>(i);
-    return std::nullopt;
+    return fromRawIn<HelpTopic>(rawValues, raw);
 }
 
 } // namespace kv
