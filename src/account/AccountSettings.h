@@ -51,7 +51,7 @@ struct SetPreset {
 // A scenario's range, or a custom range when `scenario` is absent.
 struct SetScenario {
     QUuid id;
-    std::optional<QString> scenario;
+    std::optional<QString> scenario = {};
     QString start;
     QString end;
     double at = 0;

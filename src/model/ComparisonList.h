@@ -21,9 +21,9 @@ struct ComparisonList {
     QStringList tickers; // in the user's order; a ticker's colour follows its position
     QString benchmark;
     Timeframe preset = Timeframe::oneYear;
-    std::optional<QString> scenario;   // scenario id the range was taken from
-    std::optional<QString> rangeStart; // "yyyy-MM-dd"
-    std::optional<QString> rangeEnd;   // absent: up to today
+    std::optional<QString> scenario = {};   // scenario id the range was taken from
+    std::optional<QString> rangeStart = {}; // "yyyy-MM-dd"
+    std::optional<QString> rangeEnd = {};   // absent: up to today
     double createdAt = 0;              // epoch milliseconds
     double lastModifiedAt = 0;
     double lastAccessedAt = 0;

@@ -17,18 +17,18 @@ struct FeaturedCatalog {
     struct Category {
         QString id;
         QString label;
-        std::optional<qint64> order;
+        std::optional<qint64> order = {};
         bool operator==(const Category &) const = default;
     };
 
     struct Collection {
         QString id; // also part of the selection key "featured:<id>"
         QString name;
-        std::optional<QString> description;
-        std::optional<QString> category; // may name no category
-        std::optional<QString> emoji;
+        std::optional<QString> description = {};
+        std::optional<QString> category = {}; // may name no category
+        std::optional<QString> emoji = {};
         QStringList tickers;
-        std::optional<qint64> displayOrder;
+        std::optional<qint64> displayOrder = {};
         bool operator==(const Collection &) const = default;
     };
 

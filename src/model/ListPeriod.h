@@ -12,9 +12,9 @@ namespace kv {
 // The period a list is viewed over: a preset, a scenario or a custom range.
 struct ListPeriod {
     Timeframe preset = Timeframe::oneYear; // kept also while a scenario or range is in force
-    std::optional<QString> scenario;       // scenario id
-    std::optional<QString> start;          // "yyyy-MM-dd"
-    std::optional<QString> end;            // absent: up to today
+    std::optional<QString> scenario = {};  // scenario id
+    std::optional<QString> start = {};     // "yyyy-MM-dd"
+    std::optional<QString> end = {};       // absent: up to today
 
     bool operator==(const ListPeriod &) const = default;
 

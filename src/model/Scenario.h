@@ -15,7 +15,7 @@ struct Scenario {
     QString id;     // stable key, stored in lists and the account document
     QString label;  // display name, often with a date note in parentheses
     QString start;
-    std::optional<QString> end; // absent: still running
+    std::optional<QString> end = {}; // absent: still running
 
     bool operator==(const Scenario &) const = default;
 

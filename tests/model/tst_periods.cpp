@@ -182,19 +182,19 @@ private slots:
     {
         QTest::addColumn<ListPeriod>("period");
         QTest::addColumn<QString>("label");
-        QTest::newRow("preset") << ListPeriod{Timeframe::oneYear} << u"1Y"_s;
-        QTest::newRow("ytd") << ListPeriod{Timeframe::ytd} << u"YTD"_s;
-        QTest::newRow("covid") << ListPeriod{Timeframe::oneYear, u"covid-crash"_s} << u"COVID Crash"_s;
-        QTest::newRow("open scenario") << ListPeriod{Timeframe::oneYear, u"ai-boom"_s} << u"AI Boom"_s;
-        QTest::newRow("no note") << ListPeriod{Timeframe::oneYear, u"911-reaction"_s} << u"9/11 Market Reaction"_s;
-        QTest::newRow("no note 2") << ListPeriod{Timeframe::oneYear, u"q4-2018"_s} << u"Q4 2018 Selloff"_s;
-        QTest::newRow("unknown id") << ListPeriod{Timeframe::oneYear, u"moon-landing"_s} << u"Scenario"_s;
+        QTest::newRow("preset") << ListPeriod{.preset = Timeframe::oneYear} << u"1Y"_s;
+        QTest::newRow("ytd") << ListPeriod{.preset = Timeframe::ytd} << u"YTD"_s;
+        QTest::newRow("covid") << ListPeriod{.preset = Timeframe::oneYear, .scenario = u"covid-crash"_s} << u"COVID Crash"_s;
+        QTest::newRow("open scenario") << ListPeriod{.preset = Timeframe::oneYear, .scenario = u"ai-boom"_s} << u"AI Boom"_s;
+        QTest::newRow("no note") << ListPeriod{.preset = Timeframe::oneYear, .scenario = u"911-reaction"_s} << u"9/11 Market Reaction"_s;
+        QTest::newRow("no note 2") << ListPeriod{.preset = Timeframe::oneYear, .scenario = u"q4-2018"_s} << u"Q4 2018 Selloff"_s;
+        QTest::newRow("unknown id") << ListPeriod{.preset = Timeframe::oneYear, .scenario = u"moon-landing"_s} << u"Scenario"_s;
         QTest::newRow("scenario and start")
-            << ListPeriod{Timeframe::oneYear, u"brexit"_s, u"2016-06-20"_s, u"2016-07-08"_s} << u"Brexit Vote"_s;
+            << ListPeriod{.preset = Timeframe::oneYear, .scenario = u"brexit"_s, .start = u"2016-06-20"_s, .end = u"2016-07-08"_s} << u"Brexit Vote"_s;
         QTest::newRow("custom range")
-            << ListPeriod{Timeframe::fiveYear, std::nullopt, u"2020-01-01"_s, u"2021-01-01"_s} << u"Custom range"_s;
+            << ListPeriod{.preset = Timeframe::fiveYear, .start = u"2020-01-01"_s, .end = u"2021-01-01"_s} << u"Custom range"_s;
         QTest::newRow("custom open range")
-            << ListPeriod{Timeframe::fiveYear, std::nullopt, u"2020-01-01"_s} << u"Custom range"_s;
+            << ListPeriod{.preset = Timeframe::fiveYear, .start = u"2020-01-01"_s} << u"Custom range"_s;
     }
 
     void listPeriodLabel()
