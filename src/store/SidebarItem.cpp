@@ -1,5 +1,7 @@
 #include "store/SidebarItem.h"
 
+#include "model/ComparisonList.h"
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -8,32 +10,12 @@ namespace {
 constexpr QLatin1StringView listPrefix = "list:"_L1;
 constexpr QLatin1StringView featuredPrefix = "featured:"_L1;
 
-bool isHexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
-}
-
-// Exactly the 36-character 8-4-4-4-12 form, hex digits of either case.
-std::optional<QUuid> uuidFromText(QStringView text)
-{
-    // QUuid::fromString also takes braces and is lenient about the rest.
-    if (text.size() != 36)
-        return std::nullopt;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? text[i] != u'-' : !isHexDigit(text[i]))
-            return std::nullopt;
-    }
-    return QUuid::fromString(text);
-}
-
 } // namespace
 
 std::optional<SidebarItem> SidebarItem::fromKey(QStringView key)
 {
     if (key.startsWith(listPrefix)) {
-        if (const auto id = uuidFromText(key.sliced(listPrefix.size())))
+        if (const auto id = parseUuid(key.sliced(listPrefix.size())))
             return list(*id);
         return std::nullopt;
     }
@@ -54,7 +36,7 @@ std::optional<QString> SidebarItem::featuredId() const
 
 QString SidebarItem::key() const
 {
-    return isList() ? listPrefix + m_id.toString(QUuid::WithoutBraces).toUpper() : featuredPrefix + m_collectionId;
+    return isList() ? listPrefix + uuidText(m_id) : featuredPrefix + m_collectionId;
 }
 
 size_t qHash(const SidebarItem &item, size_t seed) noexcept
