@@ -106,20 +106,15 @@ bool FeatureFlags::isEnabled(Feature feature) const
     return false;
 }
 
-void FeatureFlags::setBetaEnabled(bool on)
-{
-    const bool changed = on != m_beta;
-    m_beta = on;
-    m_defaults.setValue(betaKey, on);
-    if (changed)
-        emit switchesChanged();
-}
+void FeatureFlags::setBetaEnabled(bool on) { setSwitch(m_beta, betaKey, on); }
 
-void FeatureFlags::setInternalEnabled(bool on)
+void FeatureFlags::setInternalEnabled(bool on) { setSwitch(m_internal, internalKey, on); }
+
+void FeatureFlags::setSwitch(bool &field, const QString &key, bool on)
 {
-    const bool changed = on != m_internal;
-    m_internal = on;
-    m_defaults.setValue(internalKey, on);
+    const bool changed = on != field;
+    field = on;
+    m_defaults.setValue(key, on);
     if (changed)
         emit switchesChanged();
 }

@@ -89,6 +89,8 @@ signals:
     void switchesChanged();
 
 private:
+    void setSwitch(bool &field, const QString &key, bool on);
+
     std::vector<Row> m_rows;
     bool m_developmentBuild;
     Defaults &m_defaults;

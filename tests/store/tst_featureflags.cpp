@@ -1,3 +1,4 @@
+#include "BuildInfo.h"
 #include "store/Defaults.h"
 #include "store/FeatureFlags.h"
 
@@ -132,6 +133,10 @@ private slots:
             QVERIFY(!it->title.isEmpty());
             QVERIFY(!it->description.isEmpty());
         }
+        // The application's registry reads the same list and follows the build.
+        QCOMPARE(FeatureFlags::shared().rows(), rows);
+        QCOMPARE(FeatureFlags::shared().developmentBuild(), build::developmentBuild);
+        QCOMPARE(FeatureFlags::isDevApp(), build::developmentBuild);
     }
 
     void unusableFilesGiveNoRows()
