@@ -92,7 +92,7 @@ HttpResponse SampleMarket::relatedReply(const QUrlQuery &query)
             return;
         if (!at.contains(symbol)) {
             at.insert(symbol, candidates.size());
-            candidates.push_back({t});
+            candidates.push_back(Candidate{.ticker = t});
         }
         Candidate &c = candidates[at.value(symbol)];
         c.score += score;
