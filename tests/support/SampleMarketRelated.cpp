@@ -92,7 +92,7 @@ HttpResponse SampleMarket::relatedReply(const QUrlQuery &query)
             return;
         if (!at.contains(symbol)) {
             at.insert(symbol, candidates.size());
-            candidates.push_back(Candidate{.ticker = t});
+            candidates.emplace_back().ticker = t;
         }
         Candidate &c = candidates[at.value(symbol)];
         c.score += score;
