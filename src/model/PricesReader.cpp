@@ -3,7 +3,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -136,31 +138,65 @@ public:
         return QString::fromUtf8(text.data(), qsizetype(text.size()));
     }
 
-    Number number()
+    // Inlined so that the hot loops keep the result in registers.
+    [[gnu::always_inline]] Number number()
     {
         const char *start = p;
-        if (*p == '-')
+        const bool negative = *p == '-';
+        if (negative)
             ++p;
+        // The digits are gathered while the grammar is checked: most numbers
+        // need nothing more.
+        std::uint64_t mantissa = 0;
+        int digitCount = 0;
         if (p < e && *p == '0')
             ++p;
-        else if (!digits())
+        else if (!digits(mantissa, digitCount))
             return fail(), Number{};
         bool isInt = true;
+        int scale = 0;
         if (p < e && *p == '.') {
             ++p;
-            if (!digits())
+            const char *fraction = p;
+            if (!digits(mantissa, digitCount))
                 return fail(), Number{};
+            scale = -int(p - fraction);
             isInt = false;
         }
         if (p < e && (*p == 'e' || *p == 'E')) {
             ++p;
+            const bool negativeExponent = p < e && *p == '-';
             if (p < e && (*p == '+' || *p == '-'))
                 ++p;
-            if (!digits())
+            std::uint64_t exponent = 0;
+            int exponentDigits = 0;
+            if (!digits(exponent, exponentDigits))
                 return fail(), Number{};
+            scale += exponentDigits > 4 ? 100000 : int(negativeExponent ? -std::int64_t(exponent) : std::int64_t(exponent));
             isInt = false;
         }
+
         Number n;
+        if (digitCount <= 19) {
+            if (isInt && mantissa <= std::uint64_t(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0)) {
+                n.isInt = true;
+                n.i = negative ? qint64(0 - mantissa) : qint64(mantissa);
+                n.d = double(n.i);
+                return n;
+            }
+            // Both the mantissa and the power of ten are exact doubles, so one
+            // multiplication or division rounds correctly, as from_chars does.
+            static constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+            if (mantissa <= (std::uint64_t(1) << 53) && scale >= -22 && scale <= 22) {
+                const double m = double(mantissa);
+                const double d = scale < 0 ? m / powersOfTen[-scale] : m * powersOfTen[scale];
+                // Qt keeps integral numbers as integers, so "-0.0" reads as 0.
+                n.d = negative && d != 0 ? -d : d;
+                return n;
+            }
+        }
         if (isInt && std::from_chars(start, p, n.i).ec == std::errc()) {
             n.isInt = true;
             n.d = double(n.i);
@@ -169,7 +205,6 @@ public:
         const auto [end, ec] = std::from_chars(start, p, n.d);
         if (ec != std::errc() || end != p || !std::isfinite(n.d))
             return fail(), Number{};
-        // Qt keeps integral numbers as integers, so "-0.0" reads as 0.
         if (n.d == 0)
             n.d = 0;
         return n;
@@ -261,12 +296,18 @@ public:
     }
 
 private:
-    bool digits()
+    // One or more digits; the first 19 are gathered into `value`, `count`
+    // counts them all.
+    [[gnu::always_inline]] bool digits(std::uint64_t &value, int &count)
     {
         if (p == e || !isDigit(*p))
             return false;
-        while (p < e && isDigit(*p))
+        do {
+            if (count < 19)
+                value = value * 10 + std::uint64_t(*p - '0');
+            ++count;
             ++p;
+        } while (p < e && isDigit(*p));
         return true;
     }
 
@@ -535,10 +576,12 @@ private:
         });
     }
 
-    // Elements that are numbers or null (performance, prices).
-    void optNumbers(std::vector<std::optional<double>> &out, Fault &fault, const QString &path)
+    // Elements that are numbers or null (performance, prices), usually one
+    // per date.
+    void optNumbers(std::vector<std::optional<double>> &out, Fault &fault, const QString &path, size_t expected)
     {
         out.clear();
+        out.reserve(expected);
         t.elements([&](qsizetype i) {
             const Kind kind = t.peek();
             if (kind == Kind::Number) {
@@ -577,12 +620,12 @@ private:
             case 2:
                 out.performance.clear();
                 if (open(Kind::Array, true, fault, path))
-                    optNumbers(out.performance, fault, path());
+                    optNumbers(out.performance, fault, path(), out.dates.size());
                 break;
             case 3:
                 out.adjClose.reset();
                 if (open(Kind::Array, false, fault, path))
-                    optNumbers(out.adjClose.emplace(), fault, path());
+                    optNumbers(out.adjClose.emplace(), fault, path(), out.dates.size());
                 break;
             }
         });

@@ -6,6 +6,9 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <bit>
+#include <cmath>
+
 using namespace kv;
 using namespace Qt::StringLiterals;
 
@@ -249,6 +252,32 @@ private slots:
         QVERIFY(r->rankings[0].presetReturns->contains(u"5Y"_s));
         QCOMPARE(r->rankings[1], TickerRanking{u"QQQ"_s});
         QVERIFY(!r->skippedTickers && !r->dataFreshness);
+    }
+
+    // Numbers in every written form come out bit for bit as Qt reads them.
+    void numbersReadAsQtReadsThem()
+    {
+        QRandomGenerator rng(42);
+        QByteArray values;
+        for (int i = 0; i < 60000; ++i) {
+            const double magnitude = std::pow(10.0, int(rng.bounded(80)) - 40) * rng.generateDouble();
+            const char format = "gef"[rng.bounded(3)];
+            QByteArray text = QByteArray::number(rng.bounded(2) ? -magnitude : magnitude, format, int(rng.bounded(18)));
+            if (rng.bounded(10) == 0)
+                text = QByteArray::number(qint64(rng.generate64()) >> rng.bounded(64));
+            values += (i ? "," : "") + text;
+        }
+        const QByteArray doc = prices(R"("series":[{"ticker":"A","dates":[],"performance":[)" + values + "]}],\"rankings\":[]");
+        const auto dom = PricesResponse::fromJsonDocument(doc);
+        const auto stream = readPricesStreaming(doc);
+        QVERIFY(dom && stream && *stream);
+        const auto &expected = dom->series[0].performance;
+        const auto &actual = (*stream)->series[0].performance;
+        QCOMPARE(actual.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            if (std::bit_cast<quint64>(*actual[i]) != std::bit_cast<quint64>(*expected[i]))
+                QFAIL(qPrintable(u"%1: %2 read as %3"_s.arg(i).arg(*expected[i], 0, 'g', 17).arg(*actual[i], 0, 'g', 17)));
+        }
     }
 
     // Random replies, mostly well-formed with faults of every kind in every
