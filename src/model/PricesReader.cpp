@@ -215,14 +215,10 @@ public:
     template <class F>
     void members(F &&onMember)
     {
-        ++p;
-        ws();
-        if (p < e && *p == '}') {
-            ++p;
+        if (!open('}'))
             return;
-        }
         std::string scratch;
-        for (;;) {
+        do {
             ws();
             if (p == e || *p != '"')
                 return fail();
@@ -232,42 +228,19 @@ public:
                 return fail();
             ++p;
             onMember(key);
-            ws();
-            if (p < e && *p == ',') {
-                ++p;
-                continue;
-            }
-            if (p < e && *p == '}') {
-                ++p;
-                return;
-            }
-            return fail();
-        }
+        } while (next('}'));
     }
 
     // Calls onElement(index) for each element of the array at p.
     template <class F>
     void elements(F &&onElement)
     {
-        ++p;
-        ws();
-        if (p < e && *p == ']') {
-            ++p;
+        if (!open(']'))
             return;
-        }
-        for (qsizetype i = 0;; ++i) {
-            onElement(i);
-            ws();
-            if (p < e && *p == ',') {
-                ++p;
-                continue;
-            }
-            if (p < e && *p == ']') {
-                ++p;
-                return;
-            }
-            return fail();
-        }
+        qsizetype i = 0;
+        do
+            onElement(i++);
+        while (next(']'));
     }
 
     // Checks and passes over any one value.
@@ -296,6 +269,34 @@ public:
     }
 
 private:
+    // Enters the container at p: false when it is empty (and passed over).
+    bool open(char close)
+    {
+        ++p;
+        ws();
+        if (p < e && *p == close) {
+            ++p;
+            return false;
+        }
+        return true;
+    }
+
+    // After a member or element: true when another one follows, false after
+    // the container's end (or on a fault).
+    bool next(char close)
+    {
+        ws();
+        if (p < e && *p == ',') {
+            ++p;
+            return true;
+        }
+        if (p < e && *p == close)
+            ++p;
+        else
+            fail();
+        return false;
+    }
+
     // One or more digits; the first 19 are gathered into `value`, `count`
     // counts them all.
     [[gnu::always_inline]] bool digits(std::uint64_t &value, int &count)

@@ -99,9 +99,13 @@ QCoro::Task<Result<T>> fetch(Result<QUrl> url, std::chrono::milliseconds timeout
         co_return fail(body.error());
 
     // QFuture copies its result out, so the decoded reply travels by pointer.
-    auto decoded = co_await QtConcurrent::run([bytes = std::move(*body), decode] {
+    // The future is made outside the co_await: GCC 12 mishandles a lambda
+    // temporary with an owning capture inside a co_await expression (the
+    // capture ends up freed twice).
+    QFuture<std::shared_ptr<Result<T>>> decoding = QtConcurrent::run([bytes = std::move(*body), decode] {
         return std::make_shared<Result<T>>(decode(bytes));
     });
+    const std::shared_ptr<Result<T>> decoded = co_await decoding;
     if (cancel.isCancelled())
         co_return fail(Failure::cancelled());
     co_return std::move(*decoded);
