@@ -18,7 +18,7 @@ namespace kv {
 struct ChartPoint {
     qint64 date = 0;              // the bar's time; also the point's identity
     double value = 0;             // total return since the start of the line, as a fraction
-    std::optional<double> price;  // when the service sent one
+    std::optional<double> price = {};  // when the service sent one
 
     qint64 id() const { return date; }
     bool operator==(const ChartPoint &) const = default;
@@ -44,16 +44,16 @@ struct ChartSeries {
 struct RankRow {
     QString ticker;  // also the row's identity
     QString name;
-    std::optional<double> netReturn;
-    std::optional<double> vsBenchmark;
-    std::optional<double> cagr;
-    std::optional<double> volatility;
-    std::optional<double> sharpe;
-    std::optional<double> maxDrawdown;
-    std::optional<double> price;
-    std::optional<double> marketCap;
-    std::optional<qint64> startDate;     // first day of the ticker's data, epoch ms
-    QMap<QString, double> presetReturns; // keyed by a preset's raw value; empty when none
+    std::optional<double> netReturn = {};
+    std::optional<double> vsBenchmark = {};
+    std::optional<double> cagr = {};
+    std::optional<double> volatility = {};
+    std::optional<double> sharpe = {};
+    std::optional<double> maxDrawdown = {};
+    std::optional<double> price = {};
+    std::optional<double> marketCap = {};
+    std::optional<qint64> startDate = {};     // first day of the ticker's data, epoch ms
+    QMap<QString, double> presetReturns = {}; // keyed by a preset's raw value; empty when none
     bool incomplete = false;             // data start after the period begins
 
     const QString &id() const { return ticker; }
@@ -76,13 +76,13 @@ struct Comparison {
     QUuid id = QUuid::createUuid();
     QList<ChartSeries> series;
     QList<RankRow> rows;
-    std::optional<RankRow> benchmarkRow;
-    std::optional<double> benchmarkReturn;
+    std::optional<RankRow> benchmarkRow = {};
+    std::optional<double> benchmarkReturn = {};
     QString start;     // first day covered, as the service sent it
     QString end;       // last day covered
     QString interval;  // bar length as the service named it ("1D" for daily bars)
     QStringList skipped;
-    std::optional<QDateTime> lastQuote;
+    std::optional<QDateTime> lastQuote = {};
     QList<LateStarter> lateStarters;
 
     // The number of tickers shown: the rows, plus the benchmark when it is

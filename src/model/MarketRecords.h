@@ -27,10 +27,10 @@ struct TickerInfo {
     QString name;                     // the symbol when the service has none
     bool isEtf = false;
     bool isFund = false;
-    std::optional<double> marketCap;  // for funds and ETFs, their assets
-    std::optional<QString> sector;    // never empty
-    std::optional<QString> industry;  // never empty
-    std::optional<QString> exchange;  // never empty
+    std::optional<double> marketCap = {};  // for funds and ETFs, their assets
+    std::optional<QString> sector = {};    // never empty
+    std::optional<QString> industry = {};  // never empty
+    std::optional<QString> exchange = {};  // never empty
 
     bool operator==(const TickerInfo &) const = default;
 };
@@ -45,11 +45,11 @@ struct TickersResponse {
         QStringList tickers;
         QList<std::optional<QString>> companyNames;
         QList<std::optional<bool>> isEtf;
-        std::optional<QList<std::optional<bool>>> isFund;
-        std::optional<QList<std::optional<double>>> marketCaps;
-        std::optional<QList<std::optional<QString>>> sectors;
-        std::optional<QList<std::optional<QString>>> industries;
-        std::optional<QList<std::optional<QString>>> exchanges;
+        std::optional<QList<std::optional<bool>>> isFund = {};
+        std::optional<QList<std::optional<double>>> marketCaps = {};
+        std::optional<QList<std::optional<QString>>> sectors = {};
+        std::optional<QList<std::optional<QString>>> industries = {};
+        std::optional<QList<std::optional<QString>>> exchanges = {};
 
         bool operator==(const Columns &) const = default;
 
@@ -83,7 +83,7 @@ struct TickerSeries {
     QString ticker;
     std::vector<qint64> dates;                                  // epoch milliseconds, ascending
     std::vector<std::optional<double>> performance;             // return since the start, as a fraction
-    std::optional<std::vector<std::optional<double>>> adjClose; // adjusted closing prices
+    std::optional<std::vector<std::optional<double>>> adjClose = {}; // adjusted closing prices
 
     bool operator==(const TickerSeries &) const = default;
 
@@ -93,17 +93,17 @@ struct TickerSeries {
 // The service's metrics for one ticker over the period.
 struct TickerRanking {
     QString ticker;
-    std::optional<double> netReturn;
-    std::optional<double> cagr;
-    std::optional<double> volatility;
-    std::optional<double> sharpeRatio;
-    std::optional<double> periodMaxDrawdown;
-    std::optional<QString> startDate;
-    std::optional<double> endValue;
-    std::optional<double> marketCap;
+    std::optional<double> netReturn = {};
+    std::optional<double> cagr = {};
+    std::optional<double> volatility = {};
+    std::optional<double> sharpeRatio = {};
+    std::optional<double> periodMaxDrawdown = {};
+    std::optional<QString> startDate = {};
+    std::optional<double> endValue = {};
+    std::optional<double> marketCap = {};
     // Keyed by the text the service sent (a preset's raw value), a null
     // value kept as absent.
-    std::optional<QMap<QString, std::optional<double>>> presetReturns;
+    std::optional<QMap<QString, std::optional<double>>> presetReturns = {};
 
     bool operator==(const TickerRanking &) const = default;
 
@@ -112,8 +112,8 @@ struct TickerRanking {
 
 // How fresh the service's data are: ISO-8601 stamps as sent.
 struct DataFreshness {
-    std::optional<QString> latestHistoricalTimestamp;
-    std::optional<QString> latestLiveTimestamp;
+    std::optional<QString> latestHistoricalTimestamp = {};
+    std::optional<QString> latestLiveTimestamp = {};
 
     bool operator==(const DataFreshness &) const = default;
 
@@ -130,8 +130,8 @@ struct PricesResponse {
     RangeSummary range;
     std::vector<TickerSeries> series;
     std::vector<TickerRanking> rankings;
-    std::optional<QStringList> skippedTickers;
-    std::optional<DataFreshness> dataFreshness;
+    std::optional<QStringList> skippedTickers = {};
+    std::optional<DataFreshness> dataFreshness = {};
 
     bool operator==(const PricesResponse &) const = default;
 

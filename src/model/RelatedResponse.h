@@ -21,7 +21,7 @@ struct RelatedTicker {
     struct Group {
         struct Source {
             QString ticker;
-            std::optional<QString> name;
+            std::optional<QString> name = {};
 
             bool operator==(const Source &) const = default;
         };
@@ -34,15 +34,15 @@ struct RelatedTicker {
     };
 
     QString ticker;  // also the entry's identity
-    std::optional<QString> name;
+    std::optional<QString> name = {};
     QString kind;    // the kind of relation
-    std::optional<QString> label;
+    std::optional<QString> label = {};
     QString reason;
-    std::optional<QString> detail;
-    std::optional<QString> category;
-    std::optional<QString> subcategory;
-    std::optional<QStringList> sharedThemes;  // an absent list differs from an empty one
-    std::optional<QList<Group>> groups;
+    std::optional<QString> detail = {};
+    std::optional<QString> category = {};
+    std::optional<QString> subcategory = {};
+    std::optional<QStringList> sharedThemes = {};  // an absent list differs from an empty one
+    std::optional<QList<Group>> groups = {};
 
     const QString &id() const { return ticker; }
     bool operator==(const RelatedTicker &) const = default;
@@ -56,7 +56,7 @@ size_t qHash(const RelatedTicker &ticker, size_t seed = 0) noexcept;
 
 // The reply of "tickergraph/related". It has no equality of its own.
 struct RelatedResponse {
-    std::optional<QString> label;
+    std::optional<QString> label = {};
     QList<RelatedTicker> related;  // in reply order
 
     static RelatedResponse read(const json::Object &object);
