@@ -1,5 +1,6 @@
 #include "model/TimeAxis.h"
 
+#include "model/Comparison.h"
 #include "model/MarketTime.h"
 
 #include <QDate>
@@ -138,6 +139,8 @@ std::vector<Fields> calendarFields(const std::vector<qint64> &dates, const QTime
 
     constexpr qint64 kDayMs = 86400000;
     constexpr qint64 kJulianDayOf1970 = 2440588;
+    Fields f;
+    std::optional<qint64> fieldsDay; // intraday bars share their day's fields
     for (const qint64 ms : dates) {
         while (next < transitions.size() && transitions[next].atUtc.toMSecsSinceEpoch() <= ms) {
             offsetMs = qint64(transitions[next].offsetFromUtc) * 1000;
@@ -145,13 +148,15 @@ std::vector<Fields> calendarFields(const std::vector<qint64> &dates, const QTime
         }
         const qint64 local = ms + offsetMs;
         const qint64 days = local >= 0 ? local / kDayMs : -((-local + kDayMs - 1) / kDayMs);
+        if (days != fieldsDay) {
+            const QDate date = QDate::fromJulianDay(days + kJulianDayOf1970);
+            date.getDate(&f.year, &f.month, &f.day);
+            f.week = date.weekNumber(&f.weekYear);
+            fieldsDay = days;
+        }
         const qint64 msOfDay = local - days * kDayMs;
-        const QDate date = QDate::fromJulianDay(days + kJulianDayOf1970);
-        Fields f;
-        date.getDate(&f.year, &f.month, &f.day);
         f.hour = int(msOfDay / 3600000);
         f.minute = int(msOfDay / 60000 % 60);
-        f.week = date.weekNumber(&f.weekYear);
         out.push_back(f);
     }
     return out;
@@ -182,14 +187,60 @@ private:
     std::optional<QFontMetricsF> m_semibold;
 };
 
+// Dates usually arrive as one ascending run per series: merging the runs
+// pairwise beats sorting the whole. Input with many runs is sorted outright.
+void sortDates(std::vector<qint64> &dates)
+{
+    std::vector<size_t> runStarts{0};
+    for (size_t i = 1; i < dates.size(); ++i) {
+        if (dates[i] < dates[i - 1]) {
+            runStarts.push_back(i);
+            if (runStarts.size() > 1024) {
+                std::sort(dates.begin(), dates.end());
+                return;
+            }
+        }
+    }
+    while (runStarts.size() > 1) {
+        std::vector<size_t> merged;
+        merged.reserve(runStarts.size() / 2 + 1);
+        for (size_t r = 0; r < runStarts.size(); r += 2) {
+            merged.push_back(runStarts[r]);
+            if (r + 1 < runStarts.size()) {
+                const size_t end = r + 2 < runStarts.size() ? runStarts[r + 2] : dates.size();
+                std::inplace_merge(dates.begin() + qsizetype(runStarts[r]), dates.begin() + qsizetype(runStarts[r + 1]),
+                                   dates.begin() + qsizetype(end));
+            }
+        }
+        runStarts = std::move(merged);
+    }
+}
+
+std::vector<qint64> pointDates(const QList<ChartSeries> &series)
+{
+    size_t total = 0;
+    for (const ChartSeries &line : series)
+        total += size_t(line.points.size());
+    std::vector<qint64> out;
+    out.reserve(total);
+    for (const ChartSeries &line : series)
+        for (const ChartPoint &point : line.points)
+            out.push_back(point.date);
+    return out;
+}
+
 } // namespace
+
+TimeAxis::TimeAxis(const QList<ChartSeries> &series, QStringView interval)
+    : TimeAxis(pointDates(series), interval)
+{
+}
 
 TimeAxis::TimeAxis(std::vector<qint64> epochMs, QStringView interval)
     : m_dates(std::move(epochMs))
     , m_intraday(endsInIntradayUnit(interval))
 {
-    if (!std::is_sorted(m_dates.begin(), m_dates.end()))
-        std::sort(m_dates.begin(), m_dates.end());
+    sortDates(m_dates);
     m_dates.erase(std::unique(m_dates.begin(), m_dates.end()), m_dates.end());
     if (m_dates.size() < 2) {
         const qint64 now = QDateTime::currentMSecsSinceEpoch();

@@ -10,6 +10,8 @@
 
 namespace kv {
 
+struct ChartSeries;
+
 // The horizontal axis of a returns chart in trading time: nights, weekends
 // and holidays between consecutive bars are cut out, so the axis runs in
 // "trading seconds" that continue across the cuts.
@@ -33,10 +35,12 @@ public:
 
     // An empty axis: no dates, span 0.
     TimeAxis() = default;
+    // From the dates of every point of every series. `interval` is the
+    // reply's bar length: "1D" cuts gaps over 25 hours, intraday bars ("…min",
+    // "…h") gaps over an hour, anything else nothing. Fewer than two distinct
+    // dates give an axis over the last day up to now.
+    TimeAxis(const QList<ChartSeries> &series, QStringView interval);
     // From bar times in epoch milliseconds, in any order, repeats allowed.
-    // `interval` is the reply's bar length: "1D" cuts gaps over 25 hours,
-    // intraday bars ("…min", "…h") gaps over an hour, anything else nothing.
-    // Fewer than two distinct dates give an axis over the last day up to now.
     TimeAxis(std::vector<qint64> epochMs, QStringView interval);
 
     // Every distinct date, ascending, and the axis position of each.

@@ -1,9 +1,12 @@
+#include "model/Comparison.h"
 #include "model/MarketTime.h"
 #include "model/TimeAxis.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QTest>
+
+#include <random>
 
 using namespace kv;
 using namespace Qt::StringLiterals;
@@ -74,6 +77,51 @@ private slots:
             QCOMPARE(axis.span(), 86400.0);
             QVERIFY(axis.breakStarts().empty());
             QCOMPARE(axis.positions(), (std::vector<double>{0, 86400}));
+        }
+    }
+
+    void datesOfEverySeriesCountOnce()
+    {
+        const auto bars = weekdays(QDate(2024, 1, 1), QDate(2024, 3, 29));
+        const auto line = [&](const QString &ticker, size_t from, size_t to) {
+            ChartSeries s;
+            s.ticker = ticker;
+            for (size_t i = from; i < to; ++i)
+                s.points.append(ChartPoint{bars[i], 0.01 * double(i), std::nullopt});
+            return s;
+        };
+        // A late starter, a full line, an empty one and one that ends early.
+        const TimeAxis axis({line(u"B"_s, 30, bars.size()), line(u"A"_s, 0, bars.size()), ChartSeries{},
+                             line(u"C"_s, 0, 10)},
+                            u"1D");
+        QCOMPARE(axis.dates(), bars);
+        QCOMPARE(axis.positions().size(), bars.size());
+
+        const TimeAxis none(QList<ChartSeries>{ChartSeries{}}, u"1D");
+        QCOMPARE(none.dates().size(), size_t(2));
+    }
+
+    void inputOrderDoesNotMatter()
+    {
+        QList<QDate> days;
+        for (QDate d(2024, 1, 8); days.size() < 100; d = d.addDays(1))
+            if (d.dayOfWeek() <= 5)
+                days << d;
+        const auto bars = sessions(days);
+        const TimeAxis sorted(bars, u"15min");
+        // Many runs (sorted outright) and a few runs (merged).
+        std::vector<qint64> shuffled = bars;
+        shuffled.insert(shuffled.end(), bars.begin(), bars.end());
+        std::mt19937 random(3);
+        std::shuffle(shuffled.begin(), shuffled.end(), random);
+        std::vector<qint64> runs(bars.begin() + 20, bars.end());
+        runs.insert(runs.end(), bars.begin(), bars.end());
+        runs.insert(runs.end(), bars.begin(), bars.begin() + 30);
+        for (const auto &input : {shuffled, runs}) {
+            const TimeAxis axis(input, u"15min");
+            QCOMPARE(axis.dates(), sorted.dates());
+            QCOMPARE(axis.positions(), sorted.positions());
+            QCOMPARE(axis.breakStarts(), sorted.breakStarts());
         }
     }
 
