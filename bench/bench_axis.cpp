@@ -96,53 +96,42 @@ void BM_AxisBuildFromSeries(benchmark::State &state)
 }
 BENCHMARK(BM_AxisBuildFromSeries)->Unit(benchmark::kMillisecond);
 
-// Instants spread over the whole axis, inside and outside the cuts.
-std::vector<double> probeInstants()
+// Runs `lookUp` over 4,096 values drawn evenly from [low, high] and fails
+// the benchmark when any call allocates.
+template <class LookUp>
+void lookUps(benchmark::State &state, double low, double high, LookUp lookUp)
 {
-    const auto &dates = intradayDates();
     std::mt19937_64 random(11);
-    std::uniform_real_distribution<double> pick(double(dates.front()), double(dates.back()));
-    std::vector<double> out(4096);
-    for (double &x : out)
-        x = pick(random);
-    return out;
-}
-
-void BM_AxisPosition(benchmark::State &state)
-{
-    const kv::TimeAxis &a = axis();
-    const std::vector<double> probes = probeInstants();
-    size_t i = 0;
-    const long long before = g_allocations.load();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(a.position(probes[i]));
-        i = (i + 1) & 4095;
-    }
-    const long long allocations = g_allocations.load() - before;
-    state.counters["allocations"] = double(allocations);
-    if (allocations != 0)
-        state.SkipWithError("position() allocated");
-}
-BENCHMARK(BM_AxisPosition);
-
-void BM_AxisNearestDate(benchmark::State &state)
-{
-    const kv::TimeAxis &a = axis();
-    std::mt19937_64 random(13);
-    std::uniform_real_distribution<double> pick(-1000, a.span() + 1000);
+    std::uniform_real_distribution<double> pick(low, high);
     std::vector<double> probes(4096);
     for (double &x : probes)
         x = pick(random);
     size_t i = 0;
     const long long before = g_allocations.load();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(a.nearestDate(probes[i]));
+        benchmark::DoNotOptimize(lookUp(probes[i]));
         i = (i + 1) & 4095;
     }
     const long long allocations = g_allocations.load() - before;
     state.counters["allocations"] = double(allocations);
     if (allocations != 0)
-        state.SkipWithError("nearestDate() allocated");
+        state.SkipWithError("a look-up allocated");
+}
+
+// Instants over the whole axis, inside and outside the cuts.
+void BM_AxisPosition(benchmark::State &state)
+{
+    const kv::TimeAxis &a = axis();
+    lookUps(state, double(a.dates().front()), double(a.dates().back()),
+            [&](double ms) { return a.position(ms); });
+}
+BENCHMARK(BM_AxisPosition);
+
+// Positions over the whole axis and a little beyond its ends.
+void BM_AxisNearestDate(benchmark::State &state)
+{
+    const kv::TimeAxis &a = axis();
+    lookUps(state, -1000, a.span() + 1000, [&](double x) { return a.nearestDate(x); });
 }
 BENCHMARK(BM_AxisNearestDate);
 
