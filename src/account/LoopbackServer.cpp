@@ -210,7 +210,9 @@ QCoro::Task<Result<quint16>> LoopbackServer::start()
 {
     auto slot = std::make_shared<Slot<Result<quint16>>>();
     QMetaObject::invokeMethod(m_worker, [this, slot] { resolveLater(slot, m_worker->listen()); });
-    co_return co_await Awaiter<Result<quint16>>{slot};
+    Awaiter<Result<quint16>> ready{slot}; // a named awaiter: GCC 12 mishandles temporaries here
+    Result<quint16> port = co_await ready;
+    co_return port;
 }
 
 QCoro::Task<Result<CallbackQuery>> LoopbackServer::waitForCallback()
@@ -223,7 +225,9 @@ QCoro::Task<Result<CallbackQuery>> LoopbackServer::waitForCallback()
         slot = std::make_shared<Slot<Result<CallbackQuery>>>();
         m_waiter = slot;
     }
-    co_return co_await Awaiter<Result<CallbackQuery>>{slot};
+    Awaiter<Result<CallbackQuery>> callback{slot};
+    Result<CallbackQuery> query = co_await callback;
+    co_return query;
 }
 
 void LoopbackServer::deliver(const CallbackQuery &query)

@@ -1,5 +1,6 @@
 // The sign-in callback listener over real TCP connections.
 #include "account/LoopbackServer.h"
+#include "support/RawHttpClient.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -13,48 +14,14 @@ using kv::test::await;
 
 namespace {
 
-struct RawResponse {
-    QByteArray statusLine;
-    QHash<QByteArray, QByteArray> headers; // lower-case names
-    QByteArray body;
-    bool closedByServer = false;
-};
+using RawResponse = test::RawHttpResponse;
 
-// Plays a browser: sends `chunks` with a pause between them and reads the
-// answer until the server closes the connection.
 RawResponse request(quint16 port, const QList<QByteArray> &chunks, int pauseMs = 0)
 {
-    RawResponse response;
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!socket.waitForConnected(5000))
-        return response;
-    for (qsizetype i = 0; i < chunks.size(); ++i) {
-        if (i > 0 && pauseMs > 0)
-            QThread::msleep(pauseMs);
-        socket.write(chunks[i]);
-        socket.waitForBytesWritten(5000);
-    }
-    QByteArray all;
-    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
-        all += socket.readAll();
-    all += socket.readAll();
-    response.closedByServer = socket.state() != QAbstractSocket::ConnectedState;
-    const qsizetype headEnd = all.indexOf("\r\n\r\n");
-    const QList<QByteArray> lines = all.left(headEnd).split('\n');
-    response.statusLine = lines.value(0).trimmed();
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const qsizetype colon = lines[i].indexOf(':');
-        response.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
-    }
-    response.body = headEnd < 0 ? QByteArray() : all.mid(headEnd + 4);
-    return response;
+    return test::rawHttpRequest(port, chunks, pauseMs);
 }
 
-RawResponse get(quint16 port, const QByteArray &target)
-{
-    return request(port, {"GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/html\r\n\r\n"});
-}
+RawResponse get(quint16 port, const QByteArray &target) { return test::rawHttpGet(port, target); }
 
 quint16 started(LoopbackServer &server)
 {
