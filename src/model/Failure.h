@@ -25,16 +25,23 @@ struct Failure {
 
     bool isCancelled() const { return kind == Kind::Cancelled; }
 
-    static Failure transport(QString text) { return {Kind::Transport, std::move(text)}; }
-    static Failure unreadable(QString text) { return {Kind::Unreadable, std::move(text)}; }
-    static Failure cancelled() { return {Kind::Cancelled, QStringLiteral("Cancelled")}; }
-    static Failure file(QString text) { return {Kind::File, std::move(text)}; }
-    static Failure account(QString text) { return {Kind::Account, std::move(text)}; }
+    static Failure make(Kind kind, QString text)
+    {
+        Failure f;
+        f.kind = kind;
+        f.text = std::move(text);
+        return f;
+    }
+    static Failure transport(QString text) { return make(Kind::Transport, std::move(text)); }
+    static Failure unreadable(QString text) { return make(Kind::Unreadable, std::move(text)); }
+    static Failure cancelled() { return make(Kind::Cancelled, QStringLiteral("Cancelled")); }
+    static Failure file(QString text) { return make(Kind::File, std::move(text)); }
+    static Failure account(QString text) { return make(Kind::Account, std::move(text)); }
     // A refused request: the text is the service's message when it sent one
     // (even an empty one), otherwise "Server returned <status>".
     static Failure http(int status, std::optional<QString> message)
     {
-        Failure f{Kind::Http, message ? *message : QStringLiteral("Server returned %1").arg(status)};
+        Failure f = make(Kind::Http, message ? *message : QStringLiteral("Server returned %1").arg(status));
         f.status = status;
         f.message = std::move(message);
         return f;

@@ -1,5 +1,7 @@
 #include "model/Timeframe.h"
 
+#include "model/RawValues.h"
+
 namespace kv {
 
 namespace {
@@ -11,15 +13,17 @@ constexpr std::array<const char16_t *, 24> rawValues = {
 
 QString rawValue(Timeframe t)
 {
-    return QString::fromUtf16(rawValues[static_cast<size_t>(t)]);
+    return rawValueIn(rawValues, t);
 }
 
 std::optional<Timeframe> timeframeFromRaw(QStringView raw)
 {
-    for (size_t i = 0; i < rawValues.size(); ++i)
-        if (raw == QStringView(rawValues[i]))
-            return static_cast<Timeframe>(i);
-    return std::nullopt;
+    return fromRawIn<Timeframe>(rawValues, raw);
+}
+
+Timeframe storedTimeframe(QStringView text)
+{
+    return timeframeFromRaw(text.toString().toUpper()).value_or(Timeframe::oneYear);
 }
 
 } // namespace kv

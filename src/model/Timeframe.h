@@ -39,6 +39,9 @@ inline constexpr std::array<Timeframe, 12> primary = {
 QString rawValue(Timeframe t);
 // Exact, case-sensitive match against the 24 raw values.
 std::optional<Timeframe> timeframeFromRaw(QStringView raw);
+// A preset as stored in lists and the account document: matched after
+// upper-casing, so "ytd" reads as "YTD"; anything else reads as "1Y".
+Timeframe storedTimeframe(QStringView text);
 // "1D", "2D" and "3D" are asked for in 15-minute bars.
 constexpr bool isIntraday(Timeframe t)
 {
