@@ -5,6 +5,8 @@
 #include "account/LoopbackServer.h"
 #include "model/AtomicFile.h"
 #include "model/Json.h"
+#include "service/APIClient.h"
+#include "service/NetworkAccess.h"
 #include "store/DataDirectory.h"
 
 #include <QCoroNetworkReply>
@@ -168,7 +170,8 @@ QCoro::Task<Result<AccountService::Reply>> AccountService::perform(QNetworkReque
     // follow a redirect to another host.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(
-        body ? m_network.sendCustomRequest(request, method, *body) : m_network.sendCustomRequest(request, method));
+        body ? networkAccessManager()->sendCustomRequest(request, method, *body)
+             : networkAccessManager()->sendCustomRequest(request, method));
     co_await reply.get();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
@@ -196,7 +199,7 @@ QCoro::Task<Result<AccountService::Reply>> AccountService::send(QString path, QB
     QNetworkRequest request = this->request(path);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    request.setRawHeader("User-Agent", userAgent.toByteArray());
+    request.setRawHeader("User-Agent", APIClient::userAgent);
     if (body)
         request.setRawHeader("Content-Type", "application/json");
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)

@@ -8,7 +8,6 @@
 #include <QCoroTask>
 #include <QList>
 #include <QMap>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QPair>
 #include <QString>
@@ -43,7 +42,6 @@ public:
     using Headers = QMap<QByteArray, QByteArray>;
 
     static constexpr int requestTimeoutMs = 60000;
-    static constexpr QByteArrayView userAgent = "Kestrelview-Mac/0.2";
 
     // Starts restoring the stored sign-in (see restored()).
     explicit AccountService(QObject *parent = nullptr);
@@ -96,7 +94,6 @@ private:
 
     Endpoints m_endpoints;
     CredentialStore m_credentials;
-    QNetworkAccessManager m_network;
     Status m_status = Status::signedOut;
     std::optional<QString> m_email;
     std::optional<QString> m_lastError;

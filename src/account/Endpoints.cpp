@@ -17,7 +17,7 @@ QUrl originFromEnvironment(const char *name, const QUrl &builtIn)
 
 } // namespace
 
-QUrl Endpoints::builtInSessionAPI() { return QUrl(QStringLiteral("https://api.kestrelview.com")); }
+QUrl Endpoints::builtInSessionAPI() { return QUrl(QStringLiteral("https://session.kestrelview.com")); }
 QUrl Endpoints::builtInWeb() { return QUrl(QStringLiteral("https://kestrelview.com")); }
 
 Endpoints Endpoints::fromEnvironment()
