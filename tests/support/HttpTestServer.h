@@ -36,10 +36,16 @@ struct HttpResponse {
     bool stall = false;   // never answer (the connection stays open)
     int delayMs = 0;      // answer after this delay
 
-    static HttpResponse json(const QByteArray &body, int status = 200) { return {status, body}; }
+    static HttpResponse json(const QByteArray &body, int status = 200)
+    {
+        HttpResponse r;
+        r.status = status;
+        r.body = body;
+        return r;
+    }
     static HttpResponse text(const QByteArray &body, int status, const QByteArray &type = "text/html")
     {
-        HttpResponse r{status, body};
+        HttpResponse r = json(body, status);
         r.contentType = type;
         return r;
     }
