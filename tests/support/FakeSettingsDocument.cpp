@@ -1,5 +1,7 @@
 #include "support/FakeSettingsDocument.h"
 
+#include "support/FakeSessionApi.h"
+
 #include <QJsonDocument>
 
 namespace kv::test {
@@ -20,6 +22,16 @@ FakeSettingsDocument::FakeSettingsDocument(HttpTestServer &server, Guard guard, 
         guard = [](HttpTestServer::Handler handler) { return handler; };
     server.route("GET", documentPath, guard([this](const HttpRequest &r) { return get(r); }));
     server.route("PUT", documentPath, guard([this](const HttpRequest &r) { return put(r); }));
+}
+
+FakeSettingsDocument::FakeSettingsDocument(FakeSessionApi &api, QObject *parent)
+    : FakeSettingsDocument(
+          api.server(),
+          [&api](HttpTestServer::Handler handler) {
+              return api.authorised([handler](const HttpRequest &r, const QString &) { return handler(r); });
+          },
+          parent)
+{
 }
 
 void FakeSettingsDocument::setDocument(const QJsonObject &document)

@@ -13,6 +13,8 @@
 
 namespace kv::test {
 
+class FakeSessionApi;
+
 // The account's settings document as the session API serves it: GET
 // "/account" answers the document with its ETag; PUT "/account" with a
 // current If-Match stores the body and answers 200 with a new tag, with a
@@ -41,6 +43,8 @@ public:
     };
 
     explicit FakeSettingsDocument(HttpTestServer &server, Guard guard = {}, QObject *parent = nullptr);
+    // On the fake session API, behind its bearer-token check.
+    explicit FakeSettingsDocument(FakeSessionApi &api, QObject *parent = nullptr);
 
     QJsonObject document() const { return m_document; }
     // The current tag, bare ("v1"); sent quoted.
