@@ -183,7 +183,7 @@ void AccountSync::schedulePush(std::chrono::milliseconds delay)
 {
     const quint64 generation = ++m_pushGeneration;
     QTimer::singleShot(delay, this, [this, generation] {
-        if (!m_stopped && generation == m_pushGeneration)
+        if (generation == m_pushGeneration)
             push();
     });
 }

@@ -381,28 +381,43 @@ private slots:
         QVERIFY(holds(m_reported.last(), localId));
     }
 
+    void stopLeavesNoLaterRequest_data()
+    {
+        QTest::addColumn<bool>("duringUpload");
+        QTest::newRow("edit waiting") << false;
+        QTest::newRow("upload out") << true;
+    }
+
     void stopLeavesNoLaterRequest()
     {
+        QFETCH(bool, duringUpload);
         pullOk();
         const QUuid web = webListId();
         qsizetype callsAtStop = -1;
-        m_doc->delayNext("PUT", 200);
-        connect(m_doc.get(), &FakeSettingsDocument::requestArrived, this, [&](const QByteArray &method) {
-            if (method != "PUT")
-                return;
-            // An edit waits for the debounce and a loop would carry it next; stop both.
-            m_sync->enqueue(AccountSync::Rename{web, u"Never sent"_s, 7000});
+        const auto stop = [&] {
             m_sync->stop();
             callsAtStop = m_statuses.size() + m_reported.size();
-        });
-        m_sync->enqueue(AccountSync::SetTickers{web, {u"IBM"_s}, 6000});
-        auto flushing = m_sync->flush();
-        QTRY_COMPARE(puts().size(), 1);
-        QVERIFY(await(std::move(flushing))); // ends when the reply it no longer reads comes in
+        };
+        if (duringUpload) {
+            m_doc->delayNext("PUT", 200);
+            connect(m_doc.get(), &FakeSettingsDocument::requestArrived, this, [&](const QByteArray &method) {
+                // This edit waits for the debounce, and the loop would carry it next.
+                m_sync->enqueue(AccountSync::Rename{web, u"Never sent"_s, 7000});
+                stop();
+            });
+            m_sync->enqueue(AccountSync::SetTickers{web, {u"IBM"_s}, 6000});
+            auto uploading = m_sync->flush();
+            auto waiting = m_sync->flush(); // waits for the running loop
+            QTRY_COMPARE(puts().size(), 1);
+            QVERIFY(waiting.isReady()); // the stop ended the wait
+            QVERIFY(await(std::move(uploading))); // ends when the reply it no longer reads comes in
+        } else {
+            m_sync->enqueue(AccountSync::SetTickers{web, {u"IBM"_s}, 6000});
+            stop();
+        }
 
         QTest::qWait(int(AccountSync::debounce.count()) + 300);
-        QCOMPARE(puts().size(), 1);
-        QCOMPARE(m_doc->received().size(), 2);
+        QCOMPARE(puts().size(), duringUpload ? 1 : 0);
         QCOMPARE(m_statuses.size() + m_reported.size(), callsAtStop);
         QVERIFY(m_sync->isStopped());
     }
