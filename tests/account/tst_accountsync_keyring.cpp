@@ -1,5 +1,6 @@
 #include "account/AccountService.h"
 #include "account/AccountSync.h"
+#include "model/Json.h"
 #include "platform/CredentialStore.h"
 #include "support/FakeSessionApi.h"
 #include "support/FakeSettingsDocument.h"
@@ -20,18 +21,9 @@ using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
 namespace {
 
-QJsonObject parse(const QByteArray &json)
-{
-    QJsonParseError error{};
-    const auto doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError)
-        qFatal("bad fixture: %s", qPrintable(error.errorString()));
-    return doc.object();
-}
-
 // A document as the web front end leaves it: keys this app does not know,
 // explicit nulls, numbers of every kind.
-const QJsonObject webDocument = parse(R"({
+const QJsonObject webDocument = json::parseObject(R"({
     "theme": {"accent": null, "font": "serif"},
     "flags": [1, 2.5, true, null],
     "activeSetId": "set_web_1",
@@ -42,7 +34,7 @@ const QJsonObject webDocument = parse(R"({
                       "importantPeriod": null, "createdAt": 1000, "lastModifiedAt": 2000,
                       "lastAccessedAt": 3000, "chartView": "scatter", "legendStates": {"AAPL": false}}
     }
-})");
+})").value();
 
 const QUuid localId = QUuid::fromString(u"E621E1F8-C36C-495A-93FC-0C247A3E6E5F"_s);
 const QString localSetId = u"set_mac_e621e1f8"_s;
