@@ -69,23 +69,9 @@ QCoro::Task<void> Store::syncNow()
 {
     if (!signedIn())
         co_return;
-    if (!m_sync) {
-        // Signed in without an engine (a sign-in that could not fetch the
-        // account information): edits would go nowhere without one.
-        co_await startSync(false);
-        co_return;
-    }
-    QPointer self(this);
-    QPointer engine(m_sync);
-    (void)co_await m_account->refreshInfo();
-    if (!self)
-        co_return;
-    if (engine)
-        (void)co_await engine->pull();
-    if (!self)
-        co_return;
-    if (!signedIn())
-        handleSignedOut();
+    // Pulls with the running engine; signed in without one, starts one, so
+    // that edits do not go to the local lists unseen.
+    co_await startSync(false);
 }
 
 QCoro::Task<void> Store::signIn()
