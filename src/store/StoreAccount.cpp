@@ -13,8 +13,9 @@ QCoro::Task<void> Store::startSync(bool newSignIn)
 {
     QPointer self(this);
     // One engine per sign-in: a repeated start keeps the engine, and with it
-    // the edits it has queued; a new sign-in gets an engine of its own.
-    if (!m_sync || newSignIn) {
+    // the edits it has queued; a new sign-in gets an engine of its own. (An
+    // engine stops by itself once its sign-in has ended.)
+    if (!m_sync || m_sync->isStopped() || newSignIn) {
         dropSync();
         m_sync = new AccountSync(*m_account, this);
         m_sync->onChange = [self](const QList<ComparisonList> &lists) {
@@ -78,14 +79,15 @@ QCoro::Task<void> Store::signIn()
 {
     QPointer self(this);
     const auto withTickers = std::ranges::count_if(m_localLists, [](const auto &l) { return !l.tickers.isEmpty(); });
+    const bool engineRan = m_sync && !m_sync->isStopped();
     const bool done = co_await m_account->signIn();
     if (!self)
         co_return;
     // The sign-in may end signed in yet report false (the account information
     // could not be fetched): the account's lists still need their engine.
-    if (!done && !signedIn())
+    if (!done && (!signedIn() || engineRan))
         co_return;
-    co_await startSync(true);
+    co_await startSync(done);
     if (!self)
         co_return;
     selectFallback();
