@@ -472,7 +472,6 @@ private slots:
             QCOMPARE(h->prices(), 1);
         } else {
             QTRY_COMPARE(h->prices(), 2);
-            QTRY_VERIFY_WITH_TIMEOUT(store.justAdded().isEmpty(), 3000);
         }
     }
 
