@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/RelatedResponse.h"
+#include "ui/page/RelatedCard.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -8,8 +9,6 @@
 class QVariantAnimation;
 
 namespace kv {
-
-class RelatedCard;
 
 // The pill of one related ticker: a tinted plus and the symbol on a capsule.
 // A click adds the ticker (clicked()); while the bar says it is hovered the
