@@ -99,6 +99,9 @@ ComparisonList edited(ComparisonList list, const QStringList &tickers)
 
 const QString outDir = QDir::temp().filePath(u"kv-related-bar"_s);
 
+const QStringList tenRelated{u"MSFT"_s, u"NVDA"_s, u"GOOGL"_s, u"AMZN"_s, u"META"_s,
+                             u"TSLA"_s, u"AVGO"_s, u"ORCL"_s, u"CRM"_s, u"ADBE"_s};
+
 } // namespace
 
 Q_DECLARE_METATYPE(kv::test::FakeMarket::Fault)
@@ -306,13 +309,11 @@ private slots:
         QFETCH(int, absolute);
         QFETCH(int, fitting);
         Store &store = openWith({u"AAPL"_s});
-        const QStringList related{u"MSFT"_s, u"NVDA"_s, u"GOOGL"_s, u"AMZN"_s, u"META"_s,
-                                  u"TSLA"_s, u"AVGO"_s, u"ORCL"_s, u"CRM"_s, u"ADBE"_s};
-        serve(reply(related));
+        serve(reply(tenRelated));
         Page page(store, *h->tips, list, 2000);
         QVERIFY(page.loaded());
         RelatedTickersBar &bar = *page.bar;
-        QCOMPARE(visiblePills(bar), related);
+        QCOMPARE(visiblePills(bar), tenRelated);
         QVERIFY(bar.morePill()->isHidden());
 
         // The pills and the title at their natural widths, 6 apart.
@@ -324,7 +325,7 @@ private slots:
         page.window.resize(margins.left() + target + margins.right(), 420);
         QTRY_COMPARE(bar.width(), target);
 
-        QCOMPARE(visiblePills(bar), related.first(fitting));
+        QCOMPARE(visiblePills(bar), tenRelated.first(fitting));
         MorePill *more = bar.morePill();
         QCOMPARE(more->isVisible(), fitting < 10);
         if (fitting < 10)
@@ -342,16 +343,14 @@ private slots:
     void expandAndCollapse()
     {
         Store &store = openWith({u"AAPL"_s});
-        const QStringList related{u"MSFT"_s, u"NVDA"_s, u"GOOGL"_s, u"AMZN"_s, u"META"_s,
-                                  u"TSLA"_s, u"AVGO"_s, u"ORCL"_s, u"CRM"_s, u"ADBE"_s};
-        serve(reply(related));
+        serve(reply(tenRelated));
         Page page(store, *h->tips, list, 360);
         QVERIFY(page.loaded());
         RelatedTickersBar &bar = *page.bar;
         QVERIFY(visiblePills(bar).size() < 10);
         QTest::mouseClick(bar.morePill(), Qt::LeftButton, {}, bar.morePill()->rect().center());
         QVERIFY(bar.isExpanded());
-        QCOMPARE(visiblePills(bar), related);
+        QCOMPARE(visiblePills(bar), tenRelated);
         MorePill *fewer = bar.morePill();
         QCOMPARE(fewer->text(), u"Show fewer"_s);
         QCOMPARE(fewer->symbol(), MorePill::Symbol::chevronUp);

@@ -1,7 +1,6 @@
 #include "ui/page/MorePill.h"
 
 #include "model/Palette.h"
-#include "ui/common/ContinuousRect.h"
 #include "ui/page/RelatedStyle.h"
 
 #include <QFontMetricsF>
@@ -18,8 +17,6 @@ constexpr qreal inset = 10;
 constexpr qreal gap = 4;
 constexpr qreal symbolSize = 8;
 constexpr int pillHeight = 24;
-
-QPainterPath capsule(const QRectF &r) { return continuousRoundedRect(r, r.height() / 2); }
 } // namespace
 
 MorePill::MorePill(const QString &title, Symbol symbol, QWidget *parent) : QAbstractButton(parent), m_symbol(symbol)

@@ -82,7 +82,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(withOpacity(m_tint, 0.16));
-        painter.drawPath(continuousRoundedRect(QRectF(rect()), height() / 2.0));
+        painter.drawPath(capsule(QRectF(rect())));
         painter.setFont(m_font);
         painter.setPen(m_tint);
         painter.drawText(QRectF(rect()), Qt::AlignCenter, m_text);

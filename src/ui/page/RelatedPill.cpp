@@ -1,6 +1,5 @@
 #include "ui/page/RelatedPill.h"
 
-#include "ui/common/ContinuousRect.h"
 #include "ui/page/RelatedCard.h"
 #include "ui/page/RelatedStyle.h"
 
@@ -20,8 +19,6 @@ constexpr qreal trailingInset = 9;
 constexpr qreal circleSize = 15;
 constexpr qreal gap = 5;
 constexpr int hoverMs = 120;
-
-QPainterPath capsule(const QRectF &r) { return continuousRoundedRect(r, r.height() / 2); }
 } // namespace
 
 RelatedPill::RelatedPill(RelatedTicker item, QWidget *parent)

@@ -1,5 +1,7 @@
 #include "ui/page/RelatedStyle.h"
 
+#include "ui/common/ContinuousRect.h"
+
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPainterPath>
@@ -44,6 +46,8 @@ QColor background(const QWidget *widget, qreal opacity)
 {
     return withOpacity(widget->palette().color(QPalette::Window), opacity);
 }
+
+QPainterPath capsule(const QRectF &rect) { return continuousRoundedRect(rect, rect.height() / 2); }
 
 void drawPlus(QPainter &painter, const QRectF &box, const QColor &colour)
 {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPainterPath>
 #include <QRectF>
 
 class QPainter;
@@ -24,6 +25,9 @@ QColor background(const QWidget *widget, qreal opacity = 1);
 QColor withOpacity(QColor colour, qreal opacity);
 // a + (b - a) * t, channel by channel, alpha included.
 QColor mix(const QColor &a, const QColor &b, qreal t);
+
+// A capsule with continuous corners: the outline of the pills.
+QPainterPath capsule(const QRectF &rect);
 
 // Symbols drawn into `box` (the symbol's em square) in `colour`.
 void drawPlus(QPainter &painter, const QRectF &box, const QColor &colour);
