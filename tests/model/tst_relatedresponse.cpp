@@ -43,6 +43,8 @@ private slots:
             << u"“related[0].groups[0].tickers[0].ticker” is missing"_s;
         QTest::newRow("theme of another type") << reply(R"({"ticker":"X","kind":"k","reason":"r","shared_themes":["a",1]})")
                                                << u"“related[0].shared_themes[1]” expected a string, found a number"_s;
+        QTest::newRow("entry not an object") << reply(entry + ",\"QQQ\"") << u"“related[1]” expected an object, found a string"_s;
+        QTest::newRow("not an object") << "[]"_ba << u"object"_s;
         QTest::newRow("groups of another type") << reply(R"({"ticker":"X","kind":"k","reason":"r","groups":{}})")
                                                 << u"“related[0].groups” expected an array, found an object"_s;
     }

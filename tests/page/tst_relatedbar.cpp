@@ -179,13 +179,19 @@ private slots:
             QCOMPARE(sent.query.hasQueryItem(u"tickers"_s), !tickers.isEmpty());
             QCOMPARE(sent.queryValue(u"tickers"_s), tickers.join(u','));
             QCOMPARE(tickersOf(page.bar->shown()), (QStringList{u"NVDA"_s, u"GOOGL"_s}));
-            QCOMPARE(page.bar->label(), u"Related to them"_s);
+            QCOMPARE(page.bar->findChild<QWidget *>(u"relatedTitle"_s)->accessibleName(), u"RELATED TO THEM"_s);
             QVERIFY(page.bar->isVisible());
         }
         QStringList reversed = tickers;
         std::reverse(reversed.begin(), reversed.end());
         Page again(store, *h->tips, edited(list, reversed));
         QCOMPARE(tickersOf(again.bar->shown()), (QStringList{u"NVDA"_s, u"GOOGL"_s}));
+        QVERIFY(again.bar->isVisible());
+        // Made without a parent, it shows once a layout takes it in.
+        auto *late = new RelatedTickersBar(store, *h->tips, own);
+        QVERIFY(!late->isVisible());
+        static_cast<QBoxLayout *>(again.window.layout())->insertWidget(1, late);
+        QVERIFY(late->isVisible());
         QTest::qWait(400);
         QCOMPARE(requests(), 1);
     }
@@ -258,10 +264,10 @@ private slots:
         QVERIFY(!page.bar->isVisible());
         QVERIFY(page.bar->shown().isEmpty());
         QVERIFY(!RelatedCache::responses().contains(RelatedCache::key(failing.tickers)));
-        QCOMPARE(page.bar->label(), u"Related"_s);
 
         page.bar->setList(list);  // cached: at once
         QVERIFY(page.bar->isVisible());
+        QCOMPARE(page.bar->findChild<QWidget *>(u"relatedTitle"_s)->accessibleName(), u"RELATED"_s);
         page.bar->setList(failing);
         QVERIFY(page.loaded());
         QCOMPARE(requests(), 3);
@@ -366,10 +372,16 @@ private slots:
         QTRY_COMPARE(bar.height(), 24);
         QCOMPARE(bar.morePill()->symbol(), MorePill::Symbol::chevronDown);
 
-        // Another list collapses the bar.
+        // Another list with the same tickers collapses the bar and closes the
+        // card, and loads nothing.
+        RelatedPill *pill = bar.pills().first();
+        QTest::mouseMove(&page.window, page.centre(pill));
+        QTRY_VERIFY(pill->card() && pill->card()->isVisible());
+        bar.setList(StoreHarness::makeList(u"Other"_s, {u"AAPL"_s}));
+        QVERIFY(!bar.hovered());
+        QTRY_VERIFY(pill->card()->isHidden());
         bar.setExpanded(true);
-        ComparisonList other = StoreHarness::makeList(u"Other"_s, {u"AAPL"_s});
-        bar.setList(other);
+        bar.setList(list);
         QVERIFY(!bar.isExpanded());
         QTest::qWait(400);
         QCOMPARE(requests(), 1);  // the same ticker set

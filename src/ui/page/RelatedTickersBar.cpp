@@ -51,6 +51,8 @@ public:
     StripTitle(const QString &text, QWidget *parent) : QWidget(parent), m_text(text.toUpper())
     {
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setObjectName(QStringLiteral("relatedTitle"));
+        setAccessibleName(m_text);
     }
 
     QSize sizeHint() const override
@@ -187,8 +189,7 @@ RelatedTickersBar::RelatedTickersBar(Store &store, Tips &tips, const ComparisonL
 
     connect(&m_store, &Store::universeChanged, this, &RelatedTickersBar::refreshShown);
 
-    if (parent)
-        hide();  // nothing to show yet
+    hide();  // nothing to show yet
     startLoad();
     refreshShown();
 }
@@ -208,7 +209,7 @@ void RelatedTickersBar::setList(const ComparisonList &list)
     if (edit) {
         m_edited = sameList;
         if (!sameList) {
-            m_hovered.reset();
+            setHovered(std::nullopt);
             if (m_expanded) {
                 m_expanded = false;
                 m_heightAnimation->stop();
@@ -304,9 +305,7 @@ void RelatedTickersBar::rebuild()
     m_more = nullptr;
 
     if (m_shown.isEmpty()) {
-        if (parentWidget())
-            hide();
-        updateGeometry();
+        updateVisibility();
         return;
     }
 
@@ -340,9 +339,24 @@ void RelatedTickersBar::rebuild()
     placeContent();
     content->show();
     setHovered(m_hovered);
-    if (parentWidget())
+    updateVisibility();
+}
+
+void RelatedTickersBar::updateVisibility()
+{
+    // Never a window of its own: shown only inside the page.
+    if (m_shown.isEmpty())
+        hide();
+    else if (parentWidget())
         show();
     updateGeometry();
+}
+
+void RelatedTickersBar::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ParentChange)
+        updateVisibility();
 }
 
 void RelatedTickersBar::setHovered(std::optional<RelatedTicker> entry)

@@ -78,6 +78,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void startLoad();
@@ -85,6 +86,7 @@ private:
     void setResponse(std::optional<RelatedResponse> response);
     void refreshShown();
     void rebuild();
+    void updateVisibility();
     void setHovered(std::optional<RelatedTicker> entry);
     void add(const RelatedTicker &entry);
     void offerTip();
