@@ -1,6 +1,8 @@
 #include "platform/Updater.h"
 #include "ui/shell/Support.h"
 
+#include "support/UrlRecorder.h"
+
 #include "BuildInfo.h"
 
 #include <QDesktopServices>
@@ -9,18 +11,10 @@
 #include <QUrlQuery>
 
 using namespace kv;
+using kv::test::UrlRecorder;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Stands in for the desktop's default handlers: records what would have opened.
-class Opened : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 std::optional<QString> opt(const char *text)
 {
@@ -92,10 +86,8 @@ private slots:
 
     void composeOpensTheMailApplication()
     {
-        Opened opened;
-        QDesktopServices::setUrlHandler(u"mailto"_s, &opened, "open");
+        UrlRecorder opened(u"mailto"_s);
         Support::compose();
-        QDesktopServices::unsetUrlHandler(u"mailto"_s);
 
         QCOMPARE(opened.urls.size(), 1);
         const QUrl &url = opened.urls.first();
@@ -129,10 +121,8 @@ private slots:
         QCOMPARE(bool(updater), exists);
         if (!updater)
             return;
-        Opened opened;
-        QDesktopServices::setUrlHandler(u"https"_s, &opened, "open");
+        UrlRecorder opened(u"https"_s);
         updater->checkForUpdates();
-        QDesktopServices::unsetUrlHandler(u"https"_s);
         QCOMPARE(opened.urls, QList<QUrl>{QUrl(feed)});
     }
 
