@@ -6,9 +6,9 @@ namespace kv::json {
 
 namespace {
 
-QString typeName(const QJsonValue &v)
+QString typeName(QJsonValue::Type type)
 {
-    switch (v.type()) {
+    switch (type) {
     case QJsonValue::Null: return QStringLiteral("null");
     case QJsonValue::Bool: return QStringLiteral("a boolean");
     case QJsonValue::Double: return QStringLiteral("a number");
@@ -22,7 +22,7 @@ QString typeName(const QJsonValue &v)
 
 QString expected(const char *what, const QJsonValue &v)
 {
-    return QStringLiteral("expected %1, found %2").arg(QLatin1StringView(what), typeName(v));
+    return typeMismatchText(QLatin1StringView(what), v.type());
 }
 
 // One element or value converted with a type check; `path` is built only on failure.
@@ -59,7 +59,7 @@ qint64 toInteger(const QJsonValue &v, Context &ctx, Path path)
         return var.toLongLong();
     const double d = v.toDouble();
     if (!isIntegral(d)) {
-        ctx.fail(path(), QStringLiteral("expected an integer, found %1").arg(d));
+        ctx.fail(path(), notIntegerText(d));
         return 0;
     }
     return static_cast<qint64>(d);
@@ -90,6 +90,15 @@ QString unreadableText(const QString &path, const QString &what)
     return QStringLiteral("The data couldn’t be read: “%1” %2.").arg(path, what);
 }
 
+QString missingText() { return QStringLiteral("is missing"); }
+
+QString typeMismatchText(QLatin1StringView expected, QJsonValue::Type found)
+{
+    return QStringLiteral("expected %1, found %2").arg(expected, typeName(found));
+}
+
+QString notIntegerText(double found) { return QStringLiteral("expected an integer, found %1").arg(found); }
+
 void Context::fail(const QString &path, const QString &what)
 {
     if (!m_error)
@@ -116,7 +125,7 @@ QJsonValue Object::required(QLatin1StringView key) const
 {
     const auto v = m_obj.value(key);
     if (v.isUndefined() || v.isNull()) {
-        m_ctx->fail(keyPath(QString(key)), QStringLiteral("is missing"));
+        m_ctx->fail(keyPath(QString(key)), missingText());
         return {};
     }
     return v;

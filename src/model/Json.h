@@ -134,4 +134,10 @@ bool isIntegral(double value);
 // The text of a reading failure, shared by every reader.
 QString unreadableText(const QString &path, const QString &what);
 
+// The wording of single violations ("what" above), shared with hand-written
+// readers so that every reader words the same fault the same way.
+QString missingText();
+QString typeMismatchText(QLatin1StringView expected, QJsonValue::Type found);
+QString notIntegerText(double found);
+
 } // namespace kv::json

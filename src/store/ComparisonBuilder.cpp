@@ -1,0 +1,177 @@
+#include "store/ComparisonBuilder.h"
+
+#include "model/DateLabel.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kv {
+
+namespace {
+
+constexpr qint64 kIncompleteAfterMs = 4 * 86400 * 1000LL; // four days
+constexpr qint64 kLateAfterMs = 30 * 86400 * 1000LL;      // thirty days
+
+std::optional<qint64> dayMs(QStringView text)
+{
+    const auto day = DateLabel::dayAt(text);
+    return day ? std::optional<qint64>(day->toMSecsSinceEpoch()) : std::nullopt;
+}
+
+template <class T>
+std::optional<T> at(const std::vector<std::optional<T>> &values, size_t i)
+{
+    return i < values.size() ? values[i] : std::nullopt;
+}
+
+// A stride through the series plus its last point; null values are
+// skipped, not replaced.
+ChartSeries sampled(const TickerSeries &series, qsizetype budget)
+{
+    ChartSeries out;
+    out.ticker = series.ticker;
+    const size_t count = series.dates.size();
+    if (count == 0)
+        return out;
+    const size_t step = std::max<size_t>(1, size_t(std::ceil(double(count) / double(budget))));
+
+    const auto append = [&](size_t i) {
+        const auto value = at(series.performance, i);
+        if (!value)
+            return;
+        ChartPoint point;
+        point.date = series.dates[i];
+        point.value = *value;
+        if (series.adjClose)
+            point.price = at(*series.adjClose, i);
+        out.points.append(point);
+    };
+
+    out.points.reserve(qsizetype(std::min<size_t>(count, size_t(budget) + 1)));
+    for (size_t i = 0; i < count; i += step)
+        append(i);
+    if ((count - 1) % step != 0)
+        append(count - 1);
+    return out;
+}
+
+struct RowContext {
+    const QHash<QString, TickerInfo> &names;
+    const QHash<QString, qint64> &startDates;
+    std::optional<qint64> earliestStart;
+    std::optional<double> benchmarkReturn;
+};
+
+RankRow makeRow(const TickerRanking &ranking, const RowContext &context)
+{
+    RankRow row;
+    row.ticker = ranking.ticker;
+    const auto info = context.names.constFind(ranking.ticker);
+    const bool known = info != context.names.cend();
+    row.name = known ? info->name : ranking.ticker;
+    row.netReturn = ranking.netReturn;
+    if (ranking.netReturn && context.benchmarkReturn)
+        row.vsBenchmark = *ranking.netReturn - *context.benchmarkReturn;
+    row.cagr = ranking.cagr;
+    row.volatility = ranking.volatility;
+    row.sharpe = ranking.sharpeRatio;
+    row.maxDrawdown = ranking.periodMaxDrawdown;
+    row.price = ranking.endValue;
+    row.marketCap = ranking.marketCap ? ranking.marketCap : known ? info->marketCap : std::nullopt;
+    if (const auto start = context.startDates.constFind(ranking.ticker); start != context.startDates.cend())
+        row.startDate = *start;
+    if (ranking.presetReturns) {
+        for (auto it = ranking.presetReturns->cbegin(); it != ranking.presetReturns->cend(); ++it)
+            if (it.value())
+                row.presetReturns.insert(it.key(), *it.value());
+    }
+    row.incomplete =
+        row.startDate && context.earliestStart && *row.startDate - *context.earliestStart > kIncompleteAfterMs;
+    return row;
+}
+
+} // namespace
+
+qsizetype comparisonPointBudget(qsizetype distinctTickers)
+{
+    return std::clamp<qsizetype>(100000 / std::max<qsizetype>(1, distinctTickers), 150, 600);
+}
+
+Comparison buildComparison(const PricesResponse &reply, const QStringList &tickers, const QString &benchmark,
+                           const QHash<QString, TickerInfo> &names)
+{
+    const QSet<QString> listed(tickers.cbegin(), tickers.cend());
+    QSet<QString> compared = listed;
+    compared.insert(benchmark);
+    const qsizetype budget = comparisonPointBudget(compared.size());
+    const bool benchmarkListed = listed.contains(benchmark);
+
+    Comparison out;
+    out.start = reply.range.actualStart;
+    out.end = reply.range.actualEnd;
+    out.interval = reply.range.interval;
+    out.skipped = reply.skippedTickers.value_or(QStringList{});
+    if (reply.dataFreshness)
+        out.lastQuote = reply.dataFreshness->lastQuote();
+
+    out.series.reserve(qsizetype(reply.series.size()));
+    for (const TickerSeries &series : reply.series) {
+        if (!compared.contains(series.ticker))
+            continue;
+        ChartSeries line = sampled(series, budget);
+        line.isBenchmark = series.ticker == benchmark && !benchmarkListed;
+        out.series.append(std::move(line));
+    }
+
+    // A ticker ranked twice keeps its first readable start date.
+    QHash<QString, qint64> startDates;
+    std::optional<qint64> earliestStart;
+    for (const TickerRanking &ranking : reply.rankings) {
+        if (!ranking.startDate)
+            continue;
+        const auto start = dayMs(*ranking.startDate);
+        if (!start)
+            continue;
+        if (!startDates.contains(ranking.ticker))
+            startDates.insert(ranking.ticker, *start);
+        earliestStart = earliestStart ? std::min(*earliestStart, *start) : *start;
+    }
+
+    const auto benchmarkRanking = std::find_if(reply.rankings.cbegin(), reply.rankings.cend(),
+                                               [&](const TickerRanking &r) { return r.ticker == benchmark; });
+    RowContext context{names, startDates, earliestStart, std::nullopt};
+    if (benchmarkRanking != reply.rankings.cend()) {
+        out.benchmarkReturn = benchmarkRanking->netReturn;
+        context.benchmarkReturn = out.benchmarkReturn;
+        out.benchmarkRow = makeRow(*benchmarkRanking, context);
+    }
+
+    for (const TickerRanking &ranking : reply.rankings)
+        if (listed.contains(ranking.ticker))
+            out.rows.append(makeRow(ranking, context));
+    // No return ranks lowest; a NaN would break the sort's ordering, so it
+    // counts as none.
+    const auto returnKey = [](const RankRow &row) {
+        return row.netReturn && !std::isnan(*row.netReturn) ? *row.netReturn
+                                                             : -std::numeric_limits<double>::infinity();
+    };
+    std::stable_sort(out.rows.begin(), out.rows.end(),
+                     [&](const RankRow &a, const RankRow &b) { return returnKey(a) > returnKey(b); });
+
+    if (const auto rangeStart = dayMs(reply.range.actualStart)) {
+        for (const TickerSeries &series : reply.series) {
+            if (series.dates.empty() || !compared.contains(series.ticker))
+                continue;
+            if (series.dates.front() - *rangeStart > kLateAfterMs)
+                out.lateStarters.append({series.ticker, series.dates.front()});
+        }
+        std::stable_sort(out.lateStarters.begin(), out.lateStarters.end(),
+                         [](const auto &a, const auto &b) { return a.start < b.start; });
+    }
+    return out;
+}
+
+} // namespace kv

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "model/Comparison.h"
+#include "model/MarketRecords.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace kv {
+
+// How many sampled points each series of a comparison of `distinctTickers`
+// tickers may keep (one last point may come on top): 100000 shared out,
+// at least 150 and at most 600 per series.
+qsizetype comparisonPointBudget(qsizetype distinctTickers);
+
+// Turns a prices reply into the comparison the views read: series of the
+// compared tickers and the benchmark, sampled to the point budget; rank
+// rows of `tickers` by return, highest first, rows without a return last;
+// the benchmark's row and return; tickers whose data start more than 30 days
+// into the range. `names` (the ticker universe, possibly empty) gives
+// display names and missing market caps.
+//
+// Never fails: gaps in the reply shrink the result. A pure function of its
+// arguments (apart from the new id and the freshness of the last quote), so
+// it may run on a worker thread.
+Comparison buildComparison(const PricesResponse &reply, const QStringList &tickers, const QString &benchmark,
+                           const QHash<QString, TickerInfo> &names);
+
+} // namespace kv

@@ -1,0 +1,282 @@
+// The market-data client against a real HTTP server on 127.0.0.1.
+#include "service/APIClient.h"
+
+#include "support/HttpTestServer.h"
+#include "support/TestSupport.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace kv;
+using namespace kv::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray pricesReply =
+    R"({"range":{"actual_start":"2024-01-02","actual_end":"2024-12-31","interval":"1D"},
+        "series":[{"ticker":"A","dates":[1704153600000],"performance":[0]}],"rankings":[{"ticker":"A"}]})"_ba;
+
+QList<QPair<QString, QString>> items(const HttpRequest &r) { return r.query.queryItems(QUrl::FullyDecoded); }
+
+QStringList names(const HttpRequest &r)
+{
+    QStringList out;
+    for (const auto &[name, value] : items(r))
+        out.append(name);
+    return out;
+}
+
+} // namespace
+
+class TestAPIClient : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<HttpTestServer> server;
+
+    APIClient client(std::chrono::milliseconds timeout = APIClient::defaultTimeout) const
+    {
+        return APIClient(server->url(QString()).toString(), timeout);
+    }
+
+    HttpRequest lastRequest() const { return server->requests().value(server->requests().size() - 1); }
+
+private slots:
+    void init()
+    {
+        server = std::make_unique<HttpTestServer>();
+        QVERIFY(server->listen());
+        server->route("GET", u"/prices"_s, [](const HttpRequest &) { return HttpResponse::json(pricesReply); });
+    }
+
+    void pricesQuery()
+    {
+        const auto r = await(client().prices({u"AAPL"_s, u"MSFT"_s, u"SPY"_s}, Timeframe::oneYear, std::nullopt, false));
+        QVERIFY(r && *r);
+        QCOMPARE((*r)->series.at(0).ticker, u"A"_s);
+        const HttpRequest req = lastRequest();
+        QCOMPARE(req.path, u"/prices"_s);
+        QCOMPARE(items(req), (QList<QPair<QString, QString>>{{u"tickers"_s, u"AAPL,MSFT,SPY"_s},
+                                                             {u"skip_unknown"_s, u"true"_s},
+                                                             {u"metrics"_s, u"volatility,sharpe,period_max_drawdown"_s},
+                                                             {u"preset"_s, u"1Y"_s},
+                                                             {u"intraday"_s, u"false"_s}}));
+        QCOMPARE(req.header("user-agent"), QByteArray("Kestrelview-Mac/0.2"));
+        QVERIFY(req.header("authorization").isEmpty());
+
+        QVERIFY(await(client().prices({u"A"_s}, Timeframe::oneDay, std::nullopt, true)));
+        QCOMPARE(lastRequest().queryValue(u"preset"_s), u"1D"_s);
+        QCOMPARE(lastRequest().queryValue(u"intraday"_s), u"true"_s);
+    }
+
+    void rangeSendsOnlyItsDays()
+    {
+        const APIClient::Range range{u"2020-02-19"_s, u"2020-03-23"_s};
+        QVERIFY(await(client().prices({u"A"_s}, Timeframe::oneDay, range, true)));
+        QCOMPARE(names(lastRequest()), (QStringList{u"tickers"_s, u"skip_unknown"_s, u"metrics"_s, u"start"_s, u"end"_s}));
+        QCOMPARE(lastRequest().queryValue(u"start"_s), u"2020-02-19"_s);
+        QCOMPARE(lastRequest().queryValue(u"end"_s), u"2020-03-23"_s);
+    }
+
+    void pricesCapsTickersAt201()
+    {
+        QStringList tickers;
+        for (int i = 0; i < 250; ++i)
+            tickers.append(u"T%1"_s.arg(i));
+        QVERIFY(await(client().prices(tickers, Timeframe::oneYear, std::nullopt, false)));
+        const QStringList sent = lastRequest().queryValue(u"tickers"_s).split(u',');
+        QCOMPARE(sent.size(), 201);
+        QCOMPARE(sent, tickers.mid(0, 201));
+    }
+
+    // Whatever a ticker holds, the service sees it unchanged inside the one
+    // "tickers" value, and the commas that join tickers stay literal.
+    void tickersArriveIntact()
+    {
+        const QStringList tickers{u"A&B=1"_s, u"C+D"_s, u"E#F"_s, u"G H"_s, u"I%20J"_s, u"K;L?"_s, u"Ä/Ö"_s};
+        QVERIFY(await(client().prices(tickers, Timeframe::oneYear, std::nullopt, false)));
+        const HttpRequest req = lastRequest();
+        QVERIFY2(req.target.startsWith("/prices?tickers=A%26B%3D1,C%2BD,E%23F,G%20H,I%2520J,K%3BL%3F,%C3%84%2F%C3%96&skip_unknown="),
+                 req.target.constData());
+        QCOMPARE(req.queryValue(u"tickers"_s), tickers.join(u','));
+        QCOMPARE(names(req).size(), 5);
+
+        QVERIFY(await(client().related({u"X+Y"_s, u"Z&W"_s}, 15)));
+        QCOMPARE(lastRequest().target, QByteArray("/tickergraph/related?limit=15&tickers=X%2BY,Z%26W"));
+    }
+
+    void tickersRequest()
+    {
+        server->route("GET", u"/tickers"_s, [](const HttpRequest &) {
+            return HttpResponse::json(R"({"tickers":{"tickers":["A","B","C"],"companyNames":["Alpha",null],"isEtf":[true]}})"_ba);
+        });
+        const auto r = await(client().tickers());
+        QVERIFY(r && *r);
+        QCOMPARE(lastRequest().target, QByteArray("/tickers"));
+        QCOMPARE((*r)->size(), 3);
+        QCOMPARE((*r)->at(0), (TickerInfo{u"A"_s, u"Alpha"_s, true, false, {}, {}, {}, {}}));
+        QCOMPARE((*r)->at(2).name, u"C"_s);
+    }
+
+    void relatedQuery_data()
+    {
+        QTest::addColumn<QStringList>("tickers");
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("no tickers") << QStringList() << QByteArray("/tickergraph/related?limit=15");
+        QTest::newRow("tickers after the limit") << QStringList{u"SPY"_s, u"QQQ"_s}
+                                                 << QByteArray("/tickergraph/related?limit=15&tickers=SPY,QQQ");
+    }
+
+    void relatedQuery()
+    {
+        QFETCH(QStringList, tickers);
+        QFETCH(QByteArray, target);
+        server->route("GET", u"/tickergraph/related"_s, [](const HttpRequest &) {
+            return HttpResponse::json(R"({"label":"Similar","related":[{"ticker":"VOO","kind":"peer","reason":"r"}]})"_ba);
+        });
+        const auto r = await(client().related(tickers, 15));
+        QVERIFY(r && *r);
+        QCOMPARE(lastRequest().target, target);
+        QCOMPARE((*r)->label, std::optional(u"Similar"_s));
+        QCOMPARE((*r)->related.at(0).ticker, u"VOO"_s);
+    }
+
+    void originFromEnvironment()
+    {
+        {
+            ScopedEnv env("KESTRELVIEW_API", server->url(u"/api/"_s).toString().toUtf8());
+            const APIClient fromEnv;
+            QVERIFY(!fromEnv.configurationError());
+            server->route("GET", u"/api/prices"_s, [](const HttpRequest &) { return HttpResponse::json(pricesReply); });
+            const auto r = await(fromEnv.prices({u"A"_s}, Timeframe::oneYear, std::nullopt, false));
+            QVERIFY(r && *r);
+            QCOMPARE(lastRequest().path, u"/api/prices"_s);
+        }
+        {
+            ScopedEnv env("KESTRELVIEW_API", "x");
+            qunsetenv("KESTRELVIEW_API");
+            QCOMPARE(APIClient().baseURL(), QUrl(QString::fromLatin1(APIClient::builtInOrigin)));
+            QVERIFY(!APIClient().configurationError());
+        }
+    }
+
+    void invalidOriginIsAConfigurationError_data()
+    {
+        QTest::addColumn<QByteArray>("origin");
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("not a URL") << QByteArray("http://exa mple.com");
+        QTest::newRow("no scheme") << QByteArray("localhost:8080");
+        QTest::newRow("another scheme") << QByteArray("file:///etc");
+    }
+
+    void invalidOriginIsAConfigurationError()
+    {
+        QFETCH(QByteArray, origin);
+        ScopedEnv env("KESTRELVIEW_API", origin);
+        const APIClient broken;
+        QVERIFY(broken.configurationError());
+        const auto r = await(broken.prices({u"A"_s}, Timeframe::oneYear, std::nullopt, false));
+        QVERIFY(r && !*r);
+        QCOMPARE(r->error().kind, Failure::Kind::Transport);
+        QCOMPARE(r->error().text, *broken.configurationError());
+        QVERIFY(r->error().text.contains(QString::fromUtf8(origin)));
+        QVERIFY(server->requests().isEmpty());
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<Failure>("expected");
+
+        const auto unreadable = [](const QByteArray &body) { return PricesResponse::fromJsonDocument(body).error(); };
+        QTest::newRow("404 with a message") << 404 << "application/json"_ba << R"({"error":"x"})"_ba << Failure::http(404, u"x"_s);
+        QTest::newRow("404 with an empty message") << 404 << "application/json"_ba << R"({"error":""})"_ba << Failure::http(404, QString());
+        QTest::newRow("500 with HTML") << 500 << "text/html"_ba << "<html><body>oops</body></html>"_ba << Failure::http(500, std::nullopt);
+        QTest::newRow("500 with a number beside the message")
+            << 500 << "application/json"_ba << R"({"error":"x","code":5})"_ba << Failure::http(500, std::nullopt);
+        QTest::newRow("503 without an error key") << 503 << "application/json"_ba << R"({"detail":"busy"})"_ba << Failure::http(503, std::nullopt);
+        QTest::newRow("302 that reaches the client") << 302 << "text/html"_ba << QByteArray() << Failure::http(302, std::nullopt);
+        QTest::newRow("304") << 304 << QByteArray() << QByteArray() << Failure::http(304, std::nullopt);
+        QTest::newRow("200 that is not JSON") << 200 << "text/html"_ba << "<html></html>"_ba << unreadable("<html></html>");
+        QTest::newRow("200 without rankings")
+            << 200 << "application/json"_ba << R"({"range":{"actual_start":"a","actual_end":"b","interval":"1D"},"series":[]})"_ba
+            << unreadable(R"({"range":{"actual_start":"a","actual_end":"b","interval":"1D"},"series":[]})");
+        QTest::newRow("200 error object") << 200 << "application/json"_ba << R"({"error":"x"})"_ba << unreadable(R"({"error":"x"})");
+    }
+
+    void failures()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(Failure, expected);
+        server->setOverride([&](const HttpRequest &) { return HttpResponse::text(body, status, contentType); });
+        const auto r = await(client().prices({u"A"_s}, Timeframe::oneYear, std::nullopt, false));
+        QVERIFY(r && !*r);
+        QCOMPARE(r->error().kind, expected.kind);
+        QCOMPARE(r->error().text, expected.text);
+        QCOMPARE(r->error().status, expected.status);
+        QCOMPARE(r->error().message, expected.message);
+        if (status == 500 && contentType == "text/html")
+            QCOMPARE(r->error().text, u"Server returned 500"_s);
+    }
+
+    void timeOutIsReported()
+    {
+        server->setOverride([](const HttpRequest &) { return HttpResponse::stalled(); });
+        const auto r = await(client(std::chrono::milliseconds(300)).prices({u"A"_s}, Timeframe::oneYear, std::nullopt, false));
+        QVERIFY(r && !*r);
+        QCOMPARE(r->error().kind, Failure::Kind::Transport);
+        QCOMPARE(r->error().text, u"The request timed out."_s);
+    }
+
+    void cancellationIsSilent()
+    {
+        server->setOverride([](const HttpRequest &) { return HttpResponse::stalled(); });
+        Cancellation cancel;
+        connect(server.get(), &HttpTestServer::requestReceived, this, [cancel] { cancel.cancel(); });
+        const auto r = await(client().prices({u"A"_s}, Timeframe::oneYear, std::nullopt, false, cancel), 10000);
+        QVERIFY(r && !*r);
+        QVERIFY(r->error().isCancelled());
+        QCOMPARE(server->requests().size(), 1);
+
+        // A request handed a thrown switch does not go out.
+        const auto again = await(client().tickers(cancel));
+        QVERIFY(again && !*again && again->error().isCancelled());
+        QCOMPARE(server->requests().size(), 1);
+    }
+
+    void unreachableServer()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        const auto r = await(APIClient(u"http://127.0.0.1:%1"_s.arg(port)).tickers());
+        QVERIFY(r && !*r);
+        QCOMPARE(r->error().kind, Failure::Kind::Transport);
+        QVERIFY(!r->error().text.isEmpty());
+    }
+
+    void clientMayGoAwayWhileItsRequestRuns()
+    {
+        server->setOverride([](const HttpRequest &) {
+            HttpResponse r = HttpResponse::json(pricesReply);
+            r.delayMs = 100;
+            return r;
+        });
+        QCoro::Task<Result<PricesResponse>> task = [this] {
+            const APIClient shortLived = client();
+            return shortLived.prices({u"A"_s}, Timeframe::oneYear, std::nullopt, false);
+        }();
+        const auto r = await(std::move(task));
+        QVERIFY(r && *r);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAPIClient)
+#include "tst_apiclient.moc"
