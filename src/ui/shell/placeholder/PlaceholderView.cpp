@@ -8,9 +8,10 @@ namespace kv {
 PlaceholderView::PlaceholderView(const QString &title, QWidget *parent) : QFrame(parent)
 {
     setFrameShape(QFrame::NoFrame);
-    auto *layout = new QVBoxLayout(this);
+    auto *layout = m_layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(8);
+    layout->addStretch(1);
     m_title = new QLabel(title, this);
     m_title->setObjectName(QStringLiteral("placeholderTitle"));
     QFont font = m_title->font();
@@ -28,7 +29,15 @@ PlaceholderView::PlaceholderView(const QString &title, QWidget *parent) : QFrame
     m_detail->hide();
     m_content = new QVBoxLayout;
     m_content->setSpacing(6);
-    layout->addLayout(m_content, 1);
+    layout->addLayout(m_content);
+    layout->addStretch(1);
+}
+
+void PlaceholderView::setContentExpands()
+{
+    m_layout->setStretch(0, 0);
+    m_layout->setStretch(m_layout->count() - 1, 0);
+    m_layout->setStretch(m_layout->count() - 2, 1);
 }
 
 QString PlaceholderView::title() const { return m_title->text(); }

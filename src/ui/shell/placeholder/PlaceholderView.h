@@ -21,10 +21,13 @@ public:
     void setDetail(const QString &text);
 
 protected:
-    // Where subclasses put their controls, below the labels.
+    // Where subclasses put their controls, below the labels. The labels and
+    // controls sit centred unless the controls should take the height left.
     QVBoxLayout *content() const { return m_content; }
+    void setContentExpands();
 
 private:
+    QVBoxLayout *m_layout;
     QLabel *m_title;
     QLabel *m_detail;
     QVBoxLayout *m_content;
