@@ -38,6 +38,22 @@ std::unique_ptr<QWidget> makeWindow(const QString &title, QSize size)
     return window;
 }
 
+// Windows registered in order, owned here; the registry outlives them.
+struct Windows {
+    WindowRegistry registry;
+    std::vector<std::unique_ptr<QWidget>> owned;
+
+    QWidget *add(const QString &title, QSize size, WindowKind kind = WindowKind::main, bool shown = true)
+    {
+        owned.push_back(makeWindow(title, size));
+        QWidget *window = owned.back().get();
+        registry.add(window, kind);
+        if (shown)
+            window->show();
+        return window;
+    }
+};
+
 // A scroll area showing a column `height` points tall.
 QScrollArea *addScrollArea(QWidget &parent, int height)
 {
@@ -160,20 +176,15 @@ private slots:
 
     void capturesTheFirstVisibleWindowOfTheKindAndEnds()
     {
-        WindowRegistry registry;
-        auto hidden = makeWindow(u"hidden main"_s, {300, 200});
-        auto main = makeWindow(u"main"_s, {420, 260});
-        auto tour = makeWindow(u"tour"_s, {500, 300});
-        registry.add(hidden.get(), WindowKind::main);
-        registry.add(main.get(), WindowKind::main);
-        registry.add(tour.get(), WindowKind::tour);
-        main->show();
-        tour->show();
+        Windows windows;
+        windows.add(u"hidden main"_s, {300, 200}, WindowKind::main, false);
+        windows.add(u"main"_s, {420, 260});
+        windows.add(u"tour"_s, {500, 300}, WindowKind::tour);
 
         for (const auto &[kind, expected] : {std::pair(u"main"_s, QSize(420, 260)), std::pair(u"tour"_s, QSize(500, 300))}) {
             const QString path = m_dir.filePath(kind + u".png"_s);
             Outcome outcome;
-            run({.path = path, .window = kind}, registry, outcome);
+            run({.path = path, .window = kind}, windows.registry, outcome);
             QTRY_VERIFY(outcome.exitCode);
             QCOMPARE(*outcome.exitCode, 0);
             QVERIFY(outcome.error.isEmpty());
@@ -185,12 +196,10 @@ private slots:
 
     void waitsForTheCaptureTime()
     {
-        WindowRegistry registry;
-        auto main = makeWindow(u"main"_s, {300, 200});
-        registry.add(main.get(), WindowKind::main);
-        main->show();
+        Windows windows;
+        windows.add(u"main"_s, {300, 200});
         Outcome outcome;
-        run({.path = m_dir.filePath(u"late.png"_s)}, registry, outcome, {0, 600, 0});
+        run({.path = m_dir.filePath(u"late.png"_s)}, windows.registry, outcome, {0, 600, 0});
         QTest::qWait(300);
         QVERIFY(!outcome.exitCode);
         QVERIFY(!QFile::exists(m_dir.filePath(u"late.png"_s)));
@@ -200,22 +209,17 @@ private slots:
 
     void resizesTheFirstVisibleWindowOnlyForTwoNumbers()
     {
-        WindowRegistry registry;
-        auto hidden = makeWindow(u"hidden"_s, {300, 200});
-        auto first = makeWindow(u"first"_s, {300, 200});
-        auto second = makeWindow(u"second"_s, {300, 200});
-        registry.add(hidden.get(), WindowKind::main);
-        registry.add(first.get(), WindowKind::tour);
-        registry.add(second.get(), WindowKind::main);
-        first->show();
-        second->show();
+        Windows windows;
+        QWidget *hidden = windows.add(u"hidden"_s, {300, 200}, WindowKind::main, false);
+        QWidget *first = windows.add(u"first"_s, {300, 200}, WindowKind::tour);
+        QWidget *second = windows.add(u"second"_s, {300, 200});
         first->move(50, 40);
 
         Outcome outcome;
         SnapshotOptions options{.path = m_dir.filePath(u"sized.png"_s),
                                 .size = SnapshotOptions::parseSize(u"640x480"),
                                 .window = u"tour"_s};
-        run(options, registry, outcome);
+        run(options, windows.registry, outcome);
         QTRY_VERIFY(outcome.exitCode);
         QCOMPARE(first->size(), QSize(640, 480));
         QCOMPARE(first->pos(), QPoint(0, 0));
@@ -227,7 +231,7 @@ private slots:
         options.size = SnapshotOptions::parseSize(u"640");
         options.path = m_dir.filePath(u"unsized.png"_s);
         first->resize(300, 200);
-        run(options, registry, unsized);
+        run(options, windows.registry, unsized);
         QTRY_VERIFY(unsized.exitCode);
         QCOMPARE(first->size(), QSize(300, 200));
     }
@@ -242,14 +246,11 @@ private slots:
     void failsLoudlyWithoutAWindow()
     {
         QFETCH(QString, kind);
-        WindowRegistry registry;
-        auto main = makeWindow(u"main"_s, {300, 200});
-        registry.add(main.get(), WindowKind::main);
-        if (kind != u"main")
-            main->show();
+        Windows windows;
+        windows.add(u"main"_s, {300, 200}, WindowKind::main, kind != u"main");
         const QString path = m_dir.filePath(u"none-"_s + kind + u".png"_s);
         Outcome outcome;
-        run({.path = path, .window = kind}, registry, outcome);
+        run({.path = path, .window = kind}, windows.registry, outcome);
         QTRY_VERIFY(outcome.exitCode);
         QCOMPARE(*outcome.exitCode, 1);
         QVERIFY2(outcome.error.contains(u'"' + kind + u'"'), qPrintable(outcome.error));
@@ -271,12 +272,10 @@ private slots:
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();
 
-        WindowRegistry registry;
-        auto main = makeWindow(u"main"_s, {300, 200});
-        registry.add(main.get(), WindowKind::main);
-        main->show();
+        Windows windows;
+        windows.add(u"main"_s, {300, 200});
         Outcome outcome;
-        run({.path = path}, registry, outcome);
+        run({.path = path}, windows.registry, outcome);
         QTRY_VERIFY(outcome.exitCode);
         QCOMPARE(*outcome.exitCode, 1);
         QVERIFY(!outcome.error.isEmpty());
@@ -319,18 +318,17 @@ private slots:
     {
         QFETCH(QString, value);
         QFETCH(int, expected);
-        WindowRegistry registry;
-        auto main = makeWindow(u"main"_s, {600, 700});
+        Windows windows;
+        QWidget *main = windows.add(u"main"_s, {600, 700}, WindowKind::main, false);
         auto *shorter = addScrollArea(*main, 900);
         auto *tallest = addScrollArea(*main, 2000);
         auto *equal = addScrollArea(*main, 2000);
-        registry.add(main.get(), WindowKind::main);
         main->show();
         tallest->verticalScrollBar()->setValue(100);
 
         Outcome outcome;
-        run({.path = m_dir.filePath(u"scrolled.png"_s), .scroll = SnapshotOptions::parseScroll(value)}, registry,
-            outcome);
+        run({.path = m_dir.filePath(u"scrolled.png"_s), .scroll = SnapshotOptions::parseScroll(value)},
+            windows.registry, outcome);
         QTRY_VERIFY(outcome.exitCode);
         QCOMPARE(*outcome.exitCode, 0);
         const int end = tallest->verticalScrollBar()->maximum();
@@ -342,24 +340,21 @@ private slots:
 
     void scrollWaitsToSettleOnlyWhenThereIsAScrollView()
     {
-        WindowRegistry registry;
-        auto plain = makeWindow(u"plain"_s, {300, 200});
-        registry.add(plain.get(), WindowKind::main);
-        plain->show();
+        Windows plain;
+        plain.add(u"plain"_s, {300, 200});
         Outcome outcome;
         // A settle time far beyond the test's patience: only an immediate capture ends in time.
-        run({.path = m_dir.filePath(u"plain.png"_s), .scroll = SnapshotScroll{.toBottom = true}}, registry, outcome,
+        run({.path = m_dir.filePath(u"plain.png"_s), .scroll = SnapshotScroll{.toBottom = true}}, plain.registry, outcome,
             {0, 10, 600000});
         QTRY_VERIFY(outcome.exitCode);
         QCOMPARE(*outcome.exitCode, 0);
 
-        auto scrolled = makeWindow(u"scrolled"_s, {300, 400});
-        addScrollArea(*scrolled, 1000);
-        WindowRegistry second;
-        second.add(scrolled.get(), WindowKind::main);
-        scrolled->show();
+        Windows scrolled;
+        QWidget *window = scrolled.add(u"scrolled"_s, {300, 400}, WindowKind::main, false);
+        addScrollArea(*window, 1000);
+        window->show();
         Outcome waiting;
-        run({.path = m_dir.filePath(u"waiting.png"_s), .scroll = SnapshotScroll{.toBottom = true}}, second, waiting,
+        run({.path = m_dir.filePath(u"waiting.png"_s), .scroll = SnapshotScroll{.toBottom = true}}, scrolled.registry, waiting,
             {0, 10, 600000});
         QTest::qWait(200);
         QVERIFY(!waiting.exitCode);
