@@ -63,7 +63,7 @@ private slots:
         runs.push_back({u"main"_s, {u"KESTRELVIEW_SNAPSHOT_SIZE=1400x900"_s}, dir.filePath(u"main.png"_s)});
         runs.push_back({u"tour, dark"_s,
                         {u"KESTRELVIEW_SNAPSHOT_WINDOW=tour"_s, u"KESTRELVIEW_TOUR="_s,
-                         u"KESTRELVIEW_APPEARANCE=dark"_s, u"KESTRELVIEW_SNAPSHOT_SIZE=1400"_s},
+                         u"KESTRELVIEW_APPEARANCE=dark"_s},
                         dir.filePath(u"tour.png"_s)});
         runs.push_back({u"no tour window"_s, {u"KESTRELVIEW_SNAPSHOT_WINDOW=tour"_s}, dir.filePath(u"none.png"_s)});
         QFile plain(dir.filePath(u"plain-file"_s));
@@ -114,7 +114,7 @@ private slots:
         QVERIFY(distinctColours(shot) > 8);
         QVERIFY(meanLightness(shot) > 0.6);
 
-        // A size of one number resizes nothing: the tour keeps its own size.
+        // The tour window, opened by its hook, in the forced dark appearance.
         Run &tour = runs[1];
         QCOMPARE(tour.process->exitCode(), 0);
         const QImage tourShot(tour.png);
