@@ -109,7 +109,9 @@ QCoro::Task<void> Store::load(APIClient api, QStringList request, Timeframe pres
         setIsLoading(false);
         co_return;
     }
-    Comparison comparison = buildComparison(*reply, compared, benchmark, m_universe);
+    Comparison comparison = co_await buildComparisonInBackground(std::move(*reply), compared, benchmark, m_universe);
+    if (!self || cancel.isCancelled())
+        co_return;
     m_cache.insert(key, comparison);
     setComparison(std::move(comparison));
     setLoadError(std::nullopt);
@@ -131,7 +133,10 @@ QCoro::Task<Result<Store::WidgetResult>> Store::widgetComparison(SidebarItem ite
         co_return fail(reply.error());
     if (!self)
         co_return fail(Failure::cancelled());
-    co_return WidgetResult(std::pair(buildComparison(*reply, compared, benchmark, self->m_universe), timeframe));
+    Comparison comparison = co_await buildComparisonInBackground(std::move(*reply), compared, benchmark, self->m_universe);
+    if (cancel.isCancelled())
+        co_return fail(Failure::cancelled());
+    co_return WidgetResult(std::pair(std::move(comparison), timeframe));
 }
 
 } // namespace kv
