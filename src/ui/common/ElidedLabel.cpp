@@ -55,7 +55,10 @@ void ElidedLabel::setColour(Colour colour)
 void ElidedLabel::setMaxLines(int lines)
 {
     m_maxLines = std::max(1, lines);
+    // Several lines take the height their width needs: a fixed policy
+    // would hold the label to one line's height.
     QSizePolicy policy = sizePolicy();
+    policy.setVerticalPolicy(m_maxLines > 1 ? QSizePolicy::Preferred : QSizePolicy::Fixed);
     policy.setHeightForWidth(m_maxLines > 1);
     setSizePolicy(policy);
     updateGeometry();
