@@ -3,7 +3,9 @@
 // user defaults; signed out.
 #include "model/Palette.h"
 #include "store/StoreHarness.h"
+#include "support/UrlRecorder.h"
 #include "ui/common/AppNotifier.h"
+#include "ui/common/Appearance.h"
 #include "ui/shell/AccountFooter.h"
 #include "ui/shell/CuratedSections.h"
 #include "ui/shell/ListActions.h"
@@ -11,7 +13,7 @@
 #include "ui/shell/SidebarView.h"
 
 #include <QApplication>
-#include <QDesktopServices>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QJsonArray>
@@ -82,15 +84,6 @@ QStringList rowNames(const SidebarView &view)
 }
 
 void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
-
-// Records what would have been opened in the browser.
-class Browser : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 } // namespace
 
@@ -261,6 +254,8 @@ private slots:
         QVERIFY(!header->isExpanded());
         QCOMPARE(header->toolTip(), u"Browse ready-made lists curated by Kestrelview"_s);
         QVERIFY(v.categoryRows().isEmpty());
+        QTest::mouseMove(header);
+        QTRY_VERIFY(header->isHovering());
 
         click(header);
         QVERIFY(curated::isExpanded(*h->defaults));
@@ -366,11 +361,9 @@ private slots:
         QCOMPARE(rowOf(list.id)->actionsButton()->toolTip(), u"List actions"_s);
 
         if (withTickers) {
-            Browser browser;
-            QDesktopServices::setUrlHandler(u"http"_s, &browser, "open");
+            UrlRecorder browser(u"http"_s);
             actionNamed(*menu, web)->trigger();
-            QDesktopServices::unsetUrlHandler(u"http"_s);
-            QCOMPARE(browser.opened, QList<QUrl>{*store().webURL(tech)});
+            QCOMPARE(browser.urls, QList<QUrl>{*store().webURL(tech)});
         }
         menu->close();
     }
@@ -389,13 +382,17 @@ private slots:
         QCOMPARE(v.listRows().first()->list().tickers, tech.tickers);
     }
 
-    // "Delete" from a row's menu removes the row at once; the selection stays
-    // unless it was that list.
+    // "Delete" from a row's context menu removes the row at once; the
+    // selection stays unless it was that list.
     void deleteRow()
     {
         SidebarView &v = show();
-        QMenu *menu = openActions(rowOf(solo.id));
+        SidebarRow *row = rowOf(solo.id);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), row->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(row, &event);
+        QMenu *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         QVERIFY(menu);
+        QCOMPARE(actionTexts(*menu).size(), 5);
         actionNamed(*menu, u"Delete"_s)->trigger();
         menu->close();
         QCOMPARE(rowNames(v), (QStringList{u"Tech"_s, u"Nothing"_s}));
@@ -491,8 +488,9 @@ private slots:
     void render_data()
     {
         QTest::addColumn<int>("width");
-        QTest::newRow("narrowest") << 220;
-        QTest::newRow("widest") << 340;
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("narrowest") << 220 << false;
+        QTest::newRow("widest, dark") << 340 << true;
     }
 
     // The whole sidebar drawn offscreen (saved beside the test for a look):
@@ -500,15 +498,18 @@ private slots:
     void render()
     {
         QFETCH(int, width);
+        QFETCH(bool, dark);
         writeCatalog(sampleCatalog());
         curated::setExpanded(*h->defaults, true);
         curated::setCategoryOpen(*h->defaults, u"growth"_s, true);
         SidebarView &v = show(width);
+        if (dark)
+            v.setPalette(Appearance::darkPalette());
         QTest::mouseMove(rowOf(solo.id));
         QTRY_VERIFY(rowOf(solo.id)->actionsButton()->isVisible());
         const QImage image = v.grab().toImage();
         QCOMPARE(image.size(), v.size() * image.devicePixelRatio());
-        image.save(QCoreApplication::applicationDirPath() + u"/sidebar-%1.png"_s.arg(width));
+        image.save(QCoreApplication::applicationDirPath() + u"/sidebar-%1%2.png"_s.arg(width).arg(dark ? "-dark" : ""));
 
         SidebarBrand *brand = v.brand();
         QCOMPARE(brand->height(), brand->heightForWidth(brand->width()));
@@ -516,6 +517,9 @@ private slots:
         SidebarRow *selected = rowOf(tech.id);
         const QPoint inside = selected->mapTo(&v, QPoint(3, selected->height() / 2));
         QCOMPARE(image.pixelColor(inside * image.devicePixelRatio()), v.palette().color(QPalette::Active, QPalette::Highlight));
+        // The names follow the appearance.
+        const SidebarRow *other = rowOf(empty.id);
+        QCOMPARE(Palette::isDark(other->palette()), dark);
     }
 };
 

@@ -201,10 +201,11 @@ void SidebarRow::paintEvent(QPaintEvent *)
 
     const qreal midY = height() / 2.0;
     if (!m_list.tickers.isEmpty()) {
+        // The ring is the row's background; on the emphasised highlight it
+        // is white, since the highlight may be the first series colour.
         QColor ring = pal.color(QPalette::Window);
         if (isSelected())
-            ring = prominent ? pal.color(QPalette::Active, QPalette::Highlight)
-                             : sidebar::blend(ring, pal.color(QPalette::WindowText), 0.1);
+            ring = prominent ? QColor(Qt::white) : sidebar::blend(ring, pal.color(QPalette::WindowText), 0.1);
         sidebar::paintSwatches(painter, QRectF(rowLeading, midY - 7, iconColumn, 14), m_list.tickers, ring);
     } else {
         // An empty list: a dashed circle where the dots would be.
@@ -309,6 +310,22 @@ void FeaturedRow::paintEvent(QPaintEvent *)
              secondaryOn(prominent, pal));
 }
 
+// --- HoverButton ---------------------------------------------------------------
+
+void HoverButton::enterEvent(QEnterEvent *event)
+{
+    m_hovering = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void HoverButton::leaveEvent(QEvent *event)
+{
+    m_hovering = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
 // --- CuratedHeader -------------------------------------------------------------
 
 namespace {
@@ -333,7 +350,7 @@ QSizeF badgeSize(int count)
 
 } // namespace
 
-CuratedHeader::CuratedHeader(QWidget *parent) : QAbstractButton(parent)
+CuratedHeader::CuratedHeader(QWidget *parent) : HoverButton(parent)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setText(u"Curated Lists"_s);
@@ -366,7 +383,7 @@ void CuratedHeader::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QPalette &pal = palette();
     painter.fillPath(continuousRoundedRect(QRectF(rect()), 9),
-                     sidebar::withOpacity(Palette::brand(), m_hovering ? 0.16 : 0.10));
+                     sidebar::withOpacity(Palette::brand(), isHovering() ? 0.16 : 0.10));
 
     const qreal midY = height() / 2.0;
     const qreal symbolSide = sparklesSize * 1.2;
@@ -397,20 +414,6 @@ void CuratedHeader::paintEvent(QPaintEvent *)
     if (natural > room && room > 0)
         title.setPointSizeF(title.pointSizeF() * std::max(0.85, room / natural));
     drawLine(painter, QRectF(x, 0, std::max(0.0, room), height()), text(), title, sidebar::primary(pal));
-}
-
-void CuratedHeader::enterEvent(QEnterEvent *event)
-{
-    m_hovering = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void CuratedHeader::leaveEvent(QEvent *event)
-{
-    m_hovering = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 // --- CategoryRow ---------------------------------------------------------------
@@ -534,7 +537,7 @@ QSizeF keyCap()
 
 } // namespace
 
-QuickSearchHint::QuickSearchHint(QWidget *parent) : QAbstractButton(parent)
+QuickSearchHint::QuickSearchHint(QWidget *parent) : HoverButton(parent)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setToolTip(u"Search your lists and the curated lists"_s);
@@ -557,7 +560,7 @@ void QuickSearchHint::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPalette &pal = palette();
-    const QColor colour = m_hovering ? sidebar::primary(pal, 0.8) : sidebar::secondary(pal);
+    const QColor colour = isHovering() ? sidebar::primary(pal, 0.8) : sidebar::secondary(pal);
     const QFontMetricsF metrics(hintFont());
     qreal x = hintPad;
     const QString press = u"Press"_s;
@@ -575,20 +578,6 @@ void QuickSearchHint::paintEvent(QPaintEvent *)
     x += cap.width() + hintGap;
 
     drawLine(painter, QRectF(x, 0, width() - hintPad - x, height()), u"for quick search"_s, hintFont(), colour);
-}
-
-void QuickSearchHint::enterEvent(QEnterEvent *event)
-{
-    m_hovering = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void QuickSearchHint::leaveEvent(QEvent *event)
-{
-    m_hovering = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 // --- SidebarBrand --------------------------------------------------------------

@@ -105,8 +105,23 @@ private:
     FeaturedCatalog::Collection m_collection;
 };
 
+// A button that redraws when the pointer enters or leaves it.
+class HoverButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    using QAbstractButton::QAbstractButton;
+    bool isHovering() const { return m_hovering; }
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    bool m_hovering = false;
+};
+
 // The button that expands and collapses the curated section.
-class CuratedHeader : public QAbstractButton {
+class CuratedHeader : public HoverButton {
     Q_OBJECT
 public:
     explicit CuratedHeader(QWidget *parent = nullptr);
@@ -114,20 +129,16 @@ public:
     int count() const { return m_count; }
     bool isExpanded() const { return m_expanded; }
     void setState(int count, bool expanded);
-    bool isHovering() const { return m_hovering; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     int m_count = 0;
     bool m_expanded = false;
-    bool m_hovering = false;
 };
 
 // One curated category: opens and closes to show its collections.
@@ -169,23 +180,16 @@ protected:
 };
 
 // "Press / for quick search": opens the quick-jump palette.
-class QuickSearchHint : public QAbstractButton {
+class QuickSearchHint : public HoverButton {
     Q_OBJECT
 public:
     explicit QuickSearchHint(QWidget *parent = nullptr);
-
-    bool isHovering() const { return m_hovering; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-
-private:
-    bool m_hovering = false;
 };
 
 // The wordmark: the brand mark and "Kestrelview", scaled together to fill
