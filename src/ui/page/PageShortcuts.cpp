@@ -1,0 +1,10 @@
+#include "ui/page/PageShortcuts.h"
+
+namespace kv {
+
+QString addTickersShortcutText()
+{
+    return addTickersShortcut.toString(QKeySequence::NativeText);
+}
+
+} // namespace kv
