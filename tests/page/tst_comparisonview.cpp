@@ -1,6 +1,7 @@
 #include "model/ChartFocus.h"
 #include "store/FeatureFlags.h"
 #include "store/StoreHarness.h"
+#include "ui/common/TipAnchor.h"
 #include "ui/page/ComparisonView.h"
 #include "ui/page/EmptyStateView.h"
 #include "ui/page/PageSlots.h"
@@ -349,6 +350,86 @@ private slots:
         QVERIFY(!page.periodsPinned());
         QTRY_VERIFY(!page.pinnedBar()->isVisible());
         QCOMPARE(spy.size(), 2);
+    }
+
+    void tipBubbles_data()
+    {
+        QTest::addColumn<Tip>("tip");
+        QTest::addColumn<bool>("above");
+        QTest::addColumn<int>("inset");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("periods") << Tip::periods << false << 60 << "TimeframeBar";
+        QTest::newRow("related") << Tip::relatedTickers << true << 24 << "RelatedTickersBar";
+        QTest::newRow("starter") << Tip::starterTickers << false << 24 << "TickerInput";
+    }
+
+    void tipBubbles()
+    {
+        QFETCH(Tip, tip);
+        QFETCH(bool, above);
+        QFETCH(int, inset);
+        QFETCH(QString, control);
+        start({StoreHarness::makeList("List", {"AAPL", "MSFT"}, 1)});
+        ComparisonView &page = show();
+        QTRY_COMPARE(page.state(), PageState::loaded);
+        QVERIFY(visible<TipBubbleView>(page).isEmpty());
+
+        h->tips->show(tip, 60);
+        const QList<TipBubbleView *> bubbles = visible<TipBubbleView>(page);
+        QCOMPARE(bubbles.size(), 1);
+        TipBubbleView *bubble = bubbles[0];
+        QCOMPARE(bubble->tip(), tip);
+        auto *anchor = page.findChild<QWidget *>(control);
+        QVERIFY(anchor);
+        const QWidget *host = page.scrollArea()->widget();
+        const QRect at(anchor->mapTo(host, QPoint()), anchor->size());
+        QCOMPARE(bubble->x(), at.x());
+        if (above)
+            QCOMPARE(bubble->geometry().bottom() + 1, at.top() - TipAnchor::gap);
+        else
+            QCOMPARE(bubble->y(), at.bottom() + 1 + TipAnchor::gap);
+        QCOMPARE(bubble->arrowEdge(), above ? VerticalEdge::bottom : VerticalEdge::top);
+        QCOMPARE(bubble->arrowPosition().x(), inset);
+        QCOMPARE(bubble->arrowPosition().y() == 0, !above);
+        if (tip == Tip::relatedTickers)
+            QVERIFY(bubble->height() < 60);  // the compact form: one line
+        QTest::qWait(250);  // the fade-in
+        shoot(QStringLiteral("tip ") + QTest::currentDataTag());
+
+        QPushButton *gotIt = bubble->findChild<QPushButton *>("gotIt");
+        QVERIFY(gotIt);
+        gotIt->click();
+        QVERIFY(!h->tips->active());
+        QVERIFY(h->tips->isDone(tip));
+        QTRY_VERIFY(visible<TipBubbleView>(page).isEmpty());
+    }
+
+    void tipPulseAndHook()
+    {
+        start({StoreHarness::makeList("List", {"AAPL"}, 1)});
+        ComparisonView &page = show({.tip = QString("periods")});
+        QTRY_COMPARE(page.state(), PageState::loaded);
+        QVERIFY(!h->tips->active());
+        QTRY_COMPARE_WITH_TIMEOUT(h->tips->active(), std::optional(Tip::periods), 3000);
+        // Showing pulses the tip: the presets' ring lights, then goes dark.
+        QList<TipPulse *> rings;
+        for (TipPulse *ring : page.findChildren<TipPulse *>())
+            if (ring->parent() == page.findChild<QWidget *>("TimeframeBar"))
+                rings.append(ring);
+        QCOMPARE(rings.size(), 1);
+        QVERIFY(rings[0]->lit());
+        QTRY_VERIFY_WITH_TIMEOUT(!rings[0]->lit(), 2000);
+    }
+
+    void noBubbleWithoutItsControl()
+    {
+        start({StoreHarness::makeList("Mine", {"AAPL"}, 1)});
+        ComparisonView &page = show({.tip = QString("Periods")});
+        select(SidebarItem::featured("markup"));
+        h->tips->show(Tip::relatedTickers, 60);
+        QVERIFY(visible<TipBubbleView>(page).isEmpty());
+        QTest::qWait(1200);
+        QCOMPARE(h->tips->active(), std::optional(Tip::relatedTickers));  // no hook tip replaced it
     }
 
     void jumpsAndTabs()

@@ -6,6 +6,7 @@
 #include "store/Defaults.h"
 #include "store/Store.h"
 #include "store/Tips.h"
+#include "ui/common/TipAnchor.h"
 #include "ui/page/EmptyStateView.h"
 #include "ui/page/PageSlots.h"
 
@@ -399,9 +400,15 @@ void ComparisonView::renderInputGroup()
     m_inputGroup->setVisible(editable);
     if (!editable)
         return;
-    if (related)
-        layout->addWidget(new RelatedTickersSlot(*m_list, m_inputGroup));
-    layout->addWidget(new TickerInputSlot(*m_list, m_inputGroup));
+    if (related) {
+        auto *bar = new RelatedTickersSlot(*m_list, m_inputGroup);
+        layout->addWidget(bar);
+        new TipPulse(Tip::relatedTickers, 12, m_tips, bar, m_page);
+        new TipAnchor(Tip::relatedTickers, VerticalEdge::top, 24, m_tips, bar, m_page);
+    }
+    auto *input = new TickerInputSlot(*m_list, m_inputGroup);
+    layout->addWidget(input);
+    new TipAnchor(Tip::starterTickers, VerticalEdge::bottom, 24, m_tips, input, m_page);
 }
 
 void ComparisonView::renderLegend()
@@ -436,7 +443,10 @@ void ComparisonView::renderPeriods()
         return;
     m_periodsKey = key;
     clearLayout(m_periodBlock->layout());
-    m_periodBlock->layout()->addWidget(timeframeBar());
+    QWidget *presets = timeframeBar();
+    m_periodBlock->layout()->addWidget(presets);
+    new TipPulse(Tip::periods, 20, m_tips, presets, m_page);
+    new TipAnchor(Tip::periods, VerticalEdge::bottom, 60, m_tips, presets, m_page);
     QWidget *pinnedBody = m_pinnedBar->layout()->itemAt(0)->widget();
     clearLayout(pinnedBody->layout());
     pinnedBody->layout()->addWidget(timeframeBar());
