@@ -6,6 +6,7 @@
 #include "ui/page/EmptyStateView.h"
 #include "ui/page/PageSlots.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -430,6 +431,55 @@ private slots:
         QVERIFY(visible<TipBubbleView>(page).isEmpty());
         QTest::qWait(1200);
         QCOMPARE(h->tips->active(), std::optional(Tip::relatedTickers));  // no hook tip replaced it
+    }
+
+    void chartCardAndToolbar()
+    {
+        Store &store = start({StoreHarness::makeList("Empty", {}, 2), StoreHarness::makeList("List", {"AAPL"}, 1)});
+        ComparisonView &page = show();
+        QVERIFY(!page.toolbar()->findChild<QPushButton *>("openOnWeb"));
+        QCOMPARE(page.toolbar()->findChildren<RefreshButtonSlot *>().size(), 1);
+
+        select(SidebarItem::list(store.lists()[1].id));
+        h->settle();
+        QTRY_COMPARE(page.state(), PageState::loaded);
+        auto *web = page.toolbar()->findChild<QPushButton *>("openOnWeb");
+        QVERIFY(web);
+        QCOMPARE(web->text(), "Open on 127.0.0.1");
+
+        auto *card = page.findChild<QWidget *>("chartCard");
+        QVERIFY(card);
+        QCOMPARE(card->height(), std::max(360, qRound(0.6 * page.scrollArea()->viewport()->height())));
+        page.resize(900, 1400);
+        QTRY_COMPARE(card->height(), qRound(0.6 * page.scrollArea()->viewport()->height()));
+
+        // A reload of the same list keeps the card and dims it meanwhile.
+        auto *dim = qobject_cast<QGraphicsOpacityEffect *>(card->graphicsEffect());
+        QVERIFY(dim);
+        h->market.failNext(FakeMarket::Fault::delay(600), FakeMarket::pricesPath);
+        store.refresh(true);
+        QTRY_COMPARE(dim->opacity(), 0.55);
+        QVERIFY(page.findChild<QWidget *>("chartCard") == card);
+        h->settle();
+        QTRY_COMPARE(dim->opacity(), 1.0);
+    }
+
+    void scrollingAndSweep()
+    {
+        QStringList many{"AAPL", "MSFT", "NVDA", "AMZN", "META", "GOOGL", "TSLA", "AVGO"};
+        start({StoreHarness::makeList("List", many, 1)});
+        ComparisonView &page = show({.hoverSweep = QString("1.1")});
+        QTRY_COMPARE(page.state(), PageState::loaded);
+        QVERIFY(!page.focus().hovered());
+        QTRY_COMPARE_WITH_TIMEOUT(page.focus().hovered(), std::optional<QString>("AAPL"), 2500);
+        QTRY_COMPARE_WITH_TIMEOUT(page.focus().hovered(), std::optional<QString>("MSFT"), 2500);
+        QVERIFY(page.focus().pinned().isEmpty());
+        // Scrolling drops the hover.
+        QTRY_VERIFY(page.scrollArea()->verticalScrollBar()->maximum() > 0);
+        page.scrollArea()->verticalScrollBar()->setValue(40);
+        QVERIFY(page.focus().isScrolling());
+        QVERIFY(!page.focus().hovered());
+        QTRY_VERIFY(!page.focus().isScrolling());
     }
 
     void jumpsAndTabs()

@@ -471,21 +471,17 @@ void ComparisonView::renderContent()
         break;
     }
     if (key == m_contentKey) {
-        if (m_chartCard) {
-            auto *dim = static_cast<QGraphicsOpacityEffect *>(m_chartCard->graphicsEffect());
-            auto *fade = m_chartCard->findChild<QVariantAnimation *>(QStringLiteral("dimming"));
-            const qreal target = m_store.isLoading() ? 0.55 : 1.0;
-            if (dim && fade && !qFuzzyCompare(fade->endValue().toReal(), target)) {
-                fade->stop();
-                fade->setStartValue(dim->opacity());
-                fade->setEndValue(target);
-                fade->start();
-            }
-        }
+        updateDimming();
         return;
     }
     m_contentKey = key;
     QVBoxLayout *layout = layoutOf(m_content);
+    // The chart card lives as long as its list is shown loaded: a reload
+    // replaces the chart in it, and a new list gets a new card.
+    if (m_chartCard && m_state == PageState::loaded && m_chartCardList == list.id)
+        m_chartCard->setParent(nullptr);
+    else
+        m_chartCard.clear();
     clearLayout(layout);
     m_content->setVisible(m_state != PageState::nothing);
 
@@ -512,6 +508,22 @@ void ComparisonView::renderContent()
     case PageState::nothing:
         break;
     }
+    updateDimming();
+}
+
+void ComparisonView::updateDimming()
+{
+    if (!m_chartCard)
+        return;
+    auto *dim = static_cast<QGraphicsOpacityEffect *>(m_chartCard->graphicsEffect());
+    auto *fade = m_chartCard->findChild<QVariantAnimation *>(QStringLiteral("dimming"));
+    const qreal target = m_store.isLoading() ? 0.55 : 1.0;
+    if (!dim || !fade || qFuzzyCompare(fade->endValue().toReal(), target))
+        return;
+    fade->stop();
+    fade->setStartValue(dim->opacity());
+    fade->setEndValue(target);
+    fade->start();
 }
 
 void ComparisonView::renderLoaded(QVBoxLayout *layout)
@@ -543,9 +555,14 @@ QWidget *ComparisonView::chartCard()
     const Comparison &comparison = *m_store.comparison();
     auto *chart = new ComparisonChartSlot(comparison, list, comparison.interval == QLatin1String("15min"),
                                           m_store.logScale(), featureOn(Feature::highlightZoom));
-    auto *padded = stackWidget(nullptr, 0, QMargins(0, 6, 0, 0));
-    padded->layout()->addWidget(chart);
-    auto *card = new CardSlot(16, padded);
+    if (m_chartCard && m_chartHolder) {
+        clearLayout(m_chartHolder->layout());
+        m_chartHolder->layout()->addWidget(chart);
+        return m_chartCard;
+    }
+    m_chartHolder = stackWidget(nullptr, 0, QMargins(0, 6, 0, 0));
+    m_chartHolder->layout()->addWidget(chart);
+    auto *card = new CardSlot(16, m_chartHolder);
     card->setObjectName(QStringLiteral("chartCard"));
     const int visible = m_scroll->viewport()->height();
     card->setFixedHeight(std::max(qRound(0.6 * visible), 360));
@@ -557,9 +574,11 @@ QWidget *ComparisonView::chartCard()
     fade->setObjectName(QStringLiteral("dimming"));
     fade->setDuration(200);
     fade->setEasingCurve(QEasingCurve::OutCubic);
+    fade->setStartValue(dim->opacity());
     fade->setEndValue(dim->opacity());
     connect(fade, &QVariantAnimation::valueChanged, dim, [dim](const QVariant &value) { dim->setOpacity(value.toReal()); });
     m_chartCard = card;
+    m_chartCardList = list.id;
     return card;
 }
 

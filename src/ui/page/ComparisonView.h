@@ -103,6 +103,8 @@ private:
     void renderLoaded(QVBoxLayout *layout);
     QWidget *rankingsSection();
     QWidget *chartCard();
+    // The chart card is dimmed while prices reload.
+    void updateDimming();
     void renderToolbar();
     QWidget *timeframeBar();
     void updatePinned();
@@ -138,6 +140,8 @@ private:
     QPointer<QWidget> m_chartSection;
     QPointer<QWidget> m_rankingsSection;
     QPointer<QWidget> m_chartCard;
+    QPointer<QWidget> m_chartHolder;
+    QUuid m_chartCardList;
     QVariantAnimation *m_scrollAnimation;
     QVariantAnimation *m_pinnedAnimation;
     QTimer *m_scrollIdle;
