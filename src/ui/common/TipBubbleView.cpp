@@ -1,3 +1,4 @@
+#include "ui/common/SystemFont.h"
 #include "ui/common/TipBubbleView.h"
 
 #include "model/Palette.h"
@@ -24,13 +25,6 @@ QLinearGradient brandGradient(const QRectF &rect)
     return gradient;
 }
 
-QFont pixelFont(const QFont &base, qreal pixels, QFont::Weight weight)
-{
-    QFont font = base;
-    font.setPixelSize(qRound(pixels));
-    font.setWeight(weight);
-    return font;
-}
 
 // The bulb before a tip's title.
 class Bulb : public QWidget {
@@ -73,7 +67,7 @@ QPushButton *gotItButton(QWidget *parent)
     button->setObjectName(QStringLiteral("gotIt"));
     button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFont(pixelFont(button->font(), 12, QFont::DemiBold));
+    button->setFont(systemFont(button->font(), 12, QFont::DemiBold));
     button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: rgba(255,255,255,56);"
                                          " border: none; border-radius: 10px; padding: 4px 12px; }"));
     return button;
@@ -150,7 +144,7 @@ TipBubbleView::TipBubbleView(Tip tip, VerticalEdge arrowEdge, int inset, Tips &t
         row->setSpacing(10);
         row->addWidget(new Bulb(body), 0, Qt::AlignVCenter);
         QLabel *line = whiteLabel(body);
-        line->setFont(pixelFont(font(), 12.5, QFont::Normal));
+        line->setFont(systemFont(font(), 12.5, QFont::Normal));
         line->setTextFormat(Qt::RichText);
         line->setText(QStringLiteral("<b>%1</b>&nbsp;&nbsp;%2").arg(text.title.toHtmlEscaped(), text.body.toHtmlEscaped()));
         row->addWidget(line);
@@ -164,14 +158,14 @@ TipBubbleView::TipBubbleView(Tip tip, VerticalEdge arrowEdge, int inset, Tips &t
         titleRow->addWidget(new Bulb(body), 0, Qt::AlignVCenter);
         QLabel *title = whiteLabel(body);
         title->setTextFormat(Qt::PlainText);
-        title->setFont(pixelFont(font(), 13, QFont::DemiBold));
+        title->setFont(systemFont(font(), 13, QFont::DemiBold));
         title->setText(text.title);
         titleRow->addWidget(title);
         titleRow->addStretch();
         rows->addLayout(titleRow);
         QLabel *bodyText = whiteLabel(body);
         bodyText->setTextFormat(Qt::PlainText);
-        bodyText->setFont(pixelFont(font(), 12.5, QFont::Normal));
+        bodyText->setFont(systemFont(font(), 12.5, QFont::Normal));
         QPalette faded = bodyText->palette();
         QColor white(Qt::white);
         white.setAlphaF(0.9);

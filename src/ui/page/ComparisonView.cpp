@@ -6,6 +6,7 @@
 #include "store/Defaults.h"
 #include "store/Store.h"
 #include "store/Tips.h"
+#include "ui/common/SystemFont.h"
 #include "ui/common/TipAnchor.h"
 #include "ui/page/EmptyStateView.h"
 #include "ui/page/PageSlots.h"
@@ -68,13 +69,6 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
     return label;
 }
 
-QFont sizedFont(const QFont &base, qreal pixels, QFont::Weight weight)
-{
-    QFont font = base;
-    font.setPixelSize(qRound(pixels));
-    font.setWeight(weight);
-    return font;
-}
 
 // Everything of a list that its sections show.
 QString listKey(const ComparisonList &list)
@@ -325,7 +319,7 @@ void ComparisonView::renderHeader()
     titleRow->setSpacing(12);
     if (collection && collection->emoji) {
         QLabel *emoji = plainLabel(*collection->emoji, m_header);
-        emoji->setFont(sizedFont(font(), 24, QFont::Normal));
+        emoji->setFont(systemFont(font(), 24, QFont::Normal));
         titleRow->addWidget(emoji);
     }
     if (ownList) {
@@ -334,7 +328,7 @@ void ComparisonView::renderHeader()
     } else {
         QLabel *title = plainLabel(list.name, m_header);
         title->setObjectName(QStringLiteral("pageTitle"));
-        title->setFont(sizedFont(font(), 28, QFont::Bold));
+        title->setFont(systemFont(font(), 28, QFont::Bold));
         title->setToolTip(list.name.toHtmlEscaped());
         title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         titleRow->addWidget(title, 1);
@@ -595,7 +589,7 @@ QWidget *ComparisonView::rankingsSection()
     auto *heading = new QHBoxLayout;
     heading->setSpacing(8);
     QLabel *title = plainLabel(QStringLiteral("Rankings"), rankings);
-    title->setFont(sizedFont(font(), 17, QFont::Bold));
+    title->setFont(systemFont(font(), 17, QFont::Bold));
     heading->addWidget(title, 0, Qt::AlignBaseline);
     heading->addWidget(new HelpButtonSlot(m_store, multi ? HelpTopic::multiPeriod : HelpTopic::rankings, rankings));
     const qsizetype count = comparison.tickerCount();
@@ -608,7 +602,7 @@ QWidget *ComparisonView::rankingsSection()
     heading->addWidget(subtitle, 0, Qt::AlignBaseline);
     heading->addStretch();
     QLabel *hint = plainLabel(QStringLiteral("Click a row to highlight it on the chart"), rankings);
-    hint->setFont(sizedFont(font(), 12.5, QFont::Medium));
+    hint->setFont(systemFont(font(), 12.5, QFont::Medium));
     heading->addWidget(hint);
     rows->addLayout(heading);
 
