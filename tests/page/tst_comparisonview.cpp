@@ -161,6 +161,7 @@ private slots:
         ComparisonView &page = show();
         QTRY_COMPARE(page.state(), state);
 
+        shoot(QTest::currentDataTag());
         const QList<EmptyStateView *> empty = visible<EmptyStateView>(page);
         if (state == PageState::emptyList || state == PageState::loadFailed) {
             QCOMPARE(empty.size(), 1);
@@ -188,7 +189,6 @@ private slots:
         }
         if (state == PageState::loaded)
             QVERIFY(!button(page, "Retry"));  // the skipped banner has no action
-        shoot(QTest::currentDataTag());
     }
 
     void curatedCollection()
