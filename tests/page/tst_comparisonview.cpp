@@ -5,6 +5,7 @@
 #include "ui/page/ComparisonView.h"
 #include "ui/page/EmptyStateView.h"
 #include "ui/page/PageSlots.h"
+#include "ui/page/RelatedTickersBar.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -65,6 +66,7 @@ class ComparisonViewTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<StoreHarness> h;
+    std::unique_ptr<ScopedEnv> api;  // the related bar's own client reads the origin from here
     std::unique_ptr<FeatureFlags> flags;
     std::unique_ptr<ComparisonView> view;
 
@@ -108,6 +110,7 @@ private slots:
     void init()
     {
         h = std::make_unique<StoreHarness>();
+        api = std::make_unique<ScopedEnv>("KESTRELVIEW_API", h->market.origin().toString().toUtf8());
         flags = std::make_unique<FeatureFlags>(FeatureFlags::rowsFromText(u"key,access\nrelatedTickers,free\nfloatingWidget,free\n"),
                                                false, *h->defaults, FeatureFlags::Environment{});
     }
@@ -115,6 +118,7 @@ private slots:
     void cleanup()
     {
         view.reset();
+        api.reset();
         h.reset();
     }
 
@@ -375,13 +379,17 @@ private slots:
         QTRY_COMPARE(page.state(), PageState::loaded);
         QVERIFY(visible<TipBubbleView>(page).isEmpty());
 
+        if (tip == Tip::relatedTickers)
+            QTRY_VERIFY(page.findChild<RelatedTickersBar *>()->isVisible());
         h->tips->show(tip, 60);
         const QList<TipBubbleView *> bubbles = visible<TipBubbleView>(page);
         QCOMPARE(bubbles.size(), 1);
         TipBubbleView *bubble = bubbles[0];
         QCOMPARE(bubble->tip(), tip);
-        auto *anchor = page.findChild<QWidget *>(control);
+        QWidget *anchor = control == "RelatedTickersBar" ? page.findChild<RelatedTickersBar *>()
+                                                         : page.findChild<QWidget *>(control);
         QVERIFY(anchor);
+        QTRY_VERIFY(anchor->isVisible());  // the related bar shows once its reply is in
         const QWidget *host = page.scrollArea()->widget();
         const QRect at(anchor->mapTo(host, QPoint()), anchor->size());
         QCOMPARE(bubble->x(), at.x());

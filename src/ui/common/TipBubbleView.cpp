@@ -3,6 +3,7 @@
 
 #include "model/Palette.h"
 #include "ui/common/ContinuousRect.h"
+#include "ui/common/SymbolIcon.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -29,17 +30,14 @@ QLinearGradient brandGradient(const QRectF &rect)
 // The bulb before a tip's title.
 class Bulb : public QWidget {
 public:
-    explicit Bulb(QWidget *parent) : QWidget(parent) { setFixedSize(11, 13); }
+    explicit Bulb(QWidget *parent) : QWidget(parent) { setFixedSize(12, 12); }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
-        painter.drawEllipse(QRectF(0.5, 0, 10, 9));
-        painter.drawRoundedRect(QRectF(3, 8, 5, 4.5), 1, 1);
+        Symbol::paint(painter, u"lightbulb.fill", QRectF(rect()), Qt::white);
     }
 };
 

@@ -10,6 +10,7 @@
 #include "ui/common/TipAnchor.h"
 #include "ui/page/EmptyStateView.h"
 #include "ui/page/PageSlots.h"
+#include "ui/page/RelatedTickersBar.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -386,8 +387,12 @@ void ComparisonView::renderInputGroup()
     const bool related = editable && relatedTickersOn();
     // Built once per list: the field keeps what the user is typing.
     const QString key = editable ? m_list->id.toString() + QString::number(related) : QString();
-    if (key == m_inputKey)
+    if (key == m_inputKey) {
+        // The bar follows edits of its list itself.
+        if (m_relatedBar)
+            m_relatedBar->setList(*m_list);
         return;
+    }
     m_inputKey = key;
     QVBoxLayout *layout = layoutOf(m_inputGroup);
     clearLayout(layout);
@@ -395,7 +400,8 @@ void ComparisonView::renderInputGroup()
     if (!editable)
         return;
     if (related) {
-        auto *bar = new RelatedTickersSlot(*m_list, m_inputGroup);
+        auto *bar = new RelatedTickersBar(m_store, m_tips, *m_list, m_inputGroup);
+        m_relatedBar = bar;
         layout->addWidget(bar);
         new TipPulse(Tip::relatedTickers, 12, m_tips, bar, m_page);
         new TipAnchor(Tip::relatedTickers, VerticalEdge::top, 24, m_tips, bar, m_page);

@@ -23,6 +23,7 @@ namespace kv {
 class ChartFocus;
 class Defaults;
 class FeatureFlags;
+class RelatedTickersBar;
 class Store;
 class Tips;
 
@@ -137,6 +138,7 @@ private:
     QWidget *m_content;
     QWidget *m_pinnedBar;
     QPointer<QWidget> m_toolbar;
+    QPointer<RelatedTickersBar> m_relatedBar;
     QPointer<QWidget> m_chartSection;
     QPointer<QWidget> m_rankingsSection;
     QPointer<QWidget> m_chartCard;

@@ -51,11 +51,6 @@ TickerInputSlot::TickerInputSlot(const ComparisonList &list, QWidget *parent)
 {
 }
 
-RelatedTickersSlot::RelatedTickersSlot(const ComparisonList &list, QWidget *parent)
-    : SlotPlaceholder(QStringLiteral("RelatedTickersBar"), list.name, 30, parent)
-{
-}
-
 TickerLegendSlot::TickerLegendSlot(const ComparisonList &list, const std::optional<Comparison> &comparison,
                                    bool editable, QWidget *parent)
     : SlotPlaceholder(QStringLiteral("TickerLegend"),

@@ -43,12 +43,6 @@ public:
     explicit TickerInputSlot(const ComparisonList &list, QWidget *parent = nullptr);
 };
 
-class RelatedTickersSlot : public SlotPlaceholder {
-    Q_OBJECT
-public:
-    explicit RelatedTickersSlot(const ComparisonList &list, QWidget *parent = nullptr);
-};
-
 class TickerLegendSlot : public SlotPlaceholder {
     Q_OBJECT
 public:

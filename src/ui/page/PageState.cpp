@@ -1,7 +1,9 @@
 #include "ui/page/PageState.h"
 
 #include "store/Store.h"
-#include "ui/page/PageShortcuts.h"
+#include "ui/common/ShortcutText.h"
+
+#include <QKeySequence>
 
 namespace kv {
 
@@ -26,7 +28,7 @@ qsizetype loadingCount(const ComparisonList &list)
 QString emptyListHint()
 {
     return QStringLiteral("Type or paste symbols above, e.g. NVDA AVGO SMH. Press %1 from anywhere in the window.")
-        .arg(addTickersShortcutText());
+        .arg(shortcutText(QKeySequence(Qt::CTRL | Qt::Key_K)));
 }
 
 } // namespace kv
