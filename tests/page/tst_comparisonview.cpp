@@ -1,6 +1,7 @@
 #include "model/ChartFocus.h"
 #include "store/FeatureFlags.h"
 #include "store/StoreHarness.h"
+#include "support/UrlRecorder.h"
 #include "ui/common/TipAnchor.h"
 #include "ui/page/ComparisonView.h"
 #include "ui/page/EmptyStateView.h"
@@ -454,6 +455,10 @@ private slots:
         auto *web = page.toolbar()->findChild<QPushButton *>("openOnWeb");
         QVERIFY(web);
         QCOMPARE(web->text(), "Open on 127.0.0.1");
+        UrlRecorder browser("http");
+        web->click();
+        QCOMPARE(browser.urls, QList<QUrl>{*store.webURL(*page.list())});
+        QVERIFY(browser.urls[0].toString().endsWith("/t/AAPL?preset=1Y"));
 
         auto *card = page.findChild<QWidget *>("chartCard");
         QVERIFY(card);
