@@ -112,7 +112,7 @@ void LateStarterNote::follow()
         look.stroke = style::withAlpha(Palette::brand(), 0.25);
         chip->setLook(look);
         chip->setFixedHeight(24);
-        chip->setToolTip(chipTooltip(starter).toHtmlEscaped());
+        chip->setToolTip(style::plainTooltip(chipTooltip(starter)));
         connect(chip, &PillButton::clicked, this, [this, starter] { m_store.alignStart(starter); });
         flow->addWidget(chip);
         m_chips.append(chip);

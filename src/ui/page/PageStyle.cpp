@@ -71,6 +71,12 @@ void setTextColour(QLabel *label, const QColor &colour)
     label->setPalette(p);
 }
 
+QString plainTooltip(const QString &text)
+{
+    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")) +
+           QStringLiteral("</p>");
+}
+
 void roundedRect(QPainter &painter, const QRectF &rect, qreal radius, const QBrush &fill, const QColor &stroke,
                  qreal strokeWidth)
 {

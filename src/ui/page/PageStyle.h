@@ -28,6 +28,9 @@ QColor withAlpha(QColor colour, qreal opacity);
 // A label for outside text: never read as rich text, one line.
 QLabel *plainLabel(const QString &text, const QFont &font, QWidget *parent = nullptr);
 void setTextColour(QLabel *label, const QColor &colour);
+// A tooltip that shows `text` exactly, whatever it holds (always rich text,
+// escaped, line breaks kept).
+QString plainTooltip(const QString &text);
 
 // Fills (and optionally strokes inside) a capsule with continuous corners.
 void capsule(QPainter &painter, const QRectF &rect, const QBrush &fill, const QColor &stroke = {},
