@@ -2,6 +2,7 @@
 
 #include "model/Palette.h"
 #include "ui/common/ContinuousRect.h"
+#include "ui/page/RelatedStyle.h"
 
 #include <QFontDatabase>
 #include <QLinearGradient>
@@ -35,19 +36,11 @@ QFont monospaced(qreal px, QFont::Weight weight)
     return f;
 }
 
-QColor withAlpha(QColor colour, qreal opacity)
-{
-    colour.setAlphaF(colour.alphaF() * opacity);
-    return colour;
-}
-
-QColor primary(const QWidget *widget, qreal opacity)
-{
-    return withAlpha(widget->palette().color(QPalette::WindowText), opacity);
-}
-
-QColor secondary(const QWidget *widget) { return primary(widget, 0.62); }
-QColor tertiary(const QWidget *widget) { return primary(widget, 0.38); }
+// The page's text colours are the related views' (one set for the whole page).
+QColor withAlpha(QColor colour, qreal opacity) { return relatedstyle::withOpacity(colour, opacity); }
+QColor primary(const QWidget *widget, qreal opacity) { return relatedstyle::primary(widget, opacity); }
+QColor secondary(const QWidget *widget) { return relatedstyle::secondary(widget); }
+QColor tertiary(const QWidget *widget) { return relatedstyle::tertiary(widget); }
 
 QColor windowBackground(const QWidget *widget, qreal opacity)
 {
