@@ -84,7 +84,7 @@ private slots:
         toggle.show();
         QVERIFY(toggle.linearButton()->isChecked());
         QVERIFY(toggle.toolTip().startsWith(u"Log scale keeps big winners from flattening everything else ("_s));
-        QVERIFY(toggle.toolTip().contains(QKeySequence(u"Ctrl+Shift+L"_s).toString(QKeySequence::NativeText)));
+        QVERIFY(toggle.toolTip().endsWith(u"(Ctrl+Shift+L)"_s));
         QTest::mouseClick(toggle.logButton(), Qt::LeftButton);
         QVERIFY(p->store().logScale());
         QVERIFY(p->h.defaults->boolValue(u"logScale"_s));

@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 class TestRefreshButton : public QObject {
     Q_OBJECT
 
-    static QString plain() { return u"Refresh prices now (%1)"_s.arg(QKeySequence(u"Ctrl+R"_s).toString(QKeySequence::NativeText)); }
+    static QString plain() { return u"Refresh prices now (Ctrl+R)"_s; }
 
 private slots:
     void emptyListSpinsForTheMinimum()

@@ -31,8 +31,8 @@ private slots:
                                SectionJumpBar::Section::multiPeriod}));
         QCOMPARE(opened, 1);
         QCOMPARE(bar.items()[2]->toolTip(), u"Jump to returns over several periods"_s);
-        QVERIFY(bar.items()[3]->toolTip().startsWith(u"Open this list as a small floating widget ("_s));
-        QVERIFY(bar.items()[3]->toolTip().endsWith(u" in any app to show your widgets."_s));
+        QCOMPARE(bar.items()[3]->toolTip(), u"Open this list as a small floating widget (Ctrl+Alt+N). Press "
+                                             "Meta+Ctrl+Alt+E in any app to show your widgets."_s);
 
         // The badge grows; the pill keeps its whole title.
         const int narrow = bar.items()[1]->sizeHint().width();

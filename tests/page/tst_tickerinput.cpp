@@ -2,7 +2,11 @@
 #include "page/PageHarness.h"
 #include "ui/page/TickerInput.h"
 
+#include "ui/common/AppNotifier.h"
+
+#include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -270,6 +274,23 @@ private slots:
         QCOMPARE(input->query(), QString());
         QCOMPARE(input->notice(), std::nullopt);
         QCOMPARE(input->counterText(), u"1/200"_s);
+    }
+
+    // The add-tickers command posts the notification; the field takes the focus.
+    void ctrlKFocusesTheField()
+    {
+        build();
+        auto *elsewhere = new QLineEdit(window.get());
+        window->layout()->addWidget(elsewhere);
+        auto *command = new QAction(window.get());
+        command->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+        window->addAction(command);
+        connect(command, &QAction::triggered, [] { AppNotifier::shared().postFocusTickerField(); });
+        elsewhere->setFocus();
+        QTRY_VERIFY(elsewhere->hasFocus());
+        QTest::keyClick(elsewhere, Qt::Key_K, Qt::ControlModifier);
+        QVERIFY(input->field()->hasFocus());
+        QCOMPARE(input->findChild<QLabel *>(u"shortcutHint"_s)->text(), u"Ctrl+K"_s);
     }
 
     void prefillAfterDelay()

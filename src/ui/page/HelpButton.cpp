@@ -1,5 +1,6 @@
 #include "ui/page/HelpButton.h"
 
+#include "ui/common/SymbolIcon.h"
 #include "ui/page/PageStyle.h"
 
 #include <QPainter>
@@ -20,19 +21,8 @@ void HelpButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF circle = QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5);
-    const QColor colour = style::secondary(this);
-    if (underMouse()) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(colour);
-        p.drawEllipse(circle);
-        p.setPen(palette().color(QPalette::Window));
-    } else {
-        p.setPen(QPen(colour, 1.1));
-        p.drawEllipse(circle);
-    }
-    p.setFont(style::font(m_size * 0.75, QFont::Bold));
-    p.drawText(circle, Qt::AlignCenter, QStringLiteral("?"));
+    Symbol::paint(p, underMouse() ? u"questionmark.circle.fill" : u"questionmark.circle",
+                  QRectF(rect()).adjusted(2, 2, -2, -2), style::secondary(this));
 }
 
 } // namespace kv

@@ -4,6 +4,7 @@
 #include "model/ListPeriod.h"
 #include "model/MarketTime.h"
 #include "model/Palette.h"
+#include "ui/common/ShortcutText.h"
 #include "ui/page/HelpButton.h"
 #include "ui/page/PageStyle.h"
 
@@ -106,7 +107,7 @@ ScaleToggle::ScaleToggle(Store &store, QWidget *parent) : QWidget(parent), m_sto
 {
     setAccessibleName(QStringLiteral("Scale"));
     setToolTip(QStringLiteral("Log scale keeps big winners from flattening everything else (%1)")
-                   .arg(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L).toString(QKeySequence::NativeText)));
+                   .arg(shortcutText(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L))));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

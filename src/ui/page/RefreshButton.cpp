@@ -1,6 +1,7 @@
 #include "ui/page/RefreshButton.h"
 
 #include "model/MarketTime.h"
+#include "ui/common/ShortcutText.h"
 #include "ui/page/PageStyle.h"
 
 #include <QKeySequence>
@@ -40,7 +41,7 @@ bool RefreshButton::busy() const { return m_spinning || m_store.isLoading(); }
 QString RefreshButton::helpText() const
 {
     QString text = QStringLiteral("Refresh prices now (%1)")
-                       .arg(QKeySequence(Qt::CTRL | Qt::Key_R).toString(QKeySequence::NativeText));
+                       .arg(shortcutText(QKeySequence(Qt::CTRL | Qt::Key_R)));
     const auto &comparison = m_store.comparison();
     if (comparison && comparison->lastQuote)
         text += QStringLiteral(". Latest price: ") + MarketTime::dateTime(*comparison->lastQuote);

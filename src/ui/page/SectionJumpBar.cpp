@@ -2,6 +2,7 @@
 
 #include "model/Palette.h"
 #include "store/Defaults.h"
+#include "ui/common/ShortcutText.h"
 #include "ui/page/PageStyle.h"
 #include "ui/page/PillButton.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 QString keys(QKeyCombination combination)
 {
-    return QKeySequence(combination).toString(QKeySequence::NativeText);
+    return shortcutText(QKeySequence(combination));
 }
 
 PillButton *jumpItem(const QString &title, const QString &symbol, const QString &trailing, const QString &help,

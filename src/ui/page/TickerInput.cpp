@@ -2,6 +2,8 @@
 
 #include "model/Format.h"
 #include "model/Palette.h"
+#include "ui/common/AppNotifier.h"
+#include "ui/common/ShortcutText.h"
 #include "ui/page/PageStyle.h"
 
 #include <QApplication>
@@ -57,8 +59,9 @@ class KeyHint : public QLabel {
 public:
     explicit KeyHint(QWidget *parent) : QLabel(parent)
     {
+        setObjectName(QStringLiteral("shortcutHint"));
         setTextFormat(Qt::PlainText);
-        setText(QKeySequence(Qt::CTRL | Qt::Key_K).toString(QKeySequence::NativeText));
+        setText(shortcutText(QKeySequence(Qt::CTRL | Qt::Key_K)));
         setFont(style::font(10, QFont::DemiBold));
         setContentsMargins(5, 2, 5, 2);
         style::setTextColour(this, style::tertiary(parent));
@@ -259,6 +262,8 @@ TickerInput::TickerInput(Store &store, std::optional<QString> prefill, QWidget *
         m_field->setPlaceholderText(placeholder());
         updateSuggestions();
     });
+    // The add-tickers command (Ctrl+K), whoever posts it.
+    connect(&AppNotifier::shared(), &AppNotifier::focusTickerField, this, &TickerInput::focusField);
     m_field->setPlaceholderText(placeholder());
     updateCounter();
 }
