@@ -29,8 +29,7 @@ LateStarterNote::LateStarterNote(Store &store, QWidget *parent) : QWidget(parent
     auto *row = new QHBoxLayout(m_message);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    auto *info = style::plainLabel(QStringLiteral("●"), style::font(12, QFont::Bold), m_message);
-    style::setTextColour(info, Palette::brand());
+    auto *info = style::symbolLabel(QStringLiteral("info.circle.fill"), Palette::brand(), 14, m_message);
     m_summary = style::plainLabel({}, style::font(13), m_message);
     auto *startFrom = style::plainLabel(QStringLiteral("· Start from"), style::font(13), m_message);
     style::setTextColour(startFrom, style::secondary(this));

@@ -100,9 +100,7 @@ Banner::Banner(const QString &text, std::function<void()> action, QWidget *paren
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 7, 12, 7);
     row->setSpacing(8);
-    auto *mark = style::plainLabel(QStringLiteral("⚠"), style::font(13, QFont::Bold), this);
-    style::setTextColour(mark, orange);
-    row->addWidget(mark);
+    row->addWidget(style::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), orange, 14, this));
     auto *view = new ElidedText(this);
     m_textView = view;
     row->addWidget(view, 1);

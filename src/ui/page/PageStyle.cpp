@@ -2,6 +2,7 @@
 
 #include "model/Palette.h"
 #include "ui/common/ContinuousRect.h"
+#include "ui/common/SymbolIcon.h"
 #include "ui/page/RelatedStyle.h"
 
 #include <QFontDatabase>
@@ -62,6 +63,14 @@ void setTextColour(QLabel *label, const QColor &colour)
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, colour);
     label->setPalette(p);
+}
+
+QLabel *symbolLabel(const QString &symbol, const QColor &colour, int size, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(Symbol::icon(symbol, colour, size).pixmap(size, size));
+    label->setFixedSize(size, size);
+    return label;
 }
 
 QString plainTooltip(const QString &text)

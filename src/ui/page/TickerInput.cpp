@@ -429,8 +429,12 @@ void TickerInput::focusField()
 
 bool TickerInput::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_field)
+    if (watched != m_field) {
+        // An ancestor moved (the page scrolled): the list follows the field.
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            placeSuggestions();
         return QWidget::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::FocusIn:
     case QEvent::FocusOut:
@@ -474,6 +478,8 @@ void TickerInput::updateSuggestions()
     if (!m_list || m_list->parentWidget() != host) {
         delete m_list.data();
         m_list = new SuggestionList(*this, host);
+        for (QWidget *w = parentWidget(); w && w != host; w = w->parentWidget())
+            w->installEventFilter(this);
     }
     const auto shown = list();
     m_list->setEntries(found, shown ? shown->benchmark : QString(), shown ? shown->tickers : QStringList{});
