@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -210,6 +212,32 @@ private slots:
         QVERIFY(input->suggestionsShown());
         input->field()->clearFocus();
         QVERIFY(!input->suggestionsShown());
+    }
+
+    void listFollowsTheFieldWhenScrolled()
+    {
+        p = std::make_unique<PageHarness>();
+        window = std::make_unique<QScrollArea>();
+        auto *area = static_cast<QScrollArea *>(window.get());
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        column->addSpacing(300);
+        input = new TickerInput(p->store(), {}, content);
+        column->addWidget(input);
+        column->addSpacing(900);
+        area->setWidget(content);
+        area->setWidgetResizable(true);
+        area->resize(700, 500);
+        area->show();
+        QVERIFY(QTest::qWaitForWindowActive(area));
+        type(u"A"_s);
+        QVERIFY(input->suggestionsShown());
+        const auto offset = [this] {
+            return input->suggestionList()->mapToGlobal(QPoint()).y() - input->field()->mapToGlobal(QPoint()).y();
+        };
+        const int before = offset();
+        area->verticalScrollBar()->setValue(120);
+        QCOMPARE(offset(), before);
     }
 
     void arrowsClampAndPassThrough()
