@@ -1,5 +1,6 @@
 #include "ShellHarness.h"
 
+#include "ui/shell/CuratedSections.h"
 #include "ui/shell/SceneWindows.h"
 #include "ui/shell/StartView.h"
 #include "ui/shell/SyncLoop.h"
@@ -82,9 +83,9 @@ private slots:
 
         // "Browse Curated Lists" opens the curated section and stays here.
         StartView *start = window.startView();
-        QVERIFY(!shell.backend.defaults->boolValue(MainWindow::curatedExpandedKey));
+        QVERIFY(!shell.backend.defaults->boolValue(curated::expandedKey));
         QTest::mouseClick(start->browseCuratedButton(), Qt::LeftButton);
-        QVERIFY(shell.backend.defaults->boolValue(MainWindow::curatedExpandedKey));
+        QVERIFY(shell.backend.defaults->boolValue(curated::expandedKey));
         QCOMPARE(window.startView(), start);
 
         // "New Comparison List" makes a list and shows it.

@@ -11,7 +11,8 @@
 #include "ui/shell/SyncLoop.h"
 #include "ui/shell/placeholder/HelpSheetPlaceholder.h"
 #include "ui/shell/placeholder/QuickJumpPlaceholder.h"
-#include "ui/shell/placeholder/SidebarPlaceholder.h"
+#include "ui/shell/CuratedSections.h"
+#include "ui/shell/SidebarView.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -46,7 +47,7 @@ MainWindow::MainWindow(AppDelegate &app, QWidget *parent)
     m_splitter->setChildrenCollapsible(false);
     layout->addWidget(m_splitter);
 
-    m_sidebar = new SidebarPlaceholder(m_store);
+    m_sidebar = new SidebarView(m_store, m_app.defaults());
     m_sidebar->setMinimumWidth(sidebarMinimumWidth);
     m_sidebar->setMaximumWidth(sidebarMaximumWidth);
     m_splitter->addWidget(m_sidebar);
@@ -162,7 +163,7 @@ void MainWindow::showDetail()
         next = page;
     } else {
         next = new StartView([this] { m_store.addList(); },
-                             [this] { m_app.defaults().setValue(curatedExpandedKey, true); }, m_detailHost);
+                             [this] { curated::setExpanded(m_app.defaults(), true); }, m_detailHost);
     }
     delete m_detail.data();
     m_detail = next;

@@ -33,7 +33,6 @@ public:
     static constexpr int sidebarIdealWidth = 260;
     static constexpr int sidebarMaximumWidth = 340;
     static constexpr int hookDelayMs = 500;
-    static inline const QString curatedExpandedKey = QStringLiteral("curatedExpanded");
 
     explicit MainWindow(AppDelegate &app, QWidget *parent = nullptr);
     ~MainWindow() override;
