@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+namespace kv {
+
+// The two origins of the account and web features.
+struct Endpoints {
+    QUrl sessionAPI; // the session API (sign-in exchange, account, settings document)
+    QUrl web;        // the web origin (sign-in page, curated catalogue, list addresses)
+
+    // KESTRELVIEW_SESSION_API and KESTRELVIEW_WEB when set to an absolute
+    // URL, else the built-in origins.
+    static Endpoints fromEnvironment();
+    // The process's endpoints: the environment as read on first use.
+    static const Endpoints &shared();
+    static QUrl builtInSessionAPI();
+    static QUrl builtInWeb();
+
+    bool operator==(const Endpoints &) const = default;
+};
+
+// `origin` with `path` ("account/info") appended as further path components.
+QUrl appendingPath(const QUrl &origin, const QString &path);
+
+} // namespace kv

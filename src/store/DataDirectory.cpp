@@ -1,0 +1,32 @@
+#include "store/DataDirectory.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace kv {
+
+namespace {
+const QString folderName = QStringLiteral("Kestrelview");
+}
+
+QString dataDirectory()
+{
+    QString path;
+    if (qEnvironmentVariableIsSet("KESTRELVIEW_DATA_DIR")) {
+        path = qEnvironmentVariable("KESTRELVIEW_DATA_DIR");
+    } else {
+        // Not AppDataLocation: that appends the organisation and the
+        // executable's name, which differ between the application and tests.
+        QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        if (base.isEmpty())
+            base = QDir::home().filePath(QStringLiteral(".local/share"));
+        path = QDir(base).filePath(folderName);
+    }
+    if (!path.isEmpty())
+        QDir().mkpath(path);
+    return path;
+}
+
+QString dataFilePath(const QString &name) { return QDir(dataDirectory()).filePath(name); }
+
+} // namespace kv
