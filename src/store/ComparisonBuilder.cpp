@@ -1,5 +1,8 @@
 #include "store/ComparisonBuilder.h"
 
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include "model/DateLabel.h"
 
 #include <QSet>
@@ -172,6 +175,21 @@ Comparison buildComparison(const PricesResponse &reply, const QStringList &ticke
                          [](const auto &a, const auto &b) { return a.start < b.start; });
     }
     return out;
+}
+
+QCoro::Task<Comparison> buildComparisonInBackground(PricesResponse reply, QStringList tickers, QString benchmark,
+                                                    QHash<QString, TickerInfo> names)
+{
+    // The future is made outside the co_await: GCC 12 frees an owning lambda
+    // temporary twice inside a co_await expression.
+    auto input = std::make_shared<const PricesResponse>(std::move(reply));
+    QFuture<std::shared_ptr<Comparison>> building =
+        QtConcurrent::run([input, tickers = std::move(tickers), benchmark = std::move(benchmark),
+                           names = std::move(names)] {
+            return std::make_shared<Comparison>(buildComparison(*input, tickers, benchmark, names));
+        });
+    const std::shared_ptr<Comparison> built = co_await building;
+    co_return std::move(*built);
 }
 
 } // namespace kv

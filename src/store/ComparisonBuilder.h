@@ -3,6 +3,7 @@
 #include "model/Comparison.h"
 #include "model/MarketRecords.h"
 
+#include <QCoroTask>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -26,5 +27,10 @@ qsizetype comparisonPointBudget(qsizetype distinctTickers);
 // it may run on a worker thread.
 Comparison buildComparison(const PricesResponse &reply, const QStringList &tickers, const QString &benchmark,
                            const QHash<QString, TickerInfo> &names);
+
+// The same on a worker thread, so that a 201-ticker reply never holds up the
+// GUI thread. The arguments are taken by value: the task owns them.
+QCoro::Task<Comparison> buildComparisonInBackground(PricesResponse reply, QStringList tickers, QString benchmark,
+                                                    QHash<QString, TickerInfo> names);
 
 } // namespace kv

@@ -1,0 +1,448 @@
+#include "store/Store.h"
+
+#include "account/AccountSync.h"
+#include "model/AtomicFile.h"
+#include "model/Json.h"
+#include "store/DataDirectory.h"
+#include "store/Defaults.h"
+#include "store/Tips.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+namespace {
+
+const QString listsFileName = u"lists.json"_s;
+const QString catalogFileName = u"collections.json"_s;
+const QString logScaleKey = u"logScale"_s;
+const QString highlightsKey = u"highlights"_s;
+
+Result<QList<ComparisonList>> decodeLists(const QByteArray &bytes)
+{
+    const auto array = json::parseArray(bytes);
+    if (!array)
+        return fail(array.error());
+    QList<ComparisonList> lists;
+    lists.reserve(array->size());
+    for (qsizetype i = 0; i < array->size(); ++i) {
+        const QJsonValue element = array->at(i);
+        if (!element.isObject())
+            return fail(Failure::unreadable(json::unreadableText(u"[%1]"_s.arg(i), u"is not an object"_s)));
+        auto list = ComparisonList::fromJson(element.toObject());
+        if (!list)
+            return fail(list.error());
+        lists.append(std::move(*list));
+    }
+    return lists;
+}
+
+// The map from item keys to arrays of texts, or nothing when any value has
+// another shape.
+std::optional<QHash<QString, QSet<QString>>> decodeHighlights(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    QHash<QString, QSet<QString>> map;
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.value().isArray())
+            return std::nullopt;
+        QSet<QString> tickers;
+        for (const QJsonValue &ticker : it.value().toArray()) {
+            if (!ticker.isString())
+                return std::nullopt;
+            tickers.insert(ticker.toString());
+        }
+        map.insert(it.key(), tickers);
+    }
+    return map;
+}
+
+// A name beside `path` that no file holds yet.
+QString asideName(const QString &path)
+{
+    const QString base = path + u".unreadable"_s;
+    QString candidate = base;
+    for (int n = 1; QFile::exists(candidate); ++n)
+        candidate = base + u'.' + QString::number(n);
+    return candidate;
+}
+
+} // namespace
+
+Store::Setup Store::Setup::fromProcess()
+{
+    Setup setup{.api = APIClient(), .endpoints = Endpoints::shared(), .credentials = CredentialStore()};
+    if (qEnvironmentVariableIsSet("KESTRELVIEW_ADDED"))
+        setup.added = qEnvironmentVariable("KESTRELVIEW_ADDED");
+    return setup;
+}
+
+Store::Store(QObject *parent) : Store(Setup::fromProcess(), parent) {}
+
+Store::Store(Setup setup, QObject *parent)
+    : QObject(parent),
+      m_defaults(setup.defaults ? *setup.defaults : Defaults::shared()),
+      m_tips(setup.tips ? *setup.tips : Tips::shared()),
+      m_account(std::make_unique<AccountService>(setup.endpoints, setup.credentials)),
+      m_api(std::move(setup.api))
+{
+    connect(m_account.get(), &AccountService::statusChanged, this, &Store::listsChanged);
+
+    m_logScale = m_defaults.boolValue(logScaleKey);
+    if (const auto highlights = decodeHighlights(m_defaults.jsonValue(highlightsKey)))
+        setHighlights(*highlights);
+
+    readLocalLists();
+
+    QFile catalogFile(dataFilePath(catalogFileName));
+    if (catalogFile.open(QIODevice::ReadOnly)) {
+        if (auto catalog = FeaturedCatalog::fromJson(catalogFile.readAll()))
+            m_catalog = std::move(*catalog);
+    }
+
+    // The keyring answers the stored sign-in asynchronously; until it has,
+    // it is not known whether local or account lists are shown.
+    if (m_account->isRestoring())
+        connect(m_account.get(), &AccountService::restoreFinished, this, &Store::selectFirstList,
+                Qt::SingleShotConnection);
+    else
+        selectFirstList();
+
+    if (setup.added) {
+        QSet<QString> added;
+        for (const QString &piece : setup.added->split(u','))
+            if (!piece.isEmpty())
+                added.insert(piece);
+        m_justAdded = added;
+    }
+}
+
+Store::~Store()
+{
+    m_loadCancel.cancel();
+    // The engine refers to the account, which goes before the children do.
+    delete detachSync();
+}
+
+// --- Saved lists -------------------------------------------------------------
+
+void Store::readLocalLists()
+{
+    const QString path = dataFilePath(listsFileName);
+    QFile file(path);
+    if (!file.exists())
+        return;
+    const bool opened = file.open(QIODevice::ReadOnly);
+    if (opened) {
+        if (auto lists = decodeLists(file.readAll())) {
+            setLocalLists(std::move(*lists));
+            return;
+        }
+        file.close();
+    }
+    // The lists it holds cannot be read here, but they may still be mended
+    // by hand: keep the file beside, so that the next save does not destroy it.
+    if (!QFile::rename(path, asideName(path)))
+        m_localSaveBlocked = true;
+}
+
+void Store::saveLocal()
+{
+    if (m_localSaveBlocked)
+        return;
+    QJsonArray array;
+    for (const ComparisonList &list : m_localLists)
+        array.append(list.toJson());
+    // A failed write is dropped: the lists stay in memory and the next change tries again.
+    (void)writeFileAtomically(dataFilePath(listsFileName), QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+void Store::setLocalLists(QList<ComparisonList> lists)
+{
+    m_localLists = std::move(lists);
+    saveLocal();
+    emit localListsChanged();
+    if (!signedIn())
+        emit listsChanged();
+}
+
+void Store::setAccountLists(QList<ComparisonList> lists)
+{
+    if (m_accountLists == lists)
+        return;
+    m_accountLists = std::move(lists);
+    emit accountListsChanged();
+    if (signedIn())
+        emit listsChanged();
+}
+
+std::optional<qsizetype> Store::indexOf(const QList<ComparisonList> &lists, const QUuid &id)
+{
+    for (qsizetype i = 0; i < lists.size(); ++i)
+        if (lists[i].id == id)
+            return i;
+    return std::nullopt;
+}
+
+bool Store::signedIn() const { return m_account->status() == AccountService::Status::signedIn; }
+
+bool Store::accountPath() const { return m_sync && signedIn(); }
+
+QList<ComparisonList> Store::lists() const
+{
+    if (signedIn())
+        return m_accountLists;
+    QList<ComparisonList> sorted = m_localLists;
+    sortByRecentAccess(sorted);
+    return sorted;
+}
+
+// --- Selection ---------------------------------------------------------------
+
+void Store::setSelection(std::optional<SidebarItem> item)
+{
+    if (m_selection == item)
+        return;
+    m_selection = std::move(item);
+    emit selectionChanged();
+    if (m_selection && m_selection->isList())
+        touch(*m_selection->listId());
+}
+
+void Store::touch(const QUuid &id)
+{
+    if (accountPath()) {
+        m_sync->enqueue(accountsync::Touch{.id = id, .at = epochMillisNow()});
+        return;
+    }
+    const auto index = indexOf(m_localLists, id);
+    if (!index)
+        return;
+    QList<ComparisonList> lists = m_localLists;
+    lists[*index].lastAccessedAt = epochMillisNow();
+    setLocalLists(std::move(lists));
+}
+
+void Store::selectFallback()
+{
+    const QList<ComparisonList> shown = lists();
+    setSelection(shown.isEmpty() ? std::nullopt : std::optional(SidebarItem::list(shown.first().id)));
+}
+
+void Store::selectFirstList()
+{
+    // Something chosen while the sign-in was being restored stays.
+    if (!m_selection)
+        selectFallback();
+}
+
+// --- Plain fields ------------------------------------------------------------
+
+void Store::setRenamingListID(std::optional<QUuid> id)
+{
+    if (m_renamingListID == id)
+        return;
+    m_renamingListID = id;
+    emit renamingListIDChanged();
+}
+
+void Store::setHelpTopic(std::optional<HelpTopic> topic)
+{
+    if (m_helpTopic == topic)
+        return;
+    m_helpTopic = topic;
+    emit helpTopicChanged();
+}
+
+void Store::setImportOffer(std::optional<int> count)
+{
+    if (m_importOffer == count)
+        return;
+    m_importOffer = count;
+    emit importOfferChanged();
+}
+
+void Store::setLogScale(bool on)
+{
+    m_defaults.setValue(logScaleKey, on);
+    if (m_logScale == on)
+        return;
+    m_logScale = on;
+    emit logScaleChanged();
+}
+
+void Store::setHighlights(QHash<QString, QSet<QString>> highlights)
+{
+    const bool changed = m_highlights != highlights;
+    m_highlights = std::move(highlights);
+    writeHighlights();
+    if (changed)
+        emit highlightsChanged();
+}
+
+void Store::setHighlights(const QString &itemKey, const QSet<QString> &tickers)
+{
+    QHash<QString, QSet<QString>> highlights = m_highlights;
+    if (tickers.isEmpty())
+        highlights.remove(itemKey);
+    else
+        highlights.insert(itemKey, tickers);
+    setHighlights(std::move(highlights));
+}
+
+void Store::writeHighlights()
+{
+    QJsonObject object;
+    for (auto it = m_highlights.begin(); it != m_highlights.end(); ++it) {
+        QStringList tickers(it.value().begin(), it.value().end());
+        tickers.sort(); // the order carries no meaning; sorted, the stored text is stable
+        object.insert(it.key(), QJsonArray::fromStringList(tickers));
+    }
+    m_defaults.setJsonValue(highlightsKey, object);
+}
+
+void Store::setCatalog(FeaturedCatalog catalog)
+{
+    if (m_catalog == catalog)
+        return;
+    m_catalog = std::move(catalog);
+    emit catalogChanged();
+}
+
+void Store::setUniverse(Universe universe)
+{
+    m_universe = std::move(universe);
+    emit universeChanged();
+}
+
+void Store::setComparison(std::optional<Comparison> comparison)
+{
+    const auto id = [](const std::optional<Comparison> &c) { return c ? std::optional(c->id) : std::nullopt; };
+    if (id(m_comparison) == id(comparison))
+        return;
+    m_comparison = std::move(comparison);
+    emit comparisonChanged();
+}
+
+void Store::setIsLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    emit isLoadingChanged();
+}
+
+void Store::setLoadError(std::optional<QString> text)
+{
+    if (m_loadError == text)
+        return;
+    m_loadError = std::move(text);
+    emit loadErrorChanged();
+}
+
+void Store::setIsSyncing(bool syncing)
+{
+    if (m_isSyncing == syncing)
+        return;
+    m_isSyncing = syncing;
+    emit isSyncingChanged();
+}
+
+void Store::setSyncError(std::optional<QString> text)
+{
+    if (m_syncError == text)
+        return;
+    m_syncError = std::move(text);
+    emit syncErrorChanged();
+}
+
+void Store::setJustAdded(QSet<QString> tickers)
+{
+    if (m_justAdded == tickers)
+        return;
+    m_justAdded = std::move(tickers);
+    emit justAddedChanged();
+}
+
+// --- Sidebar items -------------------------------------------------------------
+
+QUuid Store::stableUUID(const QString &text)
+{
+    const QByteArray digest = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
+    return QUuid::fromRfc4122(digest.first(16));
+}
+
+std::optional<ComparisonList> Store::list(const SidebarItem &item) const
+{
+    if (const auto id = item.listId()) {
+        const QList<ComparisonList> shown = lists();
+        const auto index = indexOf(shown, *id);
+        return index ? std::optional(shown[*index]) : std::nullopt;
+    }
+    const QString cid = *item.featuredId();
+    const auto collection = std::ranges::find(m_catalog.collections, cid, &FeaturedCatalog::Collection::id);
+    if (collection == m_catalog.collections.end())
+        return std::nullopt;
+    ComparisonList list = ComparisonList::make(stableUUID(cid), collection->name, collection->tickers, u"SPY"_s,
+                                               Timeframe::oneYear);
+    if (const auto period = m_viewPeriods.constFind(cid); period != m_viewPeriods.constEnd()) {
+        list.preset = period->preset;
+        list.scenario = period->scenario;
+        list.rangeStart = period->start;
+        list.rangeEnd = period->end;
+    }
+    return list;
+}
+
+ListAccess Store::access(const ComparisonList &) const { return ListAccess::editable; }
+
+ListAccess Store::currentAccess() const
+{
+    if (!m_selection)
+        return ListAccess::editable;
+    if (m_selection->isFeatured())
+        return ListAccess::featured;
+    const QList<ComparisonList> shown = lists();
+    const auto index = indexOf(shown, *m_selection->listId());
+    return index ? access(shown[*index]) : ListAccess::editable;
+}
+
+std::optional<FeaturedCatalog::Collection> Store::currentFeatured() const
+{
+    if (!m_selection || !m_selection->isFeatured())
+        return std::nullopt;
+    const auto it = std::ranges::find(m_catalog.collections, *m_selection->featuredId(),
+                                      &FeaturedCatalog::Collection::id);
+    return it == m_catalog.collections.end() ? std::nullopt : std::optional(*it);
+}
+
+QList<FeaturedGroup> Store::featuredGroups() const
+{
+    QList<FeaturedCatalog::Category> categories = m_catalog.categories;
+    std::ranges::stable_sort(categories, std::less{}, [](const auto &c) { return c.order.value_or(0); });
+    QList<FeaturedGroup> groups;
+    for (const FeaturedCatalog::Category &category : categories) {
+        QList<FeaturedCatalog::Collection> members;
+        for (const FeaturedCatalog::Collection &collection : m_catalog.collections)
+            if (collection.category == category.id)
+                members.append(collection);
+        if (members.isEmpty())
+            continue;
+        std::ranges::stable_sort(members, std::less{}, [](const auto &c) { return c.displayOrder.value_or(0); });
+        groups.append({category, std::move(members)});
+    }
+    return groups;
+}
+
+} // namespace kv

@@ -1,0 +1,158 @@
+#include "store/Store.h"
+
+#include "account/AccountSync.h"
+#include "model/EpochTime.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+#include <QTimer>
+
+namespace kv {
+
+QCoro::Task<void> Store::startSync(bool newSignIn)
+{
+    QPointer self(this);
+    // One engine per sign-in: a repeated start keeps the engine, and with it
+    // the edits it has queued; a new sign-in gets an engine of its own. (An
+    // engine stops by itself once its sign-in has ended.)
+    if (!m_sync || m_sync->isStopped() || newSignIn) {
+        dropSync();
+        m_sync = new AccountSync(*m_account, this);
+        m_sync->onChange = [self](const QList<ComparisonList> &lists) {
+            if (self)
+                self->accountListsArrived(lists);
+        };
+        m_sync->onStatus = [self](bool busy, const std::optional<QString> &error) {
+            if (!self)
+                return;
+            self->setIsSyncing(busy);
+            self->setSyncError(error);
+        };
+    }
+    QPointer engine(m_sync);
+
+    (void)co_await m_account->refreshInfo();
+    if (!self)
+        co_return;
+    if (engine)
+        (void)co_await engine->pull();
+    if (!self)
+        co_return;
+    if (!signedIn())
+        handleSignedOut();
+}
+
+void Store::accountListsArrived(const QList<ComparisonList> &lists)
+{
+    setAccountLists(lists);
+    if (m_selection && m_selection->isList() && !indexOf(lists, *m_selection->listId())) {
+        selectFallback();
+        refresh(false);
+    }
+}
+
+AccountSync *Store::detachSync()
+{
+    AccountSync *engine = std::exchange(m_sync, nullptr);
+    if (engine)
+        engine->stop(); // sends nothing more and calls nobody
+    return engine;
+}
+
+void Store::dropSync()
+{
+    // Later: a pull or push of the engine may be on the stack.
+    if (AccountSync *engine = detachSync())
+        engine->deleteLater();
+}
+
+QCoro::Task<void> Store::syncNow()
+{
+    if (!signedIn())
+        co_return;
+    // Pulls with the running engine; signed in without one, starts one, so
+    // that edits do not go to the local lists unseen.
+    co_await startSync(false);
+}
+
+QCoro::Task<void> Store::signIn()
+{
+    QPointer self(this);
+    const auto withTickers = std::ranges::count_if(m_localLists, [](const auto &l) { return !l.tickers.isEmpty(); });
+    const bool engineRan = m_sync && !m_sync->isStopped();
+    const bool done = co_await m_account->signIn();
+    if (!self)
+        co_return;
+    // The sign-in may end signed in yet report false (the account information
+    // could not be fetched): the account's lists still need their engine.
+    if (!done && (!signedIn() || engineRan))
+        co_return;
+    co_await startSync(done);
+    if (!self)
+        co_return;
+    selectFallback();
+    refresh(false);
+    if (withTickers > 0)
+        setImportOffer(int(withTickers));
+}
+
+QCoro::Task<void> Store::signOut()
+{
+    QPointer self(this);
+    co_await m_account->signOut();
+    if (!self)
+        co_return;
+    dropSync();
+    setAccountLists({});
+    setSyncError(std::nullopt);
+    selectFallback();
+    refresh(false);
+}
+
+void Store::handleSignedOut()
+{
+    dropSync();
+    setAccountLists({});
+    selectFallback();
+    refresh(false);
+}
+
+void Store::importLocalLists()
+{
+    if (!m_sync)
+        return;
+    const double now = epochMillisNow();
+    for (const ComparisonList &list : m_localLists) {
+        if (list.tickers.isEmpty())
+            continue;
+        m_sync->enqueue(accountsync::Create{.id = QUuid::createUuid(), .name = list.name, .tickers = list.tickers,
+                                            .preset = list.preset, .benchmark = list.benchmark, .at = now});
+    }
+    setImportOffer(std::nullopt);
+}
+
+namespace {
+
+QCoro::Task<void> flushThenSignal(QPointer<AccountSync> engine, QPointer<QTimer> finished)
+{
+    if (engine)
+        co_await engine->flush();
+    if (finished)
+        finished->start(0);
+}
+
+} // namespace
+
+QCoro::Task<void> Store::prepareToQuit(std::chrono::milliseconds limit)
+{
+    if (!accountPath())
+        co_return;
+    // The debounce would upload the last edits after the process has gone.
+    QTimer finished;
+    finished.setSingleShot(true);
+    auto flushing = flushThenSignal(m_sync, &finished);
+    if (!flushing.isReady())
+        co_await qCoro(&finished, &QTimer::timeout, limit);
+}
+
+} // namespace kv

@@ -1,0 +1,633 @@
+// The store's lists, selection, sidebar items and list editing on the local
+// path (signed out), against the fake market and a temporary data folder.
+#include "store/StoreHarness.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+
+using namespace kv;
+using namespace kv::test;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(QList<kv::ComparisonList>)
+
+namespace {
+
+QStringList names(const QList<ComparisonList> &lists)
+{
+    QStringList out;
+    for (const auto &list : lists)
+        out.append(list.name);
+    return out;
+}
+
+} // namespace
+
+class TestStore : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<StoreHarness> h;
+
+private slots:
+    void init() { h = std::make_unique<StoreHarness>(); }
+    void cleanup() { h.reset(); }
+
+    // --- Start ----------------------------------------------------------------
+
+    void emptyStartWritesNothing()
+    {
+        Store &store = h->open();
+        QVERIFY(store.localLists().isEmpty());
+        QVERIFY(!store.selection());
+        QVERIFY(!QFile::exists(h->listsPath()));
+    }
+
+    void listsOrder_data()
+    {
+        QTest::addColumn<QList<ComparisonList>>("file");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("latest access first, ties in file order")
+            << QList{StoreHarness::makeList(u"Five"_s, {}, 5), StoreHarness::makeList(u"Same"_s, {u"A"_s}, 9),
+                     StoreHarness::makeList(u"Same"_s, {u"B"_s}, 9)}
+            << QStringList{u"Same"_s, u"Same"_s, u"Five"_s};
+        QTest::newRow("capitals before lower case")
+            << QList{StoreHarness::makeList(u"apple"_s, {}, 7), StoreHarness::makeList(u"Zebra"_s, {}, 7)}
+            << QStringList{u"Zebra"_s, u"apple"_s};
+    }
+
+    // A signed-out start shows the local lists by access and name, selects the
+    // first and marks it accessed, which rewrites lists.json.
+    void listsOrder()
+    {
+        QFETCH(QList<ComparisonList>, file);
+        QFETCH(QStringList, order);
+        h->writeLists(file);
+        const double before = epochMillisNow();
+        Store &store = h->open();
+
+        QCOMPARE(names(store.lists()), order);
+        QCOMPARE(store.localLists().size(), file.size());
+        const ComparisonList first = store.lists().first();
+        QCOMPARE(store.selection(), std::optional(SidebarItem::list(first.id)));
+        QVERIFY(first.lastAccessedAt >= before);
+        // The file keeps the field's order, not the sidebar's, and the touch.
+        const QList<ComparisonList> saved = h->savedLists();
+        QCOMPARE(saved, store.localLists());
+        QCOMPARE(saved.size(), file.size());
+        for (qsizetype i = 0; i < saved.size(); ++i)
+            QCOMPARE(saved[i].id, file[i].id);
+    }
+
+    // One bad record drops every local list; the file is kept beside, and
+    // the next save does not destroy it.
+    void unreadableFileIsKeptAside()
+    {
+        const QByteArray bad = R"([{"id":"6F3C1D2A-1111-4222-8333-944455556666","name":"Good","tickers":["AAPL"]},)"
+                               R"({"name":"No id","tickers":[]}])";
+        StoreHarness::writeFile(h->listsPath(), bad);
+        Store &store = h->open();
+        QVERIFY(store.localLists().isEmpty());
+        QVERIFY(!store.selection());
+        QVERIFY(!QFile::exists(h->listsPath()));
+        const QString aside = h->listsPath() + u".unreadable"_s;
+        QCOMPARE(readFile(aside), bad);
+
+        store.addList();
+        QCOMPARE(names(h->savedLists()), QStringList{u"My List 1"_s});
+        QCOMPARE(readFile(aside), bad);
+
+        // A second bad file does not replace the first one kept.
+        StoreHarness::writeFile(h->listsPath(), "not json");
+        h->open();
+        QCOMPARE(readFile(aside), bad);
+        QCOMPARE(readFile(aside + u".1"_s), QByteArray("not json"));
+    }
+
+    // --- Selection rule -----------------------------------------------------------
+
+    void selectionTouchesOnlyANewOwnList()
+    {
+        const ComparisonList a = StoreHarness::makeList(u"A"_s, {}, 9);
+        const ComparisonList b = StoreHarness::makeList(u"B"_s, {}, 5);
+        h->writeLists({a, b});
+        Store &store = h->open();
+        QCOMPARE(store.selection(), std::optional(SidebarItem::list(a.id)));
+
+        const QByteArray afterStart = readFile(h->listsPath());
+        QSignalSpy saved(&store, &Store::localListsChanged);
+        store.setSelection(SidebarItem::list(a.id));    // already selected
+        store.setSelection(SidebarItem::featured(u"x"_s));
+        store.setSelection(SidebarItem::list(QUuid::createUuid())); // not a local list
+        store.setSelection(std::nullopt);
+        QCOMPARE(saved.size(), 0);
+        QCOMPARE(readFile(h->listsPath()), afterStart);
+
+        store.setSelection(SidebarItem::list(b.id));
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(store.lists().first().id, b.id);
+        QVERIFY(h->savedLists()[1].lastAccessedAt > 5);
+        QCOMPARE(h->savedLists()[1].lastModifiedAt, 5.0);
+    }
+
+    // --- User defaults and the environment ------------------------------------------
+
+    void highlightsAndLogScale_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("arrays of texts") << QByteArray(R"({"list:X":["AAPL","MSFT"],"featured:y":[]})") << true;
+        QTest::newRow("a number among them") << QByteArray(R"({"list:X":["AAPL"],"featured:y":3})") << false;
+        QTest::newRow("a number inside an array") << QByteArray(R"({"list:X":["AAPL",1]})") << false;
+        QTest::newRow("not a dictionary") << QByteArray(R"(["AAPL"])") << false;
+    }
+
+    void highlightsAndLogScale()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(bool, kept);
+        h->defaults->setValue(u"highlights"_s, QString::fromUtf8(stored));
+        h->defaults->setValue(u"logScale"_s, true);
+        Store &store = h->open();
+        QVERIFY(store.logScale());
+        if (kept) {
+            QCOMPARE(store.highlights().value(u"list:X"_s), (QSet<QString>{u"AAPL"_s, u"MSFT"_s}));
+            QVERIFY(store.highlights().contains(u"featured:y"_s));
+        } else {
+            QVERIFY(store.highlights().isEmpty());
+        }
+
+        store.setLogScale(false);
+        store.setHighlights(u"list:Z"_s, {u"NVDA"_s});
+        store.setHighlights(u"list:X"_s, {});
+        h->defaults->sync();
+        Defaults reread(h->defaultsDir.filePath(u"defaults.ini"_s));
+        QCOMPARE(reread.boolValue(u"logScale"_s, true), false);
+        const QJsonObject written = reread.jsonValue(u"highlights"_s).toObject();
+        QCOMPARE(written.value(u"list:Z"_s).toArray(), QJsonArray{u"NVDA"_s});
+        QVERIFY(!written.contains(u"list:X"_s));
+    }
+
+    void addedFromEnvironment()
+    {
+        {
+            ScopedEnv env("KESTRELVIEW_ADDED", ",AAPL,, msft,AAPL,");
+            h->added = Store::Setup::fromProcess().added;
+        }
+        QCOMPARE(h->added, std::optional(u",AAPL,, msft,AAPL,"_s));
+        QCOMPARE(h->open().justAdded(), (QSet<QString>{u"AAPL"_s, u" msft"_s}));
+        QVERIFY(!Store::Setup::fromProcess().added);
+    }
+
+    // --- Sidebar items ------------------------------------------------------------
+
+    void stableUUID()
+    {
+        QCOMPARE(uuidText(Store::stableUUID(u"abc"_s)), u"BA7816BF-8F01-CFEA-4141-40DE5DAE2223"_s);
+    }
+
+    void curatedCollections()
+    {
+        Store &store = h->openAndStart();
+        const SidebarItem mag7 = SidebarItem::featured(u"magnificent-seven"_s);
+        QVERIFY(!store.list(SidebarItem::featured(u"no-such-collection"_s)));
+        const auto first = store.list(mag7);
+        QVERIFY(first);
+        QCOMPARE(first->id, Store::stableUUID(u"magnificent-seven"_s));
+        QCOMPARE(first->name, u"Magnificent Seven"_s);
+        QCOMPARE(first->tickers.first(), u"AAPL"_s);
+        QCOMPARE(first->benchmark, u"SPY"_s);
+        QCOMPARE(first->preset, Timeframe::oneYear);
+        QVERIFY(!first->rangeStart);
+
+        store.setSelection(mag7);
+        QCOMPARE(store.currentAccess(), ListAccess::featured);
+        QCOMPARE(store.currentFeatured()->id, u"magnificent-seven"_s);
+        QCOMPARE(store.localLists().size(), 0); // a curated list is never stored
+
+        // A period chosen for a collection is kept for it alone, for this run.
+        const Scenario covid = *Scenario::find(u"covid-crash"_s);
+        store.setScenario(covid);
+        QCOMPARE(store.list(mag7)->scenario, std::optional(u"covid-crash"_s));
+        QCOMPARE(store.list(mag7)->rangeStart, std::optional(covid.start));
+        QVERIFY(!store.list(SidebarItem::featured(u"ai-leaders"_s))->scenario);
+        store.setSelection(SidebarItem::featured(u"ai-leaders"_s));
+        store.setSelection(mag7);
+        QCOMPARE(store.list(mag7)->scenario, std::optional(u"covid-crash"_s));
+        QVERIFY(!QFile::exists(h->listsPath()));
+        QVERIFY(!h->open().list(mag7)->scenario);
+    }
+
+    void featuredGroups()
+    {
+        FeaturedCatalog catalog;
+        const auto category = [](const char *id, std::optional<qint64> order) {
+            return FeaturedCatalog::Category{.id = QString::fromLatin1(id), .label = QString::fromLatin1(id),
+                                             .order = order};
+        };
+        const auto collection = [](const char *id, std::optional<QString> category, std::optional<qint64> order) {
+            return FeaturedCatalog::Collection{.id = QString::fromLatin1(id), .name = QString::fromLatin1(id),
+                                               .category = category, .tickers = {}, .displayOrder = order};
+        };
+        catalog.categories = {category("two", 2), category("none", std::nullopt), category("minus", -1),
+                              category("zero", 0), category("empty", 5)};
+        catalog.collections = {collection("z1", u"zero"_s, 3), collection("z2", u"zero"_s, std::nullopt),
+                               collection("n1", u"none"_s, 0), collection("m1", u"minus"_s, 0),
+                               collection("t1", u"two"_s, 0), collection("lost", u"nowhere"_s, 0),
+                               collection("homeless", std::nullopt, 0)};
+        QJsonArray categories, collections;
+        for (const auto &c : catalog.categories) {
+            QJsonObject o{{u"id"_s, c.id}, {u"label"_s, c.label}};
+            if (c.order)
+                o.insert(u"order"_s, double(*c.order));
+            categories.append(o);
+        }
+        for (const auto &c : catalog.collections) {
+            QJsonObject o{{u"id"_s, c.id}, {u"name"_s, c.name}, {u"tickers"_s, QJsonArray{u"AAPL"_s}}};
+            if (c.category)
+                o.insert(u"category"_s, *c.category);
+            if (c.displayOrder)
+                o.insert(u"displayOrder"_s, double(*c.displayOrder));
+            collections.append(o);
+        }
+        StoreHarness::writeFile(h->data.file(u"collections.json"_s),
+                                QJsonDocument(QJsonObject{{u"categories"_s, categories},
+                                                          {u"collections"_s, collections}})
+                                    .toJson());
+        Store &store = h->open();
+        QStringList order;
+        for (const FeaturedGroup &group : store.featuredGroups()) {
+            QStringList members;
+            for (const auto &c : group.collections)
+                members.append(c.id);
+            order.append(group.category.id + u':' + members.join(u','));
+        }
+        QCOMPARE(order, (QStringList{u"minus:m1"_s, u"none:n1"_s, u"zero:z2,z1"_s, u"two:t1"_s}));
+
+        store.setSelection(SidebarItem::featured(u"homeless"_s));
+        QCOMPARE(store.currentFeatured()->id, u"homeless"_s);
+        store.setSelection(SidebarItem::featured(u"unknown"_s));
+        QVERIFY(!store.currentFeatured());
+        QCOMPARE(store.currentAccess(), ListAccess::featured);
+        store.setSelection(SidebarItem::list(QUuid::createUuid()));
+        QVERIFY(!store.currentFeatured());
+        QCOMPARE(store.currentAccess(), ListAccess::editable);
+    }
+
+    // --- Creating and managing lists --------------------------------------------------
+
+    void addList()
+    {
+        Store &store = h->open();
+        store.addList();
+        ComparisonList first = store.lists().first();
+        QCOMPARE(first.name, u"My List 1"_s);
+        QCOMPARE(first.tickers, Store::starterTickers);
+        QCOMPARE(first.benchmark, u"SPY"_s);
+        QCOMPARE(first.preset, Timeframe::oneYear);
+        QCOMPARE(store.selection(), std::optional(SidebarItem::list(first.id)));
+        QCOMPARE(h->tips->active(), std::optional(Tip::starterTickers));
+        QCOMPARE(h->savedLists(), store.localLists());
+
+        h->tips->dismiss(Tip::starterTickers, false);
+        store.addList();
+        store.addList();
+        QCOMPARE(store.selection(), std::optional(SidebarItem::list(store.localLists().last().id)));
+        store.deleteList(store.localLists()[1].id);
+        store.addList();
+        QCOMPARE(names(store.localLists()), (QStringList{u"My List 1"_s, u"My List 3"_s, u"My List 3"_s}));
+        QVERIFY(store.localLists().last().tickers.isEmpty());
+        QVERIFY(!h->tips->active());
+
+        // Once the tip was shown this launch, a new first list does not show it again.
+        for (const auto &list : store.localLists())
+            store.deleteList(list.id);
+        store.addList();
+        QCOMPARE(store.localLists().first().tickers, Store::starterTickers);
+        QVERIFY(!h->tips->active());
+    }
+
+    void duplicate()
+    {
+        ComparisonList source = StoreHarness::makeList(u"Tech"_s, {u"AAPL"_s, u"MSFT"_s}, 9, u"QQQ"_s);
+        source.preset = Timeframe::fiveYear;
+        source.scenario = u"covid-crash"_s;
+        source.rangeStart = u"2020-02-19"_s;
+        source.rangeEnd = u"2020-03-23"_s;
+        h->writeLists({source});
+        Store &store = h->open();
+        store.duplicate(source.id);
+        store.duplicate(store.localLists().last().id);
+        store.duplicate(QUuid::createUuid());
+        QCOMPARE(names(h->savedLists()), (QStringList{u"Tech"_s, u"Tech Copy"_s, u"Tech Copy Copy"_s}));
+        const ComparisonList copy = store.localLists()[1];
+        QVERIFY(copy.id != source.id);
+        QCOMPARE(copy.tickers, source.tickers);
+        QCOMPARE(copy.benchmark, u"QQQ"_s);
+        QCOMPARE(copy.preset, Timeframe::fiveYear);
+        QVERIFY(!copy.scenario && !copy.rangeStart && !copy.rangeEnd);
+        QCOMPARE(store.selection(), std::optional(SidebarItem::list(store.localLists().last().id)));
+    }
+
+    // A curated collection becomes an own list of its first 200 tickers over
+    // the preset it is viewed with; an own list is not adopted again.
+    void saveFeaturedAsList()
+    {
+        QStringList tickers;
+        for (int i = 0; i < 250; ++i)
+            tickers.append(u"T%1"_s.arg(i));
+        const QJsonObject big{{u"id"_s, u"big"_s}, {u"name"_s, u"Big"_s},
+                              {u"tickers"_s, QJsonArray::fromStringList(tickers)}};
+        StoreHarness::writeFile(h->data.file(u"collections.json"_s),
+                                QJsonDocument(QJsonObject{{u"categories"_s, QJsonArray()},
+                                                          {u"collections"_s, QJsonArray{big}}})
+                                    .toJson());
+        Store &store = h->open();
+        store.setSelection(SidebarItem::featured(u"big"_s));
+        store.setTimeframe(Timeframe::threeYear);
+        store.setScenario(*Scenario::find(u"covid-crash"_s));
+        store.saveFeaturedAsList();
+        QCOMPARE(store.localLists().size(), 1);
+        const ComparisonList adopted = h->savedLists().first();
+        QCOMPARE(adopted.name, u"Big"_s);
+        QCOMPARE(adopted.tickers, tickers.first(200));
+        QCOMPARE(adopted.preset, Timeframe::threeYear);
+        QCOMPARE(adopted.benchmark, u"SPY"_s);
+        QVERIFY(!adopted.scenario && !adopted.rangeStart);
+        QVERIFY(adopted.id != Store::stableUUID(u"big"_s));
+        QCOMPARE(store.selection(), std::optional(SidebarItem::list(adopted.id)));
+
+        store.saveFeaturedAsList();
+        QCOMPARE(store.localLists().size(), 1);
+    }
+
+    void deleteSelectsAFallback()
+    {
+        const ComparisonList a = StoreHarness::makeList(u"A"_s, {}, 9);
+        const ComparisonList b = StoreHarness::makeList(u"B"_s, {}, 5);
+        const ComparisonList c = StoreHarness::makeList(u"C"_s, {}, 1);
+        h->writeLists({a, b, c});
+        Store &store = h->open();
+        store.setSelection(SidebarItem::list(c.id));
+        store.deleteList(b.id); // not selected: the selection stays
+        QCOMPARE(store.selection(), std::optional(SidebarItem::list(c.id)));
+        store.deleteList(c.id);
+        QCOMPARE(store.selection(), std::optional(SidebarItem::list(a.id)));
+        store.deleteList(a.id);
+        QVERIFY(!store.selection());
+        QVERIFY(h->savedLists().isEmpty());
+        QVERIFY(QFile::exists(h->listsPath()));
+    }
+
+    void rename_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("spaces and tabs around") << u" \t Tech\u00a0"_s << u"Tech"_s;
+        QTest::newRow("spaces only") << u"   "_s << u"Old"_s;
+        QTest::newRow("line break kept") << u"Tech\n"_s << u"Tech\n"_s;
+        QTest::newRow("60 characters") << QString(60, u'x') << QString(50, u'x');
+        QTest::newRow("a combining accent is part of its character")
+            << QString(49, u'e') + u"e\u0301zz"_s << QString(49, u'e') + u"e\u0301"_s;
+        QTest::newRow("same name") << u"Old"_s << u"Old"_s;
+    }
+
+    // Renaming trims, cuts to 50 characters and stamps the modification time.
+    void rename()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, name);
+        const ComparisonList list = StoreHarness::makeList(u"Old"_s, {}, 9);
+        h->writeLists({list});
+        Store &store = h->open();
+        const double accessed = store.localLists().first().lastAccessedAt;
+        store.rename(list.id, input);
+        const ComparisonList saved = h->savedLists().first();
+        QCOMPARE(saved.name, name);
+        QCOMPARE(saved.lastAccessedAt, accessed);
+        QCOMPARE(saved.createdAt, 9.0);
+        QCOMPARE(saved.lastModifiedAt > 9.0, !input.trimmed().isEmpty());
+
+        store.rename(QUuid::createUuid(), u"Other"_s); // no such list: nothing changes
+        QCOMPARE(h->savedLists().first(), saved);
+    }
+
+    // --- Tickers and benchmark ---------------------------------------------------------
+
+    void addTickers_data()
+    {
+        QTest::addColumn<bool>("universe");
+        QTest::addColumn<int>("existing");
+        QTest::addColumn<QStringList>("input");
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QStringList>("unknown");
+        QTest::addColumn<int>("overLimit");
+        QTest::newRow("normalised")
+            << true << 0 << QStringList{u" msft\n"_s, u"\tnvda "_s, u"  "_s, u""_s}
+            << QStringList{u"MSFT"_s, u"NVDA"_s} << QStringList() << 0;
+        QTest::newRow("duplicates once, silently")
+            << true << 0 << QStringList{u"AAPL"_s, u"msft"_s, u"MSFT"_s} << QStringList{u"MSFT"_s} << QStringList() << 0;
+        QTest::newRow("unknown with the universe, once per occurrence")
+            << true << 0 << QStringList{u"ZZZZ"_s, u"ZZZZ"_s, u"NVDA"_s} << QStringList{u"NVDA"_s}
+            << QStringList{u"ZZZZ"_s, u"ZZZZ"_s} << 0;
+        QTest::newRow("anything without the universe")
+            << false << 0 << QStringList{u"ZZZZ"_s} << QStringList{u"ZZZZ"_s} << QStringList() << 0;
+        QTest::newRow("the benchmark may be a ticker")
+            << true << 0 << QStringList{u"SPY"_s} << QStringList{u"SPY"_s} << QStringList() << 0;
+        QTest::newRow("199 plus three")
+            << false << 198 << QStringList{u"X1"_s, u"X2"_s, u"X3"_s} << QStringList{u"X1"_s} << QStringList() << 2;
+        QTest::newRow("200: unknown before over the limit")
+            << true << 199 << QStringList{u"ZZZZ"_s, u"NVDA"_s} << QStringList() << QStringList{u"ZZZZ"_s} << 1;
+    }
+
+    void addTickers()
+    {
+        QFETCH(bool, universe);
+        QFETCH(int, existing);
+        QFETCH(QStringList, input);
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, unknown);
+        QFETCH(int, overLimit);
+
+        QStringList tickers{u"AAPL"_s};
+        for (int i = 0; i < existing; ++i)
+            tickers.append(u"T%1"_s.arg(i));
+        const ComparisonList list = StoreHarness::makeList(u"L"_s, tickers, 9);
+        h->writeLists({list});
+        h->market.failEvery(FakeMarket::Fault::stall(), FakeMarket::pricesPath);
+        Store &store = universe ? h->openAndStart() : h->open();
+        if (universe)
+            QTRY_VERIFY(!store.universe().isEmpty());
+        else
+            store.refresh(false);
+        QTRY_COMPARE(h->prices(), 1);
+
+        const Store::AddResult result = store.addTickers(input);
+        QCOMPARE(result.unknown, unknown);
+        QCOMPARE(result.overLimit, overLimit);
+        QCOMPARE(h->savedLists().first().tickers, tickers + added);
+        QCOMPARE(store.justAdded(), QSet<QString>(added.begin(), added.end()));
+        // A change asks for a refresh; none when nothing was added.
+        if (added.isEmpty()) {
+            QTest::qWait(200);
+            QCOMPARE(h->prices(), 1);
+        } else {
+            QTRY_COMPARE(h->prices(), 2);
+        }
+    }
+
+    void justAddedClearsAfterAWhile()
+    {
+        h->writeLists({StoreHarness::makeList(u"L"_s, {}, 9)});
+        Store &store = h->open();
+        QElapsedTimer clock;
+        clock.start();
+        store.addTickers({u"AAPL"_s});
+        QCOMPARE(store.justAdded(), QSet<QString>{u"AAPL"_s});
+        QTest::qWait(900);
+        store.addTickers({u"MSFT"_s});
+        QCOMPARE(store.justAdded(), (QSet<QString>{u"AAPL"_s, u"MSFT"_s}));
+        QTRY_COMPARE(store.justAdded(), QSet<QString>{u"MSFT"_s});
+        QVERIFY(clock.elapsed() >= 1200);
+        QTRY_VERIFY(store.justAdded().isEmpty());
+    }
+
+    void curatedCollectionsAreNotEdited()
+    {
+        Store &store = h->openAndStart();
+        store.setSelection(SidebarItem::featured(u"magnificent-seven"_s));
+        const auto before = store.list(*store.selection());
+        QCOMPARE(store.addTickers({u"IBM"_s}), Store::AddResult{});
+        store.removeTickers({u"AAPL"_s});
+        store.makeBenchmark(u"AAPL"_s);
+        store.setBenchmark(u"QQQ"_s);
+        store.rename(before->id, u"Mine"_s);
+        const auto after = store.list(*store.selection());
+        QCOMPARE(after->tickers, before->tickers);
+        QCOMPARE(after->benchmark, u"SPY"_s);
+        QCOMPARE(after->name, before->name);
+        QVERIFY(store.localLists().isEmpty());
+        QVERIFY(store.justAdded().isEmpty());
+    }
+
+    void benchmark()
+    {
+        h->writeLists({StoreHarness::makeList(u"L"_s, {u"AAPL"_s, u"QQQ"_s, u"MSFT"_s}, 9)});
+        Store &store = h->openAndStart();
+        QTRY_VERIFY(!store.universe().isEmpty());
+        const auto saved = [this] { return h->savedLists().first(); };
+
+        store.removeTickers({u"aapl"_s});
+        QCOMPARE(saved().tickers, (QStringList{u"AAPL"_s, u"QQQ"_s, u"MSFT"_s}));
+        const double stamped = saved().lastModifiedAt;
+        QVERIFY(stamped > 9); // recorded all the same
+
+        store.makeBenchmark(u"SPY"_s); // already the benchmark
+        QCOMPARE(saved().lastModifiedAt, stamped);
+        store.makeBenchmark(u"QQQ"_s);
+        QCOMPARE(saved().tickers, (QStringList{u"AAPL"_s, u"MSFT"_s}));
+        QCOMPARE(saved().benchmark, u"QQQ"_s);
+
+        store.setBenchmark(u"   "_s);
+        store.setBenchmark(u"ZZZZ"_s);
+        store.setBenchmark(u"msft\n"_s); // a line break is not trimmed here
+        QCOMPARE(saved().benchmark, u"QQQ"_s);
+        store.setBenchmark(u" msft\t"_s);
+        QCOMPARE(saved().benchmark, u"MSFT"_s);
+        QCOMPARE(saved().tickers, (QStringList{u"AAPL"_s, u"MSFT"_s}));
+
+        store.removeTickers({u"AAPL"_s, u"MSFT"_s});
+        QVERIFY(saved().tickers.isEmpty());
+    }
+
+    // --- Period -------------------------------------------------------------------------
+
+    void periods()
+    {
+        h->writeLists({StoreHarness::makeList(u"L"_s, {u"AAPL"_s}, 9)});
+        h->market.failEvery(FakeMarket::Fault::stall(), FakeMarket::pricesPath);
+        Store &store = h->open();
+        store.refresh(false);
+        QTRY_COMPARE(h->prices(), 1);
+        const auto saved = [this] { return h->savedLists().first(); };
+
+        // The same preset again: no edit, no refresh.
+        store.setTimeframe(Timeframe::oneYear);
+        QTest::qWait(200);
+        QCOMPARE(h->prices(), 1);
+        QCOMPARE(saved().lastModifiedAt, 9.0);
+
+        const Scenario dotcom = *Scenario::find(u"dotcom-bust"_s);
+        store.setTimeframe(Timeframe::fiveYear);
+        QTRY_COMPARE(h->prices(), 2);
+        store.setScenario(dotcom);
+        QCOMPARE(saved().preset, Timeframe::fiveYear);
+        QCOMPARE(saved().scenario, std::optional(dotcom.id));
+        QCOMPARE(saved().rangeStart, std::optional(dotcom.start));
+        QCOMPARE(saved().rangeEnd, dotcom.end);
+        QTRY_COMPARE(h->prices(), 3);
+        store.setScenario(dotcom);
+        QTest::qWait(200);
+        QCOMPARE(h->prices(), 3);
+
+        // A preset clears the scenario and the range.
+        store.setTimeframe(Timeframe::fiveYear);
+        QVERIFY(!saved().scenario && !saved().rangeStart && !saved().rangeEnd);
+
+        // Aligning needs a shown comparison.
+        store.alignStart({.ticker = u"AAPL"_s, .start = 1'600'000'000'000});
+        QVERIFY(!saved().rangeStart);
+    }
+
+    void scenarioBeyondFortyYears()
+    {
+        h->writeLists({StoreHarness::makeList(u"L"_s, {}, 9)});
+        Store &store = h->open();
+        const Scenario old{.id = u"old"_s, .label = u"Old"_s, .start = u"1900-01-01"_s, .end = u"1990-06-30"_s};
+        store.setScenario(old);
+        QCOMPARE(h->savedLists().first().rangeStart, std::optional(u"1950-06-30"_s));
+        QCOMPARE(h->savedLists().first().rangeEnd, std::optional(u"1990-06-30"_s));
+    }
+
+    void webURL_data()
+    {
+        QTest::addColumn<QStringList>("tickers");
+        QTest::addColumn<QString>("tail");
+        QTest::newRow("none") << QStringList() << QString();
+        QTest::newRow("plain") << QStringList{u"AAPL"_s, u"BRK.B"_s} << u"t/AAPL,BRK.B?preset=1Y"_s;
+        QTest::newRow("encoded") << QStringList{u"A/B"_s, u"C?D"_s, u"E#F"_s, u"^GSPC"_s}
+                                 << u"t/A%2FB,C%3FD,E%23F,%5EGSPC?preset=1Y"_s;
+    }
+
+    void webURL()
+    {
+        QFETCH(QStringList, tickers);
+        QFETCH(QString, tail);
+        Store &store = h->open();
+        ComparisonList list = StoreHarness::makeList(u"L"_s, tickers);
+        list.scenario = u"covid-crash"_s;
+        list.rangeStart = u"2020-02-19"_s;
+        const auto url = store.webURL(list);
+        if (tail.isEmpty()) {
+            QVERIFY(!url);
+            return;
+        }
+        QVERIFY(url);
+        QCOMPARE(url->toString(QUrl::FullyEncoded), h->market.origin().toString() + tail);
+        QCOMPARE(url->path(QUrl::FullyDecoded), u"/t/"_s + tickers.join(u','));
+        QVERIFY(!url->hasFragment());
+    }
+
+    void webURLTakesTheFirst200()
+    {
+        Store &store = h->open();
+        QStringList tickers;
+        for (int i = 0; i < 250; ++i)
+            tickers.append(u"T%1"_s.arg(i));
+        const auto url = store.webURL(StoreHarness::makeList(u"L"_s, tickers));
+        QVERIFY(url);
+        QCOMPARE(url->path().section(u'/', -1).split(u',').size(), 200);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStore)
+#include "tst_store.moc"

@@ -1,0 +1,365 @@
+// Signing in and out, the account sync and list edits on the account path:
+// a real Store against the fake session API with the settings document, the
+// fake market and a throw-away keyring.
+#include "store/StoreHarness.h"
+#include "support/FakeSessionApi.h"
+#include "support/FakeSettingsDocument.h"
+
+#include <QDesktopServices>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QUrlQuery>
+
+using namespace kv;
+using namespace kv::test;
+using namespace Qt::StringLiterals;
+using Status = AccountService::Status;
+
+namespace {
+
+QJsonObject set(const QString &name, const QStringList &tickers, double accessed)
+{
+    return {{u"name"_s, name},
+            {u"selectedTickers"_s, QJsonArray::fromStringList(tickers)},
+            {u"preset"_s, u"1Y"_s},
+            {u"benchmark"_s, u"SPY"_s},
+            {u"createdAt"_s, accessed},
+            {u"lastModifiedAt"_s, accessed},
+            {u"lastAccessedAt"_s, accessed}};
+}
+
+QStringList names(const QList<ComparisonList> &lists)
+{
+    QStringList out;
+    for (const auto &list : lists)
+        out.append(list.name);
+    return out;
+}
+
+// The names of the document's sets, sorted.
+QStringList setNames(const QJsonObject &document)
+{
+    QStringList out;
+    for (const QJsonValue &set : document.value(u"comparisonSets"_s).toObject())
+        out.append(set.toObject().value(u"name"_s).toString());
+    out.sort();
+    return out;
+}
+
+QJsonObject setNamed(const QJsonObject &document, const QString &name)
+{
+    for (const QJsonValue &set : document.value(u"comparisonSets"_s).toObject())
+        if (set.toObject().value(u"name"_s).toString() == name)
+            return set.toObject();
+    return {};
+}
+
+} // namespace
+
+// The system browser: signs in on the page it is sent to, or stays away.
+class Browser : public QObject {
+    Q_OBJECT
+public:
+    FakeSessionApi *session = nullptr;
+    bool comesBack = true;
+    std::function<void()> onOpen;
+    int opened = 0;
+
+public slots:
+    void open(const QUrl &url)
+    {
+        ++opened;
+        if (onOpen)
+            onOpen();
+        if (!comesBack)
+            return;
+        const QUrlQuery page(url);
+        const QString code = u"code-%1"_s.arg(opened);
+        session->expectExchange(code, page.queryItemValue(u"challenge"_s), u"tok-browser"_s);
+        QUrl callback(u"http://127.0.0.1/callback"_s);
+        callback.setPort(page.queryItemValue(u"port"_s).toInt());
+        callback.setQuery(u"state=%1&code=%2"_s.arg(page.queryItemValue(u"state"_s), code));
+        QTimer::singleShot(20, this, [this, callback] {
+            QNetworkReply *reply = m_network.get(QNetworkRequest(callback));
+            connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+        });
+    }
+
+private:
+    QNetworkAccessManager m_network;
+};
+
+class TestStoreAccount : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeSessionApi> session;
+    std::unique_ptr<FakeSettingsDocument> document;
+    std::unique_ptr<StoreHarness> h;
+    std::unique_ptr<Browser> browser;
+    ComparisonList local1, local2, emptyLocal;
+
+    void storeSignIn()
+    {
+        QVERIFY(await(CredentialStore(h->keyringService).write(u"tok-stored"_s))->has_value());
+        session->issueToken(u"tok-stored"_s);
+    }
+
+    // Signed in from an earlier run, started, with the first comparison shown.
+    Store &signedInStart()
+    {
+        storeSignIn();
+        Store &store = h->openAndStart();
+        h->settle();
+        return store;
+    }
+
+    int puts() const { return int(document->received("PUT").size()); }
+
+private slots:
+    void init()
+    {
+        session = std::make_unique<FakeSessionApi>();
+        QVERIFY(session->listen());
+        session->setEmail(u"me@example.com"_s);
+        document = std::make_unique<FakeSettingsDocument>(session->server(), [this](HttpTestServer::Handler next) {
+            return session->authorised([next](const HttpRequest &request, const QString &) { return next(request); });
+        });
+        document->setDocument({{u"comparisonSets"_s, QJsonObject{{u"set_web_a"_s, set(u"Web A"_s, {u"AAPL"_s}, 9)},
+                                                                   {u"set_web_b"_s, set(u"Web B"_s, {u"MSFT"_s}, 5)}}}});
+        h = std::make_unique<StoreHarness>();
+        h->sessionAPI = session->origin();
+        QVERIFY(await(CredentialStore(h->keyringService).remove())->has_value());
+        local1 = StoreHarness::makeList(u"Local 1"_s, {u"NVDA"_s}, 3);
+        local2 = StoreHarness::makeList(u"Local 2"_s, {u"AMZN"_s, u"AAPL"_s}, 2);
+        emptyLocal = StoreHarness::makeList(u"Empty"_s, {}, 1);
+        h->writeLists({local1, local2, emptyLocal});
+        browser = std::make_unique<Browser>();
+        browser->session = session.get();
+        QDesktopServices::setUrlHandler(u"http"_s, browser.get(), "open");
+    }
+
+    void cleanup()
+    {
+        QDesktopServices::unsetUrlHandler(u"http"_s);
+        h.reset();
+        browser.reset();
+        document.reset();
+        session.reset();
+    }
+
+    // A stored sign-in selects nothing until the account's lists arrive and
+    // never touches the local lists.
+    void signedInStartShowsTheAccountLists()
+    {
+        storeSignIn();
+        Store &store = h->open();
+        QCOMPARE(store.account().status(), Status::signedIn);
+        QVERIFY(!store.selection());
+        QVERIFY(store.lists().isEmpty());
+        QCOMPARE(h->savedLists(), (QList{local1, local2, emptyLocal}));
+        const QByteArray file = readFile(h->listsPath());
+
+        await(store.start());
+        QCOMPARE(names(store.lists()), (QStringList{u"Web A"_s, u"Web B"_s}));
+        QCOMPARE(store.selection(), std::optional(SidebarItem::list(store.lists().first().id)));
+        h->settle();
+        QCOMPARE(h->market.requests(FakeMarket::pricesPath).last().queryValue(u"tickers"_s), u"AAPL,SPY"_s);
+
+        // Selecting queues a touch for the account; the local file stays as it was.
+        store.setSelection(SidebarItem::list(store.lists()[1].id));
+        QTRY_COMPARE(puts(), 1);
+        QVERIFY(setNamed(document->document(), u"Web B"_s).value(u"lastAccessedAt"_s).toDouble() > 9);
+        QCOMPARE(readFile(h->listsPath()), file);
+    }
+
+    // A repeated start keeps the running engine and the edits it has queued.
+    void repeatedStartKeepsTheEngine()
+    {
+        Store &store = signedInStart();
+        store.rename(store.lists().first().id, u"Renamed"_s);
+        await(store.start());
+        QCOMPARE(document->received("GET").size(), 2);
+        QTRY_COMPARE(puts(), 1);
+        QCOMPARE(setNames(document->document()), (QStringList{u"Renamed"_s, u"Web B"_s}));
+        QCOMPARE(names(store.lists()), (QStringList{u"Renamed"_s, u"Web B"_s}));
+    }
+
+    // Every edit goes to the account while signed in: at once into the lists
+    // shown, to the server on quit without waiting for the debounce.
+    void editsGoToTheAccount()
+    {
+        Store &store = signedInStart();
+        QTRY_VERIFY(!store.universe().isEmpty());
+        QVERIFY(await(store.prepareToQuit())); // the touch of the start
+        const int before = puts();
+        const QByteArray file = readFile(h->listsPath());
+        const QUuid webA = store.lists().first().id;
+        const QUuid webB = store.lists()[1].id;
+
+        store.addTickers({u"msft"_s});
+        store.setTimeframe(Timeframe::fiveYear);
+        store.deleteList(webB);
+        store.addList();
+        QCOMPARE(store.lists().size(), 2);
+        const ComparisonList added = store.lists().first();
+        QCOMPARE(added.name, u"My List 2"_s);
+        QCOMPARE(store.selection(), std::optional(SidebarItem::list(added.id)));
+        store.rename(added.id, u"  Fresh  "_s);
+        QCOMPARE(names(store.lists()), (QStringList{u"Fresh"_s, u"Web A"_s}));
+        QCOMPARE(store.lists()[1].tickers, (QStringList{u"AAPL"_s, u"MSFT"_s}));
+        QCOMPARE(store.lists()[1].id, webA);
+        QCOMPARE(puts(), before);
+
+        QVERIFY(await(store.prepareToQuit()));
+        QCOMPARE(puts(), before + 1);
+        const QJsonObject server = document->document();
+        QCOMPARE(setNames(server), (QStringList{u"Fresh"_s, u"Web A"_s}));
+        QCOMPARE(setNamed(server, u"Web A"_s).value(u"selectedTickers"_s).toArray(),
+                 (QJsonArray{u"AAPL"_s, u"MSFT"_s}));
+        QCOMPARE(setNamed(server, u"Web A"_s).value(u"preset"_s).toString(), u"5Y"_s);
+        QCOMPARE(readFile(h->listsPath()), file);
+
+        // Quitting does not wait for a server that does not answer.
+        document->failNext("PUT", FakeSettingsDocument::Fault::Stall);
+        store.rename(webA, u"Never"_s);
+        QVERIFY(await(store.prepareToQuit(std::chrono::milliseconds(300)), 5000));
+    }
+
+    // Signing in through the browser shows the account's lists and offers the
+    // local lists that hold tickers; importing copies them under new ids.
+    void signInOffersTheLocalLists()
+    {
+        Store &store = h->openAndStart();
+        h->settle();
+        QCOMPARE(store.selection(), std::optional(SidebarItem::list(local1.id)));
+        const QByteArray file = readFile(h->listsPath());
+
+        await(store.signIn());
+        QCOMPARE(store.account().status(), Status::signedIn);
+        QCOMPARE(names(store.lists()), (QStringList{u"Web A"_s, u"Web B"_s}));
+        QCOMPARE(store.selection(), std::optional(SidebarItem::list(store.lists().first().id)));
+        QCOMPARE(store.importOffer(), std::optional(2));
+
+        store.importLocalLists();
+        QVERIFY(!store.importOffer());
+        QCOMPARE(store.lists().size(), 4);
+        QSet<QUuid> ids;
+        QSet<double> stamps;
+        for (const ComparisonList &list : store.lists()) {
+            ids.insert(list.id);
+            if (list.name.startsWith(u"Local"_s))
+                stamps.insert(list.createdAt);
+        }
+        QVERIFY(!ids.contains(local1.id) && !ids.contains(local2.id));
+        QCOMPARE(stamps.size(), 1);
+        QVERIFY(await(store.prepareToQuit()));
+        QCOMPARE(setNamed(document->document(), u"Local 2"_s).value(u"selectedTickers"_s).toArray(),
+                 (QJsonArray{u"AMZN"_s, u"AAPL"_s}));
+        QVERIFY(setNamed(document->document(), u"Empty"_s).isEmpty());
+        QCOMPARE(readFile(h->listsPath()), file);
+
+        // Signing out stops the engine: an edit it had queued never goes out,
+        // and no failure of it lands in the store afterwards.
+        store.rename(store.lists().first().id, u"Queued"_s);
+        await(store.signOut());
+        QCOMPARE(store.account().status(), Status::signedOut);
+        QVERIFY(store.accountLists().isEmpty());
+        QCOMPARE(names(store.lists()), (QStringList{u"Local 1"_s, u"Local 2"_s, u"Empty"_s}));
+        QCOMPARE(store.selection(), std::optional(SidebarItem::list(local1.id)));
+        const int sent = puts();
+        QTest::qWait(1200);
+        QCOMPARE(puts(), sent);
+        QVERIFY(!store.syncError());
+        QVERIFY(!store.isSyncing());
+        store.importLocalLists(); // no engine: nothing, not even the offer
+        QVERIFY(!store.importOffer());
+    }
+
+    // A sign-in that got its token but not the account information reports
+    // false yet leaves the account signed in: its lists still need an engine.
+    void signInWithoutAccountInformation()
+    {
+        session->server().route("GET", u"/account/info"_s,
+                                [](const HttpRequest &) { return HttpResponse::json("{}", 500); });
+        Store &store = h->open();
+        await(store.signIn());
+        QCOMPARE(store.account().status(), Status::signedIn);
+        QCOMPARE(names(store.lists()), (QStringList{u"Web A"_s, u"Web B"_s}));
+        QCOMPARE(store.selection(), std::optional(SidebarItem::list(store.lists().first().id)));
+        QCOMPARE(store.importOffer(), std::optional(2));
+        store.addList();
+        QVERIFY(await(store.prepareToQuit()));
+        QCOMPARE(setNames(document->document()), (QStringList{u"My List 3"_s, u"Web A"_s, u"Web B"_s}));
+    }
+
+    void abandonedSignInChangesNothing()
+    {
+        Store &store = h->openAndStart();
+        const auto selection = store.selection();
+        const QByteArray file = readFile(h->listsPath());
+        browser->comesBack = false;
+        browser->onOpen = [&store] { QTimer::singleShot(50, &store, [&store] { store.account().cancelSignIn(); }); };
+        await(store.signIn());
+        QCOMPARE(browser->opened, 1);
+        QCOMPARE(store.account().status(), Status::signedOut);
+        QCOMPARE(store.selection(), selection);
+        QVERIFY(!store.importOffer());
+        QCOMPARE(readFile(h->listsPath()), file);
+
+        // Signed out, a sync sends nothing.
+        const auto requests = session->server().requests().size();
+        await(store.syncNow());
+        QCOMPARE(session->server().requests().size(), requests);
+    }
+
+    // A pull that no longer holds the selected list moves the selection; a
+    // curated selection never moves.
+    void accountChangesMoveAGoneSelection()
+    {
+        Store &store = signedInStart();
+        store.setSelection(SidebarItem::list(store.lists()[1].id));
+        store.refresh(false);
+        h->settle();
+        QCOMPARE(store.comparison()->rows.first().ticker, u"MSFT"_s);
+        QVERIFY(await(store.prepareToQuit()));
+        document->editOnWeb([](QJsonObject &doc) {
+            QJsonObject sets = doc.value(u"comparisonSets"_s).toObject();
+            sets.remove(u"set_web_b"_s);
+            doc.insert(u"comparisonSets"_s, sets);
+        });
+        await(store.syncNow());
+        QCOMPARE(names(store.lists()), QStringList{u"Web A"_s});
+        QCOMPARE(store.selection(), std::optional(SidebarItem::list(store.lists().first().id)));
+        h->settle();
+        QCOMPARE(store.comparison()->rows.first().ticker, u"AAPL"_s);
+
+        const SidebarItem curated = SidebarItem::featured(u"magnificent-seven"_s);
+        store.setSelection(curated);
+        document->editOnWeb([](QJsonObject &doc) { doc.insert(u"comparisonSets"_s, QJsonObject()); });
+        await(store.syncNow());
+        QVERIFY(store.lists().isEmpty());
+        QCOMPARE(store.selection(), std::optional(curated));
+    }
+
+    // Signed out elsewhere (a 401 during a sync): back to the local lists.
+    void signedOutElsewhere()
+    {
+        Store &store = signedInStart();
+        session->setRejectAll(true);
+        await(store.syncNow());
+        QCOMPARE(store.account().status(), Status::signedOut);
+        QVERIFY(store.accountLists().isEmpty());
+        QCOMPARE(names(store.lists()), (QStringList{u"Local 1"_s, u"Local 2"_s, u"Empty"_s}));
+        QCOMPARE(store.selection(), std::optional(SidebarItem::list(local1.id)));
+        h->settle();
+        QCOMPARE(h->market.requests(FakeMarket::pricesPath).last().queryValue(u"tickers"_s), u"NVDA,SPY"_s);
+
+        // Edits are local again.
+        store.rename(local1.id, u"Mine again"_s);
+        QCOMPARE(h->savedLists().first().name, u"Mine again"_s);
+    }
+};
+
+QTEST_MAIN(TestStoreAccount)
+#include "tst_storeaccount_keyring.moc"
