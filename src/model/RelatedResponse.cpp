@@ -60,6 +60,17 @@ RelatedTicker RelatedTicker::read(const json::Object &o)
     return r;
 }
 
+QColor RelatedTicker::tint(QStringView kind)
+{
+    if (kind == u"substitute" || kind == u"underlying")
+        return QColor(0x4C, 0x6E, 0xF5);
+    if (kind == u"peer" || kind == u"category_benchmark")
+        return QColor(0x12, 0xB8, 0x86);
+    if (kind == u"popular")
+        return QColor(0xF5, 0x9F, 0x00);
+    return QColor(0x94, 0xA3, 0xB8);
+}
+
 RelatedResponse RelatedResponse::read(const json::Object &o)
 {
     RelatedResponse r;

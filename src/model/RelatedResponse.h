@@ -4,6 +4,7 @@
 #include "model/Json.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
@@ -45,6 +46,10 @@ struct RelatedTicker {
     std::optional<QList<Group>> groups = {};
 
     const QString &id() const { return ticker; }
+    // The colour the pill and the card draw the entry in, chosen by its kind.
+    QColor tint() const { return tint(kind); }
+    // Exact, case-sensitive match; a kind of its own gets grey.
+    static QColor tint(QStringView kind);
     bool operator==(const RelatedTicker &) const = default;
 
     static RelatedTicker read(const json::Object &object);

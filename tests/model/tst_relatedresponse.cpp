@@ -1,4 +1,5 @@
 // The related-tickers reply: strict decoding and memberwise equality.
+#include "model/RelatedCache.h"
 #include "model/RelatedResponse.h"
 
 #include <QTest>
@@ -42,6 +43,8 @@ private slots:
             << u"“related[0].groups[0].tickers[0].ticker” is missing"_s;
         QTest::newRow("theme of another type") << reply(R"({"ticker":"X","kind":"k","reason":"r","shared_themes":["a",1]})")
                                                << u"“related[0].shared_themes[1]” expected a string, found a number"_s;
+        QTest::newRow("entry not an object") << reply(entry + ",\"QQQ\"") << u"“related[1]” expected an object, found a string"_s;
+        QTest::newRow("not an object") << "[]"_ba << u"object"_s;
         QTest::newRow("groups of another type") << reply(R"({"ticker":"X","kind":"k","reason":"r","groups":{}})")
                                                 << u"“related[0].groups” expected an array, found an object"_s;
     }
@@ -100,6 +103,47 @@ private slots:
         QVERIFY(b == c);
         (*c.groups)[0].tickers[0].name = u"X Corp"_s;
         QVERIFY(b != c);
+    }
+
+    void tint_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QColor>("colour");
+        const QColor blue(0x4C6EF5), green(0x12B886), amber(0xF59F00), grey(0x94A3B8);
+        QTest::newRow("substitute") << u"substitute"_s << blue;
+        QTest::newRow("underlying") << u"underlying"_s << blue;
+        QTest::newRow("peer") << u"peer"_s << green;
+        QTest::newRow("category_benchmark") << u"category_benchmark"_s << green;
+        QTest::newRow("popular") << u"popular"_s << amber;
+        QTest::newRow("case differs") << u"Peer"_s << grey;
+        QTest::newRow("unknown") << u"holding"_s << grey;
+        QTest::newRow("empty") << QString() << grey;
+    }
+
+    void tint()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QColor, colour);
+        const RelatedTicker entry{.ticker = u"X"_s, .kind = kind, .reason = u"r"_s};
+        QCOMPARE(entry.tint(), colour);
+        QCOMPARE(entry.tint().alpha(), 255);
+    }
+
+    void cacheKey_data()
+    {
+        QTest::addColumn<QStringList>("tickers");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("none") << QStringList() << QString();
+        QTest::newRow("sorted, order of the list ignored") << QStringList{u"MSFT"_s, u"AAPL"_s, u"BRK.B"_s}
+                                                           << u"AAPL,BRK.B,MSFT"_s;
+        QTest::newRow("case-sensitive, no trimming") << QStringList{u"b"_s, u"A"_s, u" C"_s} << u" C,A,b"_s;
+    }
+
+    void cacheKey()
+    {
+        QFETCH(QStringList, tickers);
+        QFETCH(QString, key);
+        QCOMPARE(RelatedCache::key(tickers), key);
     }
 };
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QPalette>
+
+class QApplication;
+class QWidget;
+
+namespace kv::Appearance {
+
+// Whether a widget is drawn dark: its window colour's lightness is below
+// one half. Views that pick colours by appearance ask this and redraw on
+// QEvent::PaletteChange.
+bool isDark(const QWidget &widget);
+
+// The palette of the dark appearance.
+QPalette darkPalette();
+
+// Forces the dark appearance on the whole application: the Fusion style
+// (which follows the palette everywhere) with darkPalette().
+void forceDark(QApplication &app);
+
+} // namespace kv::Appearance

@@ -1,0 +1,379 @@
+#include "ui/common/SymbolIcon.h"
+
+#include <QFont>
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QPixmap>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+namespace kv::Symbol {
+
+namespace {
+
+constexpr qreal lineWidth = 2.0;
+
+// The shapes of one drawing, on the 24-unit grid: outlines to stroke and
+// areas to fill.
+struct Shape {
+    QPainterPath stroke;
+    QPainterPath fill;
+};
+
+QPainterPath polyline(std::initializer_list<QPointF> points)
+{
+    QPainterPath path;
+    bool first = true;
+    for (const QPointF &p : points) {
+        if (first)
+            path.moveTo(p);
+        else
+            path.lineTo(p);
+        first = false;
+    }
+    return path;
+}
+
+QPainterPath circle(QPointF centre, qreal radius)
+{
+    QPainterPath path;
+    path.addEllipse(centre, radius, radius);
+    return path;
+}
+
+QPainterPath roundedRect(const QRectF &rect, qreal radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+// The area a stroked outline covers, for cutting it out of a filled shape.
+QPainterPath outline(const QPainterPath &path, qreal width = lineWidth)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(path).simplified();
+}
+
+// A glyph as an area, centred on `centre`.
+QPainterPath glyph(const QString &text, QPointF centre, qreal height)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setBold(true);
+    font.setPixelSize(qRound(height * 10));
+    QPainterPath path;
+    path.addText(0, 0, font, text);
+    QTransform scale = QTransform::fromScale(0.1, 0.1);
+    path = scale.map(path);
+    const QRectF box = path.boundingRect();
+    return path.translated(centre - box.center());
+}
+
+// A four-pointed sparkle.
+QPainterPath sparkle(QPointF c, qreal r)
+{
+    QPainterPath path(QPointF(c.x(), c.y() - r));
+    path.quadTo(c, QPointF(c.x() + r, c.y()));
+    path.quadTo(c, QPointF(c.x(), c.y() + r));
+    path.quadTo(c, QPointF(c.x() - r, c.y()));
+    path.quadTo(c, QPointF(c.x(), c.y() - r));
+    return path;
+}
+
+// A circular arrow around (12, 12): an arc from `startDeg` sweeping
+// `sweepDeg` (negative: clockwise) with a head at its end.
+Shape circularArrow(qreal startDeg, qreal sweepDeg)
+{
+    const QPointF c(12, 12);
+    const qreal r = 7.5;
+    QPainterPath arc;
+    const QRectF box(c.x() - r, c.y() - r, 2 * r, 2 * r);
+    arc.arcMoveTo(box, startDeg);
+    arc.arcTo(box, startDeg, sweepDeg);
+    const qreal end = (startDeg + sweepDeg) * std::numbers::pi / 180;
+    const QPointF tip(c.x() + r * std::cos(end), c.y() - r * std::sin(end));
+    const qreal sign = sweepDeg < 0 ? 1 : -1;
+    const QPointF dir(sign * std::sin(end), sign * std::cos(end));
+    const QPointF normal(-dir.y(), dir.x());
+    QPainterPath head;
+    head.moveTo(tip + dir * 3.2);
+    head.lineTo(tip + normal * 3.2);
+    head.lineTo(tip - normal * 3.2);
+    head.closeSubpath();
+    return {arc, head};
+}
+
+Shape openBox(QPainterPath arrow)
+{
+    QPainterPath box = polyline({{8, 10}, {5.5, 10}, {5.5, 21}, {18.5, 21}, {18.5, 10}, {16, 10}});
+    box.addPath(arrow);
+    return {box, {}};
+}
+
+using Drawing = std::function<Shape()>;
+
+const QHash<QString, Drawing> &drawings()
+{
+    static const QHash<QString, Drawing> table = {
+        {QStringLiteral("plus"),
+         [] {
+             QPainterPath p = polyline({{12, 5}, {12, 19}});
+             p.addPath(polyline({{5, 12}, {19, 12}}));
+             return Shape{p, {}};
+         }},
+        {QStringLiteral("plus.circle.fill"),
+         [] {
+             QPainterPath plus;
+             plus.setFillRule(Qt::WindingFill);
+             plus.addRect(QRectF(11, 6.5, 2, 11));
+             plus.addRect(QRectF(6.5, 11, 11, 2));
+             return Shape{{}, circle({12, 12}, 10).subtracted(plus.simplified())};
+         }},
+        {QStringLiteral("sparkles"),
+         [] {
+             QPainterPath p = sparkle({10, 13.5}, 7.5);
+             p.addPath(sparkle({18.5, 5.5}, 3.5));
+             p.addPath(sparkle({19, 18.5}, 2.5));
+             return Shape{{}, p};
+         }},
+        {QStringLiteral("arrow.clockwise"), [] { return circularArrow(40, -310); }},
+        {QStringLiteral("arrow.counterclockwise"), [] { return circularArrow(140, 310); }},
+        {QStringLiteral("chevron.down"), [] { return Shape{polyline({{6, 9}, {12, 15}, {18, 9}}), {}}; }},
+        {QStringLiteral("chevron.up"), [] { return Shape{polyline({{6, 15}, {12, 9}, {18, 15}}), {}}; }},
+        {QStringLiteral("chevron.right"), [] { return Shape{polyline({{9, 6}, {15, 12}, {9, 18}}), {}}; }},
+        {QStringLiteral("chevron.left"), [] { return Shape{polyline({{15, 6}, {9, 12}, {15, 18}}), {}}; }},
+        {QStringLiteral("xmark"),
+         [] {
+             QPainterPath p = polyline({{6, 6}, {18, 18}});
+             p.addPath(polyline({{18, 6}, {6, 18}}));
+             return Shape{p, {}};
+         }},
+        {QStringLiteral("checkmark"), [] { return Shape{polyline({{5, 12.5}, {10, 17.5}, {19, 6.5}}), {}}; }},
+        {QStringLiteral("checkmark.circle.fill"),
+         [] {
+             const QPainterPath tick = outline(polyline({{7.5, 12.5}, {10.8, 15.8}, {16.5, 8.5}}));
+             return Shape{{}, circle({12, 12}, 10).subtracted(tick)};
+         }},
+        {QStringLiteral("magnifyingglass"),
+         [] {
+             QPainterPath p = circle({10.5, 10.5}, 6.2);
+             p.addPath(polyline({{15.2, 15.2}, {20, 20}}));
+             return Shape{p, {}};
+         }},
+        {QStringLiteral("tablecells"),
+         [] {
+             QPainterPath p = roundedRect({3, 4.5, 18, 15}, 2.5);
+             p.addPath(polyline({{3, 9.5}, {21, 9.5}}));
+             p.addPath(polyline({{3, 14.5}, {21, 14.5}}));
+             p.addPath(polyline({{10, 4.5}, {10, 19.5}}));
+             return Shape{p, {}};
+         }},
+        {QStringLiteral("square.grid.3x3"),
+         [] {
+             QPainterPath p;
+             for (qreal y : {3.0, 9.75, 16.5})
+                 for (qreal x : {3.0, 9.75, 16.5})
+                     p.addRoundedRect(QRectF(x, y, 4.5, 4.5), 1, 1);
+             return Shape{{}, p};
+         }},
+        {QStringLiteral("chart.xyaxis.line"),
+         [] {
+             QPainterPath p = polyline({{4, 4}, {4, 20}, {20, 20}});
+             p.addPath(polyline({{7, 16}, {10.5, 11}, {13.5, 14}, {19, 6.5}}));
+             return Shape{p, {}};
+         }},
+        {QStringLiteral("pip.enter"),
+         [] {
+             QPainterPath p = roundedRect({3, 4.5, 18, 15}, 2.5);
+             p.addPath(polyline({{7, 8.5}, {11, 12.5}}));
+             p.addPath(polyline({{7.5, 12.5}, {11, 12.5}, {11, 9}}));
+             return Shape{p, roundedRect({13, 12.5, 5.5, 4.5}, 1)};
+         }},
+        {QStringLiteral("ellipsis.circle"),
+         [] {
+             QPainterPath dots = circle({7.5, 12}, 1.5);
+             dots.addPath(circle({12, 12}, 1.5));
+             dots.addPath(circle({16.5, 12}, 1.5));
+             return Shape{circle({12, 12}, 9.5), dots};
+         }},
+        {QStringLiteral("doc.on.doc"),
+         [] {
+             const QRectF front(4.5, 7.5, 11, 14);
+             const QPainterPath back = outline(roundedRect({8.5, 2.5, 11, 14}, 2));
+             QPainterPath cut;
+             cut.addRect(front.adjusted(-1.5, -1.5, 1.5, 1.5));
+             return Shape{roundedRect(front, 2), back.subtracted(cut)};
+         }},
+        {QStringLiteral("questionmark.circle"),
+         [] { return Shape{circle({12, 12}, 9.5), glyph(QStringLiteral("?"), {12, 12}, 15)}; }},
+        {QStringLiteral("questionmark.circle.fill"),
+         [] { return Shape{{}, circle({12, 12}, 10).subtracted(glyph(QStringLiteral("?"), {12, 12}, 15))}; }},
+        {QStringLiteral("exclamationmark.triangle.fill"),
+         [] {
+             QPainterPath triangle = polyline({{12, 3}, {22, 20.5}, {2, 20.5}});
+             triangle.closeSubpath();
+             QPainterPath mark;
+             mark.setFillRule(Qt::WindingFill);
+             mark.addRoundedRect(QRectF(11, 8.5, 2, 7), 1, 1);
+             mark.addPath(circle({12, 17.6}, 1.2));
+             const QPainterPath body = triangle.united(outline(triangle, 2.4));
+             return Shape{{}, body.subtracted(mark)};
+         }},
+        {QStringLiteral("info.circle.fill"),
+         [] {
+             QPainterPath mark = circle({12, 7.5}, 1.4);
+             mark.setFillRule(Qt::WindingFill);
+             mark.addRoundedRect(QRectF(11, 10.5, 2, 7.5), 1, 1);
+             return Shape{{}, circle({12, 12}, 10).subtracted(mark)};
+         }},
+        {QStringLiteral("pin.fill"),
+         [] {
+             QPainterPath body = roundedRect({8, 2.5, 8, 3}, 1);
+             body.setFillRule(Qt::WindingFill);
+             QPainterPath cone = polyline({{9.5, 5.5}, {14.5, 5.5}, {17, 13.5}, {7, 13.5}});
+             cone.closeSubpath();
+             body.addPath(cone);
+             return Shape{polyline({{12, 13.5}, {12, 21.5}}), body.simplified()};
+         }},
+        {QStringLiteral("person.crop.circle"),
+         [] {
+             QPainterPath p = circle({12, 12}, 9.5);
+             QPainterPath shoulders(QPointF(6.5, 18.5));
+             shoulders.cubicTo(QPointF(8, 14.5), QPointF(16, 14.5), QPointF(17.5, 18.5));
+             p.addPath(shoulders);
+             return Shape{p, circle({12, 9.5}, 3.2)};
+         }},
+        {QStringLiteral("clock"),
+         [] {
+             QPainterPath p = circle({12, 12}, 9.5);
+             p.addPath(polyline({{12, 6.5}, {12, 12}, {15.5, 14}}));
+             return Shape{p, {}};
+         }},
+        {QStringLiteral("square.and.arrow.up"),
+         [] {
+             QPainterPath arrow = polyline({{12, 3}, {12, 15}});
+             arrow.addPath(polyline({{8.5, 6.5}, {12, 3}, {15.5, 6.5}}));
+             return openBox(arrow);
+         }},
+        {QStringLiteral("square.and.arrow.down"),
+         [] {
+             QPainterPath arrow = polyline({{12, 3}, {12, 15}});
+             arrow.addPath(polyline({{8.5, 11.5}, {12, 15}, {15.5, 11.5}}));
+             return openBox(arrow);
+         }},
+        {QStringLiteral("arrow.down"),
+         [] {
+             QPainterPath p = polyline({{12, 4}, {12, 20}});
+             p.addPath(polyline({{6, 14}, {12, 20}, {18, 14}}));
+             return Shape{p, {}};
+         }},
+        {QStringLiteral("flag.checkered"),
+         [] {
+             QPainterPath squares;
+             for (int row = 0; row < 2; ++row)
+                 for (int col = 0; col < 4; ++col)
+                     if ((row + col) % 2 == 0)
+                         squares.addRect(QRectF(5 + col * 3.5, 4 + row * 4.5, 3.5, 4.5));
+             QPainterPath p = polyline({{5, 3}, {5, 21.5}});
+             p.addRect(QRectF(5, 4, 14, 9));
+             return Shape{p, squares};
+         }},
+        {QStringLiteral("lightbulb.fill"),
+         [] {
+             QPainterPath p = circle({12, 9.5}, 6.5);
+             p.setFillRule(Qt::WindingFill);
+             p.addRoundedRect(QRectF(9, 14, 6, 4.5), 1, 1);
+             p.addRoundedRect(QRectF(10, 19.5, 4, 2), 1, 1);
+             return Shape{{}, p.simplified()};
+         }},
+        {QStringLiteral("calendar"),
+         [] {
+             QPainterPath p = roundedRect({3, 5, 18, 16}, 2.5);
+             p.addPath(polyline({{8, 3}, {8, 7}}));
+             p.addPath(polyline({{16, 3}, {16, 7}}));
+             QPainterPath band;
+             band.addRect(QRectF(3, 8, 18, 2.5));
+             return Shape{p, band};
+         }},
+        {QStringLiteral("slider.horizontal.3"),
+         [] {
+             QPainterPath p;
+             QPainterPath knobs;
+             const std::array<std::pair<qreal, qreal>, 3> rows = {{{6, 15}, {12, 8}, {18, 13}}};
+             for (const auto &[y, x] : rows) {
+                 p.addPath(polyline({{3, y}, {21, y}}));
+                 knobs.addPath(circle({x, y}, 2.5));
+             }
+             return Shape{p, knobs};
+         }},
+    };
+    return table;
+}
+
+} // namespace
+
+bool has(QStringView name) { return drawings().contains(name.toString()); }
+
+QStringList names()
+{
+    QStringList all = drawings().keys();
+    all.sort();
+    return all;
+}
+
+void paint(QPainter &painter, QStringView name, const QRectF &rect, const QColor &colour)
+{
+    const qreal side = qMin(rect.width(), rect.height());
+    if (side <= 0)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(rect.center().x() - side / 2, rect.center().y() - side / 2);
+    painter.scale(side / 24, side / 24);
+
+    const auto found = drawings().constFind(name.toString());
+    if (found == drawings().constEnd()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawEllipse(QPointF(12, 12), 4, 4);
+        painter.restore();
+        return;
+    }
+    const Shape shape = (*found)();
+    if (!shape.fill.isEmpty()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawPath(shape.fill);
+    }
+    if (!shape.stroke.isEmpty()) {
+        QPen pen(colour, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(shape.stroke);
+    }
+    painter.restore();
+}
+
+QIcon icon(QStringView name, const QColor &colour, int size)
+{
+    QIcon result;
+    for (int scale : {1, 2}) {
+        QPixmap pixmap(size * scale, size * scale);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(painter, name, QRectF(0, 0, size, size), colour);
+        painter.end();
+        result.addPixmap(pixmap);
+    }
+    return result;
+}
+
+} // namespace kv::Symbol

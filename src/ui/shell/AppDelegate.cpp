@@ -1,0 +1,140 @@
+#include "ui/shell/AppDelegate.h"
+
+#include "platform/Updater.h"
+#include "store/Defaults.h"
+#include "store/FeatureFlags.h"
+#include "ui/common/Appearance.h"
+#include "ui/common/WindowRegistry.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/SceneWindows.h"
+#include "ui/shell/placeholder/WidgetManagerPlaceholder.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace kv {
+
+namespace {
+
+Store::Setup storeSetup(AppDelegate::Setup &setup)
+{
+    Store::Setup store = setup.store ? std::move(*setup.store) : Store::Setup::fromProcess();
+    if (!store.defaults)
+        store.defaults = setup.defaults;
+    return store;
+}
+
+// Makes a window that exists once at most, shows it and brings it forward.
+template <class Window>
+void present(QPointer<Window> &window)
+{
+    if (!window)
+        window = new Window;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+AppDelegate::AppDelegate() : AppDelegate(Setup{}) {}
+
+AppDelegate::AppDelegate(Setup setup, QObject *parent)
+    : QObject(parent),
+      m_environment(setup.environment),
+      m_flags(setup.flags ? *setup.flags : FeatureFlags::shared()),
+      m_defaults(setup.defaults ? *setup.defaults : Defaults::shared()),
+      m_isActive(setup.isActive),
+      m_quit(setup.quit),
+      m_syncInterval(setup.syncInterval),
+      m_screenshotTiming(setup.screenshotTiming),
+      m_screenshotFinish(setup.screenshotFinish)
+{
+    m_store = std::make_unique<Store>(storeSetup(setup));
+    m_widgets = std::make_unique<WidgetManagerPlaceholder>(m_flags);
+    connect(&WindowRegistry::shared(), &WindowRegistry::windowClosed, this, &AppDelegate::windowClosed);
+}
+
+AppDelegate::~AppDelegate()
+{
+    for (const auto &window : m_mainWindows)
+        delete window.data();
+    delete m_tour.data();
+    delete m_settings.data();
+}
+
+Updater *AppDelegate::updater() const { return m_environment.screenshotMode() ? nullptr : Updater::shared(); }
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    m_widgets->attach(*m_store);
+    updater();
+    if (m_environment.forcesDark())
+        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+            Appearance::forceDark(*app);
+
+    MainWindow *window = openMainWindow();
+    if (!m_environment.screenshotMode()) {
+        window->raise();
+        window->activateWindow();
+    }
+
+    if (m_environment.snapshot) {
+        m_screenshot = new ScreenshotMode(*m_environment.snapshot, WindowRegistry::shared(), m_screenshotTiming,
+                                          m_screenshotFinish, this);
+        m_screenshot->schedule();
+    }
+}
+
+bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() const
+{
+    return !WindowRegistry::shared().isOpen(WindowKind::widget);
+}
+
+bool AppDelegate::isActive() const
+{
+    if (m_isActive)
+        return m_isActive();
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void AppDelegate::quit()
+{
+    if (m_quit)
+        m_quit();
+    else
+        QCoreApplication::quit();
+}
+
+MainWindow *AppDelegate::openMainWindow()
+{
+    auto *window = new MainWindow(*this);
+    m_mainWindows.append(window);
+    window->show();
+    return window;
+}
+
+MainWindow *AppDelegate::mainWindow() const
+{
+    for (const auto &window : m_mainWindows)
+        if (window && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+void AppDelegate::openTour() { present(m_tour); }
+
+void AppDelegate::openSettings() { present(m_settings); }
+
+void AppDelegate::windowClosed()
+{
+    // The last window is gone when nothing but floating panels remains on screen.
+    for (const auto &entry : WindowRegistry::shared().entries())
+        if (entry.window && entry.window->isVisible() && entry.kind != WindowKind::widget &&
+            entry.kind != WindowKind::readout)
+            return;
+    if (applicationShouldTerminateAfterLastWindowClosed())
+        quit();
+}
+
+} // namespace kv

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "store/Store.h"
+#include "ui/shell/SceneWindows.h"
+#include "ui/shell/ShellEnvironment.h"
+#include "ui/shell/SyncLoop.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kv {
+
+class Defaults;
+class FeatureFlags;
+class MainWindow;
+class Updater;
+class WidgetManagerPlaceholder;
+
+// The application: owns the one Store for the life of the process, runs the
+// launch steps, opens the windows the menus ask for and decides when closing
+// a window ends the process.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    // What the application is made with. Every part left empty is the
+    // process's own: the store's services from the environment, the shared
+    // feature flags and user defaults, the real application state and quit.
+    struct Setup {
+        std::optional<Store::Setup> store = std::nullopt;
+        ShellEnvironment environment = ShellEnvironment::fromProcess();
+        FeatureFlags *flags = nullptr;
+        Defaults *defaults = nullptr; // also the store's, unless its setup names others
+        std::function<bool()> isActive = nullptr;
+        std::function<void()> quit = nullptr;
+        std::chrono::milliseconds syncInterval = SyncLoop::defaultInterval;
+        ScreenshotMode::Timing screenshotTiming = {};
+        ScreenshotMode::Finish screenshotFinish = ScreenshotMode::exitApplication;
+    };
+
+    AppDelegate();
+    explicit AppDelegate(Setup setup, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    Store &store() const { return *m_store; }
+    FeatureFlags &flags() const { return m_flags; }
+    Defaults &defaults() const { return m_defaults; }
+    const ShellEnvironment &environment() const { return m_environment; }
+    WidgetManagerPlaceholder &widgets() const { return *m_widgets; }
+    // None unless the build names an update feed (and never in screenshot mode).
+    Updater *updater() const;
+    std::chrono::milliseconds syncInterval() const { return m_syncInterval; }
+
+    // The launch steps: widgets, updater, appearance, the main window (brought
+    // to the front unless in screenshot mode), then the screenshot schedule.
+    void applicationDidFinishLaunching();
+    // Closing the last window ends the process unless a floating widget is open.
+    bool applicationShouldTerminateAfterLastWindowClosed() const;
+
+    // Whether the application is the active one.
+    bool isActive() const;
+    void quit();
+
+    MainWindow *openMainWindow();
+    // The first main window still open, if any.
+    MainWindow *mainWindow() const;
+    // Opens the tour window (made once) and brings it forward.
+    void openTour();
+    TourWindow *tourWindow() const { return m_tour.data(); }
+    void openSettings();
+    SettingsWindow *settingsWindow() const { return m_settings.data(); }
+    ScreenshotMode *screenshotMode() const { return m_screenshot; }
+
+private:
+    void windowClosed();
+
+    ShellEnvironment m_environment;
+    FeatureFlags &m_flags;
+    Defaults &m_defaults;
+    std::function<bool()> m_isActive;
+    std::function<void()> m_quit;
+    std::chrono::milliseconds m_syncInterval;
+    std::unique_ptr<Store> m_store;
+    std::unique_ptr<WidgetManagerPlaceholder> m_widgets;
+    QList<QPointer<MainWindow>> m_mainWindows;
+    QPointer<TourWindow> m_tour;
+    QPointer<SettingsWindow> m_settings;
+    ScreenshotMode::Timing m_screenshotTiming;
+    ScreenshotMode::Finish m_screenshotFinish;
+    ScreenshotMode *m_screenshot = nullptr;
+};
+
+} // namespace kv

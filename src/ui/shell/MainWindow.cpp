@@ -1,0 +1,276 @@
+#include "ui/shell/MainWindow.h"
+
+#include "store/Defaults.h"
+#include "store/Store.h"
+#include "ui/common/WindowRegistry.h"
+#include "ui/shell/AppDelegate.h"
+#include "ui/shell/AppMenus.h"
+#include "ui/shell/StartView.h"
+#include "ui/shell/SyncLoop.h"
+#include "ui/shell/placeholder/ComparisonPagePlaceholder.h"
+#include "ui/shell/placeholder/HelpSheetPlaceholder.h"
+#include "ui/shell/placeholder/QuickJumpPlaceholder.h"
+#include "ui/shell/placeholder/SidebarPlaceholder.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+// Starts work in the store without waiting for it; its outcome lands in the
+// store's own state.
+void detach(QCoro::Task<void> task) { Q_UNUSED(task); }
+
+} // namespace
+
+MainWindow::MainWindow(AppDelegate &app, QWidget *parent)
+    : QMainWindow(parent), m_app(app), m_store(app.store())
+{
+    setWindowTitle(QStringLiteral("Kestrelview"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto *central = new QWidget(this);
+    central->setMinimumSize(minimumContentSize);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_splitter = new QSplitter(Qt::Horizontal, central);
+    m_splitter->setChildrenCollapsible(false);
+    layout->addWidget(m_splitter);
+
+    m_sidebar = new SidebarPlaceholder(m_store);
+    m_sidebar->setMinimumWidth(sidebarMinimumWidth);
+    m_sidebar->setMaximumWidth(sidebarMaximumWidth);
+    m_splitter->addWidget(m_sidebar);
+
+    m_detailHost = new QWidget;
+    auto *detailLayout = new QVBoxLayout(m_detailHost);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    m_splitter->addWidget(m_detailHost);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({sidebarIdealWidth, defaultContentSize.width() - sidebarIdealWidth});
+
+    m_quickJump = new QuickJumpPlaceholder(central);
+    m_quickJump->hide();
+    connect(m_quickJump, &QuickJumpPlaceholder::closeRequested, this, [this] { setQuickJumpShown(false); });
+
+    setCentralWidget(central);
+    m_menus = new AppMenus(*menuBar(), *this, m_app);
+    resize(defaultContentSize.width(), defaultContentSize.height() + menuBar()->sizeHint().height());
+
+    m_syncLoop = new SyncLoop([this] { return m_store.account().status() == AccountService::Status::signedIn; },
+                              [this] { return m_app.isActive(); }, [this] { return m_store.syncNow(); },
+                              m_app.syncInterval(), this);
+    m_signedIn = m_store.account().status() == AccountService::Status::signedIn;
+
+    connect(&m_store, &Store::selectionChanged, this, &MainWindow::selectionChanged);
+    connect(&m_store, &Store::listsChanged, this, &MainWindow::showDetail);
+    connect(&m_store, &Store::catalogChanged, this, &MainWindow::showDetail);
+    connect(&m_store, &Store::helpTopicChanged, this, &MainWindow::showHelpSheet);
+    connect(&m_store, &Store::importOfferChanged, this, &MainWindow::showImportOffer);
+    connect(&m_store.account(), &AccountService::statusChanged, this, &MainWindow::followSignIn);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            detach(m_store.syncNow());
+    });
+
+    showDetail();
+    showHelpSheet();
+    showImportOffer();
+    WindowRegistry::shared().add(this, WindowKind::main);
+}
+
+MainWindow::~MainWindow() = default;
+
+StartView *MainWindow::startView() const { return qobject_cast<StartView *>(m_detail.data()); }
+
+void MainWindow::setQuickJumpShown(bool shown)
+{
+    if (m_quickJumpShown == shown)
+        return;
+    m_quickJumpShown = shown;
+    if (shown) {
+        placeQuickJump();
+        m_quickJump->show();
+        m_quickJump->raise();
+        m_quickJump->setFocus();
+    } else {
+        m_quickJump->hide();
+    }
+    emit quickJumpShownChanged(shown);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        firstShown();
+    }
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    placeQuickJump();
+}
+
+void MainWindow::firstShown()
+{
+    detach(m_store.start());
+
+    const ShellEnvironment &environment = m_app.environment();
+    const int paletteDelay = environment.quickJump ? hookDelayMs : 0;
+    if (environment.quickJump)
+        QTimer::singleShot(hookDelayMs, this, [this] { setQuickJumpShown(true); });
+    if (environment.tour)
+        QTimer::singleShot(paletteDelay + hookDelayMs, this, [this] { m_app.openTour(); });
+
+    m_syncLoop->restart();
+}
+
+void MainWindow::showDetail()
+{
+    const auto &selection = m_store.selection();
+    const bool showsList = selection && m_store.list(*selection);
+    if (showsList && qobject_cast<ComparisonPagePlaceholder *>(m_detail.data()))
+        return;
+    if (!showsList && qobject_cast<StartView *>(m_detail.data()))
+        return;
+
+    QWidget *next = nullptr;
+    if (showsList) {
+        next = new ComparisonPagePlaceholder(m_store, m_detailHost);
+    } else {
+        next = new StartView([this] { m_store.addList(); },
+                             [this] { m_app.defaults().setValue(curatedExpandedKey, true); }, m_detailHost);
+    }
+    delete m_detail.data();
+    m_detail = next;
+    m_detailHost->layout()->addWidget(next);
+}
+
+void MainWindow::placeQuickJump()
+{
+    if (!m_quickJump)
+        return;
+    const QRect area = m_splitter->geometry();
+    const QSize size = m_quickJump->sizeHint().boundedTo(area.size());
+    const int top = area.top() + area.height() / 6;
+    m_quickJump->setGeometry(area.left() + (area.width() - size.width()) / 2, top, size.width(), size.height());
+}
+
+void MainWindow::selectionChanged()
+{
+    m_store.refresh(false);
+    showDetail();
+}
+
+void MainWindow::followSignIn()
+{
+    const bool signedIn = m_store.account().status() == AccountService::Status::signedIn;
+    if (signedIn == m_signedIn)
+        return;
+    m_signedIn = signedIn;
+    if (m_shownOnce)
+        m_syncLoop->restart();
+}
+
+void MainWindow::showHelpSheet()
+{
+    const auto &topic = m_store.helpTopic();
+    if (m_helpSheet) {
+        auto *current = m_helpSheet->findChild<HelpSheetPlaceholder *>();
+        if (topic && current && current->topic() == *topic)
+            return;
+        QDialog *old = m_helpSheet;
+        m_helpSheet = nullptr;
+        old->disconnect(this);
+        old->close();
+        old->deleteLater();
+    }
+    if (!topic)
+        return;
+
+    auto *sheet = new QDialog(this);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setWindowTitle(QStringLiteral("Help"));
+    auto *layout = new QVBoxLayout(sheet);
+    auto *content = new HelpSheetPlaceholder(*topic, sheet);
+    layout->addWidget(content);
+    connect(content, &HelpSheetPlaceholder::doneRequested, sheet, &QDialog::accept);
+    connect(sheet, &QDialog::finished, this, [this, sheet] {
+        if (m_helpSheet == sheet) {
+            m_helpSheet = nullptr;
+            sheet->deleteLater();
+        }
+        m_store.setHelpTopic(std::nullopt);
+    });
+    m_helpSheet = sheet;
+    sheet->open();
+}
+
+QString MainWindow::importOfferTitle() { return QStringLiteral("Add your lists from this computer?"); }
+
+QString MainWindow::importOfferMessage(int count)
+{
+    const bool one = count == 1;
+    return QStringLiteral("You have %1 list%2 saved only on this computer. Add %3 to your Kestrelview account so %4 "
+                          "up on the web too.")
+        .arg(count)
+        .arg(one ? QString() : QStringLiteral("s"), one ? QStringLiteral("it") : QStringLiteral("them"),
+             one ? QStringLiteral("it shows") : QStringLiteral("they show"));
+}
+
+void MainWindow::showImportOffer()
+{
+    const auto &offer = m_store.importOffer();
+    if (!offer) {
+        if (QMessageBox *box = m_importOffer) {
+            m_importOffer = nullptr;
+            box->disconnect(this);
+            box->close();
+            box->deleteLater();
+        }
+        return;
+    }
+    if (m_importOffer) {
+        m_importOffer->setInformativeText(importOfferMessage(*offer));
+        return;
+    }
+
+    auto *box = new QMessageBox(this);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::Question);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowTitle(importOfferTitle());
+    box->setText(importOfferTitle());
+    box->setInformativeText(importOfferMessage(*offer));
+    QPushButton *add = box->addButton(QStringLiteral("Add to My Account"), QMessageBox::AcceptRole);
+    QPushButton *notNow = box->addButton(QStringLiteral("Not Now"), QMessageBox::RejectRole);
+    box->setDefaultButton(add);
+    box->setEscapeButton(notNow);
+    connect(box, &QMessageBox::finished, this, [this, box, add] {
+        const bool accepted = box->clickedButton() == add;
+        if (m_importOffer == box) {
+            m_importOffer = nullptr;
+            box->deleteLater();
+        }
+        if (accepted)
+            m_store.importLocalLists();
+        // However the alert went, the offer is over.
+        m_store.setImportOffer(std::nullopt);
+    });
+    m_importOffer = box;
+    box->open();
+}
+
+} // namespace kv

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QDialog>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSize>
+
+class QSplitter;
+
+namespace kv {
+
+class AppDelegate;
+class AppMenus;
+class QuickJumpPlaceholder;
+class StartView;
+class Store;
+class SyncLoop;
+
+// The main window: the sidebar of lists beside the detail (the comparison
+// page of the selected list, or the start view while no list is shown), the
+// quick-jump palette over both, the help sheet and the import offer. When
+// first shown it starts the store, runs the quick-jump and tour hooks and
+// keeps a signed-in account in sync once a minute while the application is
+// active; becoming active syncs too, and every change of the selection asks
+// for one refresh.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr QSize minimumContentSize{1020, 640};
+    static constexpr QSize defaultContentSize{1320, 860};
+    static constexpr int sidebarMinimumWidth = 220;
+    static constexpr int sidebarIdealWidth = 260;
+    static constexpr int sidebarMaximumWidth = 340;
+    static constexpr int hookDelayMs = 500;
+    static inline const QString curatedExpandedKey = QStringLiteral("curatedExpanded");
+
+    explicit MainWindow(AppDelegate &app, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The palette flag: the quick-jump palette is shown while it is set.
+    bool quickJumpShown() const { return m_quickJumpShown; }
+    void setQuickJumpShown(bool shown);
+
+    QWidget *sidebar() const { return m_sidebar; }
+    QSplitter *splitter() const { return m_splitter; }
+    // The detail column's view: the comparison page or the start view.
+    QWidget *detail() const { return m_detail; }
+    StartView *startView() const;
+    QuickJumpPlaceholder *quickJump() const { return m_quickJump; }
+    QMessageBox *importOfferAlert() const { return m_importOffer; }
+    QDialog *helpSheet() const { return m_helpSheet; }
+    AppMenus &menus() const { return *m_menus; }
+    SyncLoop &syncLoop() const { return *m_syncLoop; }
+
+    static QString importOfferTitle();
+    // The offer for `count` lists saved only on this computer, singular or plural.
+    static QString importOfferMessage(int count);
+
+signals:
+    void quickJumpShownChanged(bool shown);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void firstShown();
+    void showDetail();
+    void placeQuickJump();
+    void selectionChanged();
+    void followSignIn();
+    void showHelpSheet();
+    void showImportOffer();
+
+    AppDelegate &m_app;
+    Store &m_store;
+    AppMenus *m_menus = nullptr;
+    QSplitter *m_splitter = nullptr;
+    QWidget *m_sidebar = nullptr;
+    QWidget *m_detailHost = nullptr;
+    QPointer<QWidget> m_detail;
+    QuickJumpPlaceholder *m_quickJump = nullptr;
+    QPointer<QDialog> m_helpSheet;
+    QPointer<QMessageBox> m_importOffer;
+    SyncLoop *m_syncLoop = nullptr;
+    bool m_quickJumpShown = false;
+    bool m_shownOnce = false;
+    bool m_signedIn = false;
+};
+
+} // namespace kv

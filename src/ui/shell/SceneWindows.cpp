@@ -1,0 +1,40 @@
+#include "ui/shell/SceneWindows.h"
+
+#include "ui/common/WindowRegistry.h"
+#include "ui/shell/placeholder/SettingsPlaceholder.h"
+#include "ui/shell/placeholder/TourPlaceholder.h"
+
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+void fill(QWidget &window, QWidget *content)
+{
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+}
+} // namespace
+
+TourWindow::TourWindow(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("tour"));
+    setWindowTitle(QStringLiteral("Kestrelview Tour"));
+    setMinimumSize(minimumContentSize);
+    resize(defaultSize);
+    fill(*this, new TourPlaceholder(this));
+    WindowRegistry::shared().add(this, WindowKind::tour);
+}
+
+SettingsWindow::SettingsWindow(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("settings"));
+    setWindowTitle(QStringLiteral("Kestrelview Settings"));
+    auto *content = new SettingsPlaceholder(this);
+    content->setFixedWidth(formWidth);
+    fill(*this, content);
+    WindowRegistry::shared().add(this, WindowKind::main);
+}
+
+} // namespace kv

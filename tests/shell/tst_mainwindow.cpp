@@ -1,0 +1,242 @@
+#include "ShellHarness.h"
+
+#include "ui/shell/SceneWindows.h"
+#include "ui/shell/StartView.h"
+#include "ui/shell/SyncLoop.h"
+#include "ui/shell/placeholder/ComparisonPagePlaceholder.h"
+#include "ui/shell/placeholder/HelpSheetPlaceholder.h"
+#include "ui/shell/placeholder/QuickJumpPlaceholder.h"
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSplitter>
+
+using namespace kv;
+using namespace kv::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QPushButton *button(QWidget *parent, const QString &text)
+{
+    for (auto *candidate : parent->findChildren<QPushButton *>())
+        if (candidate->text() == text)
+            return candidate;
+    return nullptr;
+}
+
+QString tickersAsked(const HttpRequest &request) { return request.queryValue(u"tickers"_s); }
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void hasItsSizes()
+    {
+        ShellHarness shell;
+        shell.launch();
+        MainWindow &window = shell.window();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.windowTitle(), u"Kestrelview"_s);
+        QCOMPARE(window.centralWidget()->size(), MainWindow::defaultContentSize);
+        QCOMPARE(window.sidebar()->width(), 260);
+        QCOMPARE(window.sidebar()->minimumWidth(), 220);
+        QCOMPARE(window.sidebar()->maximumWidth(), 340);
+
+        window.resize(600, 400);
+        QCoreApplication::processEvents();
+        QVERIFY(window.centralWidget()->width() >= 1020);
+        QVERIFY(window.centralWidget()->height() >= 640);
+
+        window.resize(1900, 1000);
+        QTRY_COMPARE(window.width(), 1900);
+        QVERIFY(window.sidebar()->width() <= 340);
+        shell.settle();
+        if (qEnvironmentVariableIsSet("KV_SAVE_IMAGES"))
+            window.grab().save(qEnvironmentVariable("KV_SAVE_IMAGES") + u"/mainwindow.png"_s);
+    }
+
+    void showsTheStartViewWhileNoListIsShown()
+    {
+        ShellHarness shell;
+        const ComparisonList a = StoreHarness::makeList(u"Alpha"_s, {u"AAPL"_s, u"MSFT"_s});
+        shell.backend.writeLists({a});
+        shell.backend.market.failEvery(FakeMarket::Fault::stall(), FakeMarket::catalogPath);
+        shell.launch();
+        MainWindow &window = shell.window();
+        Store &store = shell.store();
+
+        store.setSelection(std::nullopt);
+        QVERIFY(window.startView());
+        store.setSelection(SidebarItem::featured(u"no-such-collection"_s));
+        QVERIFY(window.startView());
+        store.setSelection(SidebarItem::list(a.id));
+        QVERIFY(qobject_cast<ComparisonPagePlaceholder *>(window.detail()));
+        const QWidget *page = window.detail();
+        store.setSelection(SidebarItem::list(QUuid::createUuid()));
+        QVERIFY(window.startView());
+        QVERIFY(page != window.detail());
+
+        // "Browse Curated Lists" opens the curated section and stays here.
+        StartView *start = window.startView();
+        QVERIFY(!shell.backend.defaults->boolValue(MainWindow::curatedExpandedKey));
+        QTest::mouseClick(start->browseCuratedButton(), Qt::LeftButton);
+        QVERIFY(shell.backend.defaults->boolValue(MainWindow::curatedExpandedKey));
+        QCOMPARE(window.startView(), start);
+
+        // "New Comparison List" makes a list and shows it.
+        const auto before = store.lists().size();
+        QTest::mouseClick(start->newListButton(), Qt::LeftButton);
+        QCOMPARE(store.lists().size(), before + 1);
+        QVERIFY(store.selection() && store.selection()->isList());
+        QVERIFY(qobject_cast<ComparisonPagePlaceholder *>(window.detail()));
+    }
+
+    void aSelectionChangeAsksForOneRefresh()
+    {
+        ShellHarness shell;
+        const ComparisonList a = StoreHarness::makeList(u"Alpha"_s, {u"AAPL"_s, u"MSFT"_s}, 2000);
+        const ComparisonList b = StoreHarness::makeList(u"Beta"_s, {u"NVDA"_s, u"AMZN"_s}, 1000);
+        shell.backend.writeLists({a, b});
+        shell.launch();
+        Store &store = shell.store();
+        QCOMPARE(store.selection(), SidebarItem::list(a.id));
+
+        // The selection found at launch is loaded once, by the start.
+        QTRY_VERIFY_WITH_TIMEOUT(store.comparison().has_value(), 10000);
+        shell.settle();
+        QCOMPARE(shell.backend.prices(), 1);
+        const QWidget *page = shell.window().detail();
+
+        shell.backend.market.clearRequests();
+        store.setSelection(SidebarItem::list(b.id));
+        QVERIFY(store.isLoading());
+        shell.settle();
+        const auto asked = shell.backend.market.requests(FakeMarket::pricesPath);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(tickersAsked(asked.first()).startsWith(u"NVDA,AMZN"_s), qPrintable(tickersAsked(asked.first())));
+        // One page follows the selection.
+        QCOMPARE(shell.window().detail(), page);
+
+        // Back to a loaded list: the cache answers, nothing is sent.
+        shell.backend.market.clearRequests();
+        store.setSelection(SidebarItem::list(a.id));
+        shell.settle();
+        QCOMPARE(shell.backend.prices(), 0);
+        QVERIFY(store.comparison().has_value());
+    }
+
+    void quickJumpAndTourHooks()
+    {
+        ShellHarness shell;
+        ShellEnvironment environment;
+        environment.quickJump = true;
+        environment.tour = true;
+        shell.launch(environment);
+        MainWindow &window = shell.window();
+        QVERIFY(!window.quickJumpShown());
+        QVERIFY(!shell.app->tourWindow());
+
+        QTRY_VERIFY(window.quickJumpShown());
+        QVERIFY(window.quickJump()->isVisible());
+        QVERIFY(!shell.app->tourWindow());
+        QTRY_VERIFY(shell.app->tourWindow() && shell.app->tourWindow()->isVisible());
+        QCOMPARE(shell.app->tourWindow()->windowTitle(), u"Kestrelview Tour"_s);
+        QCOMPARE(shell.app->tourWindow()->minimumSize(), TourWindow::minimumContentSize);
+
+        QTest::keyClick(window.quickJump(), Qt::Key_Escape);
+        QVERIFY(!window.quickJumpShown());
+        QVERIFY(!window.quickJump()->isVisible());
+    }
+
+    void noHooksWithoutTheirVariables()
+    {
+        ShellHarness shell;
+        shell.launch();
+        QTest::qWait(MainWindow::hookDelayMs * 3);
+        QVERIFY(!shell.window().quickJumpShown());
+        QVERIFY(!shell.app->tourWindow());
+    }
+
+    void importOfferAlert_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("one") << 1
+                             << u"You have 1 list saved only on this computer. Add it to your Kestrelview account "
+                                "so it shows up on the web too."_s;
+        QTest::newRow("three") << 3
+                               << u"You have 3 lists saved only on this computer. Add them to your Kestrelview "
+                                  "account so they show up on the web too."_s;
+    }
+    void importOfferAlert()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, message);
+        ShellHarness shell;
+        shell.launch();
+        MainWindow &window = shell.window();
+        Store &store = shell.store();
+        QVERIFY(!window.importOfferAlert());
+
+        store.setImportOffer(count);
+        QMessageBox *alert = window.importOfferAlert();
+        QVERIFY(alert && alert->isVisible());
+        QCOMPARE(alert->text(), u"Add your lists from this computer?"_s);
+        QCOMPARE(alert->informativeText(), message);
+        QCOMPARE(alert->defaultButton()->text(), u"Add to My Account"_s);
+
+        QTest::mouseClick(button(alert, u"Not Now"_s), Qt::LeftButton);
+        QVERIFY(!store.importOffer());
+        QTRY_VERIFY(!window.importOfferAlert());
+
+        // Escape dismisses it too, and clears the offer.
+        store.setImportOffer(count);
+        QTest::keyClick(window.importOfferAlert(), Qt::Key_Escape);
+        QTRY_VERIFY(!store.importOffer());
+
+        // Cleared elsewhere: the alert goes.
+        store.setImportOffer(count);
+        QPointer<QMessageBox> shown = window.importOfferAlert();
+        store.setImportOffer(std::nullopt);
+        QTRY_VERIFY(!shown);
+
+        // Accepting uploads and clears the offer.
+        store.setImportOffer(count);
+        QTest::mouseClick(button(window.importOfferAlert(), u"Add to My Account"_s), Qt::LeftButton);
+        QVERIFY(!store.importOffer());
+    }
+
+    void helpSheetFollowsTheTopic()
+    {
+        ShellHarness shell;
+        shell.launch();
+        MainWindow &window = shell.window();
+        Store &store = shell.store();
+        QVERIFY(!window.helpSheet());
+
+        store.setHelpTopic(HelpTopic::rankings);
+        QVERIFY(window.helpSheet() && window.helpSheet()->isVisible());
+        QCOMPARE(window.helpSheet()->findChild<HelpSheetPlaceholder *>()->topic(), HelpTopic::rankings);
+        store.setHelpTopic(HelpTopic::curatedLists);
+        QCOMPARE(window.helpSheet()->findChild<HelpSheetPlaceholder *>()->topic(), HelpTopic::curatedLists);
+
+        QTest::mouseClick(button(window.helpSheet(), u"Done"_s), Qt::LeftButton);
+        QVERIFY(!store.helpTopic());
+        QTRY_VERIFY(!window.helpSheet());
+    }
+
+    void syncLoopWaitsForASignIn()
+    {
+        ShellHarness shell;
+        shell.launch();
+        QCOMPARE(shell.store().account().status(), AccountService::Status::signedOut);
+        QVERIFY(!shell.window().syncLoop().isRunning());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
