@@ -76,15 +76,16 @@ int MultiPeriodChips::heightForWidth(int width) const
 
 QSize MultiPeriodChips::sizeHint() const
 {
-    // Eight columns: the three rows of a settings form.
-    const int width = int(8 * minColumnWidth + 7 * gap);
+    // Seven columns, four rows: what fits a 460-wide settings form.
+    const int width = int(7 * minColumnWidth + 6 * gap);
     return {width, heightForWidth(width)};
 }
 
 QSize MultiPeriodChips::minimumSizeHint() const
 {
-    const int width = int(minColumnWidth);
-    return {width, heightForWidth(width)};
+    // Narrower than the hint it grows by height for width; a minimum of all
+    // 24 rows would make every window holding it that tall.
+    return {int(minColumnWidth), sizeHint().height()};
 }
 
 void MultiPeriodChips::paintEvent(QPaintEvent *)
