@@ -2,6 +2,7 @@
 // (fake market and catalogue on 127.0.0.1, temporary data folder and
 // defaults), driven with real key and mouse events.
 #include "store/StoreHarness.h"
+#include "support/KeyRecorder.h"
 #include "ui/shell/QuickJumpPalette.h"
 #include "ui/shell/QuickJumpTrigger.h"
 #include "ui/shell/ShellEnvironment.h"
@@ -95,26 +96,11 @@ void movePointer(QWidget *widget, QPoint point)
     QTest::mouseMove(window->windowHandle(), widget->mapTo(window, point));
 }
 
-// Records the keys that reach it.
-class KeyRecorder : public QWidget {
-public:
-    explicit KeyRecorder(QWidget *parent = nullptr) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
-    QList<int> keys;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        // QTest presses the modifier keys first.
-        if (!QList<int>{Qt::Key_Control, Qt::Key_Alt, Qt::Key_Meta, Qt::Key_Shift}.contains(event->key()))
-            keys << event->key();
-    }
-};
 
 QStringList names(const QList<JumpTarget> &targets)
 {
     QStringList out;
-    for (const JumpTarget &t : targets)
-        out << t.name;
+    std::ranges::transform(targets, std::back_inserter(out), &JumpTarget::name);
     return out;
 }
 

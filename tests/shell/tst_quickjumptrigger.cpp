@@ -1,4 +1,5 @@
 // When "/" and the "Jump to List…" notification open the quick-jump palette.
+#include "support/KeyRecorder.h"
 #include "ui/common/AppNotifier.h"
 #include "ui/shell/QuickJumpTrigger.h"
 
@@ -10,24 +11,11 @@
 #include <QVBoxLayout>
 
 using namespace kv;
+using kv::test::KeyRecorder;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Records the keys that reach it.
-class KeyRecorder : public QWidget {
-public:
-    explicit KeyRecorder(QWidget *parent = nullptr) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
-    QList<int> keys;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        // QTest presses the modifier keys first.
-        if (!QList<int>{Qt::Key_Control, Qt::Key_Alt, Qt::Key_Meta, Qt::Key_Shift}.contains(event->key()))
-            keys << event->key();
-    }
-};
 
 // A main window with a view, a text field and a spin box, and another window.
 struct Windows {
