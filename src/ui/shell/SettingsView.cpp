@@ -186,7 +186,7 @@ SettingsView::SettingsView(Store &store, SettingsOptions options, QWidget *paren
         QHBoxLayout *who = signedIn->addRow();
         who->addWidget(plainLabel(tr("Signed in as"), m_signedIn, systemFont(13)));
         who->addStretch(1);
-        m_email = selectable(plainLabel({}, m_signedIn, systemFont(13), true));
+        m_email = plainLabel({}, signedIn, systemFont(13), true);
         m_email->setObjectName(u"accountEmail"_s);
         who->addWidget(m_email);
         QHBoxLayout *actions = signedIn->addRow();
