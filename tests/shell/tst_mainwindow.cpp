@@ -3,7 +3,7 @@
 #include "ui/shell/SceneWindows.h"
 #include "ui/shell/StartView.h"
 #include "ui/shell/SyncLoop.h"
-#include "ui/shell/placeholder/ComparisonPagePlaceholder.h"
+#include "ui/page/ComparisonView.h"
 #include "ui/shell/placeholder/HelpSheetPlaceholder.h"
 #include "ui/shell/placeholder/QuickJumpPlaceholder.h"
 
@@ -74,7 +74,7 @@ private slots:
         store.setSelection(SidebarItem::featured(u"no-such-collection"_s));
         QVERIFY(window.startView());
         store.setSelection(SidebarItem::list(a.id));
-        QVERIFY(qobject_cast<ComparisonPagePlaceholder *>(window.detail()));
+        QVERIFY(qobject_cast<ComparisonView *>(window.detail()));
         const QWidget *page = window.detail();
         store.setSelection(SidebarItem::list(QUuid::createUuid()));
         QVERIFY(window.startView());
@@ -92,7 +92,7 @@ private slots:
         QTest::mouseClick(start->newListButton(), Qt::LeftButton);
         QCOMPARE(store.lists().size(), before + 1);
         QVERIFY(store.selection() && store.selection()->isList());
-        QVERIFY(qobject_cast<ComparisonPagePlaceholder *>(window.detail()));
+        QVERIFY(qobject_cast<ComparisonView *>(window.detail()));
     }
 
     void aSelectionChangeAsksForOneRefresh()

@@ -1,5 +1,7 @@
 #include "ui/shell/MainWindow.h"
 
+#include "ui/page/ComparisonView.h"
+
 #include "store/Defaults.h"
 #include "store/Store.h"
 #include "ui/common/WindowRegistry.h"
@@ -7,7 +9,6 @@
 #include "ui/shell/AppMenus.h"
 #include "ui/shell/StartView.h"
 #include "ui/shell/SyncLoop.h"
-#include "ui/shell/placeholder/ComparisonPagePlaceholder.h"
 #include "ui/shell/placeholder/HelpSheetPlaceholder.h"
 #include "ui/shell/placeholder/QuickJumpPlaceholder.h"
 #include "ui/shell/placeholder/SidebarPlaceholder.h"
@@ -53,6 +54,14 @@ MainWindow::MainWindow(AppDelegate &app, QWidget *parent)
     m_detailHost = new QWidget;
     auto *detailLayout = new QVBoxLayout(m_detailHost);
     detailLayout->setContentsMargins(0, 0, 0, 0);
+    detailLayout->setSpacing(0);
+    // The page's toolbar items (refresh, open on the web) sit in a row above it.
+    m_toolbarRow = new QWidget(m_detailHost);
+    auto *toolbarLayout = new QHBoxLayout(m_toolbarRow);
+    toolbarLayout->setContentsMargins(12, 6, 12, 6);
+    toolbarLayout->addStretch();
+    m_toolbarRow->hide();
+    detailLayout->addWidget(m_toolbarRow);
     m_splitter->addWidget(m_detailHost);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
@@ -141,14 +150,16 @@ void MainWindow::showDetail()
 {
     const auto &selection = m_store.selection();
     const bool showsList = selection && m_store.list(*selection);
-    if (showsList && qobject_cast<ComparisonPagePlaceholder *>(m_detail.data()))
+    if (showsList && qobject_cast<ComparisonView *>(m_detail.data()))
         return;
     if (!showsList && qobject_cast<StartView *>(m_detail.data()))
         return;
 
     QWidget *next = nullptr;
     if (showsList) {
-        next = new ComparisonPagePlaceholder(m_store, m_detailHost);
+        auto *page = new ComparisonView(m_store, m_detailHost);
+        m_toolbarRow->layout()->addWidget(page->toolbar()); // deleted with the page
+        next = page;
     } else {
         next = new StartView([this] { m_store.addList(); },
                              [this] { m_app.defaults().setValue(curatedExpandedKey, true); }, m_detailHost);
@@ -156,6 +167,7 @@ void MainWindow::showDetail()
     delete m_detail.data();
     m_detail = next;
     m_detailHost->layout()->addWidget(next);
+    m_toolbarRow->setVisible(showsList);
 }
 
 void MainWindow::placeQuickJump()

@@ -79,6 +79,7 @@ private:
     QSplitter *m_splitter = nullptr;
     QWidget *m_sidebar = nullptr;
     QWidget *m_detailHost = nullptr;
+    QWidget *m_toolbarRow = nullptr;
     QPointer<QWidget> m_detail;
     QuickJumpPlaceholder *m_quickJump = nullptr;
     QPointer<QDialog> m_helpSheet;

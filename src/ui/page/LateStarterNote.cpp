@@ -1,0 +1,142 @@
+#include "ui/page/LateStarterNote.h"
+
+#include "model/DateLabel.h"
+#include "model/Palette.h"
+#include "ui/common/FlowLayout.h"
+#include "ui/page/HelpButton.h"
+#include "ui/page/PageStyle.h"
+#include "ui/page/PillButton.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace kv {
+
+LateStarterNote::LateStarterNote(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
+{
+    auto *flow = new FlowLayout(6, 6, this);
+    flow->setContentsMargins(12, 7, 12, 7);
+
+    m_message = new QWidget(this);
+    m_message->setFixedHeight(24);
+    m_message->setToolTip(QStringLiteral("Late starters begin at 0% partway through the chart, so their returns "
+                                         "aren't directly comparable. Pick one to start every ticker on its first day."));
+    auto *row = new QHBoxLayout(m_message);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    auto *info = style::symbolLabel(QStringLiteral("info.circle.fill"), Palette::brand(), 14, m_message);
+    m_summary = style::plainLabel({}, style::font(13), m_message);
+    auto *startFrom = style::plainLabel(QStringLiteral("· Start from"), style::font(13), m_message);
+    style::setTextColour(startFrom, style::secondary(this));
+    row->addWidget(info);
+    row->addWidget(m_summary);
+    row->addWidget(startFrom);
+    flow->addWidget(m_message);
+
+    m_overflow = new QToolButton(this);
+    m_overflow->setAutoRaise(true);
+    m_overflow->setPopupMode(QToolButton::InstantPopup);
+    m_overflow->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_overflow->setFont(style::font(13));
+    m_overflow->setFixedHeight(24);
+    m_overflow->setMenu(new QMenu(m_overflow));
+
+    m_help = new HelpButton(store, HelpTopic::lateStarters, 12, this);
+
+    connect(&m_store, &Store::comparisonChanged, this, &LateStarterNote::follow);
+    follow();
+}
+
+QString LateStarterNote::summary(const QList<Comparison::LateStarter> &starters,
+                                 const std::optional<QString> &periodStart)
+{
+    if (starters.size() != 1)
+        return QStringLiteral("%1 tickers start later than this period").arg(starters.size());
+    const Comparison::LateStarter &s = starters.first();
+    const auto d0 = periodStart ? DateLabel::parser().date(QStringView(*periodStart).left(10)) : std::nullopt;
+    if (!d0)
+        return s.ticker + QStringLiteral(" starts after this period begins");
+    const double days = double(s.start - d0->toMSecsSinceEpoch()) / 1000.0 / 86400.0;
+    QString amount;
+    if (days < 365) {
+        const int n = std::max(1, int(days / 30));
+        amount = n == 1 ? QStringLiteral("1 month") : QStringLiteral("%1 months").arg(n);
+    } else {
+        amount = QString::asprintf("%.1f years", days / 365);
+    }
+    return s.ticker + QStringLiteral(" starts ") + amount + QStringLiteral(" after this period begins");
+}
+
+QString LateStarterNote::dayLabel(const Comparison::LateStarter &starter)
+{
+    return DateLabel::day(DateLabel::parser().string(QDateTime::fromMSecsSinceEpoch(starter.start, Qt::UTC)));
+}
+
+QString LateStarterNote::chipTooltip(const Comparison::LateStarter &starter)
+{
+    return QStringLiteral("Start every ticker on ") + dayLabel(starter) + QStringLiteral(", ") + starter.ticker +
+           QStringLiteral("'s first day");
+}
+
+QString LateStarterNote::summaryText() const { return m_summary->text(); }
+
+void LateStarterNote::follow()
+{
+    const auto &comparison = m_store.comparison();
+    QList<Comparison::LateStarter> starters = comparison ? comparison->lateStarters : QList<Comparison::LateStarter>{};
+    setVisible(!starters.isEmpty());
+    m_summary->setText(summary(starters, comparison ? std::optional(comparison->start) : std::nullopt));
+
+    auto *flow = static_cast<FlowLayout *>(layout());
+    qDeleteAll(m_chips);
+    m_chips.clear();
+    flow->removeWidget(m_overflow);
+    flow->removeWidget(m_help);
+
+    std::reverse(starters.begin(), starters.end()); // the latest first
+    for (qsizetype i = 0; i < std::min<qsizetype>(starters.size(), maxChips); ++i) {
+        const Comparison::LateStarter starter = starters.at(i);
+        auto *chip = new PillButton(starter.ticker, this);
+        chip->setTrailing(dayLabel(starter), style::font(11));
+        PillButton::Look look;
+        look.font = style::monospaced(12, QFont::Bold);
+        look.text = style::primary(this);
+        look.padding = QMargins(9, 4, 9, 4);
+        look.fill = style::withAlpha(Palette::brand(), 0.1);
+        look.stroke = style::withAlpha(Palette::brand(), 0.25);
+        chip->setLook(look);
+        chip->setFixedHeight(24);
+        chip->setToolTip(style::plainTooltip(chipTooltip(starter)));
+        connect(chip, &PillButton::clicked, this, [this, starter] { m_store.alignStart(starter); });
+        flow->addWidget(chip);
+        m_chips.append(chip);
+    }
+    QMenu *menu = m_overflow->menu();
+    menu->clear();
+    const qsizetype rest = starters.size() - std::min<qsizetype>(starters.size(), maxChips);
+    for (qsizetype i = maxChips; i < starters.size(); ++i) {
+        const Comparison::LateStarter starter = starters.at(i);
+        QAction *item = menu->addAction(starter.ticker + QStringLiteral(" · ") + dayLabel(starter));
+        connect(item, &QAction::triggered, this, [this, starter] { m_store.alignStart(starter); });
+    }
+    m_overflow->setText(QStringLiteral("+%1 more").arg(rest));
+    m_overflow->setVisible(rest > 0);
+    flow->addWidget(m_overflow);
+    flow->addWidget(m_help);
+    updateGeometry();
+}
+
+int LateStarterNote::heightForWidth(int width) const { return layout()->heightForWidth(width); }
+
+void LateStarterNote::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    style::roundedRect(p, rect(), 10, style::withAlpha(Palette::brand(), 0.07));
+}
+
+} // namespace kv

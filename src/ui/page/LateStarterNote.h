@@ -1,0 +1,56 @@
+#pragma once
+
+#include "model/Comparison.h"
+#include "store/Store.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QToolButton;
+
+namespace kv {
+
+class PillButton;
+
+// The tinted note shown while the comparison has late starters: how late
+// they begin, and a chip per starter (the six latest; the rest in a "+N more"
+// menu) that moves the period's start to that ticker's first day.
+// Follows the store's comparison; hidden without late starters.
+class LateStarterNote : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int maxChips = 6;
+
+    explicit LateStarterNote(Store &store, QWidget *parent = nullptr);
+
+    // `periodStart`: the comparison's start text ("yyyy-MM-dd…").
+    static QString summary(const QList<Comparison::LateStarter> &starters, const std::optional<QString> &periodStart);
+    // The starter's first day as the page writes days ("Jan 6, 2025").
+    static QString dayLabel(const Comparison::LateStarter &starter);
+    static QString chipTooltip(const Comparison::LateStarter &starter);
+
+    QString summaryText() const;
+    QList<PillButton *> chips() const { return m_chips; }
+    // The "+N more" button; hidden when every starter has a chip.
+    QToolButton *overflow() const { return m_overflow; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void follow();
+
+    Store &m_store;
+    QWidget *m_message = nullptr;
+    QLabel *m_summary = nullptr;
+    QList<PillButton *> m_chips;
+    QToolButton *m_overflow = nullptr;
+    QWidget *m_help = nullptr;
+};
+
+} // namespace kv

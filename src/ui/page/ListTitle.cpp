@@ -1,0 +1,144 @@
+#include "ui/page/ListTitle.h"
+
+#include "model/Palette.h"
+#include "ui/page/PageStyle.h"
+
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStackedLayout>
+
+namespace kv {
+
+namespace {
+
+QFont titleFont() { return style::font(28, QFont::Bold); }
+
+// The field's outline while renaming.
+class EditorFrame : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        style::roundedRect(p, rect(), 8, Qt::NoBrush, style::withAlpha(Palette::brand(), 0.6), 1.5);
+    }
+};
+
+} // namespace
+
+ListTitle::ListTitle(Store &store, bool editable, QWidget *parent)
+    : QWidget(parent), m_store(store), m_editable(editable)
+{
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_title = style::plainLabel({}, titleFont(), this);
+    m_title->installEventFilter(this);
+    m_stack->addWidget(m_title);
+
+    m_editor = new EditorFrame(this);
+    m_editor->setMaximumWidth(520);
+    auto *row = new QHBoxLayout(m_editor);
+    row->setContentsMargins(6, 0, 6, 0);
+    m_field = new QLineEdit(m_editor);
+    m_field->setFrame(false);
+    m_field->setFont(titleFont());
+    m_field->setPlaceholderText(tr("List name"));
+    QPalette fp = m_field->palette();
+    fp.setColor(QPalette::Base, Qt::transparent);
+    m_field->setPalette(fp);
+    m_field->installEventFilter(this);
+    row->addWidget(m_field);
+    m_stack->addWidget(m_editor);
+    connect(m_field, &QLineEdit::returnPressed, this, &ListTitle::commit);
+
+    connect(&m_store, &Store::selectionChanged, this, &ListTitle::follow);
+    connect(&m_store, &Store::listsChanged, this, &ListTitle::follow);
+    follow();
+}
+
+void ListTitle::setEditable(bool editable)
+{
+    m_editable = editable;
+    follow();
+}
+
+QString ListTitle::draft() const { return m_field->text(); }
+
+QString ListTitle::tooltipText() const
+{
+    return m_editable ? m_name + QStringLiteral("\nDouble-click to rename") : m_name;
+}
+
+void ListTitle::follow()
+{
+    const auto list = m_store.selection() ? m_store.list(*m_store.selection()) : std::nullopt;
+    const std::optional<QUuid> id = list ? std::optional(list->id) : std::nullopt;
+    // Another list selected while renaming: give up without renaming.
+    if (id != m_listID && m_editing)
+        setEditing(false);
+    m_listID = id;
+    m_name = list ? list->name : QString();
+    m_title->setText(m_name);
+    m_title->setToolTip(style::plainTooltip(tooltipText()));
+}
+
+void ListTitle::beginEditing()
+{
+    if (!m_editable || !m_listID)
+        return;
+    m_field->setText(m_name);
+    setEditing(true);
+    m_field->setFocus(Qt::OtherFocusReason);
+    m_field->selectAll();
+}
+
+void ListTitle::setEditing(bool editing)
+{
+    m_editing = editing;
+    m_stack->setCurrentWidget(editing ? m_editor : static_cast<QWidget *>(m_title));
+}
+
+void ListTitle::commit()
+{
+    if (!m_editing)
+        return;
+    setEditing(false);
+    if (m_listID)
+        m_store.rename(*m_listID, m_field->text());
+}
+
+void ListTitle::cancel()
+{
+    if (m_editing)
+        setEditing(false);
+}
+
+bool ListTitle::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_title && event->type() == QEvent::MouseButtonDblClick) {
+        beginEditing();
+        return true;
+    }
+    if (watched == m_field) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
+            m_editing) {
+            cancel();
+            return true;
+        }
+        if (event->type() == QEvent::FocusOut) {
+            // The window losing activation or a menu opening is no decision to save.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                commit();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace kv

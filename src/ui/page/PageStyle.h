@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QString>
+
+class QPainter;
+class QRectF;
+class QWidget;
+
+namespace kv::style {
+
+// A font of `px` logical pixels (the host's point sizes are logical pixels).
+QFont font(qreal px, QFont::Weight weight = QFont::Normal);
+// Digits of equal width, for counters and dates.
+QFont monoDigits(qreal px, QFont::Weight weight = QFont::Normal);
+// Symbols in a fixed-width face.
+QFont monospaced(qreal px, QFont::Weight weight = QFont::Normal);
+
+// The text colours of `widget`'s palette: primary, and the dimmer two.
+QColor primary(const QWidget *widget, qreal opacity = 1.0);
+QColor secondary(const QWidget *widget);
+QColor tertiary(const QWidget *widget);
+QColor windowBackground(const QWidget *widget, qreal opacity = 1.0);
+QColor withAlpha(QColor colour, qreal opacity);
+
+// A label for outside text: never read as rich text, one line.
+QLabel *plainLabel(const QString &text, const QFont &font, QWidget *parent = nullptr);
+void setTextColour(QLabel *label, const QColor &colour);
+// A system symbol drawn at `size` logical pixels, as a label.
+QLabel *symbolLabel(const QString &symbol, const QColor &colour, int size, QWidget *parent = nullptr);
+// A tooltip that shows `text` exactly, whatever it holds (always rich text,
+// escaped, line breaks kept).
+QString plainTooltip(const QString &text);
+
+// Fills (and optionally strokes inside) a capsule with continuous corners.
+void capsule(QPainter &painter, const QRectF &rect, const QBrush &fill, const QColor &stroke = {},
+             qreal strokeWidth = 1.0);
+// The same for a rounded rectangle of `radius`.
+void roundedRect(QPainter &painter, const QRectF &rect, qreal radius, const QBrush &fill,
+                 const QColor &stroke = {}, qreal strokeWidth = 1.0);
+// The brand colour's automatic gradient: a little lighter at the top.
+QBrush brandGradient(const QRectF &rect);
+
+} // namespace kv::style

@@ -1,0 +1,136 @@
+#include "ui/page/PillButton.h"
+
+#include "ui/common/ContinuousRect.h"
+#include "ui/page/PageStyle.h"
+
+#include <QEnterEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace kv {
+
+namespace {
+constexpr qreal gap = 5;
+constexpr qreal badgePad = 6;
+}
+
+PillButton::PillButton(const QString &text, QWidget *parent) : QAbstractButton(parent)
+{
+    setText(text);
+    setCursor(Qt::ArrowCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_look.font = style::font(12, QFont::DemiBold);
+    m_look.text = style::primary(this, 0.88);
+}
+
+void PillButton::setLook(const Look &look)
+{
+    m_look = look;
+    updateGeometry();
+    update();
+}
+
+void PillButton::setLeading(const QString &mark, const QFont &font)
+{
+    m_leading = mark;
+    m_leadingFont = font;
+    updateGeometry();
+}
+
+void PillButton::setTrailing(const QString &mark, const QFont &font)
+{
+    m_trailing = mark;
+    m_trailingFont = font;
+    updateGeometry();
+}
+
+void PillButton::setBadge(const QString &badge)
+{
+    m_badge = badge;
+    updateGeometry();
+    update();
+}
+
+QList<PillButton::Part> PillButton::parts() const
+{
+    QList<Part> out;
+    if (!m_leading.isEmpty())
+        out.append({m_leading, m_leadingFont});
+    out.append({text(), m_look.font});
+    if (!m_badge.isEmpty()) {
+        QFont f = style::monoDigits(11, QFont::Bold);
+        out.append({m_badge, f, true});
+    }
+    if (!m_trailing.isEmpty())
+        out.append({m_trailing, m_trailingFont});
+    return out;
+}
+
+qreal PillButton::partWidth(const Part &part) const
+{
+    const qreal w = QFontMetricsF(part.font).horizontalAdvance(part.text);
+    return part.badge ? w + 2 * badgePad : w;
+}
+
+QSize PillButton::sizeHint() const
+{
+    qreal width = 0, height = QFontMetricsF(m_look.font).height();
+    const QList<Part> all = parts();
+    for (const Part &part : all)
+        width += partWidth(part);
+    width += gap * (all.size() - 1);
+    return QSize(qCeil(width) + m_look.padding.left() + m_look.padding.right(),
+                 qCeil(height) + m_look.padding.top() + m_look.padding.bottom());
+}
+
+bool PillButton::hitButton(const QPoint &pos) const
+{
+    return continuousRoundedRect(rect(), height() / 2.0).contains(pos);
+}
+
+void PillButton::enterEvent(QEnterEvent *event)
+{
+    m_hovering = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void PillButton::leaveEvent(QEvent *event)
+{
+    m_hovering = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void PillButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0, 0, 0, m_look.shadow ? -1 : 0);
+    if (m_look.shadow)
+        style::capsule(p, box.translated(0, 1), QColor(0, 0, 0, 15));
+    const QBrush fill = m_hovering && m_hoverFill.style() != Qt::NoBrush ? m_hoverFill : m_look.fill;
+    style::capsule(p, box, fill, m_look.stroke);
+
+    qreal x = m_look.padding.left();
+    const QRectF inner = box.marginsRemoved(QMarginsF(0, m_look.padding.top(), 0, m_look.padding.bottom()));
+    for (const Part &part : parts()) {
+        const qreal w = partWidth(part);
+        p.setFont(part.font);
+        if (part.badge) {
+            const qreal h = QFontMetricsF(part.font).height() + 2;
+            const QRectF badge(x, inner.center().y() - h / 2, w, h);
+            style::capsule(p, badge, style::brandGradient(badge));
+            p.setPen(Qt::white);
+            p.drawText(badge, Qt::AlignCenter, part.text);
+        } else {
+            p.setPen(m_look.text);
+            p.drawText(QRectF(x, inner.top(), w + 1, inner.height()), Qt::AlignVCenter | Qt::AlignLeft, part.text);
+        }
+        x += w + gap;
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QMargins>
+
+namespace kv {
+
+// A borderless button drawn as a text (with an optional leading and
+// trailing mark) on a capsule; the whole capsule takes clicks. The page's
+// presets, scenario button, chips and jump items are made of it.
+class PillButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    struct Look {
+        QFont font;
+        QColor text;
+        QBrush fill = Qt::NoBrush;       // the capsule; none: transparent
+        QColor stroke = {};              // the capsule's inner outline; invalid: none
+        QMargins padding{9, 6, 9, 6};
+        bool shadow = false;             // a soft shadow below the capsule
+    };
+
+    explicit PillButton(const QString &text, QWidget *parent = nullptr);
+
+    void setLook(const Look &look);
+    const Look &look() const { return m_look; }
+    // Texts drawn before and after the title in the title's colour, in their own font.
+    void setLeading(const QString &mark, const QFont &font);
+    void setTrailing(const QString &mark, const QFont &font);
+    // A badge after the title: white on the brand gradient.
+    void setBadge(const QString &badge);
+    // Fill while the pointer is over the button (invalid: the normal fill).
+    void setHoverFill(const QBrush &fill) { m_hoverFill = fill; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool hitButton(const QPoint &pos) const override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    struct Part {
+        QString text;
+        QFont font;
+        bool badge = false;
+    };
+    QList<Part> parts() const;
+    qreal partWidth(const Part &part) const;
+
+    Look m_look;
+    QString m_leading, m_trailing, m_badge;
+    QFont m_leadingFont, m_trailingFont;
+    QBrush m_hoverFill = Qt::NoBrush;
+    bool m_hovering = false;
+};
+
+} // namespace kv

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace kv {
+
+class Defaults;
+class PillButton;
+
+// The header's row of pills that scroll the page to a section, and open the
+// list as a floating widget when that is offered.
+class SectionJumpBar : public QWidget {
+    Q_OBJECT
+public:
+    // Where a jump goes (the page maps these onto its sections).
+    enum class Section { chart, rankings, multiPeriod };
+
+    // `openWidget` absent: no Widget item.
+    SectionJumpBar(int rankings, std::function<void(Section)> jump, std::function<void()> openWidget = {},
+                   QWidget *parent = nullptr);
+
+    void setRankings(int rankings);
+    QList<PillButton *> items() const { return m_items; }
+
+private:
+    QList<PillButton *> m_items;
+    PillButton *m_rankings = nullptr;
+};
+
+// The rankings block's two views.
+enum class RankingsTab { metrics, multiPeriod };
+QString rawValue(RankingsTab tab);
+std::optional<RankingsTab> rankingsTabFromRaw(QStringView raw);
+
+// The two-segment switch at the head of the rankings block. The choice is
+// kept in the user defaults under "rankingsTab" (metrics when unset or unknown).
+class RankingsTabs : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString defaultsKey = QStringLiteral("rankingsTab");
+    static RankingsTab stored(const Defaults &defaults);
+    static void store(Defaults &defaults, RankingsTab tab);
+
+    explicit RankingsTabs(Defaults &defaults, QWidget *parent = nullptr);
+    RankingsTab selection() const { return m_selection; }
+    PillButton *tab(RankingsTab tab) const;
+
+signals:
+    void selectionChanged(kv::RankingsTab tab);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void follow();
+    Defaults &m_defaults;
+    RankingsTab m_selection = RankingsTab::metrics;
+    PillButton *m_metrics = nullptr;
+    PillButton *m_multi = nullptr;
+};
+
+} // namespace kv

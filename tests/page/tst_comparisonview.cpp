@@ -1,0 +1,526 @@
+#include "model/ChartFocus.h"
+#include "store/FeatureFlags.h"
+#include "store/StoreHarness.h"
+#include "support/UrlRecorder.h"
+#include "ui/common/TipAnchor.h"
+#include "ui/page/ComparisonView.h"
+#include "ui/page/EmptyStateView.h"
+#include "ui/page/PageSlots.h"
+#include "ui/page/RelatedTickersBar.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace kv;
+using namespace kv::test;
+
+Q_DECLARE_METATYPE(kv::PageState)
+
+namespace {
+
+// A catalogue of two collections: one without tickers, and one whose texts
+// look like markup.
+QByteArray catalogue()
+{
+    return R"({"categories":[{"id":"c","label":"C","order":1}],"collections":[
+        {"id":"empty","name":"Nothing Here","category":"c","tickers":[]},
+        {"id":"markup","name":"<b>Bold</b> & co","description":"<i>not italic</i>","emoji":"x","category":"c","tickers":["AAPL"]}]})";
+}
+
+// Every visible widget of a kind under the page, once the layouts have
+// shown what they were given.
+template <class T>
+QList<T *> visible(const QWidget &root)
+{
+    QCoreApplication::processEvents();
+    QList<T *> found;
+    for (T *widget : root.findChildren<T *>())
+        if (widget->isVisibleTo(&root))
+            found.append(widget);
+    return found;
+}
+
+QStringList slotTexts(const QWidget &root)
+{
+    QStringList texts;
+    for (SlotPlaceholder *slot : visible<SlotPlaceholder>(root))
+        texts.append(slot->text());
+    return texts;
+}
+
+QPushButton *button(const QWidget &root, const QString &title)
+{
+    for (QPushButton *b : visible<QPushButton>(root))
+        if (b->text() == title)
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+class ComparisonViewTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<StoreHarness> h;
+    std::unique_ptr<ScopedEnv> api;  // the related bar's own client reads the origin from here
+    std::unique_ptr<FeatureFlags> flags;
+    std::unique_ptr<ComparisonView> view;
+
+    Store &start(const QList<ComparisonList> &lists)
+    {
+        h->writeLists(lists);
+        h->market.failEvery(FakeMarket::Fault::reply(HttpResponse::json(catalogue())), FakeMarket::catalogPath);
+        Store &store = h->openAndStart();
+        h->settle();
+        return store;
+    }
+
+    ComparisonView &show(PageAutomation::Environment automation = {})
+    {
+        view = std::make_unique<ComparisonView>(*h->store,
+                                                ComparisonView::Services{.defaults = h->defaults.get(),
+                                                                         .tips = h->tips.get(),
+                                                                         .flags = flags.get(),
+                                                                         .automation = automation});
+        view->resize(900, 700);
+        view->show();
+        QTest::qWaitForWindowExposed(view.get());
+        return *view;
+    }
+
+    void select(const SidebarItem &item)
+    {
+        h->store->setSelection(item);
+        h->store->refresh(false);
+    }
+
+    // Saves what the page looks like when KV_TEST_SHOTS names a folder.
+    void shoot(const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("KV_TEST_SHOTS");
+        if (!dir.isEmpty())
+            QVERIFY(view->grab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+    }
+
+private slots:
+    void init()
+    {
+        h = std::make_unique<StoreHarness>();
+        api = std::make_unique<ScopedEnv>("KESTRELVIEW_API", h->market.origin().toString().toUtf8());
+        flags = std::make_unique<FeatureFlags>(FeatureFlags::rowsFromText(u"key,access\nrelatedTickers,free\nfloatingWidget,free\n"),
+                                               false, *h->defaults, FeatureFlags::Environment{});
+    }
+
+    void cleanup()
+    {
+        view.reset();
+        api.reset();
+        h.reset();
+    }
+
+    void states_data()
+    {
+        QTest::addColumn<QStringList>("tickers");
+        QTest::addColumn<QString>("benchmark");
+        QTest::addColumn<QString>("fault");  // "", "stall", "error"
+        QTest::addColumn<PageState>("state");
+        QTest::addColumn<QString>("shows");  // a title or a placeholder's text
+
+        QTest::newRow("own list without tickers") << QStringList() << "SPY" << "" << PageState::emptyList
+                                                  << "Add tickers to start comparing";
+        QTest::newRow("loading three") << QStringList{"AAPL", "MSFT"} << "SPY" << "stall" << PageState::loading
+                                       << "LoadingPlaceholder · Loading 3 tickers…";
+        QTest::newRow("loading one") << QStringList{"SPY"} << "SPY" << "stall" << PageState::loading
+                                     << "LoadingPlaceholder · Loading 1 ticker…";
+        QTest::newRow("failed first load") << QStringList{"AAPL"} << "SPY" << "error" << PageState::loadFailed
+                                           << "Couldn't load prices";
+        QTest::newRow("skipped tickers") << QStringList{"AAPL", "TWTR", "MSFT"} << "SPY" << "" << PageState::loaded
+                                         << "Banner · No price data for TWTR";
+    }
+
+    void states()
+    {
+        QFETCH(QStringList, tickers);
+        QFETCH(QString, benchmark);
+        QFETCH(QString, fault);
+        QFETCH(PageState, state);
+        QFETCH(QString, shows);
+
+        if (fault == "stall")
+            h->market.failEvery(FakeMarket::Fault::stall(), FakeMarket::pricesPath);
+        if (fault == "error")
+            h->market.failEvery(FakeMarket::Fault::error(503, "<b>Maintenance</b>"), FakeMarket::pricesPath);
+        if (fault == "stall") {
+            // Settling would wait for a stalled load.
+            h->writeLists({StoreHarness::makeList("List", tickers, 1, benchmark)});
+            h->market.failEvery(FakeMarket::Fault::reply(HttpResponse::json(catalogue())), FakeMarket::catalogPath);
+            h->openAndStart();
+        } else {
+            start({StoreHarness::makeList("List", tickers, 1, benchmark)});
+        }
+        ComparisonView &page = show();
+        QTRY_COMPARE(page.state(), state);
+
+        shoot(QTest::currentDataTag());
+        const QList<EmptyStateView *> empty = visible<EmptyStateView>(page);
+        if (state == PageState::emptyList || state == PageState::loadFailed) {
+            QCOMPARE(empty.size(), 1);
+            QCOMPARE(empty[0]->title(), shows);
+        } else {
+            QVERIFY(empty.isEmpty());
+            QVERIFY2(slotTexts(page).contains(shows), qPrintable(slotTexts(page).join('\n')));
+        }
+        if (state == PageState::emptyList)
+            QCOMPARE(empty[0]->description(),
+                     "Type or paste symbols above, e.g. NVDA AVGO SMH. Press Ctrl+K from anywhere in the window.");
+        if (state == PageState::loadFailed) {
+            // The error is outside text, shown as written.
+            QCOMPARE(empty[0]->description(), *h->store->loadError());
+            QVERIFY(empty[0]->description().contains("<b>Maintenance</b>"));
+            for (QLabel *label : visible<QLabel>(*empty[0]))
+                QCOMPARE(label->textFormat(), Qt::PlainText);
+            const int before = h->prices();
+            QVERIFY(empty[0]->actionButton());
+            QCOMPARE(empty[0]->actionButton()->text(), "Try Again");
+            h->market.clearFaults();
+            empty[0]->actionButton()->click();
+            QTRY_COMPARE(page.state(), PageState::loaded);
+            QCOMPARE(h->prices(), before + 1);
+        }
+        if (state == PageState::loaded)
+            QVERIFY(!button(page, "Retry"));  // the skipped banner has no action
+    }
+
+    void curatedCollection()
+    {
+        start({StoreHarness::makeList("Mine", {"AAPL"}, 1)});
+        ComparisonView &page = show();
+        select(SidebarItem::featured("empty"));
+        QTRY_COMPARE(page.state(), PageState::emptyList);
+        const QList<EmptyStateView *> empty = visible<EmptyStateView>(page);
+        QCOMPARE(empty.size(), 1);
+        QCOMPARE(empty[0]->title(), "This list is empty");
+        QVERIFY(empty[0]->description().isEmpty());
+        // No input group on a curated collection; its texts are plain.
+        QVERIFY(!slotTexts(page).join('\n').contains("TickerInput"));
+        shoot("curated empty");
+
+        select(SidebarItem::featured("markup"));
+        h->settle();
+        QTRY_COMPARE(page.state(), PageState::loaded);
+        auto *title = page.findChild<QLabel *>("pageTitle");
+        QVERIFY(title);
+        QCOMPARE(title->text(), "<b>Bold</b> & co");
+        QCOMPARE(title->textFormat(), Qt::PlainText);
+        auto *description = page.findChild<QLabel *>("pageDescription");
+        QVERIFY(description);
+        QCOMPARE(description->text(), "<i>not italic</i>");
+        QCOMPARE(description->textFormat(), Qt::PlainText);
+        QVERIFY(button(page, "Save as My List"));
+        const auto tables = visible<RankingTableSlot>(page);
+        QCOMPARE(tables.size(), 1);
+        QVERIFY(!tables[0]->editable());
+        shoot("curated loaded");
+    }
+
+    void failedReloadKeepsThePage()
+    {
+        Store &store = start({StoreHarness::makeList("List", {"AAPL", "MSFT"}, 1)});
+        ComparisonView &page = show();
+        QTRY_COMPARE(page.state(), PageState::loaded);
+        h->market.failNext(FakeMarket::Fault::error(500, "Down"), FakeMarket::pricesPath);
+        store.refresh(true);
+        h->settle();
+        QVERIFY(store.loadError());
+        QCOMPARE(page.state(), PageState::loaded);
+        QVERIFY(slotTexts(page).contains("Banner · Couldn't refresh: " + *store.loadError()));
+        QVERIFY(!visible<ComparisonChartSlot>(page).isEmpty());
+        shoot("failed reload");
+
+        const int before = h->prices();
+        QPushButton *retry = button(page, "Retry");
+        QVERIFY(retry);
+        retry->click();
+        h->settle();
+        QCOMPARE(h->prices(), before + 1);
+        QTRY_VERIFY(!button(page, "Retry"));
+        QVERIFY(!store.loadError());
+    }
+
+    void pinsPerList()
+    {
+        const ComparisonList a = StoreHarness::makeList("A", {"AAPL", "MSFT", "NVDA"}, 2);
+        const ComparisonList b = StoreHarness::makeList("B", {"AMZN", "META"}, 1);
+        Store &store = start({a, b});
+        const QString keyA = SidebarItem::list(a.id).key(), keyB = SidebarItem::list(b.id).key();
+        select(SidebarItem::list(a.id));
+        ComparisonView &page = show();
+        ChartFocus &focus = page.focus();
+
+        focus.setPinned({"AAPL", "MSFT"});
+        QCOMPARE(store.highlights().value(keyA), (QSet<QString>{"AAPL", "MSFT"}));
+        focus.setHovered(QString("NVDA"));
+
+        select(SidebarItem::list(b.id));
+        QVERIFY(focus.pinned().isEmpty());
+        QVERIFY(!focus.hovered());
+        QVERIFY(!store.highlights().contains(keyB));
+        focus.setPinned({"META"});
+
+        select(SidebarItem::list(a.id));
+        QCOMPARE(focus.pinned(), (QSet<QString>{"AAPL", "MSFT"}));
+        QCOMPARE(store.highlights().value(keyB), QSet<QString>{"META"});
+
+        focus.setPinned({"AAPL"});
+        focus.setPinned({});
+        QVERIFY(!store.highlights().contains(keyA));
+        // Written to the user defaults as the store keeps them.
+        QVERIFY(h->defaults->stringValue("highlights").contains(keyB));
+        QVERIFY(!h->defaults->stringValue("highlights").contains(keyA));
+    }
+
+    void pinsFromTheEnvironment()
+    {
+        const ComparisonList a = StoreHarness::makeList("A", {"AAPL", "MSFT", "NVDA"}, 1);
+        Store &store = start({a});
+        const QString key = SidebarItem::list(a.id).key();
+        store.setHighlights(key, {"NVDA"});
+        const QString stored = h->defaults->stringValue("highlights");
+
+        ComparisonView &page = show({.pin = QString("AAPL,,MSFT")});
+        QCOMPARE(page.focus().pinned(), (QSet<QString>{"AAPL", "MSFT"}));
+        QCOMPARE(store.highlights().value(key), QSet<QString>{"NVDA"});
+        // Pins changed afterwards on this page are not saved either.
+        page.focus().setPinned({"AAPL"});
+        QCOMPARE(h->defaults->stringValue("highlights"), stored);
+    }
+
+    void automationValues_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<double>("step");
+        QTest::addColumn<QStringList>("pins");
+        QTest::newRow("two commas") << "AAPL,,MSFT" << 4.0 << QStringList{"AAPL", "MSFT"};
+        QTest::newRow("blank kept") << "AAPL, MSFT" << 4.0 << QStringList{" MSFT", "AAPL"};
+        QTest::newRow("empty") << "" << 4.0 << QStringList();
+        QTest::newRow("commas only") << ",," << 4.0 << QStringList();
+        QTest::newRow("step") << "2.5" << 2.5 << QStringList{"2.5"};
+        QTest::newRow("one") << "1" << 4.0 << QStringList{"1"};
+        QTest::newRow("below one") << "0.5" << 4.0 << QStringList{"0.5"};
+        QTest::newRow("leading blank") << " 2" << 4.0 << QStringList{" 2"};
+        QTest::newRow("not a number") << "nan" << 4.0 << QStringList{"nan"};
+        QTest::newRow("infinite") << "inf" << 4.0 << QStringList{"inf"};
+        QTest::newRow("word") << "soon" << 4.0 << QStringList{"soon"};
+    }
+
+    void automationValues()
+    {
+        QFETCH(QString, value);
+        QFETCH(double, step);
+        QFETCH(QStringList, pins);
+        QCOMPARE(PageAutomation::sweepStep(value), step);
+        QStringList got = PageAutomation::pins(value).values();
+        got.sort();
+        pins.sort();
+        QCOMPARE(got, pins);
+    }
+
+    void pinnedPeriodBar()
+    {
+        QStringList many;
+        for (const char *t : {"AAPL", "MSFT", "NVDA", "AMZN", "META", "GOOGL", "TSLA", "AVGO"})
+            many << t;
+        start({StoreHarness::makeList("Long", many, 1)});
+        ComparisonView &page = show();
+        QTRY_COMPARE(page.state(), PageState::loaded);
+        QScrollBar *bar = page.scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QSignalSpy spy(&page, &ComparisonView::periodsPinnedChanged);
+
+        const int top = page.periodBlock()->mapTo(page.scrollArea()->widget(), QPoint()).y();
+        bar->setValue(top);  // the edge exactly at the top: not pinned
+        QVERIFY(!page.periodsPinned());
+        bar->setValue(top + 1);
+        QVERIFY(page.periodsPinned());
+        QVERIFY(page.pinnedBar()->isVisible());
+        QTest::qWait(ComparisonView::pinnedBarMs + 100);
+        QCOMPARE(page.pinnedBar()->y(), page.scrollArea()->viewport()->mapTo(&page, QPoint()).y());
+        shoot("pinned period bar");
+
+        bar->setValue(0);
+        QVERIFY(!page.periodsPinned());
+        QTRY_VERIFY(!page.pinnedBar()->isVisible());
+        QCOMPARE(spy.size(), 2);
+    }
+
+    void tipBubbles_data()
+    {
+        QTest::addColumn<Tip>("tip");
+        QTest::addColumn<bool>("above");
+        QTest::addColumn<int>("inset");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("periods") << Tip::periods << false << 60 << "TimeframeBar";
+        QTest::newRow("related") << Tip::relatedTickers << true << 24 << "RelatedTickersBar";
+        QTest::newRow("starter") << Tip::starterTickers << false << 24 << "TickerInput";
+    }
+
+    void tipBubbles()
+    {
+        QFETCH(Tip, tip);
+        QFETCH(bool, above);
+        QFETCH(int, inset);
+        QFETCH(QString, control);
+        start({StoreHarness::makeList("List", {"AAPL", "MSFT"}, 1)});
+        ComparisonView &page = show();
+        QTRY_COMPARE(page.state(), PageState::loaded);
+        QVERIFY(visible<TipBubbleView>(page).isEmpty());
+
+        if (tip == Tip::relatedTickers)
+            QTRY_VERIFY(page.findChild<RelatedTickersBar *>()->isVisible());
+        h->tips->show(tip, 60);
+        const QList<TipBubbleView *> bubbles = visible<TipBubbleView>(page);
+        QCOMPARE(bubbles.size(), 1);
+        TipBubbleView *bubble = bubbles[0];
+        QCOMPARE(bubble->tip(), tip);
+        QWidget *anchor = control == "RelatedTickersBar" ? page.findChild<RelatedTickersBar *>()
+                                                         : page.findChild<QWidget *>(control);
+        QVERIFY(anchor);
+        QTRY_VERIFY(anchor->isVisible());  // the related bar shows once its reply is in
+        const QWidget *host = page.scrollArea()->widget();
+        const QRect at(anchor->mapTo(host, QPoint()), anchor->size());
+        QCOMPARE(bubble->x(), at.x());
+        if (above)
+            QCOMPARE(bubble->geometry().bottom() + 1, at.top() - TipAnchor::gap);
+        else
+            QCOMPARE(bubble->y(), at.bottom() + 1 + TipAnchor::gap);
+        QCOMPARE(bubble->arrowEdge(), above ? VerticalEdge::bottom : VerticalEdge::top);
+        QCOMPARE(bubble->arrowPosition().x(), inset);
+        QCOMPARE(bubble->arrowPosition().y() == 0, !above);
+        if (tip == Tip::relatedTickers)
+            QVERIFY(bubble->height() < 60);  // the compact form: one line
+        QTest::qWait(250);  // the fade-in
+        shoot(QStringLiteral("tip ") + QTest::currentDataTag());
+
+        QPushButton *gotIt = bubble->findChild<QPushButton *>("gotIt");
+        QVERIFY(gotIt);
+        gotIt->click();
+        QVERIFY(!h->tips->active());
+        QVERIFY(h->tips->isDone(tip));
+        QTRY_VERIFY(visible<TipBubbleView>(page).isEmpty());
+    }
+
+    void tipPulseAndHook()
+    {
+        start({StoreHarness::makeList("List", {"AAPL"}, 1)});
+        ComparisonView &page = show({.tip = QString("periods")});
+        QTRY_COMPARE(page.state(), PageState::loaded);
+        QVERIFY(!h->tips->active());
+        QTRY_COMPARE_WITH_TIMEOUT(h->tips->active(), std::optional(Tip::periods), 3000);
+        // Showing pulses the tip: the presets' ring lights, then goes dark.
+        QList<TipPulse *> rings;
+        for (TipPulse *ring : page.findChildren<TipPulse *>())
+            if (ring->parent() == page.findChild<QWidget *>("TimeframeBar"))
+                rings.append(ring);
+        QCOMPARE(rings.size(), 1);
+        QVERIFY(rings[0]->lit());
+        QTRY_VERIFY_WITH_TIMEOUT(!rings[0]->lit(), 2000);
+    }
+
+    void noBubbleWithoutItsControl()
+    {
+        start({StoreHarness::makeList("Mine", {"AAPL"}, 1)});
+        ComparisonView &page = show({.tip = QString("Periods")});
+        select(SidebarItem::featured("markup"));
+        h->tips->show(Tip::relatedTickers, 60);
+        QVERIFY(visible<TipBubbleView>(page).isEmpty());
+        QTest::qWait(1200);
+        QCOMPARE(h->tips->active(), std::optional(Tip::relatedTickers));  // no hook tip replaced it
+    }
+
+    void chartCardAndToolbar()
+    {
+        Store &store = start({StoreHarness::makeList("Empty", {}, 2), StoreHarness::makeList("List", {"AAPL"}, 1)});
+        ComparisonView &page = show();
+        QVERIFY(!page.toolbar()->findChild<QPushButton *>("openOnWeb"));
+        QCOMPARE(page.toolbar()->findChildren<RefreshButtonSlot *>().size(), 1);
+
+        select(SidebarItem::list(store.lists()[1].id));
+        h->settle();
+        QTRY_COMPARE(page.state(), PageState::loaded);
+        auto *web = page.toolbar()->findChild<QPushButton *>("openOnWeb");
+        QVERIFY(web);
+        QCOMPARE(web->text(), "Open on 127.0.0.1");
+        UrlRecorder browser("http");
+        web->click();
+        QCOMPARE(browser.urls, QList<QUrl>{*store.webURL(*page.list())});
+        QVERIFY(browser.urls[0].toString().endsWith("/t/AAPL?preset=1Y"));
+
+        auto *card = page.findChild<QWidget *>("chartCard");
+        QVERIFY(card);
+        QCOMPARE(card->height(), std::max(360, qRound(0.6 * page.scrollArea()->viewport()->height())));
+        page.resize(900, 1400);
+        QTRY_COMPARE(card->height(), qRound(0.6 * page.scrollArea()->viewport()->height()));
+
+        // A reload of the same list keeps the card and dims it meanwhile.
+        auto *dim = qobject_cast<QGraphicsOpacityEffect *>(card->graphicsEffect());
+        QVERIFY(dim);
+        h->market.failNext(FakeMarket::Fault::delay(600), FakeMarket::pricesPath);
+        store.refresh(true);
+        QTRY_COMPARE(dim->opacity(), 0.55);
+        QVERIFY(page.findChild<QWidget *>("chartCard") == card);
+        h->settle();
+        QTRY_COMPARE(dim->opacity(), 1.0);
+    }
+
+    void scrollingAndSweep()
+    {
+        QStringList many{"AAPL", "MSFT", "NVDA", "AMZN", "META", "GOOGL", "TSLA", "AVGO"};
+        start({StoreHarness::makeList("List", many, 1)});
+        ComparisonView &page = show({.hoverSweep = QString("1.1")});
+        QTRY_COMPARE(page.state(), PageState::loaded);
+        QVERIFY(!page.focus().hovered());
+        QTRY_COMPARE_WITH_TIMEOUT(page.focus().hovered(), std::optional<QString>("AAPL"), 2500);
+        QTRY_COMPARE_WITH_TIMEOUT(page.focus().hovered(), std::optional<QString>("MSFT"), 2500);
+        QVERIFY(page.focus().pinned().isEmpty());
+        // Scrolling drops the hover.
+        QTRY_VERIFY(page.scrollArea()->verticalScrollBar()->maximum() > 0);
+        page.scrollArea()->verticalScrollBar()->setValue(40);
+        QVERIFY(page.focus().isScrolling());
+        QVERIFY(!page.focus().hovered());
+        QTRY_VERIFY(!page.focus().isScrolling());
+    }
+
+    void jumpsAndTabs()
+    {
+        start({StoreHarness::makeList("List", {"AAPL", "MSFT"}, 1)});
+        ComparisonView &page = show();
+        QTRY_COMPARE(page.state(), PageState::loaded);
+        QVERIFY(visible<MultiPeriodGridSlot>(page).isEmpty());
+
+        page.jump(ComparisonView::PageSection::multiPeriod);
+        QCOMPARE(h->defaults->stringValue("rankingsTab"), "multiPeriod");
+        QCOMPARE(visible<MultiPeriodGridSlot>(page).size(), 1);
+        QCOMPARE(visible<MultiPeriodMenuSlot>(page).size(), 1);
+        auto *subtitle = page.findChild<QLabel *>("rankingsSubtitle");
+        QCOMPARE(subtitle->text(), "3 tickers · return over each period, coloured by rank");
+        QScrollBar *bar = page.scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->value() > 0);
+
+        page.jump(ComparisonView::PageSection::rankings);
+        QCOMPARE(h->defaults->stringValue("rankingsTab"), "metrics");
+        QCOMPARE(visible<RankingTableSlot>(page).size(), 1);
+        QCOMPARE(page.findChild<QLabel *>("rankingsSubtitle")->text(), "3 tickers · 1Y");
+
+        page.findPeriods();
+        QVERIFY(!h->tips->active());
+        QTRY_COMPARE(h->tips->active(), std::optional(Tip::periods));
+    }
+};
+
+QTEST_MAIN(ComparisonViewTest)
+#include "tst_comparisonview.moc"

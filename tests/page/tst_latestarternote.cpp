@@ -1,0 +1,97 @@
+// The late-starter note: its sentence, its chips and the overflow menu.
+#include "page/PageHarness.h"
+#include "model/DateLabel.h"
+#include "ui/page/LateStarterNote.h"
+#include "ui/page/PillButton.h"
+
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+
+using namespace kv;
+using namespace kv::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Comparison::LateStarter after(const QString &ticker, double days)
+{
+    const qint64 start = QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    return {ticker, start + qint64(days * 86400000.0)};
+}
+
+} // namespace
+
+class TestLateStarterNote : public QObject {
+    Q_OBJECT
+
+private slots:
+    void summary_data()
+    {
+        QTest::addColumn<double>("days");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("45 days") << 45.0 << u"1 month"_s;
+        QTest::newRow("10 days") << 10.0 << u"1 month"_s;
+        QTest::newRow("59.9") << 59.9 << u"1 month"_s;
+        QTest::newRow("60") << 60.0 << u"2 months"_s;
+        QTest::newRow("364.9") << 364.9 << u"12 months"_s;
+        QTest::newRow("365") << 365.0 << u"1.0 years"_s;
+        QTest::newRow("800") << 800.0 << u"2.2 years"_s;
+    }
+    void summary()
+    {
+        QFETCH(double, days);
+        QFETCH(QString, amount);
+        QCOMPARE(LateStarterNote::summary({after(u"ARM"_s, days)}, u"2020-01-01T00:00:00"_s),
+                 u"ARM starts "_s + amount + u" after this period begins"_s);
+    }
+
+    void otherSentences()
+    {
+        QCOMPARE(LateStarterNote::summary({after(u"A"_s, 40), after(u"B"_s, 90)}, u"2020-01-01"_s),
+                 u"2 tickers start later than this period"_s);
+        QCOMPARE(LateStarterNote::summary({after(u"A"_s, 40)}, u"not a day"_s), u"A starts after this period begins"_s);
+        const auto s = after(u"ARM"_s, 45);
+        QCOMPARE(LateStarterNote::chipTooltip(s),
+                 u"Start every ticker on "_s + LateStarterNote::dayLabel(s) + u", ARM's first day"_s);
+        QCOMPARE(LateStarterNote::dayLabel(s), DateLabel::day(u"2020-02-15"_s));
+    }
+
+    // Eight late starters over 20 years: six chips, latest first, and the
+    // two earliest in the menu; a chip moves the period's start.
+    void chipsAndOverflow()
+    {
+        PageHarness p({u"KO"_s, u"ARM"_s, u"PLTR"_s, u"SNOW"_s, u"DDOG"_s, u"NET"_s, u"CRWD"_s, u"ZM"_s, u"DELL"_s});
+        p.store().setTimeframe(Timeframe::twentyYear);
+        p.loaded();
+        QTRY_VERIFY_WITH_TIMEOUT(p.store().comparison()->lateStarters.size() == 8, 10000);
+        LateStarterNote note(p.store());
+        note.resize(760, note.heightForWidth(760));
+        note.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&note));
+        QTRY_VERIFY(note.chips().first()->isVisible());
+        note.resize(760, note.heightForWidth(760));
+        QCOMPARE(note.summaryText(), u"8 tickers start later than this period"_s);
+        QStringList chips;
+        for (const PillButton *chip : note.chips())
+            chips.append(chip->text());
+        QCOMPARE(chips, QStringList({u"ARM"_s, u"PLTR"_s, u"SNOW"_s, u"DDOG"_s, u"NET"_s, u"CRWD"_s}));
+        QVERIFY(note.overflow()->isVisible());
+        QCOMPARE(note.overflow()->text(), u"+2 more"_s);
+        const QList<QAction *> items = note.overflow()->menu()->actions();
+        QCOMPARE(items.size(), 2);
+        QVERIFY(items[0]->text().startsWith(u"ZM · "_s));
+        QVERIFY(items[1]->text().startsWith(u"DELL · "_s));
+        PageHarness::snapshot(note, u"latestarternote"_s);
+
+        const Comparison::LateStarter arm = p.store().comparison()->lateStarters.last();
+        QCOMPARE(arm.ticker, u"ARM"_s);
+        QTest::mouseClick(note.chips().first(), Qt::LeftButton);
+        QCOMPARE(p.current().rangeStart, std::optional(DateLabel::parser().string(
+                                             QDateTime::fromMSecsSinceEpoch(arm.start, Qt::UTC))));
+        QCOMPARE(p.current().preset, Timeframe::twentyYear);
+    }
+};
+
+QTEST_MAIN(TestLateStarterNote)
+#include "tst_latestarternote.moc"

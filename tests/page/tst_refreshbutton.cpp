@@ -1,0 +1,76 @@
+// The refresh button's spinner, its minimum and its tooltip.
+#include "page/PageHarness.h"
+#include "model/MarketTime.h"
+#include "ui/page/RefreshButton.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+using namespace kv;
+using namespace kv::test;
+using namespace Qt::StringLiterals;
+
+class TestRefreshButton : public QObject {
+    Q_OBJECT
+
+    static QString plain() { return u"Refresh prices now (Ctrl+R)"_s; }
+
+private slots:
+    void emptyListSpinsForTheMinimum()
+    {
+        PageHarness p{QStringList{}};
+        RefreshButton button(p.store());
+        button.show();
+        QCOMPARE(button.helpText(), plain());
+        const int before = p.h.prices();
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QVERIFY(button.spinning());
+        QVERIFY(!button.isEnabled());
+        QVERIFY(!p.store().isLoading());
+        PageHarness::snapshot(button, u"refreshbutton-spinning"_s);
+        QTest::mouseClick(&button, Qt::LeftButton); // disabled: nothing
+        QTRY_VERIFY_WITH_TIMEOUT(!button.spinning(), 3000);
+        QVERIFY(clock.elapsed() >= 700);
+        QVERIFY(button.isEnabled());
+        QCOMPARE(p.h.prices(), before);
+    }
+
+    void slowLoadKeepsSpinningUntilItEnds()
+    {
+        PageHarness p;
+        p.loaded();
+        RefreshButton button(p.store());
+        button.show();
+        const Comparison shown = *p.store().comparison();
+        QCOMPARE(button.helpText(), plain() + u". Latest price: "_s + MarketTime::dateTime(*shown.lastQuote));
+        p.h.market.failNext(FakeMarket::Fault::delay(1500), FakeMarket::pricesPath);
+        const int before = p.h.prices();
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QVERIFY(p.store().isLoading()); // forced past the cache
+        QTRY_COMPARE(p.h.prices(), before + 1);
+        QTest::qWait(1000);
+        QVERIFY(button.spinning());
+        QTRY_VERIFY_WITH_TIMEOUT(!p.store().isLoading(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!button.spinning(), 1000);
+        QVERIFY(!button.busy());
+        PageHarness::snapshot(button, u"refreshbutton-idle"_s);
+    }
+
+    void loadsFromElsewhereSpinWithoutDisabling()
+    {
+        PageHarness p;
+        p.loaded();
+        RefreshButton button(p.store());
+        p.h.market.failNext(FakeMarket::Fault::delay(500), FakeMarket::pricesPath);
+        p.store().setTimeframe(Timeframe::fiveYear);
+        QVERIFY(button.busy());
+        QVERIFY(!button.spinning());
+        QVERIFY(button.isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!button.busy(), 5000);
+    }
+};
+
+QTEST_MAIN(TestRefreshButton)
+#include "tst_refreshbutton.moc"

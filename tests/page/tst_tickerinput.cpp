@@ -1,0 +1,346 @@
+// The ticker input driven by keys and clicks against a real store.
+#include "page/PageHarness.h"
+#include "ui/page/TickerInput.h"
+
+#include "ui/common/AppNotifier.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace kv;
+using namespace kv::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Keys that the field lets through reach the window.
+struct KeyRecorder : QObject {
+    QList<int> keys;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            keys.append(static_cast<QKeyEvent *>(event)->key());
+        return false;
+    }
+};
+
+} // namespace
+
+class TestTickerInput : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<PageHarness> p;
+    std::unique_ptr<QWidget> window;
+    TickerInput *input = nullptr;
+    KeyRecorder recorder;
+
+    void build(const QStringList &tickers = {u"AAPL"_s, u"MSFT"_s}, std::optional<QString> prefill = {})
+    {
+        recorder.keys.clear();
+        p = std::make_unique<PageHarness>(tickers);
+        window = std::make_unique<QWidget>();
+        auto *column = new QVBoxLayout(window.get());
+        input = new TickerInput(p->store(), prefill, window.get());
+        column->addWidget(input);
+        column->addStretch();
+        window->installEventFilter(&recorder);
+        window->resize(720, 420);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    void type(const QString &text)
+    {
+        input->field()->setFocus();
+        QTRY_VERIFY(input->field()->hasFocus());
+        QTest::keyClicks(input->field(), text);
+    }
+
+    QStringList tickers() { return p->current().tickers; }
+
+private slots:
+    void cleanup()
+    {
+        window.reset();
+        p.reset();
+    }
+
+    void tokens_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("tokens");
+        QTest::newRow("empty") << u""_s << QStringList{};
+        QTest::newRow("separators") << u" ,, , "_s << QStringList{};
+        QTest::newRow("comma space") << u"nvda, avgo"_s << QStringList{u"nvda"_s, u"avgo"_s};
+        QTest::newRow("tab stays") << u"a\tb,c"_s << QStringList{u"a\tb"_s, u"c"_s};
+        QTest::newRow("duplicates") << u"X X"_s << QStringList{u"X"_s, u"X"_s};
+    }
+    void tokens()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, tokens);
+        QCOMPARE(TickerInput::tokens(query), tokens);
+    }
+
+    // What Return adds: nothing; every token when the last is a known
+    // symbol; the highlighted suggestion with the earlier tokens; else all.
+    void returnKey_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QString>("queryAfter");
+        QTest::newRow("nothing") << u""_s << 0 << QStringList{} << QString() << u""_s;
+        QTest::newRow("separators only") << u" , "_s << 0 << QStringList{} << QString() << u" , "_s;
+        QTest::newRow("last known: all as typed") << u"nvda, avgo"_s << 0 << QStringList{u"NVDA"_s, u"AVGO"_s}
+                                                  << QString() << u""_s;
+        QTest::newRow("last known beats highlight") << u"NVDA AVGO"_s << 2 << QStringList{u"NVDA"_s, u"AVGO"_s}
+                                                     << QString() << u""_s;
+        QTest::newRow("highlighted suggestion") << u"NVDA AVG"_s << 0 << QStringList{u"NVDA"_s, u"AVGO"_s}
+                                                << QString() << u""_s;
+        QTest::newRow("no suggestion: all") << u"NVDA ZZZZQ"_s << 1 << QStringList{u"NVDA"_s}
+                                            << u"Not found: ZZZZQ"_s << u""_s;
+    }
+    void returnKey()
+    {
+        QFETCH(QString, query);
+        QFETCH(int, downs);
+        QFETCH(QStringList, added);
+        QFETCH(QString, notice);
+        QFETCH(QString, queryAfter);
+        build();
+        if (query.isEmpty())
+            input->field()->setFocus();
+        else
+            type(query);
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(input->field(), Qt::Key_Down);
+        QTest::keyClick(input->field(), Qt::Key_Return);
+        QCOMPARE(tickers(), QStringList({u"AAPL"_s, u"MSFT"_s}) + added);
+        QCOMPARE(input->notice().value_or(QString()), notice);
+        QCOMPARE(input->query(), queryAfter);
+        QVERIFY(input->field()->hasFocus());
+    }
+
+    void highlightedSecondSuggestion()
+    {
+        build();
+        type(u"NVDA AM"_s);
+        const QList<TickerInfo> found = input->suggestions();
+        QVERIFY(found.size() >= 2);
+        QVERIFY(!p->store().universe().contains(u"AM"_s));
+        QTest::keyClick(input->field(), Qt::Key_Down);
+        QTest::keyClick(input->field(), Qt::Key_Return);
+        QCOMPARE(tickers(), QStringList({u"AAPL"_s, u"MSFT"_s, u"NVDA"_s, found.at(1).symbol}));
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("benchmark") << u"SPY"_s << u"SPY is this list's benchmark"_s;
+        QTest::newRow("in list") << u"MSFT"_s << u"MSFT is already in this list"_s;
+    }
+    void refusals()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(QString, notice);
+        build();
+        type(u"NVDA "_s + symbol.left(2));
+        input->pick(p->store().universe().value(symbol));
+        QCOMPARE(input->notice(), std::optional(notice));
+        QCOMPARE(input->query(), u"NVDA "_s + symbol.left(2));
+        QCOMPARE(tickers(), QStringList({u"AAPL"_s, u"MSFT"_s}));
+        QVERIFY(input->field()->hasFocus());
+        // The next clean add clears the notice.
+        input->setQuery(u"KO"_s);
+        QTest::keyClick(input->field(), Qt::Key_Return);
+        QCOMPARE(input->notice(), std::nullopt);
+    }
+
+    void noticeJoinsNotFoundAndOverLimit()
+    {
+        QStringList full;
+        for (int i = 0; i < 199; ++i)
+            full.append(u"T%1"_s.arg(i));
+        build(full);
+        QCOMPARE(input->counterText(), u"199/200"_s);
+        type(u"NVDA AVGO zzzzq"_s);
+        QTest::keyClick(input->field(), Qt::Key_Return);
+        QCOMPARE(input->notice(),
+                 std::optional(u"Not found: ZZZZQ · 1 skipped — lists hold up to 200 tickers"_s));
+        QCOMPARE(tickers().size(), 200);
+        QTRY_COMPARE(input->counterText(), u"200/200"_s);
+        PageHarness::snapshot(*window, u"tickerinput-notice"_s);
+    }
+
+    void suggestionListNeverTakesFocus()
+    {
+        build();
+        type(u"A"_s);
+        QVERIFY(input->suggestionsShown());
+        QWidget *list = input->suggestionList();
+        QCOMPARE(list->windowType(), Qt::Widget);
+        QCOMPARE(list->parentWidget(), window.get());
+        QCOMPARE(list->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(input->suggestions().size(), TickerInput::suggestionLimit);
+        QCOMPARE(QApplication::focusWidget(), input->field());
+        // Drawn over what lies below, not inside the input.
+        QVERIFY(list->geometry().bottom() > input->geometry().bottom());
+        PageHarness::snapshot(*window, u"tickerinput-suggestions"_s);
+
+        // The pointer highlights a row; a click picks it with the earlier tokens.
+        const QPoint third(60, 12 + 4 + 2 * 30 + 15);
+        QTest::mouseMove(list, third);
+        QTRY_COMPARE(input->highlight(), 2);
+        const QString symbol = input->suggestions().at(2).symbol;
+        QTest::mouseClick(list, Qt::LeftButton, {}, third);
+        QVERIFY(tickers().contains(symbol));
+        QCOMPARE(input->query(), QString());
+        QVERIFY(!input->suggestionsShown());
+        QCOMPARE(QApplication::focusWidget(), input->field());
+
+        // Focus leaving the field closes the list.
+        type(u"A"_s);
+        QVERIFY(input->suggestionsShown());
+        input->field()->clearFocus();
+        QVERIFY(!input->suggestionsShown());
+    }
+
+    void listFollowsTheFieldWhenScrolled()
+    {
+        p = std::make_unique<PageHarness>();
+        window = std::make_unique<QScrollArea>();
+        auto *area = static_cast<QScrollArea *>(window.get());
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        column->addSpacing(300);
+        input = new TickerInput(p->store(), {}, content);
+        column->addWidget(input);
+        column->addSpacing(900);
+        area->setWidget(content);
+        area->setWidgetResizable(true);
+        area->resize(700, 500);
+        area->show();
+        QVERIFY(QTest::qWaitForWindowActive(area));
+        type(u"A"_s);
+        QVERIFY(input->suggestionsShown());
+        const auto offset = [this] {
+            return input->suggestionList()->mapToGlobal(QPoint()).y() - input->field()->mapToGlobal(QPoint()).y();
+        };
+        const int before = offset();
+        area->verticalScrollBar()->setValue(120);
+        QCOMPARE(offset(), before);
+    }
+
+    void arrowsClampAndPassThrough()
+    {
+        build();
+        type(u"A"_s);
+        for (int i = 0; i < 12; ++i)
+            QTest::keyClick(input->field(), Qt::Key_Down);
+        QCOMPARE(input->highlight(), TickerInput::suggestionLimit - 1);
+        QTest::keyClick(input->field(), Qt::Key_Down, Qt::ControlModifier);
+        QTest::keyClick(input->field(), Qt::Key_Up, Qt::AltModifier);
+        QCOMPARE(input->highlight(), TickerInput::suggestionLimit - 1);
+        // Alt+Up went by the field unhandled, on to the window.
+        QVERIFY(recorder.keys.contains(Qt::Key_Up));
+        QTest::keyClick(input->field(), Qt::Key_Up, Qt::ShiftModifier);
+        QCOMPARE(input->highlight(), TickerInput::suggestionLimit - 2);
+        for (int i = 0; i < 12; ++i)
+            QTest::keyClick(input->field(), Qt::Key_Up);
+        QCOMPARE(input->highlight(), 0);
+        QTest::keyClick(input->field(), Qt::Key_Down);
+        QTest::keyClicks(input->field(), u"A"_s); // typing resets it
+        QCOMPARE(input->highlight(), 0);
+
+        // Without suggestions the arrows reach the field and beyond.
+        recorder.keys.clear();
+        input->setQuery(u"ZZZZQ"_s);
+        QTest::keyClick(input->field(), Qt::Key_Down);
+        QCOMPARE(recorder.keys, QList<int>({Qt::Key_Down}));
+    }
+
+    void escape()
+    {
+        build();
+        type(u"NVDA"_s);
+        QTest::keyClick(input->field(), Qt::Key_Escape);
+        QCOMPARE(input->query(), QString());
+        QVERIFY(recorder.keys.isEmpty());
+        QTest::keyClick(input->field(), Qt::Key_Escape);
+        QCOMPARE(recorder.keys, QList<int>({Qt::Key_Escape}));
+    }
+
+    void counterAndPlaceholder()
+    {
+        build();
+        QCOMPARE(input->counterText(), u"2/200"_s);
+        QCOMPARE(input->field()->placeholderText(),
+                 u"Search %1 stocks & ETFs — type or paste NVDA AVGO SMH…"_s
+                     .arg(QLocale().toString(qlonglong(p->store().universe().size()))));
+        input->setEditable(false);
+        QVERIFY(!input->field()->isVisible());
+        PageHarness::snapshot(*window, u"tickerinput-idle"_s);
+    }
+
+    void selectionChangeClears()
+    {
+        build();
+        type(u"NVDA zzzzq"_s);
+        QTest::keyClick(input->field(), Qt::Key_Return);
+        QVERIFY(input->notice());
+        input->setQuery(u"MS"_s);
+        p->store().setSelection(SidebarItem::list(p->other.id));
+        QCOMPARE(input->query(), QString());
+        QCOMPARE(input->notice(), std::nullopt);
+        QCOMPARE(input->counterText(), u"1/200"_s);
+    }
+
+    // The add-tickers command posts the notification; the field takes the focus.
+    void ctrlKFocusesTheField()
+    {
+        build();
+        auto *elsewhere = new QLineEdit(window.get());
+        window->layout()->addWidget(elsewhere);
+        auto *command = new QAction(window.get());
+        command->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+        window->addAction(command);
+        connect(command, &QAction::triggered, [] { AppNotifier::shared().postFocusTickerField(); });
+        elsewhere->setFocus();
+        QTRY_VERIFY(elsewhere->hasFocus());
+        QTest::keyClick(elsewhere, Qt::Key_K, Qt::ControlModifier);
+        QVERIFY(input->field()->hasFocus());
+        QCOMPARE(input->findChild<QLabel *>(u"shortcutHint"_s)->text(), u"Ctrl+K"_s);
+    }
+
+    void prefillAfterDelay()
+    {
+        build({u"AAPL"_s}, u"NVDA AV"_s);
+        QTest::qWait(1000);
+        QCOMPARE(input->query(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(input->query(), u"NVDA AV"_s, 3000);
+        QVERIFY(input->field()->hasFocus());
+        QVERIFY(input->suggestionsShown());
+    }
+
+    void prefillReadsTheEnvironment()
+    {
+        {
+            ScopedEnv env("KESTRELVIEW_TICKER_QUERY", "");
+            QCOMPARE(TickerInput::queryFromEnvironment(), std::optional(QString()));
+        }
+        qunsetenv("KESTRELVIEW_TICKER_QUERY");
+        QCOMPARE(TickerInput::queryFromEnvironment(), std::nullopt);
+    }
+};
+
+QTEST_MAIN(TestTickerInput)
+#include "tst_tickerinput.moc"
