@@ -4,7 +4,7 @@
 #include "model/Palette.h"
 #include "store/Defaults.h"
 #include "ui/common/ContinuousRect.h"
-#include "ui/common/Fonts.h"
+#include "ui/common/SystemFont.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -26,7 +26,7 @@ MultiPeriodChips::MultiPeriodChips(QWidget *parent) : MultiPeriodChips(Defaults:
 
 MultiPeriodChips::MultiPeriodChips(Defaults &defaults, QWidget *parent) : QWidget(parent), m_defaults(defaults)
 {
-    setFont(systemFont(11.5, QFont::DemiBold));
+    setFont(systemFont(QFont(), 11.5, QFont::DemiBold));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

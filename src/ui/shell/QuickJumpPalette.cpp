@@ -5,7 +5,7 @@
 #include "store/Defaults.h"
 #include "store/Store.h"
 #include "ui/common/ContinuousRect.h"
-#include "ui/common/Fonts.h"
+#include "ui/common/SystemFont.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/shell/QuickJumpTrigger.h"
 
@@ -103,7 +103,7 @@ class KeyCap : public QWidget {
 public:
     explicit KeyCap(QWidget *parent) : QWidget(parent)
     {
-        setFont(systemFont(10, QFont::DemiBold));
+        setFont(systemFont(QFont(), 10, QFont::DemiBold));
         const QFontMetricsF metrics(font());
         setFixedSize(int(std::ceil(metrics.horizontalAdvance(text) + 10)), int(std::ceil(metrics.height() + 4)));
     }
@@ -173,13 +173,13 @@ public:
         setMouseTracking(true);
         setFocusPolicy(Qt::NoFocus);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); // as tall as its rows, scrolled past 380
-        m_headerFont = systemFont(10.5, QFont::Bold);
+        m_headerFont = systemFont(QFont(), 10.5, QFont::Bold);
         m_headerFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
         m_headerFont.setCapitalization(QFont::AllUppercase);
-        m_nameFont = systemFont(13.5, QFont::DemiBold);
-        m_detailFont = systemFont(10);
-        m_emojiFont = systemFont(16);
-        m_badgeFont = systemFont(10.5, QFont::DemiBold);
+        m_nameFont = systemFont(QFont(), 13.5, QFont::DemiBold);
+        m_detailFont = systemFont(QFont(), 10);
+        m_emojiFont = systemFont(QFont(), 16);
+        m_badgeFont = systemFont(QFont(), 10.5, QFont::DemiBold);
     }
 
     std::function<void(int)> onHover;
@@ -410,7 +410,7 @@ QuickJumpPalette::QuickJumpPalette(Store &store, QWidget *host, QuickJumpOptions
     row->addWidget(new SymbolView(u"magnifyingglass"_s, 16, secondaryColour, fieldRow), 0, Qt::AlignVCenter);
     m_field = new QLineEdit(fieldRow);
     m_field->setFrame(false);
-    m_field->setFont(systemFont(18));
+    m_field->setFont(systemFont(QFont(), 18));
     m_field->setPlaceholderText(tr("Jump to a list…"));
     QPalette fieldPalette = m_field->palette();
     fieldPalette.setColor(QPalette::Base, Qt::transparent);
@@ -424,7 +424,7 @@ QuickJumpPalette::QuickJumpPalette(Store &store, QWidget *host, QuickJumpOptions
     m_empty->setTextFormat(Qt::PlainText);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setMargin(22); // unlike contents margins, counted in its size hint
-    m_empty->setFont(systemFont(12));
+    m_empty->setFont(systemFont(QFont(), 12));
     QPalette emptyPalette = m_empty->palette();
     emptyPalette.setColor(QPalette::WindowText, secondaryColour(emptyPalette));
     m_empty->setPalette(emptyPalette);

@@ -7,7 +7,7 @@
 #include "store/Store.h"
 #include "ui/common/BrandMark.h"
 #include "ui/common/ContinuousRect.h"
-#include "ui/common/Fonts.h"
+#include "ui/common/SystemFont.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/rankings/MultiPeriodChips.h"
 #include "ui/shell/FeatureFlagsSection.h"
@@ -121,14 +121,14 @@ Rows *addSection(QVBoxLayout *form, QWidget *parent, const QString &header, cons
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     if (!header.isEmpty()) {
-        auto *title = plainLabel(header, section, systemFont(13, QFont::DemiBold));
+        auto *title = plainLabel(header, section, systemFont(QFont(), 13, QFont::DemiBold));
         title->setContentsMargins(10, 0, 0, 0);
         layout->addWidget(title);
     }
     auto *card = new Rows(section, true);
     layout->addWidget(card);
     if (!footer.isEmpty()) {
-        auto *note = plainLabel(footer, section, systemFont(10), true);
+        auto *note = plainLabel(footer, section, systemFont(QFont(), 10), true);
         note->setWordWrap(true);
         note->setContentsMargins(10, 0, 10, 0);
         layout->addWidget(note);
@@ -164,8 +164,8 @@ SettingsView::SettingsView(Store &store, SettingsOptions options, QWidget *paren
         row->addWidget(new BrandTile(44, card), 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(plainLabel(u"Kestrelview"_s, card, systemFont(13, QFont::Bold)));
-        auto *version = selectable(plainLabel(Support::versionLine(), card, systemFont(10), true));
+        texts->addWidget(plainLabel(u"Kestrelview"_s, card, systemFont(QFont(), 13, QFont::Bold)));
+        auto *version = selectable(plainLabel(Support::versionLine(), card, systemFont(QFont(), 10), true));
         version->setObjectName(u"versionLine"_s);
         texts->addWidget(version);
         row->addLayout(texts, 1);
@@ -184,9 +184,9 @@ SettingsView::SettingsView(Store &store, SettingsOptions options, QWidget *paren
         auto *signedIn = new Rows(states);
         m_signedIn = signedIn;
         QHBoxLayout *who = signedIn->addRow();
-        who->addWidget(plainLabel(tr("Signed in as"), m_signedIn, systemFont(13)));
+        who->addWidget(plainLabel(tr("Signed in as"), m_signedIn, systemFont(QFont(), 13)));
         who->addStretch(1);
-        m_email = plainLabel({}, signedIn, systemFont(13), true);
+        m_email = plainLabel({}, signedIn, systemFont(QFont(), 13), true);
         m_email->setObjectName(u"accountEmail"_s);
         who->addWidget(m_email);
         QHBoxLayout *actions = signedIn->addRow();
@@ -204,7 +204,7 @@ SettingsView::SettingsView(Store &store, SettingsOptions options, QWidget *paren
         const QString site = Endpoints::builtInWeb().host();
         auto *caption = plainLabel(
             tr("Sign in with your Kestrelview account to sync your comparison lists with %1.").arg(site), m_signedOut,
-            systemFont(12), true);
+            systemFont(QFont(), 12), true);
         caption->setWordWrap(true);
         signedOut->addRow()->addWidget(caption, 1);
         m_signIn = button(tr("Sign In…"), u"signIn"_s, m_signedOut);
@@ -231,9 +231,9 @@ SettingsView::SettingsView(Store &store, SettingsOptions options, QWidget *paren
     {
         Rows *card = addSection(form, this, tr("Support"));
         QHBoxLayout *email = card->addRow();
-        email->addWidget(plainLabel(tr("Email"), card, systemFont(13)));
+        email->addWidget(plainLabel(tr("Email"), card, systemFont(QFont(), 13)));
         email->addStretch(1);
-        auto *address = selectable(plainLabel(QString(Support::address), card, systemFont(13), true));
+        auto *address = selectable(plainLabel(QString(Support::address), card, systemFont(QFont(), 13), true));
         address->setObjectName(u"supportAddress"_s);
         email->addWidget(address, 0, Qt::AlignVCenter);
         email->addSpacing(6 - email->spacing());
@@ -247,7 +247,7 @@ SettingsView::SettingsView(Store &store, SettingsOptions options, QWidget *paren
         setCopiedEmail(false);
 
         QHBoxLayout *mail = card->addRow();
-        mail->addWidget(plainLabel(tr("Questions, bug reports or feature ideas."), card, systemFont(12), true));
+        mail->addWidget(plainLabel(tr("Questions, bug reports or feature ideas."), card, systemFont(QFont(), 12), true));
         mail->addStretch(1);
         auto *compose = button(tr("Email Support…"), u"emailSupport"_s, card);
         connect(compose, &QPushButton::clicked, this, [] { Support::compose(); });
