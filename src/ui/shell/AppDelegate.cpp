@@ -25,11 +25,11 @@ Store::Setup storeSetup(AppDelegate::Setup &setup)
 }
 
 // Makes a window that exists once at most, shows it and brings it forward.
-template <class Window>
-void present(QPointer<Window> &window)
+template <class Window, class Make>
+void present(QPointer<Window> &window, Make make)
 {
     if (!window)
-        window = new Window;
+        window = make();
     window->show();
     window->raise();
     window->activateWindow();
@@ -122,9 +122,15 @@ MainWindow *AppDelegate::mainWindow() const
     return nullptr;
 }
 
-void AppDelegate::openTour() { present(m_tour); }
+void AppDelegate::openTour()
+{
+    present(m_tour, [] { return new TourWindow; });
+}
 
-void AppDelegate::openSettings() { present(m_settings); }
+void AppDelegate::openSettings()
+{
+    present(m_settings, [this] { return new SettingsWindow(*m_store, {.defaults = &m_defaults, .flags = &m_flags}); });
+}
 
 void AppDelegate::windowClosed()
 {

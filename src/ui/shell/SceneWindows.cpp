@@ -1,7 +1,6 @@
 #include "ui/shell/SceneWindows.h"
 
 #include "ui/common/WindowRegistry.h"
-#include "ui/shell/placeholder/SettingsPlaceholder.h"
 #include "ui/shell/placeholder/TourPlaceholder.h"
 
 #include <QVBoxLayout>
@@ -27,13 +26,11 @@ TourWindow::TourWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     WindowRegistry::shared().add(this, WindowKind::tour);
 }
 
-SettingsWindow::SettingsWindow(QWidget *parent) : QWidget(parent, Qt::Window)
+SettingsWindow::SettingsWindow(Store &store, SettingsOptions options, QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(QStringLiteral("Kestrelview Settings"));
-    auto *content = new SettingsPlaceholder(this);
-    content->setFixedWidth(formWidth);
-    fill(*this, content);
+    fill(*this, new SettingsView(store, options, this));
     WindowRegistry::shared().add(this, WindowKind::main);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/shell/SettingsView.h"
+
 #include <QSize>
 #include <QWidget>
 
@@ -22,7 +24,7 @@ class SettingsWindow : public QWidget {
 public:
     static constexpr int formWidth = 460;
 
-    explicit SettingsWindow(QWidget *parent = nullptr);
+    explicit SettingsWindow(Store &store, SettingsOptions options = {}, QWidget *parent = nullptr);
 };
 
 } // namespace kv
