@@ -162,15 +162,15 @@ private slots:
         QStringList details;
         for (const JumpTarget &t : targets)
             details << t.detail;
-        QCOMPARE(details, (QStringList{u"3 tickers · 1Y"_s, u"4 tickers · 1Y"_s, u"Empty"_s, u"1 tickers · COVID Crash"_s,
-                                       u"1 tickers · Scenario"_s, u"1 tickers · Custom range"_s, u"2 tickers · YTD"_s}));
+        QCOMPARE(details, (QStringList{u"3 tickers · 1Y"_s, u"4 tickers · 1Y"_s, u"Empty"_s, u"1 ticker · COVID Crash"_s,
+                                       u"1 ticker · Scenario"_s, u"1 ticker · Custom range"_s, u"2 tickers · YTD"_s}));
         QCOMPARE(targets[0].item, SidebarItem::list(id));
         QCOMPARE(targets[0].id(), u"list:"_s + id.toString(QUuid::WithoutBraces).toUpper());
         QCOMPARE(targets[0].name, u"Core"_s);
         QCOMPARE(targets[0].tickers, lists[0].tickers);
         QVERIFY(!targets[0].category && !targets[0].emoji);
         // Without a scenario table every scenario reads as unknown.
-        QCOMPARE(quickjump::myTargets({lists[3]}, {}).first().detail, u"1 tickers · Scenario"_s);
+        QCOMPARE(quickjump::myTargets({lists[3]}, {}).first().detail, u"1 ticker · Scenario"_s);
     }
 
     void curatedEntries()

@@ -1,5 +1,7 @@
 #include "ui/shell/QuickJumpMatch.h"
 
+#include "ui/shell/SidebarTexts.h"
+
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
@@ -155,8 +157,7 @@ std::optional<int> initialsScore(const Chars &text, const Chars &word)
 
 QString tickerCount(const QStringList &tickers, const QString &benchmark)
 {
-    const qsizetype n = tickers.size() + (tickers.contains(benchmark) ? 0 : 1);
-    return QString::number(n) + u" tickers"_s;
+    return sidebar::tickerCountText(sidebar::comparedCount(tickers, benchmark));
 }
 
 QString periodText(const quickjump::ListSource &list, const quickjump::ScenarioLabel &scenarioLabel)
