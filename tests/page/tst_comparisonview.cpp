@@ -541,6 +541,7 @@ private slots:
         QCOMPARE(one(), before);
         // The summary follows the new list by itself.
         QCOMPARE(std::get<1>(before)[0]->shown(), SummaryStrip::cards(*store.comparison(), "SPY"));
+        shoot("second list");
 
         // The jump bar's items reach the page's sections.
         const QList<PillButton *> items = std::get<3>(before)[0]->items();
@@ -552,7 +553,6 @@ private slots:
         QCOMPARE(std::get<4>(before)[0]->selection(), RankingsTab::multiPeriod);
         items[1]->click();
         QCOMPARE(page.rankingsTab(), RankingsTab::metrics);
-        shoot("two lists");
     }
 
     void jumpsAndTabs()

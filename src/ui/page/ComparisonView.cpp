@@ -771,7 +771,9 @@ void ComparisonView::setPeriodsPinned(bool pinned)
 void ComparisonView::placePinnedBar()
 {
     const QRect viewport(m_scroll->viewport()->mapTo(this, QPoint(0, 0)), m_scroll->viewport()->size());
-    const int height = m_pinnedBar->sizeHint().height();
+    // The presets wrap onto more rows as the width runs short.
+    const int height = m_pinnedBar->hasHeightForWidth() ? m_pinnedBar->heightForWidth(viewport.width())
+                                                        : m_pinnedBar->sizeHint().height();
     const auto *opacity = static_cast<QGraphicsOpacityEffect *>(m_pinnedBar->graphicsEffect());
     // Moves in from the top edge as it fades in.
     const int offset = -qRound(height * (1.0 - opacity->opacity()));
