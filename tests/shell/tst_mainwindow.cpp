@@ -1,11 +1,14 @@
 #include "ShellHarness.h"
 
+#include "ui/shell/CuratedSections.h"
 #include "ui/shell/SceneWindows.h"
 #include "ui/shell/StartView.h"
 #include "ui/shell/SyncLoop.h"
 #include "ui/page/ComparisonView.h"
 #include "ui/shell/placeholder/HelpSheetPlaceholder.h"
-#include "ui/shell/placeholder/QuickJumpPlaceholder.h"
+#include "ui/shell/QuickJumpPalette.h"
+
+#include <QLineEdit>
 
 #include <QDialog>
 #include <QMessageBox>
@@ -82,9 +85,9 @@ private slots:
 
         // "Browse Curated Lists" opens the curated section and stays here.
         StartView *start = window.startView();
-        QVERIFY(!shell.backend.defaults->boolValue(MainWindow::curatedExpandedKey));
+        QVERIFY(!shell.backend.defaults->boolValue(curated::expandedKey));
         QTest::mouseClick(start->browseCuratedButton(), Qt::LeftButton);
-        QVERIFY(shell.backend.defaults->boolValue(MainWindow::curatedExpandedKey));
+        QVERIFY(shell.backend.defaults->boolValue(curated::expandedKey));
         QCOMPARE(window.startView(), start);
 
         // "New Comparison List" makes a list and shows it.
@@ -141,15 +144,15 @@ private slots:
         QVERIFY(!shell.app->tourWindow());
 
         QTRY_VERIFY(window.quickJumpShown());
-        QVERIFY(window.quickJump()->isVisible());
+        QTRY_VERIFY(window.quickJump() && window.quickJump()->isVisible());
         QVERIFY(!shell.app->tourWindow());
         QTRY_VERIFY(shell.app->tourWindow() && shell.app->tourWindow()->isVisible());
         QCOMPARE(shell.app->tourWindow()->windowTitle(), u"Kestrelview Tour"_s);
         QCOMPARE(shell.app->tourWindow()->minimumSize(), TourWindow::minimumContentSize);
 
-        QTest::keyClick(window.quickJump(), Qt::Key_Escape);
+        QTest::keyClick(window.quickJump()->field(), Qt::Key_Escape);
         QVERIFY(!window.quickJumpShown());
-        QVERIFY(!window.quickJump()->isVisible());
+        QTRY_VERIFY(!window.quickJump() || !window.quickJump()->isVisible());
     }
 
     void noHooksWithoutTheirVariables()

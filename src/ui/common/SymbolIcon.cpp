@@ -175,6 +175,22 @@ const QHash<QString, Drawing> &drawings()
              p.addPath(polyline({{10, 4.5}, {10, 19.5}}));
              return Shape{p, {}};
          }},
+        {QStringLiteral("list.bullet.rectangle"),
+         [] {
+             QPainterPath p = roundedRect({3, 4.5, 18, 15}, 2.5);
+             QPainterPath bullets;
+             for (qreal y : {9.0, 12.0, 15.0}) {
+                 p.addPath(polyline({{10, y}, {17.5, y}}));
+                 bullets.addPath(circle({7, y}, 1.2));
+             }
+             return Shape{p, bullets};
+         }},
+        {QStringLiteral("return"),
+         [] {
+             QPainterPath p = polyline({{19, 5}, {19, 14}, {6, 14}});
+             p.addPath(polyline({{10, 10}, {6, 14}, {10, 18}}));
+             return Shape{p, {}};
+         }},
         {QStringLiteral("square.grid.3x3"),
          [] {
              QPainterPath p;

@@ -10,8 +10,10 @@
 #include "ui/shell/StartView.h"
 #include "ui/shell/SyncLoop.h"
 #include "ui/shell/placeholder/HelpSheetPlaceholder.h"
-#include "ui/shell/placeholder/QuickJumpPlaceholder.h"
-#include "ui/shell/placeholder/SidebarPlaceholder.h"
+#include "ui/shell/QuickJumpPalette.h"
+#include "ui/shell/QuickJumpTrigger.h"
+#include "ui/shell/CuratedSections.h"
+#include "ui/shell/SidebarView.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -46,7 +48,7 @@ MainWindow::MainWindow(AppDelegate &app, QWidget *parent)
     m_splitter->setChildrenCollapsible(false);
     layout->addWidget(m_splitter);
 
-    m_sidebar = new SidebarPlaceholder(m_store);
+    m_sidebar = new SidebarView(m_store, m_app.defaults());
     m_sidebar->setMinimumWidth(sidebarMinimumWidth);
     m_sidebar->setMaximumWidth(sidebarMaximumWidth);
     m_splitter->addWidget(m_sidebar);
@@ -67,9 +69,10 @@ MainWindow::MainWindow(AppDelegate &app, QWidget *parent)
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({sidebarIdealWidth, defaultContentSize.width() - sidebarIdealWidth});
 
-    m_quickJump = new QuickJumpPlaceholder(central);
-    m_quickJump->hide();
-    connect(m_quickJump, &QuickJumpPlaceholder::closeRequested, this, [this] { setQuickJumpShown(false); });
+    // The palette flag: "/" in this window or "Jump to List…" sets it, the palette clears it.
+    m_quickJump = new QuickJumpTrigger(this);
+    presentQuickJump(*m_quickJump, m_store, central, {.query = m_app.environment().quickJumpQuery});
+    connect(m_quickJump, &QuickJumpTrigger::presentedChanged, this, &MainWindow::quickJumpShownChanged);
 
     setCentralWidget(central);
     m_menus = new AppMenus(*menuBar(), *this, m_app);
@@ -101,20 +104,13 @@ MainWindow::~MainWindow() = default;
 
 StartView *MainWindow::startView() const { return qobject_cast<StartView *>(m_detail.data()); }
 
-void MainWindow::setQuickJumpShown(bool shown)
+bool MainWindow::quickJumpShown() const { return m_quickJump->isPresented(); }
+
+void MainWindow::setQuickJumpShown(bool shown) { m_quickJump->setPresented(shown); }
+
+QuickJumpPalette *MainWindow::quickJump() const
 {
-    if (m_quickJumpShown == shown)
-        return;
-    m_quickJumpShown = shown;
-    if (shown) {
-        placeQuickJump();
-        m_quickJump->show();
-        m_quickJump->raise();
-        m_quickJump->setFocus();
-    } else {
-        m_quickJump->hide();
-    }
-    emit quickJumpShownChanged(shown);
+    return centralWidget() ? centralWidget()->findChild<QuickJumpPalette *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 void MainWindow::showEvent(QShowEvent *event)
@@ -126,11 +122,6 @@ void MainWindow::showEvent(QShowEvent *event)
     }
 }
 
-void MainWindow::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
-    placeQuickJump();
-}
 
 void MainWindow::firstShown()
 {
@@ -162,22 +153,12 @@ void MainWindow::showDetail()
         next = page;
     } else {
         next = new StartView([this] { m_store.addList(); },
-                             [this] { m_app.defaults().setValue(curatedExpandedKey, true); }, m_detailHost);
+                             [this] { curated::setExpanded(m_app.defaults(), true); }, m_detailHost);
     }
     delete m_detail.data();
     m_detail = next;
     m_detailHost->layout()->addWidget(next);
     m_toolbarRow->setVisible(showsList);
-}
-
-void MainWindow::placeQuickJump()
-{
-    if (!m_quickJump)
-        return;
-    const QRect area = m_splitter->geometry();
-    const QSize size = m_quickJump->sizeHint().boundedTo(area.size());
-    const int top = area.top() + area.height() / 6;
-    m_quickJump->setGeometry(area.left() + (area.width() - size.width()) / 2, top, size.width(), size.height());
 }
 
 void MainWindow::selectionChanged()

@@ -12,7 +12,8 @@ namespace kv {
 
 class AppDelegate;
 class AppMenus;
-class QuickJumpPlaceholder;
+class QuickJumpPalette;
+class QuickJumpTrigger;
 class StartView;
 class Store;
 class SyncLoop;
@@ -33,13 +34,12 @@ public:
     static constexpr int sidebarIdealWidth = 260;
     static constexpr int sidebarMaximumWidth = 340;
     static constexpr int hookDelayMs = 500;
-    static inline const QString curatedExpandedKey = QStringLiteral("curatedExpanded");
 
     explicit MainWindow(AppDelegate &app, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // The palette flag: the quick-jump palette is shown while it is set.
-    bool quickJumpShown() const { return m_quickJumpShown; }
+    bool quickJumpShown() const;
     void setQuickJumpShown(bool shown);
 
     QWidget *sidebar() const { return m_sidebar; }
@@ -47,7 +47,8 @@ public:
     // The detail column's view: the comparison page or the start view.
     QWidget *detail() const { return m_detail; }
     StartView *startView() const;
-    QuickJumpPlaceholder *quickJump() const { return m_quickJump; }
+    // The palette while it is shown.
+    QuickJumpPalette *quickJump() const;
     QMessageBox *importOfferAlert() const { return m_importOffer; }
     QDialog *helpSheet() const { return m_helpSheet; }
     AppMenus &menus() const { return *m_menus; }
@@ -62,12 +63,10 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void firstShown();
     void showDetail();
-    void placeQuickJump();
     void selectionChanged();
     void followSignIn();
     void showHelpSheet();
@@ -81,11 +80,10 @@ private:
     QWidget *m_detailHost = nullptr;
     QWidget *m_toolbarRow = nullptr;
     QPointer<QWidget> m_detail;
-    QuickJumpPlaceholder *m_quickJump = nullptr;
+    QuickJumpTrigger *m_quickJump = nullptr;
     QPointer<QDialog> m_helpSheet;
     QPointer<QMessageBox> m_importOffer;
     SyncLoop *m_syncLoop = nullptr;
-    bool m_quickJumpShown = false;
     bool m_shownOnce = false;
     bool m_signedIn = false;
 };

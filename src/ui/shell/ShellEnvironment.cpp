@@ -9,6 +9,7 @@ ShellEnvironment ShellEnvironment::from(const QProcessEnvironment &environment)
     if (environment.contains(QStringLiteral("KESTRELVIEW_APPEARANCE")))
         shell.appearance = environment.value(QStringLiteral("KESTRELVIEW_APPEARANCE"));
     shell.quickJump = environment.contains(QStringLiteral("KESTRELVIEW_QUICKJUMP"));
+    shell.quickJumpQuery = environment.value(QStringLiteral("KESTRELVIEW_QUICKJUMP"));
     shell.tour = environment.contains(QStringLiteral("KESTRELVIEW_TOUR"));
     return shell;
 }

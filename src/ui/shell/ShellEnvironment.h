@@ -16,6 +16,7 @@ struct ShellEnvironment {
     std::optional<SnapshotOptions> snapshot = std::nullopt;
     std::optional<QString> appearance = std::nullopt;
     bool quickJump = false; // present, whatever its value
+    QString quickJumpQuery; // its value: the palette's first query
     bool tour = false;      // present, whatever its value
 
     bool screenshotMode() const { return snapshot.has_value(); }

@@ -1,0 +1,56 @@
+#include "ui/shell/SidebarStyle.h"
+
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QWidget>
+
+namespace kv::sidebar {
+
+QFont font(qreal pixels, QFont::Weight weight)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96;
+    QFont f;
+    f.setPointSizeF(pixels * 72 / dpi);
+    f.setWeight(weight);
+    return f;
+}
+
+QColor withOpacity(QColor colour, qreal opacity)
+{
+    colour.setAlphaF(float(colour.alphaF() * opacity));
+    return colour;
+}
+
+QColor blend(const QColor &from, const QColor &to, qreal amount)
+{
+    const auto channel = [amount](float a, float b) { return float(a + (b - a) * amount); };
+    return QColor::fromRgbF(channel(from.redF(), to.redF()), channel(from.greenF(), to.greenF()),
+                            channel(from.blueF(), to.blueF()));
+}
+
+QColor primary(const QPalette &palette, qreal opacity) { return withOpacity(palette.color(QPalette::WindowText), opacity); }
+QColor secondary(const QPalette &palette) { return primary(palette, 0.55); }
+QColor tertiary(const QPalette &palette) { return primary(palette, 0.3); }
+
+QLinearGradient gradient(const QColor &colour, const QRectF &rect)
+{
+    QLinearGradient g(rect.topLeft(), rect.bottomLeft());
+    g.setColorAt(0, colour.lighter(112));
+    g.setColorAt(1, colour);
+    return g;
+}
+
+QString plainToolTip(const QString &text)
+{
+    return text.isEmpty() ? QString() : QStringLiteral("<p>%1</p>").arg(text.toHtmlEscaped());
+}
+
+void popUnder(QMenu *menu, QWidget *anchor)
+{
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
+}
+
+} // namespace kv::sidebar

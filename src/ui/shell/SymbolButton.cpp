@@ -1,0 +1,66 @@
+#include "ui/shell/SymbolButton.h"
+
+#include "ui/common/SymbolIcon.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace kv {
+
+SymbolButton::SymbolButton(const QString &symbol, qreal symbolSize, Colour tint, QWidget *parent)
+    : QAbstractButton(parent), m_symbol(symbol), m_symbolSize(symbolSize), m_tint(std::move(tint))
+{
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void SymbolButton::setTint(Colour tint)
+{
+    m_tint = std::move(tint);
+    update();
+}
+
+void SymbolButton::setTitleColour(Colour colour)
+{
+    m_titleColour = std::move(colour);
+    update();
+}
+
+QSize SymbolButton::sizeHint() const
+{
+    // A symbol is drawn a little larger than its point size, as glyphs are.
+    const qreal side = std::ceil(m_symbolSize * 1.2);
+    if (text().isEmpty())
+        return {int(side), int(side)};
+    const QFontMetricsF metrics(font());
+    return {int(std::ceil(side + titleGap + metrics.horizontalAdvance(text()))),
+            int(std::ceil(std::max(side, metrics.height())))};
+}
+
+QSize SymbolButton::minimumSizeHint() const
+{
+    const qreal side = std::ceil(m_symbolSize * 1.2);
+    return {int(side), int(sizeHint().height())};
+}
+
+void SymbolButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor tint = m_tint ? m_tint(palette()) : palette().color(QPalette::WindowText);
+    const qreal side = std::ceil(m_symbolSize * 1.2);
+    const QRectF symbolRect(0, (height() - side) / 2, side, side);
+    Symbol::paint(painter, m_symbol, symbolRect, isDown() ? tint.darker(130) : tint);
+    if (text().isEmpty())
+        return;
+    const QFontMetricsF metrics(font());
+    const qreal x = side + titleGap;
+    painter.setFont(font());
+    painter.setPen(m_titleColour ? m_titleColour(palette()) : tint);
+    const QString title = metrics.elidedText(text(), Qt::ElideRight, width() - x);
+    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, title);
+}
+
+} // namespace kv

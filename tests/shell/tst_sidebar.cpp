@@ -1,0 +1,527 @@
+// The sidebar driven as a user would, against a real Store with a temporary
+// data folder (lists and the cached catalogue written there) and temporary
+// user defaults; signed out.
+#include "model/Palette.h"
+#include "store/StoreHarness.h"
+#include "support/UrlRecorder.h"
+#include "ui/common/AppNotifier.h"
+#include "ui/common/Appearance.h"
+#include "ui/shell/AccountFooter.h"
+#include "ui/shell/CuratedSections.h"
+#include "ui/shell/ListActions.h"
+#include "ui/shell/SidebarRows.h"
+#include "ui/shell/SidebarView.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+
+using namespace kv;
+using namespace kv::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QJsonObject category(const QString &id, const QString &label, int order)
+{
+    return {{u"id"_s, id}, {u"label"_s, label}, {u"order"_s, order}};
+}
+
+QJsonObject collection(const QString &id, const QString &name, const QString &category, const QStringList &tickers,
+                       std::optional<QString> emoji = std::nullopt)
+{
+    QJsonObject o{{u"id"_s, id}, {u"name"_s, name}, {u"category"_s, category},
+                  {u"tickers"_s, QJsonArray::fromStringList(tickers)}};
+    if (emoji)
+        o.insert(u"emoji"_s, *emoji);
+    return o;
+}
+
+// Two categories labelled alike, and one without collections.
+QByteArray sampleCatalog()
+{
+    const QJsonObject root{
+        {u"categories"_s, QJsonArray{category(u"growth"_s, u"Themes"_s, 2), category(u"value"_s, u"Themes"_s, 1),
+                                     category(u"unused"_s, u"Unused"_s, 0)}},
+        {u"collections"_s,
+         QJsonArray{collection(u"ai"_s, u"AI Leaders"_s, u"growth"_s, {u"NVDA"_s, u"MSFT"_s, u"GOOGL"_s, u"AMD"_s}),
+                    collection(u"chips"_s, u"<i>Chips</i>"_s, u"growth"_s, {u"NVDA"_s, u"SPY"_s}, u"🔌"_s),
+                    collection(u"div"_s, u"Dividends"_s, u"value"_s, {u"KO"_s, u"PG"_s})}}};
+    return QJsonDocument(root).toJson();
+}
+
+QStringList actionTexts(const QMenu &menu)
+{
+    QStringList out;
+    for (const QAction *action : menu.actions())
+        out.append(action->isSeparator() ? u"-"_s : action->text());
+    return out;
+}
+
+QAction *actionNamed(const QMenu &menu, const QString &text)
+{
+    for (QAction *action : menu.actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+QStringList rowNames(const SidebarView &view)
+{
+    QStringList out;
+    for (const SidebarRow *row : view.listRows())
+        out.append(row->list().name);
+    return out;
+}
+
+void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+
+} // namespace
+
+class TestSidebar : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<StoreHarness> h;
+    std::unique_ptr<SidebarView> view;
+    ComparisonList tech, solo, empty;
+
+    Store &store() { return *h->store; }
+
+    // The store opened on the lists and catalogue written so far, with the
+    // sidebar shown in an active window.
+    SidebarView &show(int width = 260)
+    {
+        h->open();
+        view = std::make_unique<SidebarView>(store(), *h->defaults);
+        view->resize(width, 760);
+        view->show();
+        view->activateWindow();
+        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(view.get());
+        return *view;
+    }
+
+    void writeCatalog(const QByteArray &bytes) { StoreHarness::writeFile(h->data.file(u"collections.json"_s), bytes); }
+
+    SidebarRow *rowOf(const QUuid &id)
+    {
+        for (SidebarRow *row : view->listRows())
+            if (row->list().id == id)
+                return row;
+        return nullptr;
+    }
+
+    // The menu of a row's actions button, opened by clicking it.
+    QMenu *openActions(SidebarRow *row)
+    {
+        QTest::mouseMove(row);
+        if (!row->actionsButton()->isVisible())
+            return nullptr;
+        click(row->actionsButton());
+        return row->actionsButton()->openMenu();
+    }
+
+private slots:
+    void init()
+    {
+        h = std::make_unique<StoreHarness>();
+        tech = StoreHarness::makeList(u"Tech"_s, {u"AAPL"_s, u"MSFT"_s}, 3);
+        solo = StoreHarness::makeList(u"<b>x</b>"_s, {u"SPY"_s}, 2);
+        empty = StoreHarness::makeList(u"Nothing"_s, {}, 1);
+        h->writeLists({tech, solo, empty});
+    }
+
+    void cleanup()
+    {
+        view.reset();
+        h.reset();
+    }
+
+    // Rows in the store's order with their texts; outside text stays text.
+    void listRows()
+    {
+        SidebarView &v = show();
+        QCOMPARE(rowNames(v), (QStringList{u"Tech"_s, u"<b>x</b>"_s, u"Nothing"_s}));
+        QCOMPARE(v.emptyText(), QString());
+        QStringList details;
+        for (const SidebarRow *row : v.listRows())
+            details.append(row->detailText());
+        QCOMPARE(details, (QStringList{u"3 tickers · 1Y"_s, u"1 ticker · 1Y"_s, u"Empty"_s}));
+        QCOMPARE(rowOf(solo.id)->accessibleName(), u"<b>x</b>"_s);
+        QCOMPARE(rowOf(solo.id)->toolTip(), u"<p>&lt;b&gt;x&lt;/b&gt;</p>"_s);
+        // The store selected the first list at start; its actions button
+        // shows without the pointer.
+        QTest::mouseMove(v.addListRow());
+        QVERIFY(rowOf(tech.id)->isSelected());
+        QVERIFY(rowOf(tech.id)->actionsButton()->isVisible());
+        QVERIFY(!rowOf(solo.id)->actionsButton()->isVisible());
+        QVERIFY(rowOf(tech.id)->isProminent());
+        QVERIFY(!rowOf(solo.id)->isSelected());
+        QVERIFY(v.addListRow()->isVisible());
+        QCOMPARE(v.addListRow()->toolTip(), u"Create a new comparison list (Ctrl+N)"_s);
+    }
+
+    void swatches_data()
+    {
+        QTest::addColumn<QStringList>("tickers");
+        QTest::addColumn<QList<int>>("positions");
+        QTest::newRow("ten tickers, three dots") << QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s, u"F"_s,
+                                                                u"G"_s, u"H"_s, u"I"_s, u"J"_s}
+                                                 << QList<int>{0, 1, 2};
+        QTest::newRow("one ticker") << QStringList{u"A"_s} << QList<int>{0};
+        QTest::newRow("repeat keeps its colour") << QStringList{u"A"_s, u"B"_s, u"A"_s} << QList<int>{0, 1, 0};
+    }
+
+    void swatches()
+    {
+        QFETCH(QStringList, tickers);
+        QFETCH(QList<int>, positions);
+        QList<QColor> expected;
+        for (int p : positions)
+            expected.append(Palette::seriesColor(p));
+        QCOMPARE(sidebar::swatchColours(tickers), expected);
+
+        // Drawn: the first dot on top at the leading edge, one dot per colour.
+        QImage image(26, 14, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        sidebar::paintSwatches(painter, QRectF(0, 0, 26, 14), tickers, Qt::white);
+        painter.end();
+        QCOMPARE(image.pixelColor(4, 7), expected[0]);
+        QCOMPARE(image.pixelColor(21, 7) == Qt::white, expected.size() < 3);
+    }
+
+    // A click selects the list, which moves to the top and stays selected.
+    void clickSelectsAndMovesToTop()
+    {
+        SidebarView &v = show();
+        SidebarRow *row = rowOf(empty.id);
+        QVERIFY(!row->actionsButton()->isVisible());
+        click(row);
+        QCOMPARE(store().selection(), std::optional(SidebarItem::list(empty.id)));
+        QCOMPARE(v.listRows().first(), row);
+        QVERIFY(row->isSelected());
+        QVERIFY(!rowOf(tech.id)->isSelected());
+        QVERIFY(row->actionsButton()->isVisible());
+        QCOMPARE(rowNames(v), (QStringList{u"Nothing"_s, u"Tech"_s, u"<b>x</b>"_s}));
+    }
+
+    // Hovering brings the actions button on an unselected row; leaving takes it away.
+    void actionsButtonFollowsHover()
+    {
+        show();
+        SidebarRow *row = rowOf(solo.id);
+        QTest::mouseMove(row);
+        QTRY_VERIFY(row->isHovering());
+        QVERIFY(row->actionsButton()->isVisible());
+        QTest::mouseMove(rowOf(tech.id));
+        QTRY_VERIFY(!row->isHovering());
+        QVERIFY(!row->actionsButton()->isVisible());
+        QVERIFY(rowOf(tech.id)->actionsButton()->isVisible());
+    }
+
+    void noLists()
+    {
+        h->writeLists({});
+        SidebarView &v = show();
+        QVERIFY(v.listRows().isEmpty());
+        QCOMPARE(v.emptyText(), u"No lists yet"_s);
+        click(v.addListRow());
+        QCOMPARE(store().lists().size(), 1);
+        QCOMPARE(store().selection(), std::optional(SidebarItem::list(store().lists().first().id)));
+        QCOMPARE(v.emptyText(), QString());
+        QCOMPARE(v.listRows().size(), 1);
+        QVERIFY(v.listRows().first()->isSelected());
+    }
+
+    // Header and category rows open and close; only curated rows select.
+    void curatedSection()
+    {
+        writeCatalog(sampleCatalog());
+        SidebarView &v = show();
+        const auto selected = store().selection();
+        CuratedHeader *header = v.curatedHeader();
+        QVERIFY(header);
+        QCOMPARE(header->count(), 3);
+        QVERIFY(!header->isExpanded());
+        QCOMPARE(header->toolTip(), u"Browse ready-made lists curated by Kestrelview"_s);
+        QVERIFY(v.categoryRows().isEmpty());
+        QTest::mouseMove(header);
+        QTRY_VERIFY(header->isHovering());
+
+        click(header);
+        QVERIFY(curated::isExpanded(*h->defaults));
+        QVERIFY(header->isExpanded());
+        QCOMPARE(header->toolTip(), u"Hide curated lists"_s);
+        QCOMPARE(v.categoryRows().size(), 2); // the category without collections is left out
+        CategoryRow *value = v.categoryRows()[0];
+        CategoryRow *growth = v.categoryRows()[1];
+        QCOMPARE(value->label(), u"Themes"_s);
+        QCOMPARE(growth->count(), 2);
+        QVERIFY(v.featuredRows().isEmpty());
+
+        // Alike labels, different ids: each opens on its own.
+        click(growth);
+        QCOMPARE(h->defaults->stringValue(QString(curated::openCategoriesKey)), u"growth"_s);
+        QVERIFY(v.categoryExpanded(u"growth"_s));
+        QVERIFY(!v.categoryExpanded(u"value"_s));
+        QCOMPARE(v.featuredRows().size(), 2);
+        FeaturedRow *ai = v.featuredRows()[0];
+        FeaturedRow *chips = v.featuredRows()[1];
+        QCOMPARE(ai->emojiText(), u"📈"_s);
+        QCOMPARE(ai->detailText(), u"5 tickers"_s);
+        QCOMPARE(chips->emojiText(), u"🔌"_s);
+        QCOMPARE(chips->detailText(), u"2 tickers"_s);
+        QCOMPARE(chips->toolTip(), u"<p>&lt;i&gt;Chips&lt;/i&gt;</p>"_s);
+        QCOMPARE(store().selection(), selected);
+
+        click(chips);
+        QCOMPARE(store().selection(), std::optional(SidebarItem::featured(u"chips"_s)));
+        QVERIFY(chips->isSelected());
+        QVERIFY(!rowOf(tech.id)->isSelected());
+
+        // Collapsing keeps which categories are open.
+        click(header);
+        QVERIFY(v.categoryRows().isEmpty());
+        QVERIFY(v.featuredRows().isEmpty());
+        QCOMPARE(h->defaults->stringValue(QString(curated::openCategoriesKey)), u"growth"_s);
+        QCOMPARE(store().selection(), std::optional(SidebarItem::featured(u"chips"_s)));
+    }
+
+    void curatedAbsent_data()
+    {
+        QTest::addColumn<QByteArray>("catalog");
+        QTest::newRow("no catalogue") << QByteArray();
+        QTest::newRow("categories without collections")
+            << QJsonDocument(QJsonObject{{u"categories"_s, QJsonArray{category(u"a"_s, u"A"_s, 0)}},
+                                         {u"collections"_s, QJsonArray{}}})
+                   .toJson();
+    }
+
+    void curatedAbsent()
+    {
+        QFETCH(QByteArray, catalog);
+        if (!catalog.isEmpty())
+            writeCatalog(catalog);
+        curated::setExpanded(*h->defaults, true);
+        SidebarView &v = show();
+        QVERIFY(!v.curatedHeader());
+        QVERIFY(v.categoryRows().isEmpty());
+    }
+
+    // Two windows and the palette share the open states through the defaults.
+    void curatedStateShared()
+    {
+        writeCatalog(sampleCatalog());
+        SidebarView &first = show();
+        SidebarView second(store(), *h->defaults);
+        second.resize(260, 760);
+        second.show();
+        click(first.curatedHeader());
+        QVERIFY(second.curatedHeader()->isExpanded());
+        QCOMPARE(second.categoryRows().size(), 2);
+        // The palette opens a category by writing the text itself.
+        h->defaults->setValue(QString(curated::openCategoriesKey), u",value,"_s);
+        QCOMPARE(first.featuredRows().size(), 1);
+        QCOMPARE(second.featuredRows().first()->collection().id, u"div"_s);
+        click(second.categoryRows()[0]);
+        QVERIFY(first.featuredRows().isEmpty());
+        QCOMPARE(h->defaults->stringValue(QString(curated::openCategoriesKey)), QString());
+    }
+
+    void listActionsItems_data()
+    {
+        QTest::addColumn<bool>("withTickers");
+        QTest::newRow("with tickers") << true;
+        QTest::newRow("without tickers") << false;
+    }
+
+    // The row's button opens the items; the web item only for a list with tickers.
+    void listActionsItems()
+    {
+        QFETCH(bool, withTickers);
+        show();
+        const ComparisonList list = withTickers ? tech : empty;
+        QMenu *menu = openActions(rowOf(list.id));
+        QVERIFY(menu);
+        QVERIFY(menu->isVisible());
+        const QString web = u"Open on 127.0.0.1"_s;
+        QStringList expected{u"Rename…"_s, u"Duplicate"_s, web, u"-"_s, u"Delete"_s};
+        if (!withTickers)
+            expected.removeAll(web);
+        QCOMPARE(actionTexts(*menu), expected);
+        QCOMPARE(rowOf(list.id)->actionsButton()->toolTip(), u"List actions"_s);
+
+        if (withTickers) {
+            UrlRecorder browser(u"http"_s);
+            actionNamed(*menu, web)->trigger();
+            QCOMPARE(browser.urls, QList<QUrl>{*store().webURL(tech)});
+        }
+        menu->close();
+    }
+
+    // "Duplicate" makes and selects "Tech Copy" at the top.
+    void duplicate()
+    {
+        SidebarView &v = show();
+        click(rowOf(solo.id));
+        QMenu *menu = ListActions::menu(store(), tech);
+        actionNamed(*menu, u"Duplicate"_s)->trigger();
+        delete menu;
+        QCOMPARE(rowNames(v).first(), u"Tech Copy"_s);
+        QVERIFY(v.listRows().first()->isSelected());
+        QCOMPARE(store().selection(), std::optional(SidebarItem::list(v.listRows().first()->list().id)));
+        QCOMPARE(v.listRows().first()->list().tickers, tech.tickers);
+    }
+
+    // "Delete" from a row's context menu removes the row at once; the
+    // selection stays unless it was that list.
+    void deleteRow()
+    {
+        SidebarView &v = show();
+        SidebarRow *row = rowOf(solo.id);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), row->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(row, &event);
+        QMenu *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QCOMPARE(actionTexts(*menu).size(), 5);
+        actionNamed(*menu, u"Delete"_s)->trigger();
+        menu->close();
+        QCOMPARE(rowNames(v), (QStringList{u"Tech"_s, u"Nothing"_s}));
+        QCOMPARE(store().selection(), std::optional(SidebarItem::list(tech.id)));
+
+        menu = openActions(rowOf(tech.id));
+        actionNamed(*menu, u"Delete"_s)->trigger();
+        menu->close();
+        QCOMPARE(rowNames(v), QStringList{u"Nothing"_s});
+        QVERIFY(store().selection() != std::optional(SidebarItem::list(tech.id)));
+        QTest::qWait(0); // the removed rows go away later
+    }
+
+    void rename_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("trimmed") << u"  Chips  "_s << true << u"Chips"_s;
+        QTest::newRow("blank ignored") << u"   "_s << true << u"Tech"_s;
+        QTest::newRow("cut to 50") << QString(60, u'n') << true << QString(50, u'n');
+        QTest::newRow("markup kept as text") << u"<b>y</b>"_s << true << u"<b>y</b>"_s;
+        QTest::newRow("cancel") << u"Other"_s << false << u"Tech"_s;
+    }
+
+    // "Rename…" opens the alert with the current name; Save hands the text
+    // to the store, which trims, cuts and ignores a blank name.
+    void rename()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, save);
+        QFETCH(QString, name);
+        SidebarView &v = show();
+        QMenu *menu = openActions(rowOf(tech.id));
+        QVERIFY(menu);
+        actionNamed(*menu, u"Rename…"_s)->trigger();
+        menu->close();
+        QCOMPARE(store().renamingListID(), std::optional(tech.id));
+        QDialog *alert = v.renameAlert();
+        QVERIFY(alert);
+        QCOMPARE(alert->windowTitle(), u"Rename List"_s);
+        QCOMPARE(v.renameField()->text(), u"Tech"_s);
+
+        v.renameField()->clear();
+        QTest::keyClicks(v.renameField(), typed);
+        auto *buttons = alert->findChild<QDialogButtonBox *>();
+        click(buttons->button(save ? QDialogButtonBox::Save : QDialogButtonBox::Cancel));
+        QVERIFY(!v.renameAlert());
+        QCOMPARE(store().renamingListID(), std::nullopt);
+        QCOMPARE(rowOf(tech.id)->list().name, name);
+        QCOMPARE(v.draftName(), typed); // kept until the next request
+    }
+
+    // A rename asked for elsewhere (the page header) opens the same alert.
+    void renameFromElsewhere()
+    {
+        SidebarView &v = show();
+        store().setRenamingListID(solo.id);
+        QVERIFY(v.renameAlert());
+        QCOMPARE(v.renameField()->text(), u"<b>x</b>"_s);
+        QTest::keyClick(v.renameField(), Qt::Key_Escape);
+        QVERIFY(!v.renameAlert());
+        QCOMPARE(store().renamingListID(), std::nullopt);
+        QCOMPARE(rowOf(solo.id)->list().name, u"<b>x</b>"_s);
+    }
+
+    void quickSearchHint()
+    {
+        SidebarView &v = show();
+        QSignalSpy posted(&AppNotifier::shared(), &AppNotifier::openQuickJump);
+        click(v.quickSearchHint());
+        QCOMPARE(posted.size(), 1);
+        QCOMPARE(v.quickSearchHint()->toolTip(), u"Search your lists and the curated lists"_s);
+    }
+
+    void avatarLetter_data()
+    {
+        QTest::addColumn<std::optional<QString>>("email");
+        QTest::addColumn<QString>("letter");
+        QTest::newRow("lower case") << std::optional(u"me@example.com"_s) << u"M"_s;
+        QTest::newRow("none") << std::optional<QString>() << u"?"_s;
+        QTest::newRow("empty") << std::optional(QString()) << u"?"_s;
+        QTest::newRow("outside the basic plane") << std::optional(u"𝐚b@example.com"_s) << u"𝐚"_s;
+    }
+
+    void avatarLetter()
+    {
+        QFETCH(std::optional<QString>, email);
+        QFETCH(QString, letter);
+        QCOMPARE(AccountFooter::avatarLetter(email), letter);
+    }
+
+    void render_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("narrowest") << 220 << false;
+        QTest::newRow("widest, dark") << 340 << true;
+    }
+
+    // The whole sidebar drawn offscreen (saved beside the test for a look):
+    // the wordmark fills its width, the selected row is highlighted.
+    void render()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, dark);
+        writeCatalog(sampleCatalog());
+        curated::setExpanded(*h->defaults, true);
+        curated::setCategoryOpen(*h->defaults, u"growth"_s, true);
+        SidebarView &v = show(width);
+        if (dark)
+            v.setPalette(Appearance::darkPalette());
+        QTest::mouseMove(rowOf(solo.id));
+        QTRY_VERIFY(rowOf(solo.id)->actionsButton()->isVisible());
+        const QImage image = v.grab().toImage();
+        QCOMPARE(image.size(), v.size() * image.devicePixelRatio());
+        image.save(QCoreApplication::applicationDirPath() + u"/sidebar-%1%2.png"_s.arg(width).arg(dark ? "-dark" : ""));
+
+        SidebarBrand *brand = v.brand();
+        QCOMPARE(brand->height(), brand->heightForWidth(brand->width()));
+        QCOMPARE(brand->height(), int(std::ceil(SidebarBrand::heightFor(width - 36))));
+        SidebarRow *selected = rowOf(tech.id);
+        const QPoint inside = selected->mapTo(&v, QPoint(3, selected->height() / 2));
+        QCOMPARE(image.pixelColor(inside * image.devicePixelRatio()), v.palette().color(QPalette::Active, QPalette::Highlight));
+        // The names follow the appearance.
+        const SidebarRow *other = rowOf(empty.id);
+        QCOMPARE(Palette::isDark(other->palette()), dark);
+    }
+};
+
+QTEST_MAIN(TestSidebar)
+#include "tst_sidebar.moc"
