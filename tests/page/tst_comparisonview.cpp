@@ -16,6 +16,7 @@
 #include "ui/page/SectionJumpBar.h"
 #include "ui/page/SummaryStrip.h"
 #include "ui/page/TickerInput.h"
+#include "ui/shell/ListActions.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -241,6 +242,7 @@ private slots:
         QCOMPARE(description->text(), "<i>not italic</i>");
         QCOMPARE(description->textFormat(), Qt::PlainText);
         QVERIFY(button(page, "Save as My List"));
+        QVERIFY(visible<ListActionsButton>(page).isEmpty());  // curated lists have no actions menu
         const auto tables = visible<RankingTableSlot>(page);
         QCOMPARE(tables.size(), 1);
         QVERIFY(!tables[0]->editable());
@@ -541,6 +543,10 @@ private slots:
         QCOMPARE(one(), before);
         // The summary follows the new list by itself.
         QCOMPARE(std::get<1>(before)[0]->shown(), SummaryStrip::cards(*store.comparison(), "SPY"));
+        // The list actions act on the list shown.
+        const QList<ListActionsButton *> actions = visible<ListActionsButton>(page);
+        QCOMPARE(actions.size(), 1);
+        QCOMPARE(actions[0]->list().id, page.list()->id);
         shoot("second list");
 
         // The jump bar's items reach the page's sections.

@@ -21,6 +21,7 @@
 #include "ui/page/RelatedTickersBar.h"
 #include "ui/page/SummaryStrip.h"
 #include "ui/page/TickerInput.h"
+#include "ui/shell/ListActions.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -366,7 +367,7 @@ void ComparisonView::renderHeader()
             m_title = keep(new ListTitle(m_store, m_access == ListAccess::editable, m_header));
         m_title->setEditable(m_access == ListAccess::editable);
         titleRow->addWidget(m_title);
-        titleRow->addWidget(new ListActionsSlot(list, m_header));
+        titleRow->addWidget(new ListActionsButton(m_store, list, 16, std::nullopt, m_header));
     } else {
         QLabel *title = plainLabel(list.name, m_header);
         title->setObjectName(QStringLiteral("pageTitle"));

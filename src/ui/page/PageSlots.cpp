@@ -44,11 +44,6 @@ TickerLegendSlot::TickerLegendSlot(const ComparisonList &list, const std::option
 {
 }
 
-ListActionsSlot::ListActionsSlot(const ComparisonList &, QWidget *parent)
-    : SlotPlaceholder(QStringLiteral("ListActionsButton"), {}, 24, parent)
-{
-}
-
 ComparisonChartSlot::ComparisonChartSlot(const Comparison &comparison, const ComparisonList &list, bool intraday,
                                          bool logScale, bool zoomsToPinned, QWidget *parent)
     : SlotPlaceholder(QStringLiteral("ComparisonChart"),

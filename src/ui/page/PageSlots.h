@@ -39,12 +39,6 @@ public:
                      QWidget *parent = nullptr);
 };
 
-class ListActionsSlot : public SlotPlaceholder {
-    Q_OBJECT
-public:
-    explicit ListActionsSlot(const ComparisonList &list, QWidget *parent = nullptr);
-};
-
 class ComparisonChartSlot : public SlotPlaceholder {
     Q_OBJECT
 public:
