@@ -454,6 +454,8 @@ void ComparisonView::renderInputGroup()
         new TipAnchor(Tip::starterTickers, VerticalEdge::bottom, 24, m_tips, m_input, m_page);
     }
     m_input->setEditable(editable);
+    // Nothing of the group shows on a curated list; it would leave a gap.
+    m_inputGroup->setVisible(editable);
     // The related bar is built once per list.
     const QString key = related ? m_list->id.toString() : QStringLiteral("-");
     if (key == m_inputKey) {
