@@ -5,11 +5,22 @@
 #include "ui/common/TipAnchor.h"
 #include "ui/page/ComparisonView.h"
 #include "ui/page/EmptyStateView.h"
+#include "ui/page/LateStarterNote.h"
+#include "ui/page/PageBlocks.h"
 #include "ui/page/PageSlots.h"
+#include "ui/page/PeriodBar.h"
+#include "ui/page/PillButton.h"
+#include "ui/page/PresetsBar.h"
+#include "ui/page/RefreshButton.h"
 #include "ui/page/RelatedTickersBar.h"
+#include "ui/page/SectionJumpBar.h"
+#include "ui/page/SummaryStrip.h"
+#include "ui/page/TickerInput.h"
+#include "ui/shell/ListActions.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -45,9 +56,15 @@ QList<T *> visible(const QWidget &root)
     return found;
 }
 
-QStringList slotTexts(const QWidget &root)
+// What the banners, the loading placeholder and the stand-ins still in
+// place show.
+QStringList shownTexts(const QWidget &root)
 {
     QStringList texts;
+    for (Banner *banner : visible<Banner>(root))
+        texts.append(banner->text());
+    for (LoadingPlaceholder *loading : visible<LoadingPlaceholder>(root))
+        texts.append(loading->shownText());
     for (SlotPlaceholder *slot : visible<SlotPlaceholder>(root))
         texts.append(slot->text());
     return texts;
@@ -134,13 +151,13 @@ private slots:
         QTest::newRow("own list without tickers") << QStringList() << "SPY" << "" << PageState::emptyList
                                                   << "Add tickers to start comparing";
         QTest::newRow("loading three") << QStringList{"AAPL", "MSFT"} << "SPY" << "stall" << PageState::loading
-                                       << "LoadingPlaceholder · Loading 3 tickers…";
+                                       << "Loading 3 tickers…";
         QTest::newRow("loading one") << QStringList{"SPY"} << "SPY" << "stall" << PageState::loading
-                                     << "LoadingPlaceholder · Loading 1 ticker…";
+                                     << "Loading 1 ticker…";
         QTest::newRow("failed first load") << QStringList{"AAPL"} << "SPY" << "error" << PageState::loadFailed
                                            << "Couldn't load prices";
         QTest::newRow("skipped tickers") << QStringList{"AAPL", "TWTR", "MSFT"} << "SPY" << "" << PageState::loaded
-                                         << "Banner · No price data for TWTR";
+                                         << "No price data for TWTR";
     }
 
     void states()
@@ -173,7 +190,7 @@ private slots:
             QCOMPARE(empty[0]->title(), shows);
         } else {
             QVERIFY(empty.isEmpty());
-            QVERIFY2(slotTexts(page).contains(shows), qPrintable(slotTexts(page).join('\n')));
+            QVERIFY2(shownTexts(page).contains(shows), qPrintable(shownTexts(page).join('\n')));
         }
         if (state == PageState::emptyList)
             QCOMPARE(empty[0]->description(),
@@ -207,7 +224,10 @@ private slots:
         QCOMPARE(empty[0]->title(), "This list is empty");
         QVERIFY(empty[0]->description().isEmpty());
         // No input group on a curated collection; its texts are plain.
-        QVERIFY(!slotTexts(page).join('\n').contains("TickerInput"));
+        const QList<TickerInput *> inputs = page.findChildren<TickerInput *>();
+        QCOMPARE(inputs.size(), 1);
+        QVERIFY(!inputs[0]->editable());
+        QVERIFY(!inputs[0]->field()->isVisibleTo(&page));
         shoot("curated empty");
 
         select(SidebarItem::featured("markup"));
@@ -222,6 +242,7 @@ private slots:
         QCOMPARE(description->text(), "<i>not italic</i>");
         QCOMPARE(description->textFormat(), Qt::PlainText);
         QVERIFY(button(page, "Save as My List"));
+        QVERIFY(visible<ListActionsButton>(page).isEmpty());  // curated lists have no actions menu
         const auto tables = visible<RankingTableSlot>(page);
         QCOMPARE(tables.size(), 1);
         QVERIFY(!tables[0]->editable());
@@ -238,7 +259,7 @@ private slots:
         h->settle();
         QVERIFY(store.loadError());
         QCOMPARE(page.state(), PageState::loaded);
-        QVERIFY(slotTexts(page).contains("Banner · Couldn't refresh: " + *store.loadError()));
+        QVERIFY(shownTexts(page).contains("Couldn't refresh: " + *store.loadError()));
         QVERIFY(!visible<ComparisonChartSlot>(page).isEmpty());
         shoot("failed reload");
 
@@ -364,7 +385,7 @@ private slots:
         QTest::addColumn<bool>("above");
         QTest::addColumn<int>("inset");
         QTest::addColumn<QString>("control");
-        QTest::newRow("periods") << Tip::periods << false << 60 << "TimeframeBar";
+        QTest::newRow("periods") << Tip::periods << false << 60 << "PresetsBar";
         QTest::newRow("related") << Tip::relatedTickers << true << 24 << "RelatedTickersBar";
         QTest::newRow("starter") << Tip::starterTickers << false << 24 << "TickerInput";
     }
@@ -387,8 +408,9 @@ private slots:
         QCOMPARE(bubbles.size(), 1);
         TipBubbleView *bubble = bubbles[0];
         QCOMPARE(bubble->tip(), tip);
-        QWidget *anchor = control == "RelatedTickersBar" ? page.findChild<RelatedTickersBar *>()
-                                                         : page.findChild<QWidget *>(control);
+        QWidget *anchor = control == "RelatedTickersBar" ? static_cast<QWidget *>(page.findChild<RelatedTickersBar *>())
+                          : control == "PresetsBar"      ? static_cast<QWidget *>(page.periodBlock()->findChild<PresetsBar *>())
+                                                         : page.findChild<TickerInput *>();
         QVERIFY(anchor);
         QTRY_VERIFY(anchor->isVisible());  // the related bar shows once its reply is in
         const QWidget *host = page.scrollArea()->widget();
@@ -424,7 +446,7 @@ private slots:
         // Showing pulses the tip: the presets' ring lights, then goes dark.
         QList<TipPulse *> rings;
         for (TipPulse *ring : page.findChildren<TipPulse *>())
-            if (ring->parent() == page.findChild<QWidget *>("TimeframeBar"))
+            if (ring->parent() == page.periodBlock()->findChild<PresetsBar *>())
                 rings.append(ring);
         QCOMPARE(rings.size(), 1);
         QVERIFY(rings[0]->lit());
@@ -447,7 +469,7 @@ private slots:
         Store &store = start({StoreHarness::makeList("Empty", {}, 2), StoreHarness::makeList("List", {"AAPL"}, 1)});
         ComparisonView &page = show();
         QVERIFY(!page.toolbar()->findChild<QPushButton *>("openOnWeb"));
-        QCOMPARE(page.toolbar()->findChildren<RefreshButtonSlot *>().size(), 1);
+        QCOMPARE(page.toolbar()->findChildren<RefreshButton *>().size(), 1);
 
         select(SidebarItem::list(store.lists()[1].id));
         h->settle();
@@ -493,6 +515,50 @@ private slots:
         QVERIFY(page.focus().isScrolling());
         QVERIFY(!page.focus().hovered());
         QTRY_VERIFY(!page.focus().isScrolling());
+    }
+
+    void controlsOutliveListChanges()
+    {
+        Store &store = start({StoreHarness::makeList("One", {"AAPL", "MSFT"}, 2),
+                              StoreHarness::makeList("Two", {"NVDA"}, 1)});
+        ComparisonView &page = show();
+        QTRY_COMPARE(page.state(), PageState::loaded);
+        const auto one = [&page] {
+            return std::tuple(visible<TickerInput>(page), visible<SummaryStrip>(page), visible<PeriodBar>(page),
+                              visible<SectionJumpBar>(page), visible<RankingsTabs>(page),
+                              page.toolbar()->findChildren<RefreshButton *>());
+        };
+        const auto before = one();
+        QCOMPARE(std::get<0>(before).size(), 1);
+        QCOMPARE(std::get<1>(before).size(), 1);
+        QCOMPARE(std::get<2>(before).size(), 1);
+        QCOMPARE(std::get<3>(before).size(), 1);
+        QCOMPARE(std::get<4>(before).size(), 1);
+        QCOMPARE(std::get<5>(before).size(), 1);
+
+        select(SidebarItem::list(store.lists()[1].id));
+        h->settle();
+        QTRY_COMPARE(page.list()->name, "Two");
+        QTRY_COMPARE(page.state(), PageState::loaded);
+        QCOMPARE(one(), before);
+        // The summary follows the new list by itself.
+        QCOMPARE(std::get<1>(before)[0]->shown(), SummaryStrip::cards(*store.comparison(), "SPY"));
+        // The list actions act on the list shown.
+        const QList<ListActionsButton *> actions = visible<ListActionsButton>(page);
+        QCOMPARE(actions.size(), 1);
+        QCOMPARE(actions[0]->list().id, page.list()->id);
+        shoot("second list");
+
+        // The jump bar's items reach the page's sections.
+        const QList<PillButton *> items = std::get<3>(before)[0]->items();
+        QVERIFY(items.size() >= 3);
+        items[2]->click();
+        QCOMPARE(page.rankingsTab(), RankingsTab::multiPeriod);
+        QTRY_COMPARE(visible<MultiPeriodGridSlot>(page).size(), 1);
+        QCOMPARE(visible<RankingsTabs>(page), std::get<4>(before));
+        QCOMPARE(std::get<4>(before)[0]->selection(), RankingsTab::multiPeriod);
+        items[1]->click();
+        QCOMPARE(page.rankingsTab(), RankingsTab::metrics);
     }
 
     void jumpsAndTabs()

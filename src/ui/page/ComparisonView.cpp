@@ -9,8 +9,19 @@
 #include "ui/common/SystemFont.h"
 #include "ui/common/TipAnchor.h"
 #include "ui/page/EmptyStateView.h"
+#include "ui/page/FocusedTickerCard.h"
+#include "ui/page/HelpButton.h"
+#include "ui/page/LateStarterNote.h"
+#include "ui/page/ListTitle.h"
+#include "ui/page/PageBlocks.h"
 #include "ui/page/PageSlots.h"
+#include "ui/page/PeriodBar.h"
+#include "ui/page/PresetsBar.h"
+#include "ui/page/RefreshButton.h"
 #include "ui/page/RelatedTickersBar.h"
+#include "ui/page/SummaryStrip.h"
+#include "ui/page/TickerInput.h"
+#include "ui/shell/ListActions.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -30,19 +41,32 @@ namespace kv {
 
 namespace {
 
-const QString rankingsTabKey = QStringLiteral("rankingsTab");
+const char *const keptProperty = "kvKept";
+
+bool isKept(const QWidget *widget)
+{
+    return widget->property(keptProperty).toBool();
+}
 
 // Takes everything out of a layout; widgets go at the next turn of the event
-// loop, so a button may remove the section it sits in.
-void clearLayout(QLayout *layout)
+// loop, so a button may remove the section it sits in. Kept controls, also
+// those inside a widget that goes, move to the shelf instead.
+void clearLayout(QLayout *layout, QWidget *shelf)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
+            if (isKept(widget)) {
+                widget->setParent(shelf);
+            } else {
+                for (QWidget *inner : widget->findChildren<QWidget *>())
+                    if (isKept(inner))
+                        inner->setParent(shelf);
+                widget->hide();
+                widget->setParent(nullptr);
+                widget->deleteLater();
+            }
         } else if (QLayout *inner = item->layout()) {
-            clearLayout(inner);
+            clearLayout(inner, shelf);
         }
         delete item;
     }
@@ -92,7 +116,7 @@ ComparisonView::ComparisonView(Store &store, Services services, QWidget *parent)
       m_automationEnvironment(std::move(services.automation)),
       m_focus(new ChartFocus(this)),
       m_scroll(new QScrollArea(this)),
-      m_page(new QWidget),
+      m_page(new BackdropGradient),
       m_toolbar(new QWidget),
       m_scrollAnimation(new QVariantAnimation(this)),
       m_pinnedAnimation(new QVariantAnimation(this)),
@@ -140,6 +164,8 @@ ComparisonView::ComparisonView(Store &store, Services services, QWidget *parent)
     auto *pinnedOpacity = new QGraphicsOpacityEffect(m_pinnedBar);
     m_pinnedBar->setGraphicsEffect(pinnedOpacity);
     m_pinnedBar->hide();
+    m_shelf = new QWidget(this);
+    m_shelf->hide();
     m_pinnedAnimation->setDuration(pinnedBarMs);
     m_pinnedAnimation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_pinnedAnimation, &QVariantAnimation::valueChanged, this, [this, pinnedOpacity](const QVariant &value) {
@@ -149,11 +175,21 @@ ComparisonView::ComparisonView(Store &store, Services services, QWidget *parent)
     connect(m_pinnedAnimation, &QVariantAnimation::finished, this, [this] {
         if (!m_periodsPinned)
             m_pinnedBar->hide();
+    m_shelf = new QWidget(this);
+    m_shelf->hide();
     });
+
+    auto *presets = new PresetsBar(m_store, m_periodBlock);
+    m_periodBlock->layout()->addWidget(presets);
+    new TipPulse(Tip::periods, 20, m_tips, presets, m_page);
+    new TipAnchor(Tip::periods, VerticalEdge::bottom, 60, m_tips, presets, m_page);
+    pinnedBody->layout()->addWidget(new PresetsBar(m_store, pinnedBody));
 
     m_toolbar->setObjectName(QStringLiteral("pageToolbar"));
     auto *toolbarLayout = new QHBoxLayout(m_toolbar);
     toolbarLayout->setContentsMargins(0, 0, 0, 0);
+    m_refresh = keep(new RefreshButton(m_store, m_toolbar));
+    toolbarLayout->addWidget(m_refresh);
 
     m_scrollAnimation->setDuration(scrollMs);
     m_scrollAnimation->setEasingCurve(QEasingCurve::InOutCubic);
@@ -176,7 +212,7 @@ ComparisonView::ComparisonView(Store &store, Services services, QWidget *parent)
                         &Store::logScaleChanged})
         connect(&m_store, signal, this, &ComparisonView::render);
     connect(&m_defaults, &Defaults::changed, this, [this](const QString &key) {
-        if (key == rankingsTabKey)
+        if (key == RankingsTabs::defaultsKey)
             render();
     });
     connect(&m_flags, &FeatureFlags::switchesChanged, this, &ComparisonView::render);
@@ -192,21 +228,22 @@ ComparisonView::~ComparisonView()
     delete m_toolbar;
 }
 
-QString ComparisonView::rawValue(RankingsTab tab)
+template <class T>
+T *ComparisonView::keep(T *widget)
 {
-    return tab == RankingsTab::multiPeriod ? QStringLiteral("multiPeriod") : QStringLiteral("metrics");
+    widget->setProperty(keptProperty, true);
+    return widget;
 }
 
-ComparisonView::RankingsTab ComparisonView::rankingsTab() const
+RankingsTab ComparisonView::rankingsTab() const
 {
-    return m_defaults.stringValue(rankingsTabKey) == QLatin1String("multiPeriod") ? RankingsTab::multiPeriod
-                                                                                   : RankingsTab::metrics;
+    return RankingsTabs::stored(m_defaults);
 }
 
 void ComparisonView::setRankingsTab(RankingsTab tab)
 {
-    if (tab != rankingsTab() || !m_defaults.contains(rankingsTabKey))
-        m_defaults.setValue(rankingsTabKey, rawValue(tab));
+    if (tab != rankingsTab() || !m_defaults.contains(RankingsTabs::defaultsKey))
+        RankingsTabs::store(m_defaults, tab);
 }
 
 QWidget *ComparisonView::section(PageSection target) const
@@ -268,11 +305,13 @@ void ComparisonView::render()
     if (!m_list) {
         m_scroll->hide();
         m_pinnedBar->hide();
+    m_shelf = new QWidget(this);
+    m_shelf->hide();
         setPeriodsPinned(false);
-        for (QString *key : {&m_headerKey, &m_inputKey, &m_legendKey, &m_periodsKey, &m_contentKey})
+        for (QString *key : {&m_headerKey, &m_inputKey, &m_legendKey, &m_contentKey})
             key->clear();
-        for (QWidget *part : {m_header, m_inputGroup, m_legend, m_periodBlock, m_content})
-            clearLayout(part->layout());
+        for (QWidget *part : {m_header, m_inputGroup, m_legend, m_content})
+            clearLayout(part->layout(), m_shelf);
         renderToolbar();
         m_state = PageState::nothing;
         return;
@@ -283,7 +322,7 @@ void ComparisonView::render()
     renderHeader();
     renderInputGroup();
     renderLegend();
-    renderPeriods();
+    placePinnedBar();
     renderContent();
     renderToolbar();
     maybeStartAutomation();
@@ -314,7 +353,7 @@ void ComparisonView::renderHeader()
     }
     m_headerKey = key;
     QVBoxLayout *rows = layoutOf(m_header);
-    clearLayout(rows);
+    clearLayout(rows, m_shelf);
 
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(12);
@@ -324,8 +363,11 @@ void ComparisonView::renderHeader()
         titleRow->addWidget(emoji);
     }
     if (ownList) {
-        titleRow->addWidget(new ListTitleSlot(list, m_access == ListAccess::editable, m_header));
-        titleRow->addWidget(new ListActionsSlot(list, m_header));
+        if (!m_title)
+            m_title = keep(new ListTitle(m_store, m_access == ListAccess::editable, m_header));
+        m_title->setEditable(m_access == ListAccess::editable);
+        titleRow->addWidget(m_title);
+        titleRow->addWidget(new ListActionsButton(m_store, list, 16, std::nullopt, m_header));
     } else {
         QLabel *title = plainLabel(list.name, m_header);
         title->setObjectName(QStringLiteral("pageTitle"));
@@ -345,19 +387,12 @@ void ComparisonView::renderHeader()
     titleRow->addWidget(spinner);
 
     if (jumps) {
-        std::function<void()> openWidget;
-        if (widgets)
-            openWidget = [this] {
-                if (m_store.selection())
-                    emit openWidgetRequested(*m_store.selection());
-            };
-        static constexpr PageSection sections[] = {PageSection::chart, PageSection::rankings,
-                                                   PageSection::multiPeriod};
-        titleRow->addWidget(new JumpBarSlot(
-            comparison->tickerCount(), [this](int item) { jump(sections[item - 1]); }, openWidget, m_header));
+        SectionJumpBar *bar = jumpBar(widgets);
+        bar->setRankings(int(comparison->tickerCount()));
+        titleRow->addWidget(bar);
     }
     if (featured) {
-        titleRow->addWidget(new HelpButtonSlot(m_store, HelpTopic::curatedLists, m_header));
+        titleRow->addWidget(new HelpButton(m_store, HelpTopic::curatedLists, 16, m_header));
         auto *save = new QPushButton(QStringLiteral("Save as My List"), m_header);
         save->setObjectName(QStringLiteral("saveAsMyList"));
         save->setAutoDefault(false);
@@ -381,12 +416,48 @@ void ComparisonView::renderHeader()
     }
 }
 
+SectionJumpBar *ComparisonView::jumpBar(bool openWidget)
+{
+    // Its Widget item is there or not from the start.
+    if (m_jumpBar && m_jumpBarOpensWidget == openWidget)
+        return m_jumpBar;
+    delete m_jumpBar;
+    std::function<void()> open;
+    if (openWidget)
+        open = [this] {
+            if (m_store.selection())
+                emit openWidgetRequested(*m_store.selection());
+        };
+    const auto go = [this](SectionJumpBar::Section target) {
+        switch (target) {
+        case SectionJumpBar::Section::chart:
+            return jump(PageSection::chart);
+        case SectionJumpBar::Section::rankings:
+            return jump(PageSection::rankings);
+        case SectionJumpBar::Section::multiPeriod:
+            return jump(PageSection::multiPeriod);
+        }
+    };
+    m_jumpBar = keep(new SectionJumpBar(0, go, open, m_shelf));
+    m_jumpBarOpensWidget = openWidget;
+    return m_jumpBar;
+}
+
 void ComparisonView::renderInputGroup()
 {
     const bool editable = m_access == ListAccess::editable;
     const bool related = editable && relatedTickersOn();
-    // Built once per list: the field keeps what the user is typing.
-    const QString key = editable ? m_list->id.toString() + QString::number(related) : QString();
+    // The field is built once and keeps what the user is typing; curated
+    // lists show it without the field.
+    if (!m_input) {
+        m_input = keep(new TickerInput(m_store, TickerInput::queryFromEnvironment(), m_inputGroup));
+        new TipAnchor(Tip::starterTickers, VerticalEdge::bottom, 24, m_tips, m_input, m_page);
+    }
+    m_input->setEditable(editable);
+    // Nothing of the group shows on a curated list; it would leave a gap.
+    m_inputGroup->setVisible(editable);
+    // The related bar is built once per list.
+    const QString key = related ? m_list->id.toString() : QStringLiteral("-");
     if (key == m_inputKey) {
         // The bar follows edits of its list itself.
         if (m_relatedBar)
@@ -395,10 +466,7 @@ void ComparisonView::renderInputGroup()
     }
     m_inputKey = key;
     QVBoxLayout *layout = layoutOf(m_inputGroup);
-    clearLayout(layout);
-    m_inputGroup->setVisible(editable);
-    if (!editable)
-        return;
+    clearLayout(layout, m_shelf);
     if (related) {
         auto *bar = new RelatedTickersBar(m_store, m_tips, *m_list, m_inputGroup);
         m_relatedBar = bar;
@@ -406,9 +474,7 @@ void ComparisonView::renderInputGroup()
         new TipPulse(Tip::relatedTickers, 12, m_tips, bar, m_page);
         new TipAnchor(Tip::relatedTickers, VerticalEdge::top, 24, m_tips, bar, m_page);
     }
-    auto *input = new TickerInputSlot(*m_list, m_inputGroup);
-    layout->addWidget(input);
-    new TipAnchor(Tip::starterTickers, VerticalEdge::bottom, 24, m_tips, input, m_page);
+    layout->addWidget(m_input);
 }
 
 void ComparisonView::renderLegend()
@@ -422,35 +488,10 @@ void ComparisonView::renderLegend()
     if (key == m_legendKey)
         return;
     m_legendKey = key;
-    clearLayout(m_legend->layout());
+    clearLayout(m_legend->layout(), m_shelf);
     m_legend->setVisible(!list.tickers.isEmpty());
     if (!list.tickers.isEmpty())
         m_legend->layout()->addWidget(new TickerLegendSlot(list, comparison, editable, m_legend));
-}
-
-QWidget *ComparisonView::timeframeBar()
-{
-    const ComparisonList &list = *m_list;
-    // A custom range or a scenario shows no preset as chosen.
-    const std::optional<Timeframe> selected = list.rangeStart ? std::nullopt : std::optional(list.preset);
-    return new TimeframeBarSlot(selected, list.scenario);
-}
-
-void ComparisonView::renderPeriods()
-{
-    const QString key = listKey(*m_list);
-    if (key == m_periodsKey)
-        return;
-    m_periodsKey = key;
-    clearLayout(m_periodBlock->layout());
-    QWidget *presets = timeframeBar();
-    m_periodBlock->layout()->addWidget(presets);
-    new TipPulse(Tip::periods, 20, m_tips, presets, m_page);
-    new TipAnchor(Tip::periods, VerticalEdge::bottom, 60, m_tips, presets, m_page);
-    QWidget *pinnedBody = m_pinnedBar->layout()->itemAt(0)->widget();
-    clearLayout(pinnedBody->layout());
-    pinnedBody->layout()->addWidget(timeframeBar());
-    placePinnedBar();
 }
 
 void ComparisonView::renderContent()
@@ -482,7 +523,7 @@ void ComparisonView::renderContent()
         m_chartCard->setParent(nullptr);
     else
         m_chartCard.clear();
-    clearLayout(layout);
+    clearLayout(layout, m_shelf);
     m_content->setVisible(m_state != PageState::nothing);
 
     switch (m_state) {
@@ -495,7 +536,7 @@ void ComparisonView::renderContent()
                 new EmptyStateView(QStringLiteral("chart.xyaxis.line"), QStringLiteral("This list is empty")));
         break;
     case PageState::loading:
-        layout->addWidget(new LoadingPlaceholderSlot(loadingCount(list)));
+        layout->addWidget(new LoadingPlaceholder(int(loadingCount(list))));
         break;
     case PageState::loadFailed:
         layout->addWidget(new EmptyStateView(QStringLiteral("wifi.exclamationmark"),
@@ -528,20 +569,25 @@ void ComparisonView::updateDimming()
 
 void ComparisonView::renderLoaded(QVBoxLayout *layout)
 {
-    const ComparisonList &list = *m_list;
     const Comparison &comparison = *m_store.comparison();
 
     if (const std::optional<QString> &error = m_store.loadError())
-        layout->addWidget(new BannerSlot(QStringLiteral("Couldn't refresh: ") + *error, [this] { m_store.refresh(true); }));
+        layout->addWidget(new Banner(QStringLiteral("Couldn't refresh: ") + *error, [this] { m_store.refresh(true); }));
     else if (!comparison.skipped.isEmpty())
-        layout->addWidget(new BannerSlot(QStringLiteral("No price data for ") + comparison.skipped.join(QStringLiteral(", ")), {}));
-    if (!comparison.lateStarters.isEmpty())
-        layout->addWidget(new AlignmentNoteSlot(comparison.lateStarters));
-    layout->addWidget(new StatStripSlot(comparison, list.benchmark));
+        layout->addWidget(new Banner(QStringLiteral("No price data for ") + comparison.skipped.join(QStringLiteral(", "))));
+    // Hides itself without late starters.
+    if (!m_lateStarters)
+        m_lateStarters = keep(new LateStarterNote(m_store, m_shelf));
+    layout->addWidget(m_lateStarters);
+    if (!m_summary)
+        m_summary = keep(new SummaryStrip(m_store, m_shelf));
+    layout->addWidget(m_summary);
 
     QWidget *chart = stackWidget(nullptr, 10, QMargins(0, 4, 0, 0));
     chart->setObjectName(QStringLiteral("chart"));
-    chart->layout()->addWidget(new PeriodBarSlot(list, comparison, [this] { findPeriods(); }, chart));
+    if (!m_periodBar)
+        m_periodBar = keep(new PeriodBar(m_store, *m_focus, [this] { findPeriods(); }, &m_flags, m_shelf));
+    chart->layout()->addWidget(m_periodBar);
     chart->layout()->addWidget(chartCard());
     m_chartSection = chart;
     layout->addWidget(chart);
@@ -556,14 +602,21 @@ QWidget *ComparisonView::chartCard()
     auto *chart = new ComparisonChartSlot(comparison, list, comparison.interval == QLatin1String("15min"),
                                           m_store.logScale(), featureOn(Feature::highlightZoom));
     if (m_chartCard && m_chartHolder) {
-        clearLayout(m_chartHolder->layout());
+        clearLayout(m_chartHolder->layout(), m_shelf);
         m_chartHolder->layout()->addWidget(chart);
         return m_chartCard;
     }
     m_chartHolder = stackWidget(nullptr, 0, QMargins(0, 6, 0, 0));
     m_chartHolder->layout()->addWidget(chart);
-    auto *card = new CardSlot(16, m_chartHolder);
+    auto *card = new Card(16, m_chartHolder);
     card->setObjectName(QStringLiteral("chartCard"));
+    // The focused ticker's card floats over the whole chart card.
+    if (!m_focusedCard)
+        m_focusedCard = keep(new FocusedTickerCard(m_store, *m_focus, m_shelf));
+    m_focusedCard->setParent(card);
+    m_focusedCard->show();
+    m_focusedCard->raise();
+    card->installEventFilter(this);
     const int visible = m_scroll->viewport()->height();
     card->setFixedHeight(std::max(qRound(0.6 * visible), 360));
 
@@ -597,7 +650,7 @@ QWidget *ComparisonView::rankingsSection()
     QLabel *title = plainLabel(QStringLiteral("Rankings"), rankings);
     title->setFont(systemFont(font(), 17, QFont::Bold));
     heading->addWidget(title, 0, Qt::AlignBaseline);
-    heading->addWidget(new HelpButtonSlot(m_store, multi ? HelpTopic::multiPeriod : HelpTopic::rankings, rankings));
+    heading->addWidget(new HelpButton(m_store, multi ? HelpTopic::multiPeriod : HelpTopic::rankings, 13, rankings));
     const qsizetype count = comparison.tickerCount();
     QLabel *subtitle = plainLabel(
         multi ? QStringLiteral("%1 tickers · return over each period, coloured by rank").arg(count)
@@ -613,9 +666,9 @@ QWidget *ComparisonView::rankingsSection()
     rows->addLayout(heading);
 
     auto *tabs = new QHBoxLayout;
-    tabs->addWidget(new RankingsTabsSlot(multi, [this](bool chosen) {
-        setRankingsTab(chosen ? RankingsTab::multiPeriod : RankingsTab::metrics);
-    }, rankings));
+    if (!m_rankingsTabs)
+        m_rankingsTabs = keep(new RankingsTabs(m_defaults, m_shelf));
+    tabs->addWidget(m_rankingsTabs);
     tabs->addStretch();
     if (multi)
         tabs->addWidget(new MultiPeriodMenuSlot(rankings));
@@ -623,7 +676,7 @@ QWidget *ComparisonView::rankingsSection()
 
     QWidget *table = multi ? static_cast<QWidget *>(new MultiPeriodGridSlot(comparison))
                            : new RankingTableSlot(comparison, m_access == ListAccess::editable);
-    rows->addWidget(new CardSlot(0, table, rankings));
+    rows->addWidget(new Card(0, table, rankings));
     m_rankingsSection = rankings;
     return rankings;
 }
@@ -635,9 +688,9 @@ void ComparisonView::renderToolbar()
     if (key == m_toolbarKey)
         return;
     m_toolbarKey = key;
-    clearLayout(m_toolbar->layout());
+    clearLayout(m_toolbar->layout(), m_shelf);
     if (m_list) {
-        m_toolbar->layout()->addWidget(new RefreshButtonSlot(m_store, m_toolbar));
+        m_toolbar->layout()->addWidget(m_refresh);
         if (url) {
             auto *web = new QPushButton(QStringLiteral("Open on ") + url->host(), m_toolbar);
             web->setObjectName(QStringLiteral("openOnWeb"));
@@ -721,7 +774,9 @@ void ComparisonView::setPeriodsPinned(bool pinned)
 void ComparisonView::placePinnedBar()
 {
     const QRect viewport(m_scroll->viewport()->mapTo(this, QPoint(0, 0)), m_scroll->viewport()->size());
-    const int height = m_pinnedBar->sizeHint().height();
+    // The presets wrap onto more rows as the width runs short.
+    const int height = m_pinnedBar->hasHeightForWidth() ? m_pinnedBar->heightForWidth(viewport.width())
+                                                        : m_pinnedBar->sizeHint().height();
     const auto *opacity = static_cast<QGraphicsOpacityEffect *>(m_pinnedBar->graphicsEffect());
     // Moves in from the top edge as it fades in.
     const int offset = -qRound(height * (1.0 - opacity->opacity()));
@@ -743,6 +798,9 @@ void ComparisonView::resizeEvent(QResizeEvent *event)
 
 bool ComparisonView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_chartCard.data() && event->type() == QEvent::Resize && m_focusedCard
+        && m_focusedCard->parentWidget() == m_chartCard)
+        m_focusedCard->setGeometry(m_chartCard->rect());
     if (watched == m_page && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         updatePinned();
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {

@@ -6,6 +6,7 @@
 #include "store/SidebarItem.h"
 #include "ui/page/PageAutomation.h"
 #include "ui/page/PageState.h"
+#include "ui/page/SectionJumpBar.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -23,7 +24,16 @@ namespace kv {
 class ChartFocus;
 class Defaults;
 class FeatureFlags;
+class FocusedTickerCard;
+class LateStarterNote;
+class ListTitle;
+class PeriodBar;
+class PresetsBar;
+class RankingsTabs;
+class RefreshButton;
 class RelatedTickersBar;
+class SummaryStrip;
+class TickerInput;
 class Store;
 class Tips;
 
@@ -38,8 +48,6 @@ class ComparisonView : public QWidget {
 public:
     // The page's scroll targets; multiPeriod is only a jump request.
     enum class PageSection { periods, chart, rankings, multiPeriod };
-    // Which rankings view the page shows, kept under "rankingsTab".
-    enum class RankingsTab { metrics, multiPeriod };
 
     static constexpr int scrollMs = 350;
     static constexpr int periodsTipDelayMs = 380;
@@ -62,6 +70,7 @@ public:
     const std::optional<ComparisonList> &list() const { return m_list; }
     PageState state() const { return m_state; }
     bool periodsPinned() const { return m_periodsPinned; }
+    // Which rankings view the page shows, kept under "rankingsTab".
     RankingsTab rankingsTab() const;
     void setRankingsTab(RankingsTab tab);
 
@@ -78,8 +87,6 @@ public:
     QWidget *periodBlock() const { return m_periodBlock; }
     QWidget *pinnedBar() const { return m_pinnedBar; }
     QWidget *section(PageSection section) const;
-
-    static QString rawValue(RankingsTab tab);
 
 signals:
     void periodsPinnedChanged(bool pinned);
@@ -99,7 +106,6 @@ private:
     void renderHeader();
     void renderInputGroup();
     void renderLegend();
-    void renderPeriods();
     void renderContent();
     void renderLoaded(QVBoxLayout *layout);
     QWidget *rankingsSection();
@@ -107,7 +113,11 @@ private:
     // The chart card is dimmed while prices reload.
     void updateDimming();
     void renderToolbar();
-    QWidget *timeframeBar();
+    // Marks a control that follows the store itself: it is built once and
+    // kept when the section around it is rebuilt.
+    template <class T>
+    T *keep(T *widget);
+    SectionJumpBar *jumpBar(bool openWidget);
     void updatePinned();
     void setPeriodsPinned(bool pinned);
     void placePinnedBar();
@@ -137,6 +147,18 @@ private:
     QWidget *m_periodBlock;
     QWidget *m_content;
     QWidget *m_pinnedBar;
+    // Holds the kept controls while no section shows them.
+    QWidget *m_shelf;
+    QPointer<ListTitle> m_title;
+    QPointer<SectionJumpBar> m_jumpBar;
+    bool m_jumpBarOpensWidget = false;
+    QPointer<TickerInput> m_input;
+    QPointer<SummaryStrip> m_summary;
+    QPointer<LateStarterNote> m_lateStarters;
+    QPointer<PeriodBar> m_periodBar;
+    QPointer<FocusedTickerCard> m_focusedCard;
+    QPointer<RankingsTabs> m_rankingsTabs;
+    QPointer<RefreshButton> m_refresh;
     QPointer<QWidget> m_toolbar;
     QPointer<RelatedTickersBar> m_relatedBar;
     QPointer<QWidget> m_chartSection;
@@ -149,7 +171,7 @@ private:
     QTimer *m_scrollIdle;
     // What each section was last built from; a section whose inputs are
     // unchanged is left alone, so the controls in it keep their state.
-    QString m_headerKey, m_inputKey, m_legendKey, m_periodsKey, m_contentKey, m_toolbarKey;
+    QString m_headerKey, m_inputKey, m_legendKey, m_contentKey, m_toolbarKey;
 };
 
 } // namespace kv

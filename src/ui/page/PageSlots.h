@@ -2,21 +2,16 @@
 
 #include "model/Comparison.h"
 #include "model/ComparisonList.h"
-#include "model/HelpTopic.h"
-#include "model/Timeframe.h"
 
 #include <QFrame>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 class QLabel;
 class QVBoxLayout;
 
 namespace kv {
-
-class Store;
 
 // Stand-ins for the page's controls that are built elsewhere. Each slot is
 // one small class named after the control it holds the place of, so that
@@ -37,82 +32,11 @@ private:
     QVBoxLayout *m_body;
 };
 
-class TickerInputSlot : public SlotPlaceholder {
-    Q_OBJECT
-public:
-    explicit TickerInputSlot(const ComparisonList &list, QWidget *parent = nullptr);
-};
-
 class TickerLegendSlot : public SlotPlaceholder {
     Q_OBJECT
 public:
     TickerLegendSlot(const ComparisonList &list, const std::optional<Comparison> &comparison, bool editable,
                      QWidget *parent = nullptr);
-};
-
-class TimeframeBarSlot : public SlotPlaceholder {
-    Q_OBJECT
-public:
-    TimeframeBarSlot(std::optional<Timeframe> selected, std::optional<QString> scenario, QWidget *parent = nullptr);
-};
-
-class ListTitleSlot : public SlotPlaceholder {
-    Q_OBJECT
-public:
-    ListTitleSlot(const ComparisonList &list, bool editable, QWidget *parent = nullptr);
-};
-
-class ListActionsSlot : public SlotPlaceholder {
-    Q_OBJECT
-public:
-    explicit ListActionsSlot(const ComparisonList &list, QWidget *parent = nullptr);
-};
-
-// Calls `jump` with 1 (chart), 2 (rankings) or 3 (multi-period), and
-// `openWidget` when given.
-class JumpBarSlot : public SlotPlaceholder {
-    Q_OBJECT
-public:
-    JumpBarSlot(qsizetype rankings, std::function<void(int)> jump, std::function<void()> openWidget,
-                QWidget *parent = nullptr);
-};
-
-class HelpButtonSlot : public SlotPlaceholder {
-    Q_OBJECT
-public:
-    HelpButtonSlot(Store &store, HelpTopic topic, QWidget *parent = nullptr);
-};
-
-class BannerSlot : public SlotPlaceholder {
-    Q_OBJECT
-public:
-    BannerSlot(const QString &text, std::function<void()> action, QWidget *parent = nullptr);
-};
-
-class LoadingPlaceholderSlot : public SlotPlaceholder {
-    Q_OBJECT
-public:
-    explicit LoadingPlaceholderSlot(qsizetype count, QWidget *parent = nullptr);
-};
-
-class AlignmentNoteSlot : public SlotPlaceholder {
-    Q_OBJECT
-public:
-    explicit AlignmentNoteSlot(const QList<Comparison::LateStarter> &starters, QWidget *parent = nullptr);
-};
-
-class StatStripSlot : public SlotPlaceholder {
-    Q_OBJECT
-public:
-    StatStripSlot(const Comparison &comparison, const QString &benchmark, QWidget *parent = nullptr);
-};
-
-// Its period chip calls `findPeriods`.
-class PeriodBarSlot : public SlotPlaceholder {
-    Q_OBJECT
-public:
-    PeriodBarSlot(const ComparisonList &list, const Comparison &comparison, std::function<void()> findPeriods,
-                  QWidget *parent = nullptr);
 };
 
 class ComparisonChartSlot : public SlotPlaceholder {
@@ -126,13 +50,6 @@ public:
 private:
     bool m_intraday;
     bool m_zoomsToPinned;
-};
-
-class RankingsTabsSlot : public SlotPlaceholder {
-    Q_OBJECT
-public:
-    // `multiPeriod` tells which tab is chosen; `choose` gets the new choice.
-    RankingsTabsSlot(bool multiPeriod, std::function<void(bool)> choose, QWidget *parent = nullptr);
 };
 
 class RankingTableSlot : public SlotPlaceholder {
@@ -155,19 +72,6 @@ class MultiPeriodMenuSlot : public SlotPlaceholder {
     Q_OBJECT
 public:
     explicit MultiPeriodMenuSlot(QWidget *parent = nullptr);
-};
-
-// The rounded card the chart and the rankings sit in.
-class CardSlot : public QFrame {
-    Q_OBJECT
-public:
-    CardSlot(int padding, QWidget *content, QWidget *parent = nullptr);
-};
-
-class RefreshButtonSlot : public SlotPlaceholder {
-    Q_OBJECT
-public:
-    explicit RefreshButtonSlot(Store &store, QWidget *parent = nullptr);
 };
 
 } // namespace kv
