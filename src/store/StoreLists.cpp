@@ -2,6 +2,7 @@
 
 #include "account/AccountSync.h"
 #include "model/DateLabel.h"
+#include "model/TextTrim.h"
 #include "model/EpochTime.h"
 #include "store/Tips.h"
 
@@ -14,28 +15,6 @@ using namespace Qt::StringLiterals;
 namespace kv {
 
 namespace {
-
-bool isLineBreak(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
-
-// Trims tabs and Unicode space separators from both ends, and line breaks
-// too when asked. QString::trimmed() would always take the line breaks.
-QString trimmedSpaces(const QString &text, bool lineBreaks)
-{
-    const auto blank = [lineBreaks](QChar c) {
-        return c == u'\t' || c.category() == QChar::Separator_Space || (lineBreaks && isLineBreak(c));
-    };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
-}
 
 // The first `count` user-perceived characters.
 QString leadingCharacters(const QString &text, qsizetype count)

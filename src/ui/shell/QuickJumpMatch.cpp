@@ -1,6 +1,7 @@
 #include "ui/shell/QuickJumpMatch.h"
 
 #include "ui/shell/SidebarTexts.h"
+#include "model/TextTrim.h"
 
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
@@ -111,11 +112,6 @@ QString lowerCased(const QString &text)
     }
     flush(qsizetype(cps.size()));
     return out;
-}
-
-bool isHorizontalSpace(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
 }
 
 std::optional<int> wordScore(const Chars &text, const Chars &word)
@@ -243,13 +239,7 @@ QList<JumpTarget> curatedTargets(const QList<GroupSource> &groups)
 
 QString normalizedQuery(const QString &typed)
 {
-    qsizetype begin = 0;
-    qsizetype end = typed.size();
-    while (begin < end && isHorizontalSpace(typed[begin]))
-        ++begin;
-    while (end > begin && isHorizontalSpace(typed[end - 1]))
-        --end;
-    const QString lowered = lowerCased(typed.sliced(begin, end - begin));
+    const QString lowered = lowerCased(trimmedSpaces(typed, false));
     return lowered.split(u' ', Qt::SkipEmptyParts).join(u' ');
 }
 
