@@ -351,9 +351,9 @@ private slots:
         QFETCH(bool, known);
         Comparison c;
         c.end = u"2025-06-06T20:00:00Z"_s;
-        c.rows = {RankRow{.ticker = u"A"_s, .marketCap = 1e9}, RankRow{.ticker = u"B"_s}};
-        c.benchmarkRow = RankRow{.ticker = u"SPY"_s, .marketCap = 5e11};
-        Universe universe{{u"B"_s, TickerInfo{.symbol = u"B"_s, .marketCap = 2e9}}};
+        c.rows = {RankRow{.ticker = u"A"_s, .name = {}, .marketCap = 1e9}, RankRow{.ticker = u"B"_s, .name = {}}};
+        c.benchmarkRow = RankRow{.ticker = u"SPY"_s, .name = {}, .marketCap = 5e11};
+        Universe universe{{u"B"_s, TickerInfo{.symbol = u"B"_s, .name = {}, .marketCap = 2e9}}};
         const QDateTime now = QDateTime(QDate(2025, 6, 6), QTime(0, 0), Qt::UTC).addDays(daysOld);
         const auto caps = currentCaps(c, universe, now);
         QCOMPARE(caps.isEmpty(), !known);
@@ -441,18 +441,18 @@ private slots:
         const ChartMapper g = geometry();
         const QList<LabelSpot> labels{{u"A"_s, 120}, {u"A"_s, 140}};
         const QList<ChartSeries> series{flat(u"A"_s, 100), flat(u"B"_s, 50, 3)};
-        QCOMPARE(Script::choose(parse(u"label:A"_s), labels, series, g), (Step{Step::Kind::label, 1000, {520, 120}}));
-        QCOMPARE(Script::choose(parse(u"label:Z"_s), labels, series, g), Step{});
+        QCOMPARE(Script::choose(Script::parse(u"label:A"_s), labels, series, g), (Step{Step::Kind::label, 1000, {520, 120}}));
+        QCOMPARE(Script::choose(Script::parse(u"label:Z"_s), labels, series, g), Step{});
         // The middle of the axis is the third date: 4 below line A there.
-        QCOMPARE(Script::choose(parse(u"line:A@0.5"_s), labels, series, g), (Step{Step::Kind::line, 1500, {300, 204}}));
+        QCOMPARE(Script::choose(Script::parse(u"line:A@0.5"_s), labels, series, g), (Step{Step::Kind::line, 1500, {300, 204}}));
         // B has no point at that date: nothing.
-        QCOMPARE(Script::choose(parse(u"line:B@0.5"_s), labels, series, g), Step{});
-        QCOMPARE(Script::choose(parse(u"0.25"_s), labels, series, g), (Step{Step::Kind::position, 0, {200, 150}}));
-        QCOMPARE(Script::choose(parse(u"1.2"_s), labels, series, g), (Step{Step::Kind::position, 0, {580, 150}}));
-        QCOMPARE(Script::choose(parse(u"sweep"_s), labels, series, g), (Step{Step::Kind::sweep, 3000, {}}));
+        QCOMPARE(Script::choose(Script::parse(u"line:B@0.5"_s), labels, series, g), Step{});
+        QCOMPARE(Script::choose(Script::parse(u"0.25"_s), labels, series, g), (Step{Step::Kind::position, 0, {200, 150}}));
+        QCOMPARE(Script::choose(Script::parse(u"1.2"_s), labels, series, g), (Step{Step::Kind::position, 0, {580, 150}}));
+        QCOMPARE(Script::choose(Script::parse(u"sweep"_s), labels, series, g), (Step{Step::Kind::sweep, 3000, {}}));
         ChartMapper empty = g;
         empty.plot.setWidth(0);
-        QCOMPARE(Script::choose(parse(u"line:A@0.5"_s), labels, series, empty), Step{});
+        QCOMPARE(Script::choose(Script::parse(u"line:A@0.5"_s), labels, series, empty), Step{});
         QCOMPARE(sweepPoint(g.plot, 0), QPointF(100, 150));
         QCOMPARE(sweepPoint(g.plot, 450), QPointF(300, 150));
         QCOMPARE(sweepPoint(g.plot, 1199), QPointF(100 + 400.0 * 299 / 300, 150));

@@ -31,7 +31,7 @@ TickerInfo fund(const QString &symbol, bool etf, std::optional<double> assets)
 
 RankRow row(const QString &ticker, std::optional<double> vs = 0.05)
 {
-    return {.ticker = ticker, .netReturn = 0.2, .vsBenchmark = vs, .cagr = 0.1, .maxDrawdown = -0.3};
+    return {.ticker = ticker, .name = {}, .netReturn = 0.2, .vsBenchmark = vs, .cagr = 0.1, .maxDrawdown = -0.3};
 }
 
 } // namespace
@@ -90,7 +90,7 @@ private slots:
 
     void tints()
     {
-        RankRow r{.ticker = u"A"_s, .netReturn = 0.0, .vsBenchmark = -0.1, .cagr = -0.2, .maxDrawdown = 0.0};
+        RankRow r{.ticker = u"A"_s, .name = {}, .netReturn = 0.0, .vsBenchmark = -0.1, .cagr = -0.2, .maxDrawdown = 0.0};
         const auto m = TickerInfoCard::metrics({u"A"_s, {}, r, u"SPY"_s, {}, {}, false});
         QCOMPARE(m[0].tint, Tint::secondary); // exactly 0
         QCOMPARE(m[1].tint, Tint::negative);

@@ -178,9 +178,9 @@ struct Position {
 std::optional<double> number(QStringView text);
 // Every form the value can take; a run tries them in order (`choose`).
 struct Plan {
-    std::optional<Label> label;
-    std::optional<Line> line;
-    std::optional<Position> position;
+    std::optional<Label> label = {};
+    std::optional<Line> line = {};
+    std::optional<Position> position = {};
     bool sweep = false;
     bool operator==(const Plan &) const = default;
 };
