@@ -53,18 +53,10 @@ BENCHMARK(readoutAtOnePosition)->Unit(benchmark::kMicrosecond);
 void nearbyAtOnePosition(benchmark::State &state)
 {
     static const Fixture f;
-    ChartHover::Geometry g;
-    g.plot = QRectF(40, 10, 1000, 560);
     std::vector<qint64> dates;
     for (int i = 0; i < 2500; ++i)
         dates.push_back(start + i * day);
-    g.axis = TimeAxis(dates, u"1D");
-    const TimeAxis axis = g.axis;
-    const QRectF plot = g.plot;
-    g.map = [plot, axis](qint64 date, double value) {
-        return QPointF(plot.left() + plot.width() * axis.position(double(date)) / axis.span(),
-                       plot.bottom() - (value + 1) / 2 * plot.height());
-    };
+    const ChartMapper g{QRectF(40, 10, 1000, 560), std::make_shared<const TimeAxis>(dates, u"1D"), {-1, 1}, false};
     int step = 0;
     for (auto _ : state) {
         const qint64 date = start + qint64((step++ * 37) % 2500) * day;
