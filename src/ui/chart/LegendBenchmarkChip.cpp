@@ -37,7 +37,7 @@ public:
     explicit ChevronButton(QWidget *parent) : QAbstractButton(parent)
     {
         setFixedSize(int(chevronSide), int(chevronSide));
-        setFocusPolicy(Qt::StrongFocus);
+        setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
         setToolTip(QStringLiteral("Change the benchmark"));
         setAccessibleName(QStringLiteral("Change the benchmark"));
@@ -106,7 +106,8 @@ LegendBenchmarkChip::LegendBenchmarkChip(Store &store, ChartFocus &focus, QWidge
       m_chevron(new ChevronButton(this))
 {
     setObjectName(QStringLiteral("benchmarkChip"));
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached by Tab; a click pins without taking the focus.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setMouseTracking(true);
     m_liftAnimation->setDuration(120);
