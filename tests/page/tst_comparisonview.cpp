@@ -8,6 +8,7 @@
 #include "ui/page/LateStarterNote.h"
 #include "ui/page/PageBlocks.h"
 #include "ui/page/PageSlots.h"
+#include "ui/rankings/MultiPeriodGrid.h"
 #include "ui/rankings/RankingTable.h"
 #include "ui/page/PeriodBar.h"
 #include "ui/page/PillButton.h"
@@ -555,7 +556,7 @@ private slots:
         QVERIFY(items.size() >= 3);
         items[2]->click();
         QCOMPARE(page.rankingsTab(), RankingsTab::multiPeriod);
-        QTRY_COMPARE(visible<MultiPeriodGridSlot>(page).size(), 1);
+        QTRY_COMPARE(visible<MultiPeriodGrid>(page).size(), 1);
         QCOMPARE(visible<RankingsTabs>(page), std::get<4>(before));
         QCOMPARE(std::get<4>(before)[0]->selection(), RankingsTab::multiPeriod);
         items[1]->click();
@@ -567,12 +568,12 @@ private slots:
         start({StoreHarness::makeList("List", {"AAPL", "MSFT"}, 1)});
         ComparisonView &page = show();
         QTRY_COMPARE(page.state(), PageState::loaded);
-        QVERIFY(visible<MultiPeriodGridSlot>(page).isEmpty());
+        QVERIFY(visible<MultiPeriodGrid>(page).isEmpty());
 
         page.jump(ComparisonView::PageSection::multiPeriod);
         QCOMPARE(h->defaults->stringValue("rankingsTab"), "multiPeriod");
-        QCOMPARE(visible<MultiPeriodGridSlot>(page).size(), 1);
-        QCOMPARE(visible<MultiPeriodMenuSlot>(page).size(), 1);
+        QCOMPARE(visible<MultiPeriodGrid>(page).size(), 1);
+        QCOMPARE(visible<MultiPeriodMenu>(page).size(), 1);
         auto *subtitle = page.findChild<QLabel *>("rankingsSubtitle");
         QCOMPARE(subtitle->text(), "3 tickers · return over each period, coloured by rank");
         QScrollBar *bar = page.scrollArea()->verticalScrollBar();

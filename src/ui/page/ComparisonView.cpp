@@ -22,6 +22,7 @@
 #include "ui/page/RelatedTickersBar.h"
 #include "ui/page/SummaryStrip.h"
 #include "ui/page/TickerInput.h"
+#include "ui/rankings/MultiPeriodGrid.h"
 #include "ui/rankings/RankingTable.h"
 #include "ui/shell/ListActions.h"
 
@@ -666,12 +667,14 @@ QWidget *ComparisonView::rankingsSection()
     tabs->addWidget(m_rankingsTabs);
     tabs->addStretch();
     if (multi)
-        tabs->addWidget(new MultiPeriodMenuSlot(rankings));
+        tabs->addWidget(new MultiPeriodMenu(m_defaults, rankings));
     rows->addLayout(tabs);
 
     if (!multi && !m_rankingTable)
         m_rankingTable = keep(new HorizontalScroller(new RankingTable(m_store, *m_focus, m_flags), m_shelf));
-    QWidget *table = multi ? static_cast<QWidget *>(new MultiPeriodGridSlot(comparison)) : m_rankingTable.data();
+    if (multi && !m_multiPeriodGrid)
+        m_multiPeriodGrid = keep(new HorizontalScroller(new MultiPeriodGrid(m_store, *m_focus, m_defaults), m_shelf));
+    QWidget *table = multi ? m_multiPeriodGrid.data() : m_rankingTable.data();
     rows->addWidget(new Card(0, table, rankings));
     m_rankingsSection = rankings;
     return rankings;

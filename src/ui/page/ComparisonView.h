@@ -162,6 +162,7 @@ private:
     QPointer<FocusedTickerCard> m_focusedCard;
     QPointer<RankingsTabs> m_rankingsTabs;
     QPointer<HorizontalScroller> m_rankingTable;
+    QPointer<HorizontalScroller> m_multiPeriodGrid;
     QPointer<RefreshButton> m_refresh;
     QPointer<QWidget> m_toolbar;
     QPointer<RelatedTickersBar> m_relatedBar;

@@ -37,15 +37,4 @@ ComparisonChartSlot::ComparisonChartSlot(const Comparison &comparison, const Com
     Q_UNUSED(list);
 }
 
-MultiPeriodGridSlot::MultiPeriodGridSlot(const Comparison &comparison, QWidget *parent)
-    : SlotPlaceholder(QStringLiteral("MultiPeriodGrid"), QStringLiteral("%1 rows").arg(comparison.rows.size()), 120,
-                      parent)
-{
-}
-
-MultiPeriodMenuSlot::MultiPeriodMenuSlot(QWidget *parent)
-    : SlotPlaceholder(QStringLiteral("MultiPeriodMenu"), {}, 24, parent)
-{
-}
-
 } // namespace kv

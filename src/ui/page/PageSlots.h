@@ -45,16 +45,4 @@ private:
     bool m_zoomsToPinned;
 };
 
-class MultiPeriodGridSlot : public SlotPlaceholder {
-    Q_OBJECT
-public:
-    explicit MultiPeriodGridSlot(const Comparison &comparison, QWidget *parent = nullptr);
-};
-
-class MultiPeriodMenuSlot : public SlotPlaceholder {
-    Q_OBJECT
-public:
-    explicit MultiPeriodMenuSlot(QWidget *parent = nullptr);
-};
-
 } // namespace kv
