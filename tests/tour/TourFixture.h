@@ -2,6 +2,9 @@
 
 #include "store/Defaults.h"
 #include "store/FeatureFlags.h"
+#include "ui/tour/TourWidgets.h"
+
+#include <QStringList>
 
 #include <QTemporaryDir>
 
@@ -27,5 +30,14 @@ struct TourFlags {
     Defaults defaults;
     FeatureFlags flags;
 };
+
+// The texts of the tour labels under `root`, in creation order.
+inline QStringList labelTexts(QWidget *root)
+{
+    QStringList texts;
+    for (auto *label : root->findChildren<tour::TourLabel *>())
+        texts << label->text();
+    return texts;
+}
 
 } // namespace kv::test

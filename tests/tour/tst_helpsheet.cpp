@@ -1,3 +1,4 @@
+#include "TourFixture.h"
 #include "shell/ShellHarness.h"
 
 #include "ui/common/WindowRegistry.h"
@@ -14,18 +15,6 @@ using namespace kv;
 using namespace kv::test;
 using namespace kv::tour;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QStringList labelTexts(QWidget *root)
-{
-    QStringList texts;
-    for (auto *label : root->findChildren<TourLabel *>())
-        texts << label->text();
-    return texts;
-}
-
-} // namespace
 
 class TestHelpSheet : public QObject {
     Q_OBJECT

@@ -19,14 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList labelTexts(QWidget *root)
-{
-    QStringList texts;
-    for (auto *label : root->findChildren<TourLabel *>())
-        texts << label->text();
-    return texts;
-}
-
 TourLabel *labelWithText(QWidget *root, const QString &text)
 {
     for (auto *label : root->findChildren<TourLabel *>())
