@@ -25,6 +25,7 @@ class ChartFocus;
 class Defaults;
 class FeatureFlags;
 class FocusedTickerCard;
+class HorizontalScroller;
 class LateStarterNote;
 class ListTitle;
 class PeriodBar;
@@ -160,6 +161,7 @@ private:
     QPointer<PeriodBar> m_periodBar;
     QPointer<FocusedTickerCard> m_focusedCard;
     QPointer<RankingsTabs> m_rankingsTabs;
+    QPointer<HorizontalScroller> m_rankingTable;
     QPointer<RefreshButton> m_refresh;
     QPointer<QWidget> m_toolbar;
     QPointer<RelatedTickersBar> m_relatedBar;

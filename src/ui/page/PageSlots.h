@@ -45,16 +45,6 @@ private:
     bool m_zoomsToPinned;
 };
 
-class RankingTableSlot : public SlotPlaceholder {
-    Q_OBJECT
-public:
-    RankingTableSlot(const Comparison &comparison, bool editable, QWidget *parent = nullptr);
-    bool editable() const { return m_editable; }
-
-private:
-    bool m_editable;
-};
-
 class MultiPeriodGridSlot : public SlotPlaceholder {
     Q_OBJECT
 public:
