@@ -2,6 +2,7 @@
 #include "store/FeatureFlags.h"
 #include "store/StoreHarness.h"
 #include "support/UrlRecorder.h"
+#include "ui/chart/LegendView.h"
 #include "ui/common/ElidedLabel.h"
 #include "ui/common/TipAnchor.h"
 #include "ui/page/ComparisonView.h"
@@ -580,7 +581,7 @@ private slots:
                 return all.size() == 1 ? static_cast<QObject *>(all[0]) : nullptr;
             };
             return QList<QObject *>{one((ComparisonChartSlot *)nullptr), one((RankingTableSlot *)nullptr),
-                                    one((MultiPeriodGridSlot *)nullptr), one((TickerLegendSlot *)nullptr),
+                                    one((MultiPeriodGridSlot *)nullptr), one((TickerLegend *)nullptr),
                                     one((MultiPeriodMenuSlot *)nullptr), page.findChild<QWidget *>("chartCard"),
                                     page.findChild<QWidget *>("rankings"), page.findChild<QWidget *>("chart")};
         };

@@ -6,6 +6,7 @@
 #include "store/Defaults.h"
 #include "store/Store.h"
 #include "store/Tips.h"
+#include "ui/chart/LegendView.h"
 #include "ui/common/ElidedLabel.h"
 #include "ui/common/Spinner.h"
 #include "ui/common/SystemFont.h"
@@ -163,7 +164,7 @@ ComparisonView::ComparisonView(Store &store, Services services, QWidget *parent)
     new TipAnchor(Tip::starterTickers, VerticalEdge::bottom, 24, m_tips, m_input, m_page);
     m_inputGroup->layout()->addWidget(m_input);
 
-    m_legendView = new TickerLegendSlot(m_store, *m_focus, m_legend);
+    m_legendView = new TickerLegend(m_store, *m_focus, m_legend);
     m_legend->layout()->addWidget(m_legendView);
 
     auto *presets = new PresetsBar(m_store, m_periodBlock);

@@ -10,22 +10,6 @@
 
 namespace kv {
 
-namespace {
-
-QString joined(const QStringList &items, qsizetype limit = 8)
-{
-    if (items.size() <= limit)
-        return items.join(QStringLiteral(", "));
-    return items.first(limit).join(QStringLiteral(", ")) + QStringLiteral(", …");
-}
-
-std::optional<ComparisonList> shownList(const Store &store)
-{
-    return store.selection() ? store.list(*store.selection()) : std::nullopt;
-}
-
-} // namespace
-
 SlotPlaceholder::SlotPlaceholder(const QString &name, int height, QWidget *parent)
     : QFrame(parent), m_name(name), m_label(new QLabel(this))
 {
@@ -49,25 +33,6 @@ QString SlotPlaceholder::text() const
 void SlotPlaceholder::setDetail(const QString &detail)
 {
     m_label->setText(detail.isEmpty() ? m_name : m_name + QStringLiteral(" · ") + detail);
-}
-
-TickerLegendSlot::TickerLegendSlot(Store &store, ChartFocus &focus, QWidget *parent)
-    : SlotPlaceholder(QStringLiteral("TickerLegend"), 30, parent), m_store(store)
-{
-    Q_UNUSED(focus);
-    for (auto signal : {&Store::selectionChanged, &Store::listsChanged, &Store::viewPeriodsChanged,
-                        &Store::comparisonChanged})
-        connect(&m_store, signal, this, &TickerLegendSlot::follow);
-    follow();
-}
-
-void TickerLegendSlot::follow()
-{
-    const std::optional<ComparisonList> list = shownList(m_store);
-    if (!list)
-        return setDetail({});
-    setDetail(joined(list->tickers) + (m_store.comparison() ? QString() : QStringLiteral(" (not loaded)"))
-              + (m_store.currentAccess() == ListAccess::editable ? QString() : QStringLiteral(" (fixed)")));
 }
 
 ComparisonChartSlot::ComparisonChartSlot(Store &store, ChartFocus &focus, FeatureFlags &flags, QWidget *parent)

@@ -33,16 +33,6 @@ private:
     QLabel *m_label;
 };
 
-class TickerLegendSlot : public SlotPlaceholder {
-    Q_OBJECT
-public:
-    TickerLegendSlot(Store &store, ChartFocus &focus, QWidget *parent = nullptr);
-
-private:
-    void follow();
-    Store &m_store;
-};
-
 class ComparisonChartSlot : public SlotPlaceholder {
     Q_OBJECT
 public:
