@@ -10,6 +10,7 @@
 #include "ui/page/LateStarterNote.h"
 #include "ui/page/PageBlocks.h"
 #include "ui/page/PageSlots.h"
+#include "ui/rankings/RankingTable.h"
 #include "ui/page/PeriodBar.h"
 #include "ui/page/PillButton.h"
 #include "ui/page/PresetsBar.h"
@@ -249,7 +250,7 @@ private slots:
         QCOMPARE(description->text(), "<i>not italic</i>");
         QVERIFY(button(page, "Save as My List"));
         QVERIFY(visible<ListActionsButton>(page).isEmpty());  // curated lists have no actions menu
-        const auto tables = visible<RankingTableSlot>(page);
+        const auto tables = visible<RankingTable>(page);
         QCOMPARE(tables.size(), 1);
         QVERIFY(!tables[0]->editable());
         shoot("curated loaded");
@@ -580,7 +581,7 @@ private slots:
                 const QList<T *> all = page.findChildren<T *>();
                 return all.size() == 1 ? static_cast<QObject *>(all[0]) : nullptr;
             };
-            return QList<QObject *>{one((ComparisonChartSlot *)nullptr), one((RankingTableSlot *)nullptr),
+            return QList<QObject *>{one((ComparisonChartSlot *)nullptr), one((RankingTable *)nullptr),
                                     one((MultiPeriodGridSlot *)nullptr), one((TickerLegend *)nullptr),
                                     one((MultiPeriodMenuSlot *)nullptr), page.findChild<QWidget *>("chartCard"),
                                     page.findChild<QWidget *>("rankings"), page.findChild<QWidget *>("chart")};
@@ -594,7 +595,7 @@ private slots:
         QVERIFY(chart()->logScale());
         page.setRankingsTab(RankingsTab::multiPeriod);
         QCOMPARE(views(), before);
-        QVERIFY(!page.findChild<RankingTableSlot *>()->isVisibleTo(&page));
+        QVERIFY(!page.findChild<RankingTable *>()->isVisibleTo(&page));
         QVERIFY(page.findChild<MultiPeriodGridSlot *>()->isVisibleTo(&page));
         page.setRankingsTab(RankingsTab::metrics);
         store.rename(page.list()->id, "Renamed");
@@ -608,7 +609,7 @@ private slots:
         h->settle();
         QTRY_COMPARE(page.state(), PageState::loaded);
         QCOMPARE(views(), before);
-        QVERIFY(page.findChild<RankingTableSlot *>()->isVisibleTo(&page));
+        QVERIFY(page.findChild<RankingTable *>()->isVisibleTo(&page));
     }
 
     // The header and what sits above the content stay put whatever the
@@ -667,7 +668,7 @@ private slots:
 
         page.jump(ComparisonView::PageSection::rankings);
         QCOMPARE(h->defaults->stringValue("rankingsTab"), "metrics");
-        QCOMPARE(visible<RankingTableSlot>(page).size(), 1);
+        QCOMPARE(visible<RankingTable>(page).size(), 1);
         QCOMPARE(page.findChild<QLabel *>("rankingsSubtitle")->text(), "3 tickers · 1Y");
 
         page.findPeriods();

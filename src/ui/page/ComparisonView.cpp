@@ -25,6 +25,8 @@
 #include "ui/page/RelatedTickersBar.h"
 #include "ui/page/SummaryStrip.h"
 #include "ui/page/TickerInput.h"
+#include "ui/rankings/RankedLinesCanvas.h"
+#include "ui/rankings/RankingTable.h"
 #include "ui/shell/ListActions.h"
 
 #include <QDesktopServices>
@@ -439,7 +441,7 @@ QWidget *ComparisonView::buildRankingsSection()
 
     // Both views stay; the tab shows one of them in the same card.
     QWidget *tables = stackWidget(nullptr, 0);
-    m_rankingTable = new RankingTableSlot(m_store, *m_focus, tables);
+    m_rankingTable = new HorizontalScroller(new RankingTable(m_store, *m_focus, m_flags), tables);
     m_multiPeriodGrid = new MultiPeriodGridSlot(m_store, *m_focus, tables);
     tables->layout()->addWidget(m_rankingTable);
     tables->layout()->addWidget(m_multiPeriodGrid);

@@ -57,24 +57,6 @@ void ComparisonChartSlot::follow()
                   .arg(m_logScale ? QStringLiteral(" · log scale") : QString()));
 }
 
-RankingTableSlot::RankingTableSlot(Store &store, ChartFocus &focus, QWidget *parent)
-    : SlotPlaceholder(QStringLiteral("RankingTable"), 120, parent), m_store(store)
-{
-    Q_UNUSED(focus);
-    for (auto signal : {&Store::selectionChanged, &Store::listsChanged, &Store::comparisonChanged})
-        connect(&m_store, signal, this, &RankingTableSlot::follow);
-    follow();
-}
-
-void RankingTableSlot::follow()
-{
-    const std::optional<Comparison> &comparison = m_store.comparison();
-    m_editable = m_store.currentAccess() == ListAccess::editable;
-    setDetail(QStringLiteral("%1 rows%2")
-                  .arg(comparison ? comparison->rows.size() : 0)
-                  .arg(m_editable ? QStringLiteral(" · editable") : QString()));
-}
-
 MultiPeriodGridSlot::MultiPeriodGridSlot(Store &store, ChartFocus &focus, QWidget *parent)
     : SlotPlaceholder(QStringLiteral("MultiPeriodGrid"), 120, parent), m_store(store)
 {

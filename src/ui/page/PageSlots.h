@@ -50,18 +50,6 @@ private:
     bool m_zoomsToPinned = false;
 };
 
-class RankingTableSlot : public SlotPlaceholder {
-    Q_OBJECT
-public:
-    RankingTableSlot(Store &store, ChartFocus &focus, QWidget *parent = nullptr);
-    bool editable() const { return m_editable; }
-
-private:
-    void follow();
-    Store &m_store;
-    bool m_editable = false;
-};
-
 class MultiPeriodGridSlot : public SlotPlaceholder {
     Q_OBJECT
 public:
