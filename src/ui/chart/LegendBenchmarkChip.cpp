@@ -37,7 +37,7 @@ public:
     explicit ChevronButton(QWidget *parent) : QAbstractButton(parent)
     {
         setFixedSize(int(chevronSide), int(chevronSide));
-        setFocusPolicy(Qt::StrongFocus);
+        setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
         setToolTip(QStringLiteral("Change the benchmark"));
         setAccessibleName(QStringLiteral("Change the benchmark"));
@@ -106,7 +106,8 @@ LegendBenchmarkChip::LegendBenchmarkChip(Store &store, ChartFocus &focus, QWidge
       m_chevron(new ChevronButton(this))
 {
     setObjectName(QStringLiteral("benchmarkChip"));
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached by Tab; a click pins without taking the focus.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setMouseTracking(true);
     m_liftAnimation->setDuration(120);
@@ -123,7 +124,9 @@ LegendBenchmarkChip::LegendBenchmarkChip(Store &store, ChartFocus &focus, QWidge
 
 void LegendBenchmarkChip::setChip(const QString &benchmark, std::optional<double> value, bool editable)
 {
-    if (benchmark != m_benchmark && m_hovering && !m_benchmark.isEmpty())
+    // A new benchmark under the pointer takes over the hover of the old one.
+    const bool renamed = benchmark != m_benchmark;
+    if (renamed && m_hovering && !m_benchmark.isEmpty())
         m_focus.hover(m_benchmark, false);
     m_benchmark = benchmark;
     m_value = value;
@@ -132,7 +135,7 @@ void LegendBenchmarkChip::setChip(const QString &benchmark, std::optional<double
     const QString tip = QStringLiteral("Benchmark · every ticker is compared against ") + benchmark;
     setToolTip(QStringLiteral("<qt>") + tip.toHtmlEscaped() + QStringLiteral("</qt>"));
     setAccessibleName(tip);
-    if (m_hovering && !benchmark.isEmpty())
+    if (renamed && m_hovering && !benchmark.isEmpty())
         m_focus.hover(benchmark, true);
     if (!editable && m_editor)
         m_editor->hide();

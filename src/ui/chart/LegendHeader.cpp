@@ -66,7 +66,7 @@ LegendTextButton::LegendTextButton(const QString &symbol, const QString &text, Q
     : QAbstractButton(parent), m_symbol(symbol)
 {
     setText(text);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
 }
 

@@ -56,7 +56,7 @@ protected:
 LegendShowAllButton::LegendShowAllButton(QWidget *parent) : QAbstractButton(parent)
 {
     setObjectName(QStringLiteral("showAllTickers"));
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
 }
 
