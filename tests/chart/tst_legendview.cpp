@@ -222,8 +222,13 @@ private slots:
         QCOMPARE(h.focus.hovered(), std::nullopt);
         QVERIFY(!h.legend->overlay()->isVisible());
 
-        // While the page scrolls, hovering changes nothing of the page's hover.
+        // The page starting to scroll lets go of the hovered chip; while it
+        // scrolls, hovering changes nothing of the page's hover.
+        h.legend->pointerAt(QPointF(h.centre(chips[0])));
+        QCOMPARE(h.legend->hoverIndex(), std::optional(chips[0]));
         h.focus.setScrolling(true);
+        QCOMPARE(h.legend->hoverIndex(), std::nullopt);
+        QVERIFY(!h.legend->overlay()->isVisible());
         h.legend->pointerAt(QPointF(h.centre(chips[0])));
         QCOMPARE(h.legend->hoverIndex(), std::nullopt);
         QCOMPARE(h.focus.hovered(), std::nullopt);
