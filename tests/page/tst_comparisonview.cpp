@@ -5,11 +5,11 @@
 #include "ui/chart/LegendView.h"
 #include "ui/common/ElidedLabel.h"
 #include "ui/common/TipAnchor.h"
+#include "ui/chart/ComparisonChart.h"
 #include "ui/page/ComparisonView.h"
 #include "ui/page/EmptyStateView.h"
 #include "ui/page/LateStarterNote.h"
 #include "ui/page/PageBlocks.h"
-#include "ui/page/PageSlots.h"
 #include "ui/rankings/MultiPeriodGrid.h"
 #include "ui/rankings/RankingTable.h"
 #include "ui/page/PeriodBar.h"
@@ -62,8 +62,7 @@ QList<T *> visible(const QWidget &root)
     return found;
 }
 
-// What the banners, the loading placeholder and the stand-ins still in
-// place show.
+// What the banners and the loading placeholder show.
 QStringList shownTexts(const QWidget &root)
 {
     QStringList texts;
@@ -71,8 +70,6 @@ QStringList shownTexts(const QWidget &root)
         texts.append(banner->text());
     for (LoadingPlaceholder *loading : visible<LoadingPlaceholder>(root))
         texts.append(loading->shownText());
-    for (SlotPlaceholder *slot : visible<SlotPlaceholder>(root))
-        texts.append(slot->text());
     return texts;
 }
 
@@ -268,7 +265,7 @@ private slots:
         QVERIFY(store.loadError());
         QCOMPARE(page.state(), PageState::loaded);
         QVERIFY(shownTexts(page).contains("Couldn't refresh: " + *store.loadError()));
-        QVERIFY(!visible<ComparisonChartSlot>(page).isEmpty());
+        QVERIFY(!visible<ComparisonChart>(page).isEmpty());
         shoot("failed reload");
 
         const int before = h->prices();
@@ -582,18 +579,18 @@ private slots:
                 const QList<T *> all = page.findChildren<T *>();
                 return all.size() == 1 ? static_cast<QObject *>(all[0]) : nullptr;
             };
-            return QList<QObject *>{one((ComparisonChartSlot *)nullptr), one((RankingTable *)nullptr),
+            return QList<QObject *>{one((ComparisonChart *)nullptr), one((RankingTable *)nullptr),
                                     one((MultiPeriodGrid *)nullptr), one((TickerLegend *)nullptr),
                                     one((MultiPeriodMenu *)nullptr), page.findChild<QWidget *>("chartCard"),
                                     page.findChild<QWidget *>("rankings"), page.findChild<QWidget *>("chart")};
         };
         const QList<QObject *> before = views();
         QVERIFY(!before.contains(nullptr));
-        const auto chart = [&page] { return page.findChild<ComparisonChartSlot *>(); };
+        const auto chart = [&page] { return page.findChild<ComparisonChart *>(); };
 
         store.setLogScale(true);  // keeps the rankings table (and its sort)
         QCOMPARE(views(), before);
-        QVERIFY(chart()->logScale());
+        QVERIFY(chart()->inputs()->logScale);
         page.setRankingsTab(RankingsTab::multiPeriod);
         QCOMPARE(views(), before);
         QVERIFY(!page.findChild<RankingTable *>()->isVisibleTo(&page));
