@@ -32,13 +32,6 @@ private:
     QVBoxLayout *m_body;
 };
 
-class TickerLegendSlot : public SlotPlaceholder {
-    Q_OBJECT
-public:
-    TickerLegendSlot(const ComparisonList &list, const std::optional<Comparison> &comparison, bool editable,
-                     QWidget *parent = nullptr);
-};
-
 class ComparisonChartSlot : public SlotPlaceholder {
     Q_OBJECT
 public:
