@@ -3,6 +3,7 @@
 #include "store/StoreHarness.h"
 #include "support/UrlRecorder.h"
 #include "ui/common/TipAnchor.h"
+#include "ui/chart/ComparisonChart.h"
 #include "ui/page/ComparisonView.h"
 #include "ui/page/EmptyStateView.h"
 #include "ui/page/LateStarterNote.h"
@@ -260,7 +261,7 @@ private slots:
         QVERIFY(store.loadError());
         QCOMPARE(page.state(), PageState::loaded);
         QVERIFY(shownTexts(page).contains("Couldn't refresh: " + *store.loadError()));
-        QVERIFY(!visible<ComparisonChartSlot>(page).isEmpty());
+        QVERIFY(!visible<ComparisonChart>(page).isEmpty());
         shoot("failed reload");
 
         const int before = h->prices();

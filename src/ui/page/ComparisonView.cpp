@@ -8,6 +8,7 @@
 #include "store/Tips.h"
 #include "ui/chart/LegendView.h"
 #include "ui/common/SystemFont.h"
+#include "ui/chart/ComparisonChart.h"
 #include "ui/common/TipAnchor.h"
 #include "ui/page/EmptyStateView.h"
 #include "ui/page/FocusedTickerCard.h"
@@ -592,9 +593,10 @@ void ComparisonView::renderLoaded(QVBoxLayout *layout)
 QWidget *ComparisonView::chartCard()
 {
     const ComparisonList &list = *m_list;
-    const Comparison &comparison = *m_store.comparison();
-    auto *chart = new ComparisonChartSlot(comparison, list, comparison.interval == QLatin1String("15min"),
-                                          m_store.logScale(), featureOn(Feature::highlightZoom));
+    // One chart for the page's life: it follows the store and the focus itself.
+    if (!m_chart)
+        m_chart = keep(new ComparisonChart(m_store, *m_focus, m_flags, m_shelf));
+    ComparisonChart *chart = m_chart;
     if (m_chartCard && m_chartHolder) {
         clearLayout(m_chartHolder->layout(), m_shelf);
         m_chartHolder->layout()->addWidget(chart);

@@ -22,6 +22,7 @@ class QVariantAnimation;
 namespace kv {
 
 class ChartFocus;
+class ComparisonChart;
 class Defaults;
 class FeatureFlags;
 class FocusedTickerCard;
@@ -167,6 +168,7 @@ private:
     QPointer<QWidget> m_rankingsSection;
     QPointer<QWidget> m_chartCard;
     QPointer<QWidget> m_chartHolder;
+    QPointer<ComparisonChart> m_chart;
     QUuid m_chartCardList;
     QVariantAnimation *m_scrollAnimation;
     QVariantAnimation *m_pinnedAnimation;

@@ -24,17 +24,6 @@ QString SlotPlaceholder::text() const
     return m_label->text();
 }
 
-ComparisonChartSlot::ComparisonChartSlot(const Comparison &comparison, const ComparisonList &list, bool intraday,
-                                         bool logScale, bool zoomsToPinned, QWidget *parent)
-    : SlotPlaceholder(QStringLiteral("ComparisonChart"),
-                      QStringLiteral("%1 lines%2%3")
-                          .arg(comparison.series.size())
-                          .arg(intraday ? QStringLiteral(" · intraday") : QString())
-                          .arg(logScale ? QStringLiteral(" · log scale") : QString()),
-                      200, parent),
-      m_intraday(intraday), m_zoomsToPinned(zoomsToPinned)
-{
-    Q_UNUSED(list);
 }
 
 RankingTableSlot::RankingTableSlot(const Comparison &comparison, bool editable, QWidget *parent)

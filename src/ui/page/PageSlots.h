@@ -32,17 +32,6 @@ private:
     QVBoxLayout *m_body;
 };
 
-class ComparisonChartSlot : public SlotPlaceholder {
-    Q_OBJECT
-public:
-    ComparisonChartSlot(const Comparison &comparison, const ComparisonList &list, bool intraday, bool logScale,
-                        bool zoomsToPinned, QWidget *parent = nullptr);
-    bool intraday() const { return m_intraday; }
-    bool zoomsToPinned() const { return m_zoomsToPinned; }
-
-private:
-    bool m_intraday;
-    bool m_zoomsToPinned;
 };
 
 class RankingTableSlot : public SlotPlaceholder {
