@@ -1,7 +1,10 @@
 // The highlight layer and the cursor layer as widgets: what they draw,
 // which rectangles a pointer move repaints, and the scripted hover.
 #include "page/PageHarness.h"
+#include "store/FeatureFlags.h"
 #include "ui/chart/ChartHoverLayer.h"
+#include "ui/chart/ChartLayers.h"
+#include "ui/chart/ComparisonChart.h"
 #include "ui/chart/HighlightLayer.h"
 #include "model/Palette.h"
 #include "ui/common/Appearance.h"
@@ -284,6 +287,46 @@ private slots:
         p.end();
         fixed.save(QDir::temp().filePath(u"kv-page-png/hoverlayer-fixed.png"_s));
         QVERIFY(qGray(fixed.pixel(60 + 8 + 5, 10 + 8 + 30)) < 255); // the card is there
+    }
+
+    // The layers laid over the page's chart: hovering a line veils the
+    // others and redraws it on top; leaving clears everything.
+    void overThePagesChart()
+    {
+        PageHarness page({u"AAPL"_s, u"MSFT"_s, u"NVDA"_s});
+        page.loaded();
+        Defaults defaults(page.h.defaultsDir.filePath(u"flags.ini"_s));
+        FeatureFlags flags({}, false, defaults, {});
+        ChartFocus focus;
+        ComparisonChart chart(page.store(), focus, flags);
+        attachChartLayers(chart, page.store());
+        chart.resize(900, 420);
+        chart.show();
+        QTRY_VERIFY(chart.hasLines());
+        auto *hover = chart.findChild<ChartHoverLayer *>(u"chartHoverLayer"_s);
+        QVERIFY(hover);
+        QCOMPARE(hover->geometry(), chart.rect());
+        QCOMPARE(hover->setup().mapper.plot, chart.scene().plot());
+        QCOMPARE(hover->setup().labels.size(), chart.scene().labels.size());
+
+        const QImage before = chart.grab().toImage();
+        const ChartSeries &s = chart.scene().series().first();
+        const ChartPoint &pt = s.points[s.points.size() / 2];
+        QTest::mouseMove(hover, (chart.scene().mapper.point(pt) + QPointF(0, 1)).toPoint());
+        QTRY_COMPARE(focus.hovered(), std::optional(s.ticker));
+        QVERIFY(focus.hoverFromChart());
+        QVERIFY(focus.chartHovering());
+        const QImage hovered = PageHarness::snapshot(chart, u"chart-hovered"_s);
+        // Beside the tag and the panel, the veil lightens the plot.
+        const QPointF probe(chart.scene().plot().left() + 4, chart.scene().plot().bottom() - 4);
+        QVERIFY(qGray(hovered.pixel(probe.toPoint())) >= qGray(before.pixel(probe.toPoint())));
+        // A click pins the line under the pointer.
+        QTest::mouseClick(hover, Qt::LeftButton, {}, (chart.scene().mapper.point(pt) + QPointF(0, 1)).toPoint());
+        QCOMPARE(focus.pinned(), QSet{s.ticker});
+        hover->pointerLeft();
+        QVERIFY(!focus.chartHovering());
+        QCOMPARE(focus.hovered(), std::nullopt);
+        PageHarness::snapshot(chart, u"chart-pinned"_s);
     }
 };
 

@@ -14,6 +14,11 @@ class QPainter;
 
 namespace kv {
 
+class ComparisonChart;
+
+// Lays the highlight layer and the cursor layer over the page's chart.
+void attachChartLayers(ComparisonChart &chart, Store &store);
+
 // The returns chart drawn whole for export: axes, lines, end labels, the
 // highlight of the pinned lines and the readout panel frozen at
 // `exportDate`, without pager or cursor.

@@ -8,6 +8,7 @@
 #include "store/Tips.h"
 #include "ui/chart/LegendView.h"
 #include "ui/common/SystemFont.h"
+#include "ui/chart/ChartLayers.h"
 #include "ui/chart/ComparisonChart.h"
 #include "ui/common/TipAnchor.h"
 #include "ui/page/EmptyStateView.h"
@@ -594,8 +595,10 @@ QWidget *ComparisonView::chartCard()
 {
     const ComparisonList &list = *m_list;
     // One chart for the page's life: it follows the store and the focus itself.
-    if (!m_chart)
+    if (!m_chart) {
         m_chart = keep(new ComparisonChart(m_store, *m_focus, m_flags, m_shelf));
+        attachChartLayers(*m_chart, m_store);
+    }
     ComparisonChart *chart = m_chart;
     if (m_chartCard && m_chartHolder) {
         clearLayout(m_chartHolder->layout(), m_shelf);

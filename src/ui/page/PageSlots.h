@@ -32,8 +32,6 @@ private:
     QVBoxLayout *m_body;
 };
 
-};
-
 class RankingTableSlot : public SlotPlaceholder {
     Q_OBJECT
 public:
