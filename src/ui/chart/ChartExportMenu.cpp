@@ -41,7 +41,10 @@ ChartExportMenu::ChartExportMenu(Store &store, ChartFocus &focus, FeatureFlags &
 
     m_menu = new QMenu(this);
     m_copy = m_menu->addAction(QStringLiteral("Copy Chart Image"));
+    // Shown in the menu and working while it is open; the application's own
+    // command carries the key everywhere else.
     m_copy->setShortcut(copyShortcut);
+    m_copy->setShortcutContext(Qt::WidgetShortcut);
     m_copy->setShortcutVisibleInContextMenu(true);
     m_save = m_menu->addAction(QStringLiteral("Save as PNG…"));
     m_menu->addSeparator();
