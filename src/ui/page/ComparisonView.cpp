@@ -24,6 +24,7 @@
 #include "ui/page/RelatedTickersBar.h"
 #include "ui/page/SummaryStrip.h"
 #include "ui/page/TickerInput.h"
+#include "ui/rankings/RankingTable.h"
 #include "ui/shell/ListActions.h"
 
 #include <QDesktopServices>
@@ -673,8 +674,9 @@ QWidget *ComparisonView::rankingsSection()
         tabs->addWidget(new MultiPeriodMenuSlot(rankings));
     rows->addLayout(tabs);
 
-    QWidget *table = multi ? static_cast<QWidget *>(new MultiPeriodGridSlot(comparison))
-                           : new RankingTableSlot(comparison, m_access == ListAccess::editable);
+    if (!multi && !m_rankingTable)
+        m_rankingTable = keep(new HorizontalScroller(new RankingTable(m_store, *m_focus, m_flags), m_shelf));
+    QWidget *table = multi ? static_cast<QWidget *>(new MultiPeriodGridSlot(comparison)) : m_rankingTable.data();
     rows->addWidget(new Card(0, table, rankings));
     m_rankingsSection = rankings;
     return rankings;

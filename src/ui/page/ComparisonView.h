@@ -26,6 +26,7 @@ class ComparisonChart;
 class Defaults;
 class FeatureFlags;
 class FocusedTickerCard;
+class HorizontalScroller;
 class LateStarterNote;
 class ListTitle;
 class PeriodBar;
@@ -161,6 +162,7 @@ private:
     QPointer<PeriodBar> m_periodBar;
     QPointer<FocusedTickerCard> m_focusedCard;
     QPointer<RankingsTabs> m_rankingsTabs;
+    QPointer<HorizontalScroller> m_rankingTable;
     QPointer<RefreshButton> m_refresh;
     QPointer<QWidget> m_toolbar;
     QPointer<RelatedTickersBar> m_relatedBar;

@@ -24,15 +24,6 @@ QString SlotPlaceholder::text() const
     return m_label->text();
 }
 
-RankingTableSlot::RankingTableSlot(const Comparison &comparison, bool editable, QWidget *parent)
-    : SlotPlaceholder(QStringLiteral("RankingTable"),
-                      QStringLiteral("%1 rows%2").arg(comparison.rows.size()).arg(editable ? QStringLiteral(" · editable")
-                                                                                           : QString()),
-                      120, parent),
-      m_editable(editable)
-{
-}
-
 MultiPeriodGridSlot::MultiPeriodGridSlot(const Comparison &comparison, QWidget *parent)
     : SlotPlaceholder(QStringLiteral("MultiPeriodGrid"), QStringLiteral("%1 rows").arg(comparison.rows.size()), 120,
                       parent)

@@ -32,16 +32,6 @@ private:
     QVBoxLayout *m_body;
 };
 
-class RankingTableSlot : public SlotPlaceholder {
-    Q_OBJECT
-public:
-    RankingTableSlot(const Comparison &comparison, bool editable, QWidget *parent = nullptr);
-    bool editable() const { return m_editable; }
-
-private:
-    bool m_editable;
-};
-
 class MultiPeriodGridSlot : public SlotPlaceholder {
     Q_OBJECT
 public:
