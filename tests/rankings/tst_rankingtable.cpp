@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -542,6 +543,36 @@ private slots:
         QCOMPARE(table.hoverIndex(), std::optional(1));
         QTest::keyClick(&table, Qt::Key_Return);
         QVERIFY(focus.pinned().contains(table.otherLines().at(1).row.ticker));
+        // The ring shows where the keyboard is.
+        const QImage ring = PageHarness::snapshot(table, u"rankings-keyboard"_s);
+        const QPoint edge(1, int(table.lineRect(1).center().y()));
+        QCOMPARE(ring.pixelColor(edge).rgb(), table.palette().color(QPalette::Highlight).rgb());
+    }
+
+    void tooltips()
+    {
+        ChartFocus focus;
+        RankingTable table(store(), focus, flags(false));
+        RankRow late = rankRow(u"NEWCO"_s, 0.1, 0.2, true);
+        late.startDate = QDateTime(QDate(2021, 3, 5), QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
+        table.setInputs({rankRow(u"A&B"_s, 0.2), late}, rankRow(u"SPY"_s, 0.1), {u"A&B"_s, u"NEWCO"_s}, u"SPY"_s, false);
+        table.resize(900, table.sizeHint().height());
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        const auto tipAt = [&](QPointF point) {
+            hoverAt(&table, point);
+            QHelpEvent help(QEvent::ToolTip, point.toPoint(), table.mapToGlobal(point.toPoint()));
+            QApplication::sendEvent(&table, &help);
+            // An ignored event shows no tooltip.
+            return help.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QCOMPARE(tipAt(table.benchmarkLineRect()->center()),
+                 u"<qt>SPY is this list's benchmark. Click to highlight it on the chart.</qt>"_s);
+        QCOMPARE(tipAt(table.lineRect(1).center()), u"<qt>"_s + RankingTable::help(late) + u"</qt>"_s);
+        QCOMPARE(tipAt(table.lineRect(0).center()), QString());
+        // Outside text in a button's tooltip is escaped.
+        hoverAt(&table, table.lineRect(0).center());
+        QCOMPARE(table.linkButtons()[1]->toolTip(), u"<qt>Open A&amp;B on Google Finance</qt>"_s);
     }
 
     void pictures()

@@ -4,6 +4,7 @@
 #include "model/Palette.h"
 #include "store/Defaults.h"
 #include "ui/common/ContinuousRect.h"
+#include "ui/common/HalfOpenRect.h"
 #include "ui/common/SystemFont.h"
 #include "ui/rankings/RankingsStyle.h"
 
@@ -66,7 +67,7 @@ QRectF MultiPeriodChips::chipRect(Timeframe period) const
 std::optional<Timeframe> MultiPeriodChips::chipAt(QPointF point) const
 {
     for (Timeframe t : timeframe::allCases)
-        if (chipRect(t).contains(point))
+        if (containsHalfOpen(chipRect(t), point))
             return t;
     return std::nullopt;
 }
@@ -151,6 +152,9 @@ void MultiPeriodChips::focusOutEvent(QFocusEvent *event)
 void MultiPeriodChips::mousePressEvent(QMouseEvent *event)
 {
     m_pressed = event->button() == Qt::LeftButton ? chipAt(event->position()) : std::nullopt;
+    if (m_pressed)
+        m_current = int(std::find(timeframe::allCases.begin(), timeframe::allCases.end(), *m_pressed)
+                        - timeframe::allCases.begin());
     event->setAccepted(m_pressed.has_value());
 }
 

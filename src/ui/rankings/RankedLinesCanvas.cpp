@@ -1,6 +1,7 @@
 #include "ui/rankings/RankedLinesCanvas.h"
 
 #include "model/ChartFocus.h"
+#include "ui/common/HalfOpenRect.h"
 #include "ui/page/PageStyle.h"
 #include "ui/rankings/RankingsStyle.h"
 
@@ -136,10 +137,7 @@ void RankedLinesCanvas::paintEvent(QPaintEvent *event)
 
 RankedLinesCanvas::Target RankedLinesCanvas::targetAt(QPointF point) const
 {
-    // Left and top edges inside, right and bottom outside.
-    const auto inside = [](const QRectF &r, QPointF q) {
-        return q.x() >= r.left() && q.x() < r.right() && q.y() >= r.top() && q.y() < r.bottom();
-    };
+    const auto inside = [](const QRectF &r, QPointF q) { return containsHalfOpen(r, q); };
     for (int cell = 0; cell < headerCellCount(); ++cell)
         if (inside(headerCellRect(cell), point))
             return {Target::header, cell};
