@@ -15,6 +15,7 @@
 #include "ui/page/ListTitle.h"
 #include "ui/page/PageBlocks.h"
 #include "ui/page/PageSlots.h"
+#include "ui/common/Emoji.h"
 #include "ui/page/PeriodBar.h"
 #include "ui/page/PresetsBar.h"
 #include "ui/page/RefreshButton.h"
@@ -358,8 +359,9 @@ void ComparisonView::renderHeader()
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(12);
     if (collection && collection->emoji) {
-        QLabel *emoji = plainLabel(*collection->emoji, m_header);
-        emoji->setFont(systemFont(font(), 24, QFont::Normal));
+        const QFont emojiFont = systemFont(font(), 24, QFont::Normal);
+        QLabel *emoji = plainLabel(Emoji::displayed(*collection->emoji, emojiFont), m_header);
+        emoji->setFont(emojiFont);
         titleRow->addWidget(emoji);
     }
     if (ownList) {
