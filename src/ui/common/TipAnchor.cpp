@@ -51,7 +51,7 @@ void TipAnchor::follow()
         m_bubble->setLevel(0);
         m_bubble->adjustSize();
         place();
-        m_bubble->show();
+        m_bubble->setVisible(m_control->isVisibleTo(m_host));
         m_bubble->raise();
     }
     if (!m_bubble)

@@ -1,6 +1,8 @@
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/HairlineSplitter.h"
 
+#include "ui/floating/WidgetManager.h"
+
 #include "ui/page/ComparisonView.h"
 
 #include "store/Defaults.h"
@@ -152,6 +154,7 @@ void MainWindow::showDetail()
         // The page shows the tips the store offers, from the same registry.
         auto *page = new ComparisonView(
             m_store, {.defaults = &m_app.defaults(), .tips = &m_store.tips(), .flags = &m_app.flags()}, m_detailHost);
+        connect(page, &ComparisonView::openWidgetRequested, &m_app.widgets(), &WidgetManager::open);
         m_toolbarRow->layout()->addWidget(page->toolbar()); // deleted with the page
         next = page;
     } else {
