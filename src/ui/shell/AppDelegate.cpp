@@ -10,6 +10,7 @@
 #include "ui/shell/placeholder/WidgetManagerPlaceholder.h"
 
 #include <QApplication>
+#include <QCoroTask>
 #include <QTimer>
 
 namespace kv {
@@ -53,6 +54,13 @@ AppDelegate::AppDelegate(Setup setup, QObject *parent)
     m_store = std::make_unique<Store>(storeSetup(setup));
     m_widgets = std::make_unique<WidgetManagerPlaceholder>(m_flags);
     connect(&WindowRegistry::shared(), &WindowRegistry::windowClosed, this, &AppDelegate::windowClosed);
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &AppDelegate::aboutToQuit);
+}
+
+void AppDelegate::aboutToQuit()
+{
+    QCoro::waitFor(m_store->prepareToQuit());
+    m_defaults.sync();
 }
 
 AppDelegate::~AppDelegate()
