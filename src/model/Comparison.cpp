@@ -6,8 +6,16 @@ namespace kv {
 
 std::optional<ChartPoint> ChartSeries::point(double epochMs) const
 {
-    if (points.isEmpty())
+    const qsizetype index = indexAt(epochMs);
+    if (index < 0)
         return std::nullopt;
+    return points[index];
+}
+
+qsizetype ChartSeries::indexAt(double epochMs) const
+{
+    if (points.isEmpty())
+        return -1;
     qsizetype low = 0, high = points.size() - 1;
     while (low < high) {
         const qsizetype mid = (low + high + 1) / 2;
@@ -17,8 +25,8 @@ std::optional<ChartPoint> ChartSeries::point(double epochMs) const
             low = mid;
     }
     if (epochMs < double(points[low].date))
-        return std::nullopt;
-    return points[low];
+        return -1;
+    return low;
 }
 
 size_t qHash(const RankRow &row, size_t seed) noexcept

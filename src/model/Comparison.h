@@ -37,6 +37,8 @@ struct ChartSeries {
     // None before the first point. Logarithmic, allocates nothing: it runs for
     // every line on every pointer movement.
     std::optional<ChartPoint> point(double epochMs) const;
+    // The index of that point, or -1 before the first point.
+    qsizetype indexAt(double epochMs) const;
 };
 
 // One ticker's metrics. Returns, growth rates, volatility and drawdown are

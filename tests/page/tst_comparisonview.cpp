@@ -8,6 +8,7 @@
 #include "ui/page/LateStarterNote.h"
 #include "ui/page/PageBlocks.h"
 #include "ui/page/PageSlots.h"
+#include "ui/rankings/RankingTable.h"
 #include "ui/page/PeriodBar.h"
 #include "ui/page/PillButton.h"
 #include "ui/page/PresetsBar.h"
@@ -243,7 +244,7 @@ private slots:
         QCOMPARE(description->textFormat(), Qt::PlainText);
         QVERIFY(button(page, "Save as My List"));
         QVERIFY(visible<ListActionsButton>(page).isEmpty());  // curated lists have no actions menu
-        const auto tables = visible<RankingTableSlot>(page);
+        const auto tables = visible<RankingTable>(page);
         QCOMPARE(tables.size(), 1);
         QVERIFY(!tables[0]->editable());
         shoot("curated loaded");
@@ -579,7 +580,7 @@ private slots:
 
         page.jump(ComparisonView::PageSection::rankings);
         QCOMPARE(h->defaults->stringValue("rankingsTab"), "metrics");
-        QCOMPARE(visible<RankingTableSlot>(page).size(), 1);
+        QCOMPARE(visible<RankingTable>(page).size(), 1);
         QCOMPARE(page.findChild<QLabel *>("rankingsSubtitle")->text(), "3 tickers · 1Y");
 
         page.findPeriods();

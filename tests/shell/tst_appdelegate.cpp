@@ -2,8 +2,7 @@
 
 #include "ui/common/WindowRegistry.h"
 #include "ui/shell/SceneWindows.h"
-#include "ui/shell/placeholder/WidgetManagerPlaceholder.h"
-#include "ui/shell/placeholder/WidgetPanelPlaceholder.h"
+#include "ui/floating/WidgetManager.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -86,7 +85,7 @@ private slots:
         QVERIFY(!shell.app->mainWindow());
 
         // The last widget closing is the last window closing.
-        shell.app->widgets().panels().first()->close();
+        shell.app->widgets().close(shell.app->widgets().panels().firstKey());
         QTRY_COMPARE(shell.quits, 1);
         QVERIFY(shell.app->applicationShouldTerminateAfterLastWindowClosed());
     }

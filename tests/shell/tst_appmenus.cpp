@@ -4,8 +4,9 @@
 #include "ui/common/AppNotifier.h"
 #include "ui/common/WindowRegistry.h"
 #include "ui/shell/AppMenus.h"
-#include "ui/shell/placeholder/WidgetManagerPlaceholder.h"
-#include "ui/shell/placeholder/WidgetPanelPlaceholder.h"
+#include "ui/floating/WidgetManager.h"
+#include "ui/page/PillButton.h"
+#include "ui/page/SectionJumpBar.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -180,11 +181,27 @@ private slots:
         press(window, Qt::CTRL | Qt::ALT | Qt::Key_N);
         QVERIFY(WindowRegistry::shared().isOpen(WindowKind::widget));
         QCOMPARE(shell.app->widgets().panels().size(), 1);
-        QCOMPARE(shell.app->widgets().panels().first()->item(), *shell.store().selection());
+        QCOMPARE(shell.app->widgets().panels().first()->model().item(), *shell.store().selection());
 
         // Turning the feature off closes the panels.
         shell.setFeatures(false);
         QTRY_VERIFY(!WindowRegistry::shared().isOpen(WindowKind::widget));
+    }
+
+    void theJumpBarsWidgetItemOpensAWidget()
+    {
+        ShellHarness shell;
+        launchWithList(shell, true);
+        auto *bar = shell.window().findChild<SectionJumpBar *>();
+        QVERIFY(bar);
+        PillButton *widget = bar->items().last();
+        QCOMPARE(widget->text(), u"Widget"_s);
+        widget->click();
+        QCOMPARE(shell.app->widgets().panels().size(), 1);
+        QCOMPARE(shell.app->widgets().panels().first()->model().item(), *shell.store().selection());
+        // "Show Widgets from Any App" brings them forward without adding one.
+        shell.window().menus().action(u"showWidgets"_s)->trigger();
+        QCOMPARE(shell.app->widgets().panels().size(), 1);
     }
 
     void helpCommands()

@@ -249,6 +249,18 @@ const QHash<QString, Drawing> &drawings()
              mark.addRoundedRect(QRectF(11, 10.5, 2, 7.5), 1, 1);
              return Shape{{}, circle({12, 12}, 10).subtracted(mark)};
          }},
+        {QStringLiteral("cursorarrow.click"),
+         [] {
+             // An arrow pointer with three short strokes of a click at its tip.
+             QPainterPath arrow = polyline({{9, 8}, {9, 22}, {12.5, 18.5}, {15, 23.5}, {17.5, 22.3}, {15, 17.5},
+                                            {20, 17.5}});
+             arrow.closeSubpath();
+             QPainterPath rays = polyline({{9, 1.5}, {9, 4.5}});
+             rays.addPath(polyline({{3, 8}, {6, 8}}));
+             rays.addPath(polyline({{4.5, 3.5}, {6.5, 5.5}}));
+             rays.addPath(polyline({{13.5, 3.5}, {11.5, 5.5}}));
+             return Shape{rays, arrow};
+         }},
         {QStringLiteral("pin.fill"),
          [] {
              QPainterPath body = roundedRect({8, 2.5, 8, 3}, 1);

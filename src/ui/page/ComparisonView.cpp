@@ -6,6 +6,7 @@
 #include "store/Defaults.h"
 #include "store/Store.h"
 #include "store/Tips.h"
+#include "ui/chart/LegendView.h"
 #include "ui/common/SystemFont.h"
 #include "ui/common/TipAnchor.h"
 #include "ui/page/EmptyStateView.h"
@@ -21,6 +22,7 @@
 #include "ui/page/RelatedTickersBar.h"
 #include "ui/page/SummaryStrip.h"
 #include "ui/page/TickerInput.h"
+#include "ui/rankings/RankingTable.h"
 #include "ui/shell/ListActions.h"
 
 #include <QDesktopServices>
@@ -308,7 +310,7 @@ void ComparisonView::render()
     m_shelf = new QWidget(this);
     m_shelf->hide();
         setPeriodsPinned(false);
-        for (QString *key : {&m_headerKey, &m_inputKey, &m_legendKey, &m_contentKey})
+        for (QString *key : {&m_headerKey, &m_inputKey, &m_contentKey})
             key->clear();
         for (QWidget *part : {m_header, m_inputGroup, m_legend, m_content})
             clearLayout(part->layout(), m_shelf);
@@ -479,19 +481,12 @@ void ComparisonView::renderInputGroup()
 
 void ComparisonView::renderLegend()
 {
-    const ComparisonList &list = *m_list;
-    const std::optional<Comparison> &comparison = m_store.comparison();
-    const bool editable = m_access == ListAccess::editable;
-    const QString key = list.tickers.isEmpty()
-                            ? QString()
-                            : listKey(list) + (comparison ? comparison->id.toString() : QString()) + QString::number(editable);
-    if (key == m_legendKey)
-        return;
-    m_legendKey = key;
-    clearLayout(m_legend->layout(), m_shelf);
-    m_legend->setVisible(!list.tickers.isEmpty());
-    if (!list.tickers.isEmpty())
-        m_legend->layout()->addWidget(new TickerLegendSlot(list, comparison, editable, m_legend));
+    // The legend follows the store itself: it is built and placed once.
+    if (!m_tickerLegend)
+        m_tickerLegend = keep(new TickerLegend(m_store, *m_focus, m_legend));
+    if (m_legend->layout()->indexOf(m_tickerLegend) < 0)
+        m_legend->layout()->addWidget(m_tickerLegend);
+    m_legend->setVisible(!m_list->tickers.isEmpty());
 }
 
 void ComparisonView::renderContent()
@@ -674,8 +669,9 @@ QWidget *ComparisonView::rankingsSection()
         tabs->addWidget(new MultiPeriodMenuSlot(rankings));
     rows->addLayout(tabs);
 
-    QWidget *table = multi ? static_cast<QWidget *>(new MultiPeriodGridSlot(comparison))
-                           : new RankingTableSlot(comparison, m_access == ListAccess::editable);
+    if (!multi && !m_rankingTable)
+        m_rankingTable = keep(new HorizontalScroller(new RankingTable(m_store, *m_focus, m_flags), m_shelf));
+    QWidget *table = multi ? static_cast<QWidget *>(new MultiPeriodGridSlot(comparison)) : m_rankingTable.data();
     rows->addWidget(new Card(0, table, rankings));
     m_rankingsSection = rankings;
     return rankings;

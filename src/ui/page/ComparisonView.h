@@ -25,6 +25,7 @@ class ChartFocus;
 class Defaults;
 class FeatureFlags;
 class FocusedTickerCard;
+class HorizontalScroller;
 class LateStarterNote;
 class ListTitle;
 class PeriodBar;
@@ -33,6 +34,7 @@ class RankingsTabs;
 class RefreshButton;
 class RelatedTickersBar;
 class SummaryStrip;
+class TickerLegend;
 class TickerInput;
 class Store;
 class Tips;
@@ -154,10 +156,12 @@ private:
     bool m_jumpBarOpensWidget = false;
     QPointer<TickerInput> m_input;
     QPointer<SummaryStrip> m_summary;
+    QPointer<TickerLegend> m_tickerLegend;
     QPointer<LateStarterNote> m_lateStarters;
     QPointer<PeriodBar> m_periodBar;
     QPointer<FocusedTickerCard> m_focusedCard;
     QPointer<RankingsTabs> m_rankingsTabs;
+    QPointer<HorizontalScroller> m_rankingTable;
     QPointer<RefreshButton> m_refresh;
     QPointer<QWidget> m_toolbar;
     QPointer<RelatedTickersBar> m_relatedBar;
@@ -171,7 +175,7 @@ private:
     QTimer *m_scrollIdle;
     // What each section was last built from; a section whose inputs are
     // unchanged is left alone, so the controls in it keep their state.
-    QString m_headerKey, m_inputKey, m_legendKey, m_contentKey, m_toolbarKey;
+    QString m_headerKey, m_inputKey, m_contentKey, m_toolbarKey;
 };
 
 } // namespace kv

@@ -1,69 +1,15 @@
 #include "ui/page/FocusedTickerCard.h"
 
-#include "model/Format.h"
 #include "model/Palette.h"
-#include "ui/page/PageStyle.h"
-
-#include <QFontMetricsF>
-#include <QPainter>
-#include <QVBoxLayout>
 
 namespace kv {
-
-namespace {
-
-// Stands in for the ticker information card until it exists: the symbol in
-// its colour, the name and the return.
-class InfoCardStandIn : public QWidget {
-public:
-    explicit InfoCardStandIn(QWidget *parent) : QWidget(parent)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFixedSize(260, 72);
-    }
-    void set(const FocusedTickerCard::Content &content)
-    {
-        m_content = content;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        style::roundedRect(p, rect(), 12, style::windowBackground(this, 0.95), style::primary(this, 0.1));
-        const QRectF inner = QRectF(rect()).adjusted(12, 8, -12, -8);
-        p.setFont(style::monospaced(15, QFont::Bold));
-        p.setPen(m_content.color.isValid() ? m_content.color : style::secondary(this));
-        p.drawText(inner, Qt::AlignLeft | Qt::AlignTop,
-                   m_content.ticker + (m_content.isPinned ? QStringLiteral("  •") : QString()));
-        p.setFont(style::font(12));
-        p.setPen(style::secondary(this));
-        const QString name = m_content.info ? m_content.info->name : QString();
-        p.drawText(inner.adjusted(0, 22, 0, 0), Qt::AlignLeft | Qt::AlignTop,
-                   p.fontMetrics().elidedText(name, Qt::ElideRight, int(inner.width())));
-        if (m_content.row) {
-            p.setFont(style::monoDigits(12, QFont::DemiBold));
-            p.setPen(style::primary(this));
-            p.drawText(inner, Qt::AlignLeft | Qt::AlignBottom, Format::percent(m_content.row->netReturn, true));
-        }
-    }
-
-private:
-    FocusedTickerCard::Content m_content;
-};
-
-} // namespace
 
 FocusedTickerCard::FocusedTickerCard(Store &store, ChartFocus &focus, QWidget *parent)
     : QWidget(parent), m_store(store), m_focus(focus)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *box = new QVBoxLayout(this);
-    box->setContentsMargins(64, 14, 24, 0);
-    m_card = new InfoCardStandIn(this);
-    box->addWidget(m_card, 0, Qt::AlignLeft | Qt::AlignTop);
-    box->addStretch();
+    m_card = new TickerInfoCard(this);
+    m_card->hide();
     for (auto signal : {&ChartFocus::pinnedChanged, &ChartFocus::hoveredChanged, &ChartFocus::chartHoveringChanged,
                         &ChartFocus::lastPinnedChanged})
         connect(&m_focus, signal, this, &FocusedTickerCard::follow);
@@ -107,10 +53,28 @@ std::optional<FocusedTickerCard::Content> FocusedTickerCard::content(const Store
 void FocusedTickerCard::follow()
 {
     m_content = content(m_store, m_focus);
-    if (m_content)
-        static_cast<InfoCardStandIn *>(m_card)->set(*m_content);
+    if (m_content) {
+        m_card->setFields(*m_content);
+        place();
+    }
     // At once, never animated.
     m_card->setVisible(m_content.has_value());
+}
+
+void FocusedTickerCard::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+// Inset 64 from the leading edge, 14 from the top and 24 from the trailing
+// edge; the card's widget holds its shadow around it.
+void FocusedTickerCard::place()
+{
+    constexpr int leading = 64, top = 14, trailing = 24;
+    m_card->fitTo(qMax(0, width() - leading - trailing));
+    const QMargins shadow = TickerInfoCard::shadowMargins();
+    m_card->move(leading - shadow.left(), top - shadow.top());
 }
 
 } // namespace kv

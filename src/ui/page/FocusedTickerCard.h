@@ -4,6 +4,7 @@
 #include "model/Comparison.h"
 #include "model/MarketRecords.h"
 #include "store/Store.h"
+#include "ui/chart/TickerInfoCard.h"
 
 #include <QColor>
 #include <QWidget>
@@ -20,32 +21,27 @@ class FocusedTickerCard : public QWidget {
     Q_OBJECT
 public:
     // What the ticker information card is built from.
-    struct Content {
-        QString ticker;
-        std::optional<TickerInfo> info;
-        std::optional<RankRow> row;
-        QString benchmark;
-        std::optional<double> benchmarkReturn;
-        QColor color;              // invalid: the secondary text colour
-        bool isPinned = false;
-        bool operator==(const Content &) const = default;
-    };
+    using Content = TickerInfoCard::Fields;
 
     FocusedTickerCard(Store &store, ChartFocus &focus, QWidget *parent = nullptr);
 
     // None when nothing is in focus or the chart is hovered.
     static std::optional<Content> content(const Store &store, const ChartFocus &focus);
     const std::optional<Content> &shown() const { return m_content; }
-    // The card's place inside this overlay.
-    QWidget *card() const { return m_card; }
+    // The card inside this overlay.
+    TickerInfoCard *card() const { return m_card; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void follow();
+    void place();
 
     Store &m_store;
     ChartFocus &m_focus;
     std::optional<Content> m_content;
-    QWidget *m_card = nullptr;
+    TickerInfoCard *m_card = nullptr;
 };
 
 } // namespace kv

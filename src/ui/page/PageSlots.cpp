@@ -5,17 +5,6 @@
 
 namespace kv {
 
-namespace {
-
-QString joined(const QStringList &items, qsizetype limit = 8)
-{
-    if (items.size() <= limit)
-        return items.join(QStringLiteral(", "));
-    return items.first(limit).join(QStringLiteral(", ")) + QStringLiteral(", …");
-}
-
-} // namespace
-
 SlotPlaceholder::SlotPlaceholder(const QString &name, const QString &detail, int height, QWidget *parent)
     : QFrame(parent), m_label(new QLabel(this)), m_body(new QVBoxLayout(this))
 {
@@ -35,15 +24,6 @@ QString SlotPlaceholder::text() const
     return m_label->text();
 }
 
-TickerLegendSlot::TickerLegendSlot(const ComparisonList &list, const std::optional<Comparison> &comparison,
-                                   bool editable, QWidget *parent)
-    : SlotPlaceholder(QStringLiteral("TickerLegend"),
-                      joined(list.tickers) + (comparison ? QString() : QStringLiteral(" (not loaded)"))
-                          + (editable ? QString() : QStringLiteral(" (fixed)")),
-                      30, parent)
-{
-}
-
 ComparisonChartSlot::ComparisonChartSlot(const Comparison &comparison, const ComparisonList &list, bool intraday,
                                          bool logScale, bool zoomsToPinned, QWidget *parent)
     : SlotPlaceholder(QStringLiteral("ComparisonChart"),
@@ -55,15 +35,6 @@ ComparisonChartSlot::ComparisonChartSlot(const Comparison &comparison, const Com
       m_intraday(intraday), m_zoomsToPinned(zoomsToPinned)
 {
     Q_UNUSED(list);
-}
-
-RankingTableSlot::RankingTableSlot(const Comparison &comparison, bool editable, QWidget *parent)
-    : SlotPlaceholder(QStringLiteral("RankingTable"),
-                      QStringLiteral("%1 rows%2").arg(comparison.rows.size()).arg(editable ? QStringLiteral(" · editable")
-                                                                                           : QString()),
-                      120, parent),
-      m_editable(editable)
-{
 }
 
 MultiPeriodGridSlot::MultiPeriodGridSlot(const Comparison &comparison, QWidget *parent)

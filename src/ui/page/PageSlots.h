@@ -32,13 +32,6 @@ private:
     QVBoxLayout *m_body;
 };
 
-class TickerLegendSlot : public SlotPlaceholder {
-    Q_OBJECT
-public:
-    TickerLegendSlot(const ComparisonList &list, const std::optional<Comparison> &comparison, bool editable,
-                     QWidget *parent = nullptr);
-};
-
 class ComparisonChartSlot : public SlotPlaceholder {
     Q_OBJECT
 public:
@@ -50,16 +43,6 @@ public:
 private:
     bool m_intraday;
     bool m_zoomsToPinned;
-};
-
-class RankingTableSlot : public SlotPlaceholder {
-    Q_OBJECT
-public:
-    RankingTableSlot(const Comparison &comparison, bool editable, QWidget *parent = nullptr);
-    bool editable() const { return m_editable; }
-
-private:
-    bool m_editable;
 };
 
 class MultiPeriodGridSlot : public SlotPlaceholder {

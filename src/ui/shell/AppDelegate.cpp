@@ -7,7 +7,6 @@
 #include "ui/common/WindowRegistry.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/SceneWindows.h"
-#include "ui/shell/placeholder/WidgetManagerPlaceholder.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -52,7 +51,11 @@ AppDelegate::AppDelegate(Setup setup, QObject *parent)
       m_screenshotFinish(setup.screenshotFinish)
 {
     m_store = std::make_unique<Store>(storeSetup(setup));
-    m_widgets = std::make_unique<WidgetManagerPlaceholder>(m_flags);
+    WidgetManager::Setup widgets = std::move(setup.widgets);
+    widgets.flags = &m_flags;
+    widgets.defaults = &m_defaults;
+    widgets.environment = {.screenshot = m_environment.screenshotMode(), .openWidget = m_environment.widget};
+    m_widgets = std::make_unique<WidgetManager>(std::move(widgets));
     connect(&WindowRegistry::shared(), &WindowRegistry::windowClosed, this, &AppDelegate::windowClosed);
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &AppDelegate::aboutToQuit);
 }
@@ -96,7 +99,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
 bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() const
 {
-    return !WindowRegistry::shared().isOpen(WindowKind::widget);
+    return m_widgets->panels().isEmpty();
 }
 
 bool AppDelegate::isActive() const

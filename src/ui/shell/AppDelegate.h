@@ -4,6 +4,7 @@
 #include "ui/shell/SceneWindows.h"
 #include "ui/shell/ShellEnvironment.h"
 #include "ui/shell/SyncLoop.h"
+#include "ui/floating/WidgetManager.h"
 
 #include <QList>
 #include <QObject>
@@ -20,7 +21,6 @@ class Defaults;
 class FeatureFlags;
 class MainWindow;
 class Updater;
-class WidgetManagerPlaceholder;
 
 // The application: owns the one Store for the life of the process, runs the
 // launch steps, opens the windows the menus ask for and decides when closing
@@ -41,6 +41,8 @@ public:
         std::chrono::milliseconds syncInterval = SyncLoop::defaultInterval;
         ScreenshotMode::Timing screenshotTiming = {};
         ScreenshotMode::Finish screenshotFinish = ScreenshotMode::exitApplication;
+        // The widget manager's parts; its flags, defaults and environment are the application's.
+        WidgetManager::Setup widgets = {};
     };
 
     AppDelegate();
@@ -51,7 +53,7 @@ public:
     FeatureFlags &flags() const { return m_flags; }
     Defaults &defaults() const { return m_defaults; }
     const ShellEnvironment &environment() const { return m_environment; }
-    WidgetManagerPlaceholder &widgets() const { return *m_widgets; }
+    WidgetManager &widgets() const { return *m_widgets; }
     // None unless the build names an update feed (and never in screenshot mode).
     Updater *updater() const;
     std::chrono::milliseconds syncInterval() const { return m_syncInterval; }
@@ -89,7 +91,7 @@ private:
     std::function<void()> m_quit;
     std::chrono::milliseconds m_syncInterval;
     std::unique_ptr<Store> m_store;
-    std::unique_ptr<WidgetManagerPlaceholder> m_widgets;
+    std::unique_ptr<WidgetManager> m_widgets;
     QList<QPointer<MainWindow>> m_mainWindows;
     QPointer<TourWindow> m_tour;
     QPointer<SettingsWindow> m_settings;

@@ -7,7 +7,7 @@
 #include "ui/common/AppNotifier.h"
 #include "ui/shell/AppDelegate.h"
 #include "ui/shell/Support.h"
-#include "ui/shell/placeholder/WidgetManagerPlaceholder.h"
+#include "ui/floating/WidgetManager.h"
 
 #include <QAction>
 #include <QMainWindow>

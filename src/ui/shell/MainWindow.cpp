@@ -1,5 +1,7 @@
 #include "ui/shell/MainWindow.h"
 
+#include "ui/floating/WidgetManager.h"
+
 #include "ui/page/ComparisonView.h"
 
 #include "store/Defaults.h"
@@ -148,7 +150,8 @@ void MainWindow::showDetail()
 
     QWidget *next = nullptr;
     if (showsList) {
-        auto *page = new ComparisonView(m_store, m_detailHost);
+        auto *page = new ComparisonView(m_store, {.defaults = &m_app.defaults(), .flags = &m_app.flags()}, m_detailHost);
+        connect(page, &ComparisonView::openWidgetRequested, &m_app.widgets(), &WidgetManager::open);
         m_toolbarRow->layout()->addWidget(page->toolbar()); // deleted with the page
         next = page;
     } else {

@@ -11,6 +11,7 @@ ShellEnvironment ShellEnvironment::from(const QProcessEnvironment &environment)
     shell.quickJump = environment.contains(QStringLiteral("KESTRELVIEW_QUICKJUMP"));
     shell.quickJumpQuery = environment.value(QStringLiteral("KESTRELVIEW_QUICKJUMP"));
     shell.tour = environment.contains(QStringLiteral("KESTRELVIEW_TOUR"));
+    shell.widget = environment.contains(QStringLiteral("KESTRELVIEW_WIDGET"));
     return shell;
 }
 

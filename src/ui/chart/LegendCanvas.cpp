@@ -1,0 +1,233 @@
+#include "ui/chart/LegendCanvas.h"
+
+#include "model/ChartFocus.h"
+#include "model/Format.h"
+#include "model/Palette.h"
+#include "ui/common/ContinuousRect.h"
+#include "ui/page/PageStyle.h"
+
+#include <QDateTime>
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+#include <cmath>
+#include <numbers>
+
+namespace kv {
+
+namespace legend {
+
+QList<QColor> chipColors(const QList<LegendEntry> &entries, const QStringList &tickers)
+{
+    QList<QColor> out;
+    for (const std::optional<qsizetype> &position : colorPositions(entries, tickers))
+        out.append(position ? Palette::seriesColor(*position) : QColor());
+    return out;
+}
+
+QColor valueColour(double value, const QWidget *widget)
+{
+    if (!std::isfinite(value) || value == 0)
+        return style::secondary(widget);
+    return value > 0 ? Palette::positive() : Palette::negative();
+}
+
+bool fades(const QString &ticker, const QSet<QString> &pinned, const std::optional<QString> &hovered)
+{
+    return !pinned.isEmpty() && !pinned.contains(ticker) && hovered != ticker;
+}
+
+qreal rankTextSize(int rank)
+{
+    return rank < 100 ? 9 : 7;
+}
+
+qreal pulseOpacity(double seconds)
+{
+    return 0.35 + 0.65 * (0.5 + 0.5 * std::sin(4 * std::numbers::pi * seconds));
+}
+
+QList<QRectF> ringFrames(const QList<LegendEntry> &entries, const QList<ChipItem> &items,
+                         const QSet<QString> &justAdded)
+{
+    QList<QRectF> out;
+    if (justAdded.isEmpty())
+        return out;
+    for (const ChipItem &item : items) {
+        const LegendEntry &entry = entries.at(item.entry);
+        if (!entry.isBenchmark && justAdded.contains(entry.ticker))
+            out.append(item.frame);
+    }
+    return out;
+}
+
+} // namespace legend
+
+namespace {
+
+void paintChip(QPainter &p, const QWidget *widget, const LegendEntry &entry, const ChipItem &item, QColor colour,
+               bool pinned)
+{
+    if (!colour.isValid())
+        colour = style::secondary(widget);
+    const QRectF frame = item.frame;
+    const QPainterPath tile = continuousRoundedRect(frame, 8);
+    p.fillPath(tile, pinned ? style::withAlpha(colour, 0.14) : style::primary(widget, 0.035));
+
+    p.save();
+    p.setClipPath(tile, Qt::IntersectClip);
+    p.fillRect(QRectF(frame.left(), frame.top(), 3, frame.height()), colour);
+    p.restore();
+
+    const qreal w = pinned ? 1.5 : 1;
+    p.setPen(QPen(pinned ? colour : style::primary(widget, 0.1), w));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(continuousRoundedRect(frame.adjusted(w / 2, w / 2, -w / 2, -w / 2), 8 - w / 2));
+
+    const qreal midY = frame.center().y();
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(QRectF(frame.left() + 7, midY - 8.5, 17, 17));
+    if (entry.rank) {
+        p.setFont(style::font(legend::rankTextSize(*entry.rank), QFont::Bold));
+        p.setPen(Qt::white);
+        p.drawText(QRectF(frame.left() + 15.5 - 12, midY - 8.5, 24, 17), Qt::AlignCenter,
+                   QString::number(*entry.rank));
+    }
+
+    const qreal textX = frame.left() + 30;
+    const QRectF line(textX, frame.top(), frame.right() - textX, frame.height());
+    p.setFont(chipfont::ticker());
+    p.setPen(style::primary(widget));
+    p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, entry.ticker);
+    if (entry.value) {
+        p.setFont(chipfont::value());
+        p.setPen(legend::valueColour(*entry.value, widget));
+        p.drawText(line.adjusted(item.tickerWidth + ChipLayout::textGap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   Format::percent(entry.value, true));
+    }
+}
+
+} // namespace
+
+LegendCanvas::LegendCanvas(ChartFocus &focus, QWidget *parent) : QWidget(parent), m_focus(focus)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(&m_focus, &ChartFocus::pinnedChanged, this, &LegendCanvas::invalidate);
+    // The hovered ticker only matters to the fading, that is while something is pinned.
+    connect(&m_focus, &ChartFocus::hoveredChanged, this, [this] {
+        if (!m_focus.pinned().isEmpty())
+            invalidate();
+    });
+}
+
+void LegendCanvas::setChips(const QList<LegendEntry> &entries, const QList<ChipItem> &items,
+                            const QList<QColor> &colors)
+{
+    if (entries == m_entries && items == m_items && colors == m_colors)
+        return;
+    m_entries = entries;
+    m_items = items;
+    m_colors = colors;
+    invalidate();
+}
+
+void LegendCanvas::invalidate()
+{
+    m_dirty = true;
+    update();
+}
+
+void LegendCanvas::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        invalidate();
+}
+
+void LegendCanvas::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    invalidate();
+}
+
+void LegendCanvas::render()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_image.size() != pixels)
+        m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    m_image.setDevicePixelRatio(ratio);
+    m_image.fill(Qt::transparent);
+    m_dirty = false;
+    ++m_renders;
+
+    QPainter p(&m_image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QSet<QString> &pinned = m_focus.pinned();
+    const std::optional<QString> hovered = pinned.isEmpty() ? std::nullopt : m_focus.hovered();
+    for (const ChipItem &item : std::as_const(m_items)) {
+        const LegendEntry &entry = m_entries.at(item.entry);
+        if (entry.isBenchmark)
+            continue;
+        p.save();
+        if (legend::fades(entry.ticker, pinned, hovered))
+            p.setOpacity(0.55);
+        paintChip(p, this, entry, item, m_colors.value(item.entry), pinned.contains(entry.ticker));
+        p.restore();
+    }
+}
+
+void LegendCanvas::paintEvent(QPaintEvent *)
+{
+    if (width() <= 0 || height() <= 0)
+        return;
+    if (m_dirty || m_image.devicePixelRatio() != devicePixelRatioF())
+        render();
+    QPainter p(this);
+    p.drawImage(QPointF(0, 0), m_image);
+}
+
+LegendAddedRing::LegendAddedRing(QWidget *parent) : QWidget(parent), m_frames(new QTimer(this))
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_frames->setInterval(16);
+    connect(m_frames, &QTimer::timeout, this, [this] { update(); });
+}
+
+void LegendAddedRing::setRings(const QList<QRectF> &frames)
+{
+    if (frames == m_rings)
+        return;
+    m_rings = frames;
+    // No ring, no timer.
+    if (m_rings.isEmpty())
+        m_frames->stop();
+    else if (!m_frames->isActive())
+        m_frames->start();
+    update();
+}
+
+bool LegendAddedRing::animating() const
+{
+    return m_frames->isActive();
+}
+
+void LegendAddedRing::paintEvent(QPaintEvent *)
+{
+    if (m_rings.isEmpty())
+        return;
+    // An absolute clock: every ring pulses in step.
+    const double seconds = double(QDateTime::currentMSecsSinceEpoch() % 86'400'000) / 1000.0;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(style::withAlpha(Palette::brand(), legend::pulseOpacity(seconds)), 2));
+    p.setBrush(Qt::NoBrush);
+    for (const QRectF &frame : std::as_const(m_rings))
+        p.drawPath(continuousRoundedRect(frame.adjusted(1, 1, -1, -1), 7));
+}
+
+} // namespace kv

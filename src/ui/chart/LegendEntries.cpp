@@ -1,0 +1,88 @@
+#include "ui/chart/LegendEntries.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kv::legend {
+
+namespace {
+
+std::optional<double> finite(std::optional<double> value)
+{
+    return value && std::isfinite(*value) ? value : std::nullopt;
+}
+
+} // namespace
+
+QList<LegendEntry> entries(const ComparisonList &list, const std::optional<Comparison> &comparison)
+{
+    QList<LegendEntry> out;
+    if (!comparison) {
+        for (const QString &ticker : list.tickers)
+            out.append(LegendEntry{.ticker = ticker});
+        out.append(LegendEntry{.ticker = list.benchmark, .isBenchmark = true});
+        return out;
+    }
+
+    QHash<QString, std::optional<double>> returns;
+    for (const RankRow &row : comparison->rows)
+        if (!returns.contains(row.ticker))
+            returns.insert(row.ticker, row.netReturn);
+
+    struct Ranked {
+        QString ticker;
+        double value;
+    };
+    QList<Ranked> ranked;
+    QStringList unranked;
+    for (const QString &ticker : list.tickers) {
+        // NaN would break the sort's ordering: it counts as no return.
+        if (const std::optional<double> value = finite(returns.value(ticker)))
+            ranked.append({ticker, *value});
+        else
+            unranked.append(ticker);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked &a, const Ranked &b) { return a.value > b.value; });
+    for (qsizetype i = 0; i < ranked.size(); ++i)
+        out.append(LegendEntry{.ticker = ranked[i].ticker, .rank = int(i + 1), .value = ranked[i].value});
+    for (const QString &ticker : unranked)
+        out.append(LegendEntry{.ticker = ticker});
+
+    if (list.tickers.contains(list.benchmark))
+        return out;
+    const LegendEntry chip{.ticker = list.benchmark, .value = comparison->benchmarkReturn, .isBenchmark = true};
+    qsizetype at = out.size();
+    if (const std::optional<double> value = finite(comparison->benchmarkReturn)) {
+        const auto lower = std::find_if(out.cbegin(), out.cend(), [&](const LegendEntry &entry) {
+            return entry.value.value_or(-std::numeric_limits<double>::infinity()) < *value;
+        });
+        at = lower - out.cbegin();
+    }
+    out.insert(at, chip);
+    return out;
+}
+
+qsizetype tickerCount(const ComparisonList &list)
+{
+    return list.tickers.size() + (list.tickers.contains(list.benchmark) ? 0 : 1);
+}
+
+QList<std::optional<qsizetype>> colorPositions(const QList<LegendEntry> &entries, const QStringList &tickers)
+{
+    QHash<QString, qsizetype> first;
+    for (qsizetype i = 0; i < tickers.size(); ++i)
+        if (!first.contains(tickers[i]))
+            first.insert(tickers[i], i);
+    QList<std::optional<qsizetype>> out;
+    out.reserve(entries.size());
+    for (const LegendEntry &entry : entries) {
+        const auto it = first.constFind(entry.ticker);
+        out.append(it == first.cend() ? std::nullopt : std::optional(*it));
+    }
+    return out;
+}
+
+} // namespace kv::legend

@@ -1,0 +1,165 @@
+#include "ui/chart/LegendHeader.h"
+
+#include "model/ChartFocus.h"
+#include "model/HelpTopic.h"
+#include "model/Palette.h"
+#include "store/Store.h"
+#include "ui/common/ElidedLabel.h"
+#include "ui/common/SymbolIcon.h"
+#include "ui/page/HelpButton.h"
+#include "ui/page/PageStyle.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QShortcut>
+#include <QSpacerItem>
+#include <QStyleOptionFocusRect>
+
+namespace kv {
+
+namespace {
+
+QColor paletteText(const QPalette &palette, qreal opacity)
+{
+    return style::withAlpha(palette.color(QPalette::WindowText), opacity);
+}
+
+QFont buttonFont() { return style::font(11, QFont::DemiBold); }
+
+// A system symbol in a fixed colour, drawn at paint time.
+class SymbolMark : public QWidget {
+public:
+    SymbolMark(const QString &symbol, int size, QWidget *parent) : QWidget(parent), m_symbol(symbol)
+    {
+        setFixedSize(size, size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        Symbol::paint(p, m_symbol, rect(), Palette::brand());
+    }
+
+private:
+    QString m_symbol;
+};
+
+// One usage hint: a brand-coloured symbol and a short text.
+QWidget *hint(const QString &text, const QString &symbol, QWidget *parent)
+{
+    auto *widget = new QWidget(parent);
+    auto *row = new QHBoxLayout(widget);
+    row->setContentsMargins(6, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(new SymbolMark(symbol, 11, widget));
+    row->addWidget(new ElidedLabel(text, style::font(12.5, QFont::Medium),
+                                   [](const QPalette &p) { return paletteText(p, 0.75); }, widget));
+    return widget;
+}
+
+} // namespace
+
+LegendTextButton::LegendTextButton(const QString &symbol, const QString &text, QWidget *parent)
+    : QAbstractButton(parent), m_symbol(symbol)
+{
+    setText(text);
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize LegendTextButton::sizeHint() const
+{
+    const qreal w = 2 + 11 + 4 + QFontMetricsF(buttonFont()).horizontalAdvance(text()) + 2;
+    return QSize(qCeil(w), LegendHeader::height);
+}
+
+void LegendTextButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal midY = height() / 2.0;
+    Symbol::paint(p, m_symbol, QRectF(2, midY - 5.5, 11, 11), Palette::brand());
+    p.setFont(buttonFont());
+    p.setPen(Palette::brand());
+    p.drawText(QRectF(17, 0, width() - 17, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    if (hasFocus()) {
+        p.setPen(QPen(style::withAlpha(Palette::brand(), 0.6), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 1.75, -0.75, -1.75), 4, 4);
+    }
+}
+
+LegendHeader::LegendHeader(Store &store, ChartFocus &focus, QWidget *parent)
+    : QWidget(parent),
+      m_focus(focus),
+      m_count(new ElidedLabel(countText(0), style::font(12.5, QFont::Medium),
+                              [](const QPalette &p) { return paletteText(p, 0.75); }, this)),
+      m_benchmarkHint(hint(QStringLiteral("Right-click to make benchmark"), QStringLiteral("flag.checkered"), this)),
+      m_highlighted(new ElidedLabel(QString(), style::font(11, QFont::Medium),
+                                    [](const QPalette &p) { return paletteText(p, 0.55); }, this)),
+      m_reset(new LegendTextButton(QStringLiteral("arrow.counterclockwise"), QStringLiteral("Reset"), this)),
+      m_escape(new QShortcut(QKeySequence(Qt::Key_Escape), this))
+{
+    setFixedHeight(height);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+
+    QFont titleFont = style::font(10, QFont::Bold);
+    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    auto *title = new ElidedLabel(QStringLiteral("LEGEND"), titleFont,
+                                  [](const QPalette &p) { return paletteText(p, 0.3); }, this);
+    // The title and the pin count keep their width; the hints give way first.
+    title->setMinimumWidth(title->sizeHint().width());
+    row->addWidget(title);
+    row->addWidget(m_count);
+    row->addWidget(hint(QStringLiteral("Click or hover to highlight"), QStringLiteral("cursorarrow.click"), this));
+    row->addWidget(m_benchmarkHint);
+    row->addWidget(new HelpButton(store, HelpTopic::highlighting, 11, this));
+    row->addSpacerItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    row->addWidget(m_highlighted);
+    row->addWidget(m_reset);
+
+    m_reset->setToolTip(QStringLiteral("Clear highlights and show every line (Esc)"));
+    connect(m_reset, &QAbstractButton::clicked, &m_focus, &ChartFocus::reset);
+    // Escape is only taken while there is something to reset.
+    m_escape->setContext(Qt::WindowShortcut);
+    connect(m_escape, &QShortcut::activated, &m_focus, &ChartFocus::reset);
+    connect(&m_focus, &ChartFocus::pinnedChanged, this, &LegendHeader::followPins);
+    followPins();
+}
+
+QString LegendHeader::countText(qsizetype count)
+{
+    return QStringLiteral("%1 ticker%2 · ranked by return").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
+}
+
+void LegendHeader::setCount(qsizetype count)
+{
+    m_count->setText(countText(count));
+}
+
+void LegendHeader::setEditable(bool editable)
+{
+    m_benchmarkHint->setVisible(editable);
+}
+
+void LegendHeader::followPins()
+{
+    const qsizetype pinned = m_focus.pinned().size();
+    m_highlighted->setText(QStringLiteral("%1 highlighted").arg(pinned));
+    m_highlighted->setMinimumWidth(m_highlighted->sizeHint().width());
+    m_highlighted->setVisible(pinned > 0);
+    m_reset->setVisible(pinned > 0);
+    m_escape->setEnabled(pinned > 0);
+}
+
+QString LegendHeader::shownCount() const { return m_count->text(); }
+bool LegendHeader::benchmarkHintShown() const { return !m_benchmarkHint->isHidden(); }
+QString LegendHeader::highlightedText() const { return m_highlighted->isHidden() ? QString() : m_highlighted->text(); }
+bool LegendHeader::resetShown() const { return !m_reset->isHidden(); }
+
+} // namespace kv

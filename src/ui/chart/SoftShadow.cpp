@@ -1,0 +1,114 @@
+#include "ui/chart/SoftShadow.h"
+
+#include "ui/common/ContinuousRect.h"
+
+#include <QCache>
+#include <QImage>
+#include <QPainter>
+#include <QtMath>
+
+#include <vector>
+
+namespace kv {
+
+namespace {
+
+// One horizontal or vertical box-blur pass over the alpha channel.
+void boxBlur(std::vector<float> &alpha, int w, int h, int r, bool horizontal)
+{
+    if (r <= 0)
+        return;
+    std::vector<float> out(alpha.size());
+    const int lines = horizontal ? h : w;
+    const int length = horizontal ? w : h;
+    const float scale = 1.0f / float(2 * r + 1);
+    for (int line = 0; line < lines; ++line) {
+        auto at = [&](int i) -> float & {
+            return horizontal ? alpha[size_t(line) * size_t(w) + size_t(i)] : alpha[size_t(i) * size_t(w) + size_t(line)];
+        };
+        auto put = [&](int i, float v) {
+            if (horizontal)
+                out[size_t(line) * size_t(w) + size_t(i)] = v;
+            else
+                out[size_t(i) * size_t(w) + size_t(line)] = v;
+        };
+        float sum = 0;
+        for (int i = -r; i <= r; ++i)
+            sum += (i >= 0 && i < length) ? at(i) : 0.0f;
+        for (int i = 0; i < length; ++i) {
+            put(i, sum * scale);
+            const int add = i + r + 1;
+            const int drop = i - r;
+            if (add < length)
+                sum += at(add);
+            if (drop >= 0)
+                sum -= at(drop);
+        }
+    }
+    alpha.swap(out);
+}
+
+QImage blurredShape(QSize size, qreal radius, qreal blur, qreal dpr)
+{
+    const int margin = qCeil(blur * dpr);
+    const QSize pixels(qCeil(size.width() * dpr) + 2 * margin, qCeil(size.height() * dpr) + 2 * margin);
+    QImage shape(pixels, QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    {
+        QPainter p(&shape);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawPath(continuousRoundedRect(QRectF(margin, margin, size.width() * dpr, size.height() * dpr),
+                                         radius * dpr));
+    }
+    const int w = pixels.width(), h = pixels.height();
+    std::vector<float> alpha(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(shape.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            alpha[size_t(y) * size_t(w) + size_t(x)] = float(qAlpha(line[x]));
+    }
+    // Three box passes approximate a Gaussian of the blur radius.
+    const int r = qMax(0, qRound(blur * dpr / 2.0 / 1.5));
+    for (int pass = 0; pass < 3; ++pass) {
+        boxBlur(alpha, w, h, r, true);
+        boxBlur(alpha, w, h, r, false);
+    }
+    for (int y = 0; y < h; ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(shape.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            line[x] = qRgba(0, 0, 0, qBound(0, qRound(alpha[size_t(y) * size_t(w) + size_t(x)]), 255));
+    }
+    shape.setDevicePixelRatio(dpr);
+    return shape;
+}
+
+} // namespace
+
+void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, qreal opacity, qreal blur, QPointF offset)
+{
+    if (rect.isEmpty() || opacity <= 0)
+        return;
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSize size(qCeil(rect.width()), qCeil(rect.height()));
+    const QString key = QStringLiteral("%1x%2 r%3 b%4 d%5")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(radius)
+                            .arg(blur)
+                            .arg(dpr);
+    static QCache<QString, QImage> cache(24);
+    QImage *image = cache.object(key);
+    if (!image) {
+        image = new QImage(blurredShape(size, radius, blur, dpr));
+        cache.insert(key, image);
+    }
+    const qreal margin = qCeil(blur * dpr) / dpr;
+    painter.save();
+    painter.setOpacity(painter.opacity() * opacity);
+    painter.drawImage(rect.topLeft() + offset - QPointF(margin, margin), *image);
+    painter.restore();
+}
+
+} // namespace kv

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+
+class QPainter;
+
+namespace kv {
+
+// Paints the blurred shadow of a rounded rectangle (continuous corners):
+// black at `opacity`, spread over `blur` points, moved by `offset`. The
+// blurred picture is kept per size, so a card that moves costs one blit.
+void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, qreal opacity, qreal blur,
+                     QPointF offset);
+
+} // namespace kv

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "model/Timeframe.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace kv {
+
+// One open floating widget as it is stored: what it shows (a sidebar item's
+// key, carried unchecked), over which preset, how many top tickers, whether
+// it floats, and where its panel stands (screen coordinates, top-left origin).
+struct WidgetConfig {
+    QUuid id;
+    QString item;
+    Timeframe timeframe = Timeframe::oneDay;
+    qint64 topN = 10;
+    bool pinned = true;
+    std::optional<QRectF> frame = std::nullopt;
+
+    bool operator==(const WidgetConfig &) const = default;
+
+    // The user-defaults key of the stored array.
+    static inline const QString defaultsKey = QStringLiteral("floatingWidgets");
+
+    // Compact JSON: an array of {"id", "item", "timeframe", "topN", "pinned",
+    // "frame": [[x, y], [width, height]]}; a frame that is not finite is
+    // left out rather than written as null.
+    static QByteArray encode(const QList<WidgetConfig> &configs);
+    // The whole array or nothing: a missing or mistyped key, an unknown
+    // preset, an id that is not UUID text or a malformed frame in any record
+    // rejects every record. Other keys are ignored; a null frame is none.
+    static std::optional<QList<WidgetConfig>> decode(const QByteArray &bytes);
+};
+
+} // namespace kv

@@ -1,0 +1,237 @@
+#include "ui/floating/WidgetManager.h"
+
+#include "store/Defaults.h"
+#include "store/FeatureFlags.h"
+#include "store/Store.h"
+#include "ui/common/WindowRegistry.h"
+#include "ui/floating/WidgetPanel.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+
+#include <cmath>
+
+namespace kv {
+
+namespace {
+
+WidgetManager::Screens desktopScreens()
+{
+    WidgetManager::Screens screens;
+    for (QScreen *screen : QGuiApplication::screens())
+        screens.visibleFrames.append(screen->availableGeometry());
+    if (QScreen *primary = QGuiApplication::primaryScreen())
+        screens.main = primary->availableGeometry();
+    return screens;
+}
+
+// A stored frame a window can take: finite, positive and of sane size.
+std::optional<QRect> usableFrame(const QRectF &frame)
+{
+    constexpr double limit = 1e6;
+    for (double v : {frame.x(), frame.y(), frame.width(), frame.height()})
+        if (!std::isfinite(v) || std::abs(v) > limit)
+            return std::nullopt;
+    if (frame.width() <= 0 || frame.height() <= 0)
+        return std::nullopt;
+    return frame.toRect();
+}
+
+} // namespace
+
+WidgetManager::Environment WidgetManager::Environment::from(const QProcessEnvironment &environment)
+{
+    return {.screenshot = environment.contains(QStringLiteral("KESTRELVIEW_SNAPSHOT")),
+            .openWidget = environment.contains(QStringLiteral("KESTRELVIEW_WIDGET"))};
+}
+
+WidgetManager::WidgetManager() : WidgetManager(Setup{}) {}
+
+WidgetManager::WidgetManager(Setup setup, QObject *parent)
+    : QObject(parent),
+      m_flags(setup.flags ? *setup.flags : FeatureFlags::shared()),
+      m_defaults(setup.defaults ? *setup.defaults : Defaults::shared()),
+      m_environment(setup.environment),
+      m_hotKey(setup.hotKey ? setup.hotKey : std::make_shared<GlobalHotKey>()),
+      m_factory(setup.panels ? setup.panels : WidgetPanel::factory()),
+      m_screens(setup.screens ? setup.screens : desktopScreens),
+      m_windows(setup.windows ? *setup.windows : WindowRegistry::shared()),
+      m_timing(setup.timing),
+      m_openDelay(setup.openDelay)
+{
+}
+
+WidgetManager::~WidgetManager()
+{
+    m_hotKey->unregisterHotKey();
+    const auto panels = std::exchange(m_panels, {});
+    for (WidgetPanelHandle *panel : panels)
+        panel->closePanel();
+}
+
+void WidgetManager::attach(Store &store)
+{
+    if (m_store)
+        return;
+    m_store = &store;
+    // Answers may change with the development build's switches.
+    connect(&m_flags, &FeatureFlags::switchesChanged, this, &WidgetManager::followFeatureFlag);
+    followFeatureFlag();
+    if (m_environment.openWidget)
+        QTimer::singleShot(m_openDelay, this, [this] {
+            if (m_store->selection())
+                open(*m_store->selection());
+        });
+}
+
+void WidgetManager::followFeatureFlag()
+{
+    if (!m_store)
+        return;
+    const bool on = m_flags.isEnabled(Feature::floatingWidget);
+    if (on == m_enabled)
+        return;
+    m_enabled = on;
+    if (on) {
+        registerHotKey();
+        if (!m_environment.screenshot)
+            restore();
+        return;
+    }
+    m_hotKey->unregisterHotKey();
+    // Closed without a save: the stored widgets come back when the feature does.
+    const auto panels = std::exchange(m_panels, {});
+    for (WidgetPanelHandle *panel : panels)
+        panel->closePanel();
+    if (!panels.isEmpty())
+        emit panelsChanged();
+}
+
+void WidgetManager::registerHotKey()
+{
+    // Not reported when it cannot be had: the menu command still works.
+    m_hotKey->registerHotKey([self = QPointer(this)] {
+        if (self)
+            self->bringToFront();
+    });
+}
+
+void WidgetManager::open(const SidebarItem &item)
+{
+    if (!m_enabled)
+        return;
+    show({.id = QUuid::createUuid(), .item = item.key(), .timeframe = Timeframe::oneDay, .topN = 10, .pinned = true});
+    save();
+}
+
+void WidgetManager::show(const WidgetConfig &config)
+{
+    // A second record with an open id would orphan the first panel.
+    if (!m_store || m_panels.contains(config.id))
+        return;
+    ++m_holdSaves; // placing may report moves before the panel is counted
+    auto *model = new WidgetModel(config, m_timing);
+    WidgetPanelHandle *panel = m_factory(model, *m_store, *this);
+    const QUuid id = config.id;
+    model->onChange = [this, id] {
+        if (WidgetPanelHandle *open = m_panels.value(id)) {
+            open->applyPinned(open->model().pinned());
+            save();
+        }
+    };
+    place(*panel, config.frame);
+    m_panels.insert(id, panel);
+    panel->orderFront();
+    --m_holdSaves;
+    emit panelsChanged();
+}
+
+void WidgetManager::place(WidgetPanelHandle &panel, const std::optional<QRectF> &frame) const
+{
+    const Screens screens = m_screens();
+    if (const auto saved = frame ? usableFrame(*frame) : std::nullopt)
+        for (const QRect &visible : screens.visibleFrames)
+            if (visible.intersects(*saved)) {
+                panel.setFrame(*saved);
+                return;
+            }
+    if (!screens.main)
+        return;
+    const QRect current = panel.frame();
+    panel.setFrame(QRect(cascade(*screens.main, current.width(), m_panels.size()), current.size()));
+}
+
+QPoint WidgetManager::cascade(const QRect &visible, int width, qsizetype open)
+{
+    return {visible.x() + visible.width() - width - cascadeInset, visible.y() + cascadeInset + int(cascadeStep * open)};
+}
+
+void WidgetManager::close(const QUuid &id)
+{
+    if (WidgetPanelHandle *panel = m_panels.take(id)) {
+        panel->closePanel();
+        emit panelsChanged();
+    }
+    save();
+}
+
+void WidgetManager::openInApp(const SidebarItem &item)
+{
+    if (m_store)
+        m_store->setSelection(item);
+    for (const WindowRegistry::Entry &entry : m_windows.entries())
+        if (entry.window && entry.kind == WindowKind::main) {
+            entry.window->show();
+            entry.window->raise();
+            entry.window->activateWindow();
+            return;
+        }
+}
+
+void WidgetManager::bringToFront()
+{
+    if (!m_enabled)
+        return;
+    if (m_panels.isEmpty() && m_store) {
+        if (m_store->selection())
+            open(*m_store->selection());
+        else if (const auto lists = m_store->lists(); !lists.isEmpty())
+            open(SidebarItem::list(lists.first().id));
+    }
+    for (WidgetPanelHandle *panel : std::as_const(m_panels))
+        panel->orderFront();
+}
+
+void WidgetManager::save()
+{
+    if (!m_enabled || m_environment.screenshot || m_holdSaves > 0)
+        return;
+    QList<WidgetConfig> configs;
+    for (WidgetPanelHandle *panel : std::as_const(m_panels)) {
+        WidgetConfig config = panel->model().config();
+        config.frame = QRectF(panel->frame());
+        configs.append(config);
+    }
+    m_defaults.setValue(WidgetConfig::defaultsKey, WidgetConfig::encode(configs));
+}
+
+void WidgetManager::restore()
+{
+    const QVariant stored = m_defaults.value(WidgetConfig::defaultsKey);
+    if (stored.typeId() != QMetaType::QByteArray)
+        return;
+    const auto configs = WidgetConfig::decode(stored.toByteArray());
+    if (!configs)
+        return;
+    // One save once every panel stands where it belongs: a save in between
+    // would store only part of the widgets.
+    ++m_holdSaves;
+    for (const WidgetConfig &config : *configs)
+        show(config);
+    --m_holdSaves;
+    save();
+}
+
+} // namespace kv

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "platform/GlobalHotKey.h"
+#include "store/SidebarItem.h"
+#include "ui/floating/WidgetConfig.h"
+#include "ui/floating/WidgetModel.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QUuid>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kv {
+
+class Defaults;
+class FeatureFlags;
+class Store;
+class WidgetManager;
+class WindowRegistry;
+
+// What the manager needs of a widget's panel. The real one is a floating
+// window; tests give the manager panels without windows.
+class WidgetPanelHandle {
+public:
+    virtual ~WidgetPanelHandle() = default;
+    virtual WidgetModel &model() const = 0;
+    // The panel's frame in screen coordinates (top-left origin).
+    virtual QRect frame() const = 0;
+    virtual void setFrame(const QRect &frame) = 0;
+    // Floats above ordinary windows while pinned.
+    virtual void applyPinned(bool pinned) = 0;
+    // Shows it and puts it in front without activating the application.
+    virtual void orderFront() = 0;
+    // Hides the readout, closes the panel and lets it go (with its model).
+    virtual void closePanel() = 0;
+};
+
+// The one owner of the floating widgets: follows the "floatingWidget"
+// feature (hot key registered and stored widgets reopened while it is on),
+// opens, places, closes and brings forward the panels, and stores their
+// configurations under "floatingWidgets". Main thread only.
+class WidgetManager : public QObject {
+    Q_OBJECT
+public:
+    // Makes a panel for a new model; the panel takes the model.
+    using PanelFactory = std::function<WidgetPanelHandle *(WidgetModel *model, Store &store, WidgetManager &manager)>;
+    // The visible frames of the screens, in the window system's order, and the main one's.
+    struct Screens {
+        QList<QRect> visibleFrames;
+        std::optional<QRect> main;
+    };
+
+    // The automation variables the manager reads.
+    struct Environment {
+        bool screenshot = false; // KESTRELVIEW_SNAPSHOT present
+        bool openWidget = false; // KESTRELVIEW_WIDGET present
+        static Environment from(const QProcessEnvironment &environment);
+    };
+
+    struct Setup {
+        FeatureFlags *flags = nullptr;        // none: the shared registry
+        Defaults *defaults = nullptr;         // none: the shared user defaults
+        Environment environment = Environment::from(QProcessEnvironment::systemEnvironment());
+        std::shared_ptr<HotKey> hotKey = nullptr; // none: the X11 hot key
+        PanelFactory panels = nullptr;        // none: floating windows
+        std::function<Screens()> screens = nullptr; // none: the desktop's screens
+        WindowRegistry *windows = nullptr;    // none: the shared registry
+        WidgetModel::Timing timing = {};
+        std::chrono::milliseconds openDelay = std::chrono::seconds(1);
+    };
+
+    // The cascade's offsets: from the visible frame's top-right corner, and per open panel.
+    static constexpr int cascadeInset = 24;
+    static constexpr int cascadeStep = 28;
+
+    WidgetManager();
+    explicit WidgetManager(Setup setup, QObject *parent = nullptr);
+    ~WidgetManager() override;
+
+    // Takes the first store it is given and follows the feature from then on.
+    void attach(Store &store);
+    Store *store() const { return m_store; }
+    bool enabled() const { return m_enabled; }
+    const QMap<QUuid, WidgetPanelHandle *> &panels() const { return m_panels; }
+    HotKey &hotKey() const { return *m_hotKey; }
+
+    // A new widget for the item: preset "1D", top 10, pinned, placed by the cascade.
+    void open(const SidebarItem &item);
+    // Opens a widget for a record: at its frame when that meets a screen, else by the cascade.
+    void show(const WidgetConfig &config);
+    void close(const QUuid &id);
+    // Selects the item and brings a main window forward.
+    void openInApp(const SidebarItem &item);
+    // Opens one for the selection (or the first list) when none is open,
+    // then puts every panel in front without activating the application.
+    void bringToFront();
+
+    // Stores every open widget's record with its frame.
+    void save();
+    // Opens a widget for every stored record.
+    void restore();
+
+    // Where the cascade puts the top-left corner of a panel `width` wide.
+    static QPoint cascade(const QRect &visible, int width, qsizetype open);
+
+signals:
+    void panelsChanged();
+
+private:
+    void followFeatureFlag();
+    void registerHotKey();
+    void place(WidgetPanelHandle &panel, const std::optional<QRectF> &frame) const;
+
+    FeatureFlags &m_flags;
+    Defaults &m_defaults;
+    Environment m_environment;
+    std::shared_ptr<HotKey> m_hotKey;
+    PanelFactory m_factory;
+    std::function<Screens()> m_screens;
+    WindowRegistry &m_windows;
+    WidgetModel::Timing m_timing;
+    std::chrono::milliseconds m_openDelay;
+
+    Store *m_store = nullptr;
+    QMap<QUuid, WidgetPanelHandle *> m_panels;
+    bool m_enabled = false;
+    int m_holdSaves = 0;
+};
+
+} // namespace kv

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ui/floating/WidgetManager.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace kv {
+
+class Store;
+class WidgetModel;
+
+// A floating widget's window: a frameless tool window that takes no focus,
+// stays on screen while the application is in the background and, while its
+// widget is pinned, stays above ordinary windows. It asks its manager to
+// store the configurations when it has moved or finished a resize.
+class WidgetPanel : public QWidget, public WidgetPanelHandle {
+    Q_OBJECT
+public:
+    static constexpr QSize initialSize{380, 260};
+    static constexpr QSize minimumPanelSize{300, 200};
+    // How long a size must hold before a resize counts as finished.
+    static constexpr int resizeSettleMs = 250;
+
+    // Takes the model.
+    WidgetPanel(WidgetModel *model, Store &store, WidgetManager &manager);
+    ~WidgetPanel() override;
+
+    static WidgetManager::PanelFactory factory();
+
+    WidgetModel &model() const override { return *m_model; }
+    QRect frame() const override { return geometry(); }
+    void setFrame(const QRect &frame) override;
+    void applyPinned(bool pinned) override;
+    void orderFront() override;
+    void closePanel() override;
+
+protected:
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void framesChanged();
+
+    WidgetModel *m_model;
+    Store &m_store;
+    QPointer<WidgetManager> m_manager;
+    QTimer m_resizeSettle;
+};
+
+} // namespace kv
