@@ -129,14 +129,28 @@ private slots:
         QCOMPARE(h.legend->header()->shownCount(), u"2 tickers · ranked by return"_s);
 
         // A curated collection: no benchmark hint, no chevron.
-        const QString featured = p.store().featuredGroups().first().collections.first().id;
+        QString featured;
+        for (const FeaturedGroup &group : p.store().featuredGroups())
+            for (const auto &collection : group.collections) {
+                const auto curated = p.store().list(SidebarItem::featured(collection.id));
+                if (featured.isEmpty() && curated && !curated->tickers.contains(curated->benchmark))
+                    featured = collection.id;
+            }
+        QVERIFY(!featured.isEmpty());
         p.store().setSelection(SidebarItem::featured(featured));
         p.store().refresh();
         QVERIFY(!h.legend->editable());
         QVERIFY(!h.legend->header()->benchmarkHintShown());
         p.loaded();
-        if (h.legend->benchmarkChip()->isVisible())
-            QVERIFY(!h.legend->benchmarkChip()->chevron()->isVisible());
+        QVERIFY(h.legend->benchmarkChip()->isVisible());
+        QVERIFY(h.legend->benchmarkChip()->chevron()->isHidden());
+        // The curated benchmark chip is 20 narrower than an editable one of the same texts.
+        const LegendEntry benchmark = *std::find_if(h.legend->entries().cbegin(), h.legend->entries().cend(),
+                                                    [](const LegendEntry &e) { return e.isBenchmark; });
+        QCOMPARE(ChipLayout({benchmark}, 800, true).items[0].frame.width()
+                     - ChipLayout({benchmark}, 800, false).items[0].frame.width(),
+                 20.0);
+        QCOMPARE(h.legend->benchmarkChip()->width(), qRound(ChipLayout({benchmark}, 800, false).items[0].frame.width()));
         PageHarness::snapshot(h.window, u"legend-curated"_s);
     }
 
@@ -208,8 +222,13 @@ private slots:
         QCOMPARE(h.focus.hovered(), std::nullopt);
         QVERIFY(!h.legend->overlay()->isVisible());
 
-        // While the page scrolls, hovering changes nothing of the page's hover.
+        // The page starting to scroll lets go of the hovered chip; while it
+        // scrolls, hovering changes nothing of the page's hover.
+        h.legend->pointerAt(QPointF(h.centre(chips[0])));
+        QCOMPARE(h.legend->hoverIndex(), std::optional(chips[0]));
         h.focus.setScrolling(true);
+        QCOMPARE(h.legend->hoverIndex(), std::nullopt);
+        QVERIFY(!h.legend->overlay()->isVisible());
         h.legend->pointerAt(QPointF(h.centre(chips[0])));
         QCOMPARE(h.legend->hoverIndex(), std::nullopt);
         QCOMPARE(h.focus.hovered(), std::nullopt);
@@ -221,7 +240,7 @@ private slots:
         p.loaded();
         Host h(p.store());
         const int i = h.indexOf(u"MSFT"_s);
-        h.focus.setPinned({u"MSFT"_s, u"AAPL"_s});
+        h.focus.setPinned({u"AAPL"_s, u"NVDA"_s});
         QTest::mouseMove(h.legend, h.centre(i));
         QTRY_COMPARE(h.legend->hoverIndex(), std::optional(i));
         LegendRemoveButton *button = h.legend->removeButton();
@@ -231,13 +250,27 @@ private slots:
         // On the way to the button the chip stays hovered.
         QTest::mouseMove(button, button->rect().center());
         QCOMPARE(h.legend->hoverIndex(), std::optional(i));
+        PageHarness::snapshot(h.window, u"legend-remove-button"_s);
+
+        // The click removes and leaves the pins alone.
+        QSignalSpy pins(&h.focus, &ChartFocus::pinnedChanged);
         QSignalSpy clicks(button, &QAbstractButton::clicked);
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
         QCOMPARE(clicks.size(), 1);
         QCOMPARE(p.current().tickers, (QStringList{u"AAPL"_s, u"NVDA"_s}));
-        QCOMPARE(h.focus.pinned(), QSet<QString>{u"AAPL"_s});
+        QCOMPARE(pins.size(), 0);
+        QCOMPARE(h.legend->hoverIndex(), std::nullopt);
         QVERIFY(h.focus.hovered() != u"MSFT"_s);
-        QVERIFY(h.legend->entries().size() == 3);
+        QCOMPARE(h.legend->entries().size(), 3);
+
+        // A pinned ticker is unpinned as it goes.
+        const int n = h.indexOf(u"NVDA"_s);
+        h.legend->pointerAt(QPointF(h.centre(n)));
+        QCOMPARE(h.focus.hovered(), u"NVDA"_s);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        QCOMPARE(p.current().tickers, QStringList{u"AAPL"_s});
+        QCOMPARE(h.focus.pinned(), QSet<QString>{u"AAPL"_s});
+        QCOMPARE(h.focus.hovered(), std::nullopt);
     }
 
     void headerPinsResetAndEscape()

@@ -2,12 +2,15 @@
 #include "store/FeatureFlags.h"
 #include "store/StoreHarness.h"
 #include "support/UrlRecorder.h"
+#include "ui/chart/LegendView.h"
+#include "ui/common/ElidedLabel.h"
 #include "ui/common/TipAnchor.h"
 #include "ui/page/ComparisonView.h"
 #include "ui/page/EmptyStateView.h"
 #include "ui/page/LateStarterNote.h"
 #include "ui/page/PageBlocks.h"
 #include "ui/page/PageSlots.h"
+#include "ui/rankings/RankingTable.h"
 #include "ui/page/PeriodBar.h"
 #include "ui/page/PillButton.h"
 #include "ui/page/PresetsBar.h"
@@ -20,12 +23,14 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 
 using namespace kv;
 using namespace kv::test;
@@ -233,17 +238,19 @@ private slots:
         select(SidebarItem::featured("markup"));
         h->settle();
         QTRY_COMPARE(page.state(), PageState::loaded);
-        auto *title = page.findChild<QLabel *>("pageTitle");
-        QVERIFY(title);
+        auto *title = page.findChild<ElidedLabel *>("pageTitle");
+        QVERIFY(title && title->isVisibleTo(&page));
         QCOMPARE(title->text(), "<b>Bold</b> & co");
-        QCOMPARE(title->textFormat(), Qt::PlainText);
-        auto *description = page.findChild<QLabel *>("pageDescription");
-        QVERIFY(description);
+        // The tooltip shows the name as written: Qt reads the escaped text back.
+        QTextDocument tip;
+        tip.setHtml(title->toolTip());
+        QCOMPARE(tip.toPlainText(), "<b>Bold</b> & co");
+        auto *description = page.findChild<ElidedLabel *>("pageDescription");
+        QVERIFY(description && description->isVisibleTo(&page));
         QCOMPARE(description->text(), "<i>not italic</i>");
-        QCOMPARE(description->textFormat(), Qt::PlainText);
         QVERIFY(button(page, "Save as My List"));
         QVERIFY(visible<ListActionsButton>(page).isEmpty());  // curated lists have no actions menu
-        const auto tables = visible<RankingTableSlot>(page);
+        const auto tables = visible<RankingTable>(page);
         QCOMPARE(tables.size(), 1);
         QVERIFY(!tables[0]->editable());
         shoot("curated loaded");
@@ -468,14 +475,14 @@ private slots:
     {
         Store &store = start({StoreHarness::makeList("Empty", {}, 2), StoreHarness::makeList("List", {"AAPL"}, 1)});
         ComparisonView &page = show();
-        QVERIFY(!page.toolbar()->findChild<QPushButton *>("openOnWeb"));
+        QVERIFY(!page.toolbar()->findChild<QPushButton *>("openOnWeb")->isVisibleTo(page.toolbar()));
         QCOMPARE(page.toolbar()->findChildren<RefreshButton *>().size(), 1);
 
         select(SidebarItem::list(store.lists()[1].id));
         h->settle();
         QTRY_COMPARE(page.state(), PageState::loaded);
         auto *web = page.toolbar()->findChild<QPushButton *>("openOnWeb");
-        QVERIFY(web);
+        QVERIFY(web && web->isVisibleTo(page.toolbar()));
         QCOMPARE(web->text(), "Open on 127.0.0.1");
         UrlRecorder browser("http");
         web->click();
@@ -561,6 +568,88 @@ private slots:
         QCOMPARE(page.rankingsTab(), RankingsTab::metrics);
     }
 
+    // The page's views are built once and only shown, hidden and placed by
+    // state: a re-render keeps them, and with them their own state.
+    void viewsOutliveRenders()
+    {
+        Store &store = start({StoreHarness::makeList("One", {"AAPL", "MSFT"}, 2),
+                              StoreHarness::makeList("Two", {"NVDA"}, 1)});
+        ComparisonView &page = show();
+        QTRY_COMPARE(page.state(), PageState::loaded);
+        const auto views = [&page] {
+            const auto one = [&page]<class T>(T *) {
+                const QList<T *> all = page.findChildren<T *>();
+                return all.size() == 1 ? static_cast<QObject *>(all[0]) : nullptr;
+            };
+            return QList<QObject *>{one((ComparisonChartSlot *)nullptr), one((RankingTable *)nullptr),
+                                    one((MultiPeriodGridSlot *)nullptr), one((TickerLegend *)nullptr),
+                                    one((MultiPeriodMenuSlot *)nullptr), page.findChild<QWidget *>("chartCard"),
+                                    page.findChild<QWidget *>("rankings"), page.findChild<QWidget *>("chart")};
+        };
+        const QList<QObject *> before = views();
+        QVERIFY(!before.contains(nullptr));
+        const auto chart = [&page] { return page.findChild<ComparisonChartSlot *>(); };
+
+        store.setLogScale(true);  // keeps the rankings table (and its sort)
+        QCOMPARE(views(), before);
+        QVERIFY(chart()->logScale());
+        page.setRankingsTab(RankingsTab::multiPeriod);
+        QCOMPARE(views(), before);
+        QVERIFY(!page.findChild<RankingTable *>()->isVisibleTo(&page));
+        QVERIFY(page.findChild<MultiPeriodGridSlot *>()->isVisibleTo(&page));
+        page.setRankingsTab(RankingsTab::metrics);
+        store.rename(page.list()->id, "Renamed");
+        QCOMPARE(views(), before);
+        h->market.failNext(FakeMarket::Fault::error(500, "Down"), FakeMarket::pricesPath);
+        store.refresh(true);
+        h->settle();
+        QVERIFY(store.loadError());
+        QCOMPARE(views(), before);
+        select(SidebarItem::list(store.lists()[1].id));
+        h->settle();
+        QTRY_COMPARE(page.state(), PageState::loaded);
+        QCOMPARE(views(), before);
+        QVERIFY(page.findChild<RankingTable *>()->isVisibleTo(&page));
+    }
+
+    // The header and what sits above the content stay put whatever the
+    // content shows.
+    void stableHeader()
+    {
+        h->market.failEvery(FakeMarket::Fault::stall(), FakeMarket::pricesPath);
+        const ComparisonList a = StoreHarness::makeList("A", {"AAPL", "MSFT"}, 1);
+        const ComparisonList b = StoreHarness::makeList("B", {"NVDA"}, 1);
+        h->writeLists({a, b});
+        h->market.failEvery(FakeMarket::Fault::reply(HttpResponse::json(catalogue())), FakeMarket::catalogPath);
+        Store &store = h->openAndStart();
+        ComparisonView &page = show();
+        QTRY_COMPARE(page.state(), PageState::loading);
+        const auto geometry = [&page] {
+            QCoreApplication::processEvents();
+            page.scrollArea()->widget()->layout()->activate();
+            const QWidget *host = page.scrollArea()->widget();
+            // Heights and tops: the width changes as the scroll bar comes and goes.
+            QList<QPoint> at;
+            for (const QWidget *part : {page.findChild<QWidget *>("header"), page.findChild<QWidget *>("titleRow"),
+                                        page.periodBlock()})
+                at.append(QPoint(part->mapTo(host, QPoint()).y(), part->height()));
+            return at;
+        };
+        const QList<QPoint> loading = geometry();
+
+        h->market.clearFaults();
+        store.refresh(true);
+        h->settle();
+        QTRY_COMPARE(page.state(), PageState::loaded);
+        QCOMPARE(geometry(), loading);
+
+        h->market.failEvery(FakeMarket::Fault::error(503, "Down"), FakeMarket::pricesPath);
+        select(SidebarItem::list(b.id));
+        h->settle();
+        QTRY_COMPARE(page.state(), PageState::loadFailed);
+        QCOMPARE(geometry(), loading);
+    }
+
     void jumpsAndTabs()
     {
         start({StoreHarness::makeList("List", {"AAPL", "MSFT"}, 1)});
@@ -579,7 +668,7 @@ private slots:
 
         page.jump(ComparisonView::PageSection::rankings);
         QCOMPARE(h->defaults->stringValue("rankingsTab"), "metrics");
-        QCOMPARE(visible<RankingTableSlot>(page).size(), 1);
+        QCOMPARE(visible<RankingTable>(page).size(), 1);
         QCOMPARE(page.findChild<QLabel *>("rankingsSubtitle")->text(), "3 tickers · 1Y");
 
         page.findPeriods();

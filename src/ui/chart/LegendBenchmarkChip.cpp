@@ -124,7 +124,9 @@ LegendBenchmarkChip::LegendBenchmarkChip(Store &store, ChartFocus &focus, QWidge
 
 void LegendBenchmarkChip::setChip(const QString &benchmark, std::optional<double> value, bool editable)
 {
-    if (benchmark != m_benchmark && m_hovering && !m_benchmark.isEmpty())
+    // A new benchmark under the pointer takes over the hover of the old one.
+    const bool renamed = benchmark != m_benchmark;
+    if (renamed && m_hovering && !m_benchmark.isEmpty())
         m_focus.hover(m_benchmark, false);
     m_benchmark = benchmark;
     m_value = value;
@@ -133,7 +135,7 @@ void LegendBenchmarkChip::setChip(const QString &benchmark, std::optional<double
     const QString tip = QStringLiteral("Benchmark · every ticker is compared against ") + benchmark;
     setToolTip(QStringLiteral("<qt>") + tip.toHtmlEscaped() + QStringLiteral("</qt>"));
     setAccessibleName(tip);
-    if (m_hovering && !benchmark.isEmpty())
+    if (renamed && m_hovering && !benchmark.isEmpty())
         m_focus.hover(benchmark, true);
     if (!editable && m_editor)
         m_editor->hide();

@@ -158,6 +158,12 @@ TickerLegend::TickerLegend(Store &store, ChartFocus &focus, QWidget *parent)
                         &Store::viewPeriodsChanged, &Store::comparisonChanged})
         connect(&m_store, signal, this, &TickerLegend::follow);
     connect(&m_store, &Store::justAddedChanged, this, &TickerLegend::justAddedChanged);
+    // Scrolling moves the chips under a resting pointer: the page drops its
+    // hover, and the legend lets go of its chip with it.
+    connect(&m_focus, &ChartFocus::hoveredChanged, this, [this] {
+        if (m_focus.isScrolling())
+            setHover(std::nullopt);
+    });
     follow();
 }
 

@@ -54,7 +54,7 @@ void TipAnchor::follow()
         m_bubble->setGraphicsEffect(m_opacity);
         m_bubble->adjustSize();
         place();
-        m_bubble->show();
+        m_bubble->setVisible(m_control->isVisibleTo(m_host));
         m_bubble->raise();
     }
     if (!m_bubble)

@@ -7,6 +7,8 @@
 #include "store/Store.h"
 #include "store/Tips.h"
 #include "ui/chart/LegendView.h"
+#include "ui/common/ElidedLabel.h"
+#include "ui/common/Spinner.h"
 #include "ui/common/SystemFont.h"
 #include "ui/common/TipAnchor.h"
 #include "ui/page/EmptyStateView.h"
@@ -16,12 +18,15 @@
 #include "ui/page/ListTitle.h"
 #include "ui/page/PageBlocks.h"
 #include "ui/page/PageSlots.h"
+#include "ui/page/PageStyle.h"
 #include "ui/page/PeriodBar.h"
 #include "ui/page/PresetsBar.h"
 #include "ui/page/RefreshButton.h"
 #include "ui/page/RelatedTickersBar.h"
 #include "ui/page/SummaryStrip.h"
 #include "ui/page/TickerInput.h"
+#include "ui/rankings/RankedLinesCanvas.h"
+#include "ui/rankings/RankingTable.h"
 #include "ui/shell/ListActions.h"
 
 #include <QDesktopServices>
@@ -30,7 +35,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -41,37 +45,6 @@
 namespace kv {
 
 namespace {
-
-const char *const keptProperty = "kvKept";
-
-bool isKept(const QWidget *widget)
-{
-    return widget->property(keptProperty).toBool();
-}
-
-// Takes everything out of a layout; widgets go at the next turn of the event
-// loop, so a button may remove the section it sits in. Kept controls, also
-// those inside a widget that goes, move to the shelf instead.
-void clearLayout(QLayout *layout, QWidget *shelf)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            if (isKept(widget)) {
-                widget->setParent(shelf);
-            } else {
-                for (QWidget *inner : widget->findChildren<QWidget *>())
-                    if (isKept(inner))
-                        inner->setParent(shelf);
-                widget->hide();
-                widget->setParent(nullptr);
-                widget->deleteLater();
-            }
-        } else if (QLayout *inner = item->layout()) {
-            clearLayout(inner, shelf);
-        }
-        delete item;
-    }
-}
 
 QWidget *stackWidget(QWidget *parent, int spacing, QMargins margins = {})
 {
@@ -95,13 +68,18 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
     return label;
 }
 
-
-// Everything of a list that its sections show.
-QString listKey(const ComparisonList &list)
+// Removes and deletes what a layout holds; widgets go at the next turn of
+// the event loop, so a button may remove the block it sits in.
+void clearLayout(QLayout *layout)
 {
-    return list.id.toString() + u'|' + list.name + u'|' + list.tickers.join(u',') + u'|' + list.benchmark + u'|'
-           + rawValue(list.preset) + u'|' + list.scenario.value_or(QString()) + u'|'
-           + list.rangeStart.value_or(QString()) + u'|' + list.rangeEnd.value_or(QString());
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
 }
 
 } // namespace
@@ -140,14 +118,18 @@ ComparisonView::ComparisonView(Store &store, Services services, QWidget *parent)
     stack->setContentsMargins(28, 8, 28, 32);
     stack->setSpacing(16);
     m_header = stackWidget(m_page, 4);
+    m_header->setObjectName(QStringLiteral("header"));
     m_inputGroup = stackWidget(m_page, 8);
     m_legend = stackWidget(m_page, 0);
     m_periodBlock = stackWidget(m_page, 0);
     m_periodBlock->setObjectName(QStringLiteral("periods"));
     m_content = stackWidget(m_page, 16);
-    for (QWidget *part : {m_header, m_inputGroup, m_legend, m_periodBlock, m_content})
+    for (QWidget *part : {m_header, m_inputGroup, m_legend, m_periodBlock, m_content}) {
+        // Space left over goes below the page, never into a section.
+        part->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         stack->addWidget(part);
-    stack->addStretch();
+    }
+    stack->addStretch(1);
 
     // The pinned copy of the presets floats over the top of the page.
     m_pinnedBar = new QWidget(this);
@@ -162,23 +144,30 @@ ComparisonView::ComparisonView(Store &store, Services services, QWidget *parent)
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
     pinnedLayout->addWidget(divider);
-    auto *pinnedOpacity = new QGraphicsOpacityEffect(m_pinnedBar);
-    m_pinnedBar->setGraphicsEffect(pinnedOpacity);
+    m_pinnedOpacity = new QGraphicsOpacityEffect(m_pinnedBar);
+    m_pinnedBar->setGraphicsEffect(m_pinnedOpacity);
     m_pinnedBar->hide();
-    m_shelf = new QWidget(this);
-    m_shelf->hide();
     m_pinnedAnimation->setDuration(pinnedBarMs);
     m_pinnedAnimation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_pinnedAnimation, &QVariantAnimation::valueChanged, this, [this, pinnedOpacity](const QVariant &value) {
-        pinnedOpacity->setOpacity(value.toReal());
+    connect(m_pinnedAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_pinnedOpacity->setOpacity(value.toReal());
         placePinnedBar();
     });
     connect(m_pinnedAnimation, &QVariantAnimation::finished, this, [this] {
         if (!m_periodsPinned)
             m_pinnedBar->hide();
-    m_shelf = new QWidget(this);
-    m_shelf->hide();
     });
+
+    buildHeader();
+
+    // The input group: the field is built once and keeps what the user is
+    // typing; the related bar comes with the first list that offers it.
+    m_input = new TickerInput(m_store, TickerInput::queryFromEnvironment(), m_inputGroup);
+    new TipAnchor(Tip::starterTickers, VerticalEdge::bottom, 24, m_tips, m_input, m_page);
+    m_inputGroup->layout()->addWidget(m_input);
+
+    m_legendView = new TickerLegend(m_store, *m_focus, m_legend);
+    m_legend->layout()->addWidget(m_legendView);
 
     auto *presets = new PresetsBar(m_store, m_periodBlock);
     m_periodBlock->layout()->addWidget(presets);
@@ -186,11 +175,24 @@ ComparisonView::ComparisonView(Store &store, Services services, QWidget *parent)
     new TipAnchor(Tip::periods, VerticalEdge::bottom, 60, m_tips, presets, m_page);
     pinnedBody->layout()->addWidget(new PresetsBar(m_store, pinnedBody));
 
+    buildContent();
+
     m_toolbar->setObjectName(QStringLiteral("pageToolbar"));
     auto *toolbarLayout = new QHBoxLayout(m_toolbar);
     toolbarLayout->setContentsMargins(0, 0, 0, 0);
-    m_refresh = keep(new RefreshButton(m_store, m_toolbar));
+    m_refresh = new RefreshButton(m_store, m_toolbar);
     toolbarLayout->addWidget(m_refresh);
+    m_web = new QPushButton(m_toolbar);
+    m_web->setObjectName(QStringLiteral("openOnWeb"));
+    m_web->setAutoDefault(false);
+    m_web->setToolTip(QStringLiteral("Open this list in the full Kestrelview web workspace"));
+    connect(m_web, &QPushButton::clicked, this, [this] {
+        // The address of the list as it is now.
+        if (m_list)
+            if (const std::optional<QUrl> now = m_store.webURL(*m_list))
+                QDesktopServices::openUrl(*now);
+    });
+    toolbarLayout->addWidget(m_web);
 
     m_scrollAnimation->setDuration(scrollMs);
     m_scrollAnimation->setEasingCurve(QEasingCurve::InOutCubic);
@@ -209,12 +211,11 @@ ComparisonView::ComparisonView(Store &store, Services services, QWidget *parent)
 
     connect(&m_store, &Store::selectionChanged, this, &ComparisonView::selectionChanged);
     for (auto signal : {&Store::listsChanged, &Store::catalogChanged, &Store::viewPeriodsChanged,
-                        &Store::comparisonChanged, &Store::isLoadingChanged, &Store::loadErrorChanged,
-                        &Store::logScaleChanged})
+                        &Store::comparisonChanged, &Store::isLoadingChanged, &Store::loadErrorChanged})
         connect(&m_store, signal, this, &ComparisonView::render);
     connect(&m_defaults, &Defaults::changed, this, [this](const QString &key) {
         if (key == RankingsTabs::defaultsKey)
-            render();
+            renderRankings();
     });
     connect(&m_flags, &FeatureFlags::switchesChanged, this, &ComparisonView::render);
 
@@ -227,13 +228,6 @@ ComparisonView::~ComparisonView()
     // The focus outlives no page: its write-back must not run during teardown.
     m_focus->setOnPinnedChange({});
     delete m_toolbar;
-}
-
-template <class T>
-T *ComparisonView::keep(T *widget)
-{
-    widget->setProperty(keptProperty, true);
-    return widget;
 }
 
 RankingsTab ComparisonView::rankingsTab() const
@@ -266,9 +260,193 @@ bool ComparisonView::featureOn(Feature feature) const
     return m_flags.isEnabled(feature);
 }
 
-bool ComparisonView::relatedTickersOn() const
+// --- Building ------------------------------------------------------------------
+
+void ComparisonView::buildHeader()
 {
-    return featureOn(Feature::relatedTickers);
+    m_titleRow = new QWidget(m_header);
+    m_titleRow->setObjectName(QStringLiteral("titleRow"));
+    auto *row = new QHBoxLayout(m_titleRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+
+    m_emoji = plainLabel(QString(), m_titleRow);
+    m_emoji->setFont(systemFont(font(), 24, QFont::Normal));
+    row->addWidget(m_emoji);
+
+    m_title = new ListTitle(m_store, true, m_titleRow);
+    row->addWidget(m_title);
+    m_actions = new ListActionsButton(m_store, ComparisonList{}, 16, std::nullopt, m_titleRow);
+    row->addWidget(m_actions);
+
+    m_fixedTitle = new ElidedLabel(QString(), systemFont(font(), 28, QFont::Bold),
+                                   [](const QPalette &p) { return p.color(QPalette::WindowText); }, m_titleRow);
+    m_fixedTitle->setObjectName(QStringLiteral("pageTitle"));
+    row->addWidget(m_fixedTitle);
+    row->addStretch(1);
+
+    m_spinner = new Spinner(16, m_titleRow);
+    m_spinner->setObjectName(QStringLiteral("loadingSpinner"));
+    // Comes and goes without moving the jump bar.
+    QSizePolicy keepPlace = m_spinner->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    m_spinner->setSizePolicy(keepPlace);
+    row->addWidget(m_spinner);
+
+    updateJumpBar();
+
+    m_curatedHelp = new HelpButton(m_store, HelpTopic::curatedLists, 13, m_titleRow);
+    row->addWidget(m_curatedHelp);
+    m_save = new QPushButton(QStringLiteral("Save as My List"), m_titleRow);
+    m_save->setObjectName(QStringLiteral("saveAsMyList"));
+    m_save->setAutoDefault(false);
+    m_save->setToolTip(QStringLiteral("Copy this curated list into My Lists so you can edit it"));
+    connect(m_save, &QPushButton::clicked, this, [this] { m_store.saveFeaturedAsList(); });
+    row->addWidget(m_save);
+
+    // The row is as tall as its tallest possible content in every state, so
+    // the page below does not move as parts come and go.
+    int tallest = 0;
+    for (QWidget *part : std::initializer_list<QWidget *>{m_emoji, m_title, m_actions, m_fixedTitle, m_spinner,
+                                                          m_jumpBar, m_curatedHelp, m_save})
+        tallest = std::max(tallest, part->sizeHint().height());
+    m_titleRow->setMinimumHeight(tallest);
+    layoutOf(m_header)->addWidget(m_titleRow);
+
+    m_description = new ElidedLabel(QString(), font(),
+                                    [](const QPalette &p) { return p.color(QPalette::PlaceholderText); }, m_header);
+    m_description->setObjectName(QStringLiteral("pageDescription"));
+    m_description->setMaxLines(2);
+    layoutOf(m_header)->addWidget(m_description);
+}
+
+void ComparisonView::updateJumpBar()
+{
+    // Its Widget item is there or not from the start.
+    const bool openWidget = featureOn(Feature::floatingWidget);
+    if (m_jumpBar && m_jumpBarOpensWidget == openWidget)
+        return;
+    std::function<void()> open;
+    if (openWidget)
+        open = [this] {
+            if (m_store.selection())
+                emit openWidgetRequested(*m_store.selection());
+        };
+    const auto go = [this](SectionJumpBar::Section target) {
+        switch (target) {
+        case SectionJumpBar::Section::chart:
+            return jump(PageSection::chart);
+        case SectionJumpBar::Section::rankings:
+            return jump(PageSection::rankings);
+        case SectionJumpBar::Section::multiPeriod:
+            return jump(PageSection::multiPeriod);
+        }
+    };
+    auto *bar = new SectionJumpBar(0, go, open, m_titleRow);
+    auto *row = static_cast<QHBoxLayout *>(m_titleRow->layout());
+    if (m_jumpBar) {
+        delete row->replaceWidget(m_jumpBar, bar);
+        delete m_jumpBar;
+    } else {
+        row->addWidget(bar);
+    }
+    m_jumpBar = bar;
+    m_jumpBarOpensWidget = openWidget;
+}
+
+void ComparisonView::buildContent()
+{
+    m_stateBlock = stackWidget(m_content, 0);
+    m_stateBlock->setObjectName(QStringLiteral("stateBlock"));
+    m_content->layout()->addWidget(m_stateBlock);
+
+    m_loadedBlock = stackWidget(m_content, 16);
+    m_loadedBlock->setObjectName(QStringLiteral("loaded"));
+    m_content->layout()->addWidget(m_loadedBlock);
+    QVBoxLayout *loaded = layoutOf(m_loadedBlock);
+
+    m_banner = new Banner(QString(), {}, m_loadedBlock);
+    loaded->addWidget(m_banner);
+    // Hides itself without late starters.
+    m_lateStarters = new LateStarterNote(m_store, m_loadedBlock);
+    loaded->addWidget(m_lateStarters);
+    m_summary = new SummaryStrip(m_store, m_loadedBlock);
+    loaded->addWidget(m_summary);
+
+    m_chartSection = stackWidget(m_loadedBlock, 10, QMargins(0, 4, 0, 0));
+    m_chartSection->setObjectName(QStringLiteral("chart"));
+    m_periodBar = new PeriodBar(m_store, *m_focus, [this] { findPeriods(); }, &m_flags, m_chartSection);
+    m_chartSection->layout()->addWidget(m_periodBar);
+    QWidget *holder = stackWidget(nullptr, 0, QMargins(0, 6, 0, 0));
+    m_chart = new ComparisonChartSlot(m_store, *m_focus, m_flags, holder);
+    holder->layout()->addWidget(m_chart);
+    m_chartCard = new Card(16, holder, m_chartSection);
+    m_chartCard->setObjectName(QStringLiteral("chartCard"));
+    // The focused ticker's card floats over the whole chart card.
+    m_focusedCard = new FocusedTickerCard(m_store, *m_focus, m_chartCard);
+    m_focusedCard->raise();
+    m_chartCard->installEventFilter(this);
+    m_dim = new QGraphicsOpacityEffect(m_chartCard);
+    m_dim->setOpacity(1.0);
+    m_chartCard->setGraphicsEffect(m_dim);
+    m_dimFade = new QVariantAnimation(m_chartCard);
+    m_dimFade->setObjectName(QStringLiteral("dimming"));
+    m_dimFade->setDuration(200);
+    m_dimFade->setEasingCurve(QEasingCurve::OutCubic);
+    m_dimFade->setStartValue(1.0);
+    m_dimFade->setEndValue(1.0);
+    connect(m_dimFade, &QVariantAnimation::valueChanged, m_dim,
+            [this](const QVariant &value) { m_dim->setOpacity(value.toReal()); });
+    m_chartSection->layout()->addWidget(m_chartCard);
+    loaded->addWidget(m_chartSection);
+
+    m_rankingsSection = buildRankingsSection();
+    loaded->addWidget(m_rankingsSection);
+}
+
+QWidget *ComparisonView::buildRankingsSection()
+{
+    QWidget *rankings = stackWidget(m_loadedBlock, 10, QMargins(0, 12, 0, 0));
+    rankings->setObjectName(QStringLiteral("rankings"));
+    QVBoxLayout *rows = layoutOf(rankings);
+
+    auto *heading = new QHBoxLayout;
+    heading->setSpacing(8);
+    QLabel *title = plainLabel(QStringLiteral("Rankings"), rankings);
+    title->setFont(systemFont(font(), 17, QFont::Bold));
+    heading->addWidget(title, 0, Qt::AlignBaseline);
+    m_rankingsHelp = new HelpButton(m_store, HelpTopic::rankings, 13, rankings);
+    m_multiPeriodHelp = new HelpButton(m_store, HelpTopic::multiPeriod, 13, rankings);
+    heading->addWidget(m_rankingsHelp);
+    heading->addWidget(m_multiPeriodHelp);
+    m_rankingsSubtitle = plainLabel(QString(), rankings);
+    m_rankingsSubtitle->setObjectName(QStringLiteral("rankingsSubtitle"));
+    m_rankingsSubtitle->setForegroundRole(QPalette::PlaceholderText);
+    m_rankingsSubtitle->setMinimumWidth(0);
+    m_rankingsSubtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    heading->addWidget(m_rankingsSubtitle, 1, Qt::AlignBaseline);
+    QLabel *hint = plainLabel(QStringLiteral("Click a row to highlight it on the chart"), rankings);
+    hint->setObjectName(QStringLiteral("rankingsHint"));
+    hint->setFont(systemFont(font(), 12.5, QFont::Medium));
+    heading->addWidget(hint);
+    rows->addLayout(heading);
+
+    auto *tabs = new QHBoxLayout;
+    m_rankingsTabs = new RankingsTabs(m_defaults, rankings);
+    tabs->addWidget(m_rankingsTabs);
+    tabs->addStretch();
+    m_multiPeriodMenu = new MultiPeriodMenuSlot(m_defaults, rankings);
+    tabs->addWidget(m_multiPeriodMenu);
+    rows->addLayout(tabs);
+
+    // Both views stay; the tab shows one of them in the same card.
+    QWidget *tables = stackWidget(nullptr, 0);
+    m_rankingTable = new HorizontalScroller(new RankingTable(m_store, *m_focus, m_flags), tables);
+    m_multiPeriodGrid = new MultiPeriodGridSlot(m_store, *m_focus, tables);
+    tables->layout()->addWidget(m_rankingTable);
+    tables->layout()->addWidget(m_multiPeriodGrid);
+    rows->addWidget(new Card(0, tables, rankings));
+    return rankings;
 }
 
 // --- Selection -------------------------------------------------------------
@@ -306,15 +484,9 @@ void ComparisonView::render()
     if (!m_list) {
         m_scroll->hide();
         m_pinnedBar->hide();
-    m_shelf = new QWidget(this);
-    m_shelf->hide();
         setPeriodsPinned(false);
-        for (QString *key : {&m_headerKey, &m_inputKey, &m_contentKey})
-            key->clear();
-        for (QWidget *part : {m_header, m_inputGroup, m_legend, m_content})
-            clearLayout(part->layout(), m_shelf);
-        renderToolbar();
         m_state = PageState::nothing;
+        renderToolbar();
         return;
     }
     m_scroll->show();
@@ -322,7 +494,7 @@ void ComparisonView::render()
     m_state = pageState(*m_list, m_store);
     renderHeader();
     renderInputGroup();
-    renderLegend();
+    m_legend->setVisible(!m_list->tickers.isEmpty());
     placePinnedBar();
     renderContent();
     renderToolbar();
@@ -339,187 +511,75 @@ void ComparisonView::renderHeader()
     const std::optional<FeaturedCatalog::Collection> collection =
         featured ? m_store.currentFeatured() : std::nullopt;
     const std::optional<Comparison> &comparison = m_store.comparison();
-    const bool jumps = comparison && !list.tickers.isEmpty();
-    const bool widgets = featureOn(Feature::floatingWidget);
 
-    const QString key = listKey(list) + QString::number(int(m_access)) + QString::number(ownList)
-                        + (jumps ? QString::number(comparison->tickerCount()) : QStringLiteral("-"))
-                        + QString::number(widgets) + (collection ? collection->emoji.value_or(QString()) + u'|'
-                                                                       + collection->description.value_or(QString())
-                                                                 : QString());
-    QProgressBar *spinner = m_header->findChild<QProgressBar *>(QStringLiteral("loadingSpinner"));
-    if (key == m_headerKey && spinner) {
-        spinner->setVisible(m_store.isLoading());
-        return;
-    }
-    m_headerKey = key;
-    QVBoxLayout *rows = layoutOf(m_header);
-    clearLayout(rows, m_shelf);
+    const bool emoji = collection && collection->emoji;
+    m_emoji->setText(emoji ? *collection->emoji : QString());
+    m_emoji->setVisible(emoji);
+    m_title->setEditable(m_access == ListAccess::editable);
+    m_title->setVisible(ownList);
+    m_actions->setList(list);
+    m_actions->setVisible(ownList);
+    m_fixedTitle->setText(list.name);
+    m_fixedTitle->setToolTip(style::plainTooltip(list.name));
+    m_fixedTitle->setVisible(!ownList);
+    m_spinner->setVisible(m_store.isLoading());
+    updateJumpBar();
+    m_jumpBar->setVisible(comparison && !list.tickers.isEmpty());
+    if (comparison)
+        m_jumpBar->setRankings(int(comparison->tickerCount()));
+    m_curatedHelp->setVisible(featured);
+    m_save->setVisible(featured);
 
-    auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(12);
-    if (collection && collection->emoji) {
-        QLabel *emoji = plainLabel(*collection->emoji, m_header);
-        emoji->setFont(systemFont(font(), 24, QFont::Normal));
-        titleRow->addWidget(emoji);
-    }
-    if (ownList) {
-        if (!m_title)
-            m_title = keep(new ListTitle(m_store, m_access == ListAccess::editable, m_header));
-        m_title->setEditable(m_access == ListAccess::editable);
-        titleRow->addWidget(m_title);
-        titleRow->addWidget(new ListActionsButton(m_store, list, 16, std::nullopt, m_header));
-    } else {
-        QLabel *title = plainLabel(list.name, m_header);
-        title->setObjectName(QStringLiteral("pageTitle"));
-        title->setFont(systemFont(font(), 28, QFont::Bold));
-        title->setToolTip(list.name.toHtmlEscaped());
-        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        titleRow->addWidget(title, 1);
-    }
-    titleRow->addStretch();
-
-    spinner = new QProgressBar(m_header);
-    spinner->setObjectName(QStringLiteral("loadingSpinner"));
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(48, 8);
-    spinner->setVisible(m_store.isLoading());
-    titleRow->addWidget(spinner);
-
-    if (jumps) {
-        SectionJumpBar *bar = jumpBar(widgets);
-        bar->setRankings(int(comparison->tickerCount()));
-        titleRow->addWidget(bar);
-    }
-    if (featured) {
-        titleRow->addWidget(new HelpButton(m_store, HelpTopic::curatedLists, 16, m_header));
-        auto *save = new QPushButton(QStringLiteral("Save as My List"), m_header);
-        save->setObjectName(QStringLiteral("saveAsMyList"));
-        save->setAutoDefault(false);
-        save->setToolTip(QStringLiteral("Copy this curated list into My Lists so you can edit it"));
-        QPalette tint = save->palette();
-        tint.setColor(QPalette::Button, Palette::brand());
-        tint.setColor(QPalette::ButtonText, Qt::white);
-        save->setPalette(tint);
-        connect(save, &QPushButton::clicked, this, [this] { m_store.saveFeaturedAsList(); });
-        titleRow->addWidget(save);
-    }
-    rows->addLayout(titleRow);
-
-    if (collection && collection->description) {
-        QLabel *description = plainLabel(*collection->description, m_header);
-        description->setObjectName(QStringLiteral("pageDescription"));
-        description->setWordWrap(true);
-        description->setForegroundRole(QPalette::PlaceholderText);
-        description->setMaximumHeight(2 * description->fontMetrics().lineSpacing() + 2);
-        rows->addWidget(description);
-    }
-}
-
-SectionJumpBar *ComparisonView::jumpBar(bool openWidget)
-{
-    // Its Widget item is there or not from the start.
-    if (m_jumpBar && m_jumpBarOpensWidget == openWidget)
-        return m_jumpBar;
-    delete m_jumpBar;
-    std::function<void()> open;
-    if (openWidget)
-        open = [this] {
-            if (m_store.selection())
-                emit openWidgetRequested(*m_store.selection());
-        };
-    const auto go = [this](SectionJumpBar::Section target) {
-        switch (target) {
-        case SectionJumpBar::Section::chart:
-            return jump(PageSection::chart);
-        case SectionJumpBar::Section::rankings:
-            return jump(PageSection::rankings);
-        case SectionJumpBar::Section::multiPeriod:
-            return jump(PageSection::multiPeriod);
-        }
-    };
-    m_jumpBar = keep(new SectionJumpBar(0, go, open, m_shelf));
-    m_jumpBarOpensWidget = openWidget;
-    return m_jumpBar;
+    const bool description = collection && collection->description;
+    m_description->setText(description ? *collection->description : QString());
+    m_description->setVisible(description);
 }
 
 void ComparisonView::renderInputGroup()
 {
     const bool editable = m_access == ListAccess::editable;
-    const bool related = editable && relatedTickersOn();
-    // The field is built once and keeps what the user is typing; curated
-    // lists show it without the field.
-    if (!m_input) {
-        m_input = keep(new TickerInput(m_store, TickerInput::queryFromEnvironment(), m_inputGroup));
-        new TipAnchor(Tip::starterTickers, VerticalEdge::bottom, 24, m_tips, m_input, m_page);
-    }
     m_input->setEditable(editable);
     // Nothing of the group shows on a curated list; it would leave a gap.
     m_inputGroup->setVisible(editable);
-    // The related bar is built once per list.
-    const QString key = related ? m_list->id.toString() : QStringLiteral("-");
-    if (key == m_inputKey) {
-        // The bar follows edits of its list itself.
-        if (m_relatedBar)
+    const bool related = editable && featureOn(Feature::relatedTickers);
+    if (related && !m_relatedBar) {
+        m_relatedBar = new RelatedTickersBar(m_store, m_tips, *m_list, m_inputGroup);
+        layoutOf(m_inputGroup)->insertWidget(0, m_relatedBar);
+        new TipPulse(Tip::relatedTickers, 12, m_tips, m_relatedBar, m_page);
+        new TipAnchor(Tip::relatedTickers, VerticalEdge::top, 24, m_tips, m_relatedBar, m_page);
+    }
+    if (m_relatedBar) {
+        // The bar follows edits of its list itself, and hides itself while
+        // it has nothing to show.
+        if (related)
             m_relatedBar->setList(*m_list);
-        return;
+        else
+            m_relatedBar->hide();
     }
-    m_inputKey = key;
-    QVBoxLayout *layout = layoutOf(m_inputGroup);
-    clearLayout(layout, m_shelf);
-    if (related) {
-        auto *bar = new RelatedTickersBar(m_store, m_tips, *m_list, m_inputGroup);
-        m_relatedBar = bar;
-        layout->addWidget(bar);
-        new TipPulse(Tip::relatedTickers, 12, m_tips, bar, m_page);
-        new TipAnchor(Tip::relatedTickers, VerticalEdge::top, 24, m_tips, bar, m_page);
-    }
-    layout->addWidget(m_input);
-}
-
-void ComparisonView::renderLegend()
-{
-    // The legend follows the store itself: it is built and placed once.
-    if (!m_tickerLegend)
-        m_tickerLegend = keep(new TickerLegend(m_store, *m_focus, m_legend));
-    if (m_legend->layout()->indexOf(m_tickerLegend) < 0)
-        m_legend->layout()->addWidget(m_tickerLegend);
-    m_legend->setVisible(!m_list->tickers.isEmpty());
 }
 
 void ComparisonView::renderContent()
 {
-    const ComparisonList &list = *m_list;
-    const std::optional<Comparison> &comparison = m_store.comparison();
-    QString key = listKey(list) + QString::number(int(m_state)) + QString::number(int(m_access));
-    switch (m_state) {
-    case PageState::loadFailed:
-        key += m_store.loadError().value_or(QString());
-        break;
-    case PageState::loaded:
-        key += comparison->id.toString() + u'|' + m_store.loadError().value_or(QString()) + u'|'
-               + rawValue(rankingsTab()) + QString::number(m_store.logScale())
-               + QString::number(featureOn(Feature::highlightZoom));
-        break;
-    default:
-        break;
-    }
-    if (key == m_contentKey) {
-        updateDimming();
-        return;
-    }
-    m_contentKey = key;
-    QVBoxLayout *layout = layoutOf(m_content);
-    // The chart card lives as long as its list is shown loaded: a reload
-    // replaces the chart in it, and a new list gets a new card.
-    if (m_chartCard && m_state == PageState::loaded && m_chartCardList == list.id)
-        m_chartCard->setParent(nullptr);
-    else
-        m_chartCard.clear();
-    clearLayout(layout, m_shelf);
     m_content->setVisible(m_state != PageState::nothing);
+    renderStateBlock();
+    m_loadedBlock->setVisible(m_state == PageState::loaded);
+    if (m_state == PageState::loaded)
+        renderLoaded();
+    updateDimming();
+}
 
+void ComparisonView::renderStateBlock()
+{
+    QString key = QString::number(int(m_state)) + u'|' + QString::number(int(m_access));
+    if (m_state == PageState::loading)
+        key += u'|' + QString::number(loadingCount(*m_list));
+    if (m_state == PageState::loadFailed)
+        key += u'|' + m_store.loadError().value_or(QString());
+    if (key == m_stateKey)
+        return;
+    m_stateKey = key;
+    QVBoxLayout *layout = layoutOf(m_stateBlock);
+    clearLayout(layout);
     switch (m_state) {
     case PageState::emptyList:
         if (m_access == ListAccess::editable)
@@ -530,7 +590,7 @@ void ComparisonView::renderContent()
                 new EmptyStateView(QStringLiteral("chart.xyaxis.line"), QStringLiteral("This list is empty")));
         break;
     case PageState::loading:
-        layout->addWidget(new LoadingPlaceholder(int(loadingCount(list))));
+        layout->addWidget(new LoadingPlaceholder(int(loadingCount(*m_list))));
         break;
     case PageState::loadFailed:
         layout->addWidget(new EmptyStateView(QStringLiteral("wifi.exclamationmark"),
@@ -538,167 +598,72 @@ void ComparisonView::renderContent()
                                              QStringLiteral("Try Again"), [this] { m_store.refresh(true); }));
         break;
     case PageState::loaded:
-        renderLoaded(layout);
-        break;
     case PageState::nothing:
         break;
     }
-    updateDimming();
+    m_stateBlock->setVisible(layout->count() > 0);
+}
+
+void ComparisonView::renderLoaded()
+{
+    const Comparison &comparison = *m_store.comparison();
+    if (const std::optional<QString> &error = m_store.loadError()) {
+        m_banner->setText(QStringLiteral("Couldn't refresh: ") + *error);
+        m_banner->setAction([this] { m_store.refresh(true); });
+        m_banner->show();
+    } else if (!comparison.skipped.isEmpty()) {
+        m_banner->setText(QStringLiteral("No price data for ") + comparison.skipped.join(QStringLiteral(", ")));
+        m_banner->setAction({});
+        m_banner->show();
+    } else {
+        m_banner->hide();
+    }
+    m_chartCard->setFixedHeight(chartCardHeight());
+    renderRankings();
+}
+
+void ComparisonView::renderRankings()
+{
+    const bool multi = rankingsTab() == RankingsTab::multiPeriod;
+    m_rankingsHelp->setVisible(!multi);
+    m_multiPeriodHelp->setVisible(multi);
+    m_multiPeriodMenu->setVisible(multi);
+    m_rankingTable->setVisible(!multi);
+    m_multiPeriodGrid->setVisible(multi);
+    if (!m_list || !m_store.comparison())
+        return;
+    const qsizetype count = m_store.comparison()->tickerCount();
+    m_rankingsSubtitle->setText(
+        multi ? QStringLiteral("%1 tickers · return over each period, coloured by rank").arg(count)
+              : QStringLiteral("%1 tickers · %2").arg(count).arg(Store::periodOf(*m_list).label()));
+}
+
+int ComparisonView::chartCardHeight() const
+{
+    return std::max(qRound(0.6 * m_scroll->viewport()->height()), 360);
 }
 
 void ComparisonView::updateDimming()
 {
-    if (!m_chartCard)
-        return;
-    auto *dim = static_cast<QGraphicsOpacityEffect *>(m_chartCard->graphicsEffect());
-    auto *fade = m_chartCard->findChild<QVariantAnimation *>(QStringLiteral("dimming"));
     const qreal target = m_store.isLoading() ? 0.55 : 1.0;
-    if (!dim || !fade || qFuzzyCompare(fade->endValue().toReal(), target))
+    if (qFuzzyCompare(m_dimFade->endValue().toReal(), target))
         return;
-    fade->stop();
-    fade->setStartValue(dim->opacity());
-    fade->setEndValue(target);
-    fade->start();
-}
-
-void ComparisonView::renderLoaded(QVBoxLayout *layout)
-{
-    const Comparison &comparison = *m_store.comparison();
-
-    if (const std::optional<QString> &error = m_store.loadError())
-        layout->addWidget(new Banner(QStringLiteral("Couldn't refresh: ") + *error, [this] { m_store.refresh(true); }));
-    else if (!comparison.skipped.isEmpty())
-        layout->addWidget(new Banner(QStringLiteral("No price data for ") + comparison.skipped.join(QStringLiteral(", "))));
-    // Hides itself without late starters.
-    if (!m_lateStarters)
-        m_lateStarters = keep(new LateStarterNote(m_store, m_shelf));
-    layout->addWidget(m_lateStarters);
-    if (!m_summary)
-        m_summary = keep(new SummaryStrip(m_store, m_shelf));
-    layout->addWidget(m_summary);
-
-    QWidget *chart = stackWidget(nullptr, 10, QMargins(0, 4, 0, 0));
-    chart->setObjectName(QStringLiteral("chart"));
-    if (!m_periodBar)
-        m_periodBar = keep(new PeriodBar(m_store, *m_focus, [this] { findPeriods(); }, &m_flags, m_shelf));
-    chart->layout()->addWidget(m_periodBar);
-    chart->layout()->addWidget(chartCard());
-    m_chartSection = chart;
-    layout->addWidget(chart);
-
-    layout->addWidget(rankingsSection());
-}
-
-QWidget *ComparisonView::chartCard()
-{
-    const ComparisonList &list = *m_list;
-    const Comparison &comparison = *m_store.comparison();
-    auto *chart = new ComparisonChartSlot(comparison, list, comparison.interval == QLatin1String("15min"),
-                                          m_store.logScale(), featureOn(Feature::highlightZoom));
-    if (m_chartCard && m_chartHolder) {
-        clearLayout(m_chartHolder->layout(), m_shelf);
-        m_chartHolder->layout()->addWidget(chart);
-        return m_chartCard;
-    }
-    m_chartHolder = stackWidget(nullptr, 0, QMargins(0, 6, 0, 0));
-    m_chartHolder->layout()->addWidget(chart);
-    auto *card = new Card(16, m_chartHolder);
-    card->setObjectName(QStringLiteral("chartCard"));
-    // The focused ticker's card floats over the whole chart card.
-    if (!m_focusedCard)
-        m_focusedCard = keep(new FocusedTickerCard(m_store, *m_focus, m_shelf));
-    m_focusedCard->setParent(card);
-    m_focusedCard->show();
-    m_focusedCard->raise();
-    card->installEventFilter(this);
-    const int visible = m_scroll->viewport()->height();
-    card->setFixedHeight(std::max(qRound(0.6 * visible), 360));
-
-    auto *dim = new QGraphicsOpacityEffect(card);
-    dim->setOpacity(m_store.isLoading() ? 0.55 : 1.0);
-    card->setGraphicsEffect(dim);
-    auto *fade = new QVariantAnimation(card);
-    fade->setObjectName(QStringLiteral("dimming"));
-    fade->setDuration(200);
-    fade->setEasingCurve(QEasingCurve::OutCubic);
-    fade->setStartValue(dim->opacity());
-    fade->setEndValue(dim->opacity());
-    connect(fade, &QVariantAnimation::valueChanged, dim, [dim](const QVariant &value) { dim->setOpacity(value.toReal()); });
-    m_chartCard = card;
-    m_chartCardList = list.id;
-    return card;
-}
-
-QWidget *ComparisonView::rankingsSection()
-{
-    const ComparisonList &list = *m_list;
-    const Comparison &comparison = *m_store.comparison();
-    const bool multi = rankingsTab() == RankingsTab::multiPeriod;
-
-    QWidget *rankings = stackWidget(nullptr, 10, QMargins(0, 12, 0, 0));
-    rankings->setObjectName(QStringLiteral("rankings"));
-    QVBoxLayout *rows = layoutOf(rankings);
-
-    auto *heading = new QHBoxLayout;
-    heading->setSpacing(8);
-    QLabel *title = plainLabel(QStringLiteral("Rankings"), rankings);
-    title->setFont(systemFont(font(), 17, QFont::Bold));
-    heading->addWidget(title, 0, Qt::AlignBaseline);
-    heading->addWidget(new HelpButton(m_store, multi ? HelpTopic::multiPeriod : HelpTopic::rankings, 13, rankings));
-    const qsizetype count = comparison.tickerCount();
-    QLabel *subtitle = plainLabel(
-        multi ? QStringLiteral("%1 tickers · return over each period, coloured by rank").arg(count)
-              : QStringLiteral("%1 tickers · %2").arg(count).arg(Store::periodOf(list).label()),
-        rankings);
-    subtitle->setObjectName(QStringLiteral("rankingsSubtitle"));
-    subtitle->setForegroundRole(QPalette::PlaceholderText);
-    heading->addWidget(subtitle, 0, Qt::AlignBaseline);
-    heading->addStretch();
-    QLabel *hint = plainLabel(QStringLiteral("Click a row to highlight it on the chart"), rankings);
-    hint->setFont(systemFont(font(), 12.5, QFont::Medium));
-    heading->addWidget(hint);
-    rows->addLayout(heading);
-
-    auto *tabs = new QHBoxLayout;
-    if (!m_rankingsTabs)
-        m_rankingsTabs = keep(new RankingsTabs(m_defaults, m_shelf));
-    tabs->addWidget(m_rankingsTabs);
-    tabs->addStretch();
-    if (multi)
-        tabs->addWidget(new MultiPeriodMenuSlot(rankings));
-    rows->addLayout(tabs);
-
-    QWidget *table = multi ? static_cast<QWidget *>(new MultiPeriodGridSlot(comparison))
-                           : new RankingTableSlot(comparison, m_access == ListAccess::editable);
-    rows->addWidget(new Card(0, table, rankings));
-    m_rankingsSection = rankings;
-    return rankings;
+    m_dimFade->stop();
+    m_dimFade->setStartValue(m_dim->opacity());
+    m_dimFade->setEndValue(target);
+    m_dimFade->start();
 }
 
 void ComparisonView::renderToolbar()
 {
     const std::optional<QUrl> url = m_list ? m_store.webURL(*m_list) : std::nullopt;
-    const QString key = m_list ? QStringLiteral("list|") + url.value_or(QUrl()).toString() : QString();
-    if (key == m_toolbarKey)
+    const QString web = url ? QStringLiteral("Open on ") + url->host() : QString();
+    if (m_refresh->isVisibleTo(m_toolbar) == m_list.has_value() && m_web->isVisibleTo(m_toolbar) == url.has_value()
+        && m_web->text() == web)
         return;
-    m_toolbarKey = key;
-    clearLayout(m_toolbar->layout(), m_shelf);
-    if (m_list) {
-        m_toolbar->layout()->addWidget(m_refresh);
-        if (url) {
-            auto *web = new QPushButton(QStringLiteral("Open on ") + url->host(), m_toolbar);
-            web->setObjectName(QStringLiteral("openOnWeb"));
-            web->setAutoDefault(false);
-            web->setToolTip(QStringLiteral("Open this list in the full Kestrelview web workspace"));
-            connect(web, &QPushButton::clicked, this, [this] {
-                // The address of the list as it is now.
-                if (m_list)
-                    if (const std::optional<QUrl> now = m_store.webURL(*m_list))
-                        QDesktopServices::openUrl(*now);
-            });
-            m_toolbar->layout()->addWidget(web);
-        }
-    }
+    m_refresh->setVisible(m_list.has_value());
+    m_web->setVisible(url.has_value());
+    m_web->setText(web);
     emit toolbarChanged();
 }
 
@@ -792,15 +757,13 @@ void ComparisonView::resizeEvent(QResizeEvent *event)
 
 bool ComparisonView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_chartCard.data() && event->type() == QEvent::Resize && m_focusedCard
-        && m_focusedCard->parentWidget() == m_chartCard)
+    if (watched == m_chartCard && event->type() == QEvent::Resize)
         m_focusedCard->setGeometry(m_chartCard->rect());
     if (watched == m_page && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         updatePinned();
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
         placePinnedBar();
-        if (m_chartCard)
-            m_chartCard->setFixedHeight(std::max(qRound(0.6 * m_scroll->viewport()->height()), 360));
+        m_chartCard->setFixedHeight(chartCardHeight());
     }
     return QWidget::eventFilter(watched, event);
 }

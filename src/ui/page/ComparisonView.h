@@ -13,7 +13,9 @@
 
 #include <optional>
 
+class QGraphicsOpacityEffect;
 class QLabel;
+class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 class QTimer;
@@ -21,8 +23,13 @@ class QVariantAnimation;
 
 namespace kv {
 
+class Banner;
+class Card;
 class ChartFocus;
 class Defaults;
+class ElidedLabel;
+class HelpButton;
+class ListActionsButton;
 class FeatureFlags;
 class FocusedTickerCard;
 class LateStarterNote;
@@ -33,7 +40,6 @@ class RankingsTabs;
 class RefreshButton;
 class RelatedTickersBar;
 class SummaryStrip;
-class TickerLegend;
 class TickerInput;
 class Store;
 class Tips;
@@ -81,8 +87,8 @@ public:
     void findPeriods();
 
     // The page's toolbar items (refresh, open on the web) for the window's
-    // toolbar; rebuilt with the list, empty while no list is shown. It has
-    // no parent until the window takes it, and goes with the page.
+    // toolbar; hidden while no list is shown. It has no parent until the
+    // window takes it, and goes with the page.
     QWidget *toolbar() const { return m_toolbar; }
     QScrollArea *scrollArea() const { return m_scroll; }
     QWidget *periodBlock() const { return m_periodBlock; }
@@ -101,30 +107,30 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildHeader();
+    void buildContent();
+    QWidget *buildRankingsSection();
     void selectionChanged();
     void handleSelection();
+    // Shows, hides and fills the page's parts by the list and the store's
+    // state. Every part is built once; nothing here builds a view again.
     void render();
     void renderHeader();
     void renderInputGroup();
-    void renderLegend();
     void renderContent();
-    void renderLoaded(QVBoxLayout *layout);
-    QWidget *rankingsSection();
-    QWidget *chartCard();
+    void renderStateBlock();
+    void renderLoaded();
+    void renderRankings();
     // The chart card is dimmed while prices reload.
     void updateDimming();
     void renderToolbar();
-    // Marks a control that follows the store itself: it is built once and
-    // kept when the section around it is rebuilt.
-    template <class T>
-    T *keep(T *widget);
-    SectionJumpBar *jumpBar(bool openWidget);
+    int chartCardHeight() const;
+    void updateJumpBar();
     void updatePinned();
     void setPeriodsPinned(bool pinned);
     void placePinnedBar();
     void scrollTo(int value);
     void maybeStartAutomation();
-    bool relatedTickersOn() const;
     bool featureOn(Feature feature) const;
 
     Store &m_store;
@@ -148,32 +154,58 @@ private:
     QWidget *m_periodBlock;
     QWidget *m_content;
     QWidget *m_pinnedBar;
-    // Holds the kept controls while no section shows them.
-    QWidget *m_shelf;
-    QPointer<ListTitle> m_title;
-    QPointer<SectionJumpBar> m_jumpBar;
+
+    // Header
+    QWidget *m_titleRow = nullptr;
+    QLabel *m_emoji = nullptr;
+    ListTitle *m_title = nullptr;
+    ListActionsButton *m_actions = nullptr;
+    ElidedLabel *m_fixedTitle = nullptr;
+    QWidget *m_spinner = nullptr;
+    SectionJumpBar *m_jumpBar = nullptr;
     bool m_jumpBarOpensWidget = false;
-    QPointer<TickerInput> m_input;
-    QPointer<SummaryStrip> m_summary;
-    QPointer<TickerLegend> m_tickerLegend;
-    QPointer<LateStarterNote> m_lateStarters;
-    QPointer<PeriodBar> m_periodBar;
-    QPointer<FocusedTickerCard> m_focusedCard;
-    QPointer<RankingsTabs> m_rankingsTabs;
-    QPointer<RefreshButton> m_refresh;
+    HelpButton *m_curatedHelp = nullptr;
+    QPushButton *m_save = nullptr;
+    ElidedLabel *m_description = nullptr;
+
+    // Input group and legend
+    TickerInput *m_input = nullptr;
+    RelatedTickersBar *m_relatedBar = nullptr;
+    QWidget *m_legendView = nullptr;
+
+    // Content: the block of the empty, loading and failed states, rebuilt by
+    // state; the loaded page's parts, built once and kept.
+    QWidget *m_stateBlock = nullptr;
+    QString m_stateKey;
+    QWidget *m_loadedBlock = nullptr;
+    Banner *m_banner = nullptr;
+    LateStarterNote *m_lateStarters = nullptr;
+    SummaryStrip *m_summary = nullptr;
+    QWidget *m_chartSection = nullptr;
+    PeriodBar *m_periodBar = nullptr;
+    Card *m_chartCard = nullptr;
+    FocusedTickerCard *m_focusedCard = nullptr;
+    QWidget *m_chart = nullptr;
+    QGraphicsOpacityEffect *m_dim = nullptr;
+    QVariantAnimation *m_dimFade = nullptr;
+    QWidget *m_rankingsSection = nullptr;
+    HelpButton *m_rankingsHelp = nullptr;
+    HelpButton *m_multiPeriodHelp = nullptr;
+    QLabel *m_rankingsSubtitle = nullptr;
+    RankingsTabs *m_rankingsTabs = nullptr;
+    QWidget *m_multiPeriodMenu = nullptr;
+    QWidget *m_rankingTable = nullptr;
+    QWidget *m_multiPeriodGrid = nullptr;
+
+    // Toolbar
+    RefreshButton *m_refresh = nullptr;
+    QPushButton *m_web = nullptr;
     QPointer<QWidget> m_toolbar;
-    QPointer<RelatedTickersBar> m_relatedBar;
-    QPointer<QWidget> m_chartSection;
-    QPointer<QWidget> m_rankingsSection;
-    QPointer<QWidget> m_chartCard;
-    QPointer<QWidget> m_chartHolder;
-    QUuid m_chartCardList;
+
     QVariantAnimation *m_scrollAnimation;
     QVariantAnimation *m_pinnedAnimation;
+    QGraphicsOpacityEffect *m_pinnedOpacity = nullptr;
     QTimer *m_scrollIdle;
-    // What each section was last built from; a section whose inputs are
-    // unchanged is left alone, so the controls in it keep their state.
-    QString m_headerKey, m_inputKey, m_contentKey, m_toolbarKey;
 };
 
 } // namespace kv

@@ -1,12 +1,17 @@
 #include "ui/page/PageSlots.h"
 
+#include "model/ChartFocus.h"
+#include "store/Defaults.h"
+#include "store/FeatureFlags.h"
+#include "store/Store.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace kv {
 
-SlotPlaceholder::SlotPlaceholder(const QString &name, const QString &detail, int height, QWidget *parent)
-    : QFrame(parent), m_label(new QLabel(this)), m_body(new QVBoxLayout(this))
+SlotPlaceholder::SlotPlaceholder(const QString &name, int height, QWidget *parent)
+    : QFrame(parent), m_name(name), m_label(new QLabel(this))
 {
     setObjectName(name);
     setFrameShape(QFrame::StyledPanel);
@@ -14,9 +19,10 @@ SlotPlaceholder::SlotPlaceholder(const QString &name, const QString &detail, int
     setMinimumHeight(height);
     m_label->setTextFormat(Qt::PlainText);
     m_label->setWordWrap(true);
-    m_label->setText(detail.isEmpty() ? name : name + QStringLiteral(" · ") + detail);
-    m_body->setContentsMargins(10, 6, 10, 6);
-    m_body->addWidget(m_label);
+    m_label->setText(name);
+    auto *body = new QVBoxLayout(this);
+    body->setContentsMargins(10, 6, 10, 6);
+    body->addWidget(m_label);
 }
 
 QString SlotPlaceholder::text() const
@@ -24,37 +30,51 @@ QString SlotPlaceholder::text() const
     return m_label->text();
 }
 
-ComparisonChartSlot::ComparisonChartSlot(const Comparison &comparison, const ComparisonList &list, bool intraday,
-                                         bool logScale, bool zoomsToPinned, QWidget *parent)
-    : SlotPlaceholder(QStringLiteral("ComparisonChart"),
-                      QStringLiteral("%1 lines%2%3")
-                          .arg(comparison.series.size())
-                          .arg(intraday ? QStringLiteral(" · intraday") : QString())
-                          .arg(logScale ? QStringLiteral(" · log scale") : QString()),
-                      200, parent),
-      m_intraday(intraday), m_zoomsToPinned(zoomsToPinned)
+void SlotPlaceholder::setDetail(const QString &detail)
 {
-    Q_UNUSED(list);
+    m_label->setText(detail.isEmpty() ? m_name : m_name + QStringLiteral(" · ") + detail);
 }
 
-RankingTableSlot::RankingTableSlot(const Comparison &comparison, bool editable, QWidget *parent)
-    : SlotPlaceholder(QStringLiteral("RankingTable"),
-                      QStringLiteral("%1 rows%2").arg(comparison.rows.size()).arg(editable ? QStringLiteral(" · editable")
-                                                                                           : QString()),
-                      120, parent),
-      m_editable(editable)
+ComparisonChartSlot::ComparisonChartSlot(Store &store, ChartFocus &focus, FeatureFlags &flags, QWidget *parent)
+    : SlotPlaceholder(QStringLiteral("ComparisonChart"), 200, parent), m_store(store), m_flags(flags)
 {
+    Q_UNUSED(focus);
+    for (auto signal : {&Store::comparisonChanged, &Store::logScaleChanged})
+        connect(&m_store, signal, this, &ComparisonChartSlot::follow);
+    connect(&m_flags, &FeatureFlags::switchesChanged, this, &ComparisonChartSlot::follow);
+    follow();
 }
 
-MultiPeriodGridSlot::MultiPeriodGridSlot(const Comparison &comparison, QWidget *parent)
-    : SlotPlaceholder(QStringLiteral("MultiPeriodGrid"), QStringLiteral("%1 rows").arg(comparison.rows.size()), 120,
-                      parent)
+void ComparisonChartSlot::follow()
 {
+    const std::optional<Comparison> &comparison = m_store.comparison();
+    m_intraday = comparison && comparison->interval == QLatin1String("15min");
+    m_logScale = m_store.logScale();
+    m_zoomsToPinned = m_flags.isEnabled(Feature::highlightZoom);
+    setDetail(QStringLiteral("%1 lines%2%3")
+                  .arg(comparison ? comparison->series.size() : 0)
+                  .arg(m_intraday ? QStringLiteral(" · intraday") : QString())
+                  .arg(m_logScale ? QStringLiteral(" · log scale") : QString()));
 }
 
-MultiPeriodMenuSlot::MultiPeriodMenuSlot(QWidget *parent)
-    : SlotPlaceholder(QStringLiteral("MultiPeriodMenu"), {}, 24, parent)
+MultiPeriodGridSlot::MultiPeriodGridSlot(Store &store, ChartFocus &focus, QWidget *parent)
+    : SlotPlaceholder(QStringLiteral("MultiPeriodGrid"), 120, parent), m_store(store)
 {
+    Q_UNUSED(focus);
+    connect(&m_store, &Store::comparisonChanged, this, &MultiPeriodGridSlot::follow);
+    follow();
+}
+
+void MultiPeriodGridSlot::follow()
+{
+    const std::optional<Comparison> &comparison = m_store.comparison();
+    setDetail(QStringLiteral("%1 rows").arg(comparison ? comparison->rows.size() : 0));
+}
+
+MultiPeriodMenuSlot::MultiPeriodMenuSlot(Defaults &defaults, QWidget *parent)
+    : SlotPlaceholder(QStringLiteral("MultiPeriodMenu"), 24, parent)
+{
+    Q_UNUSED(defaults);
 }
 
 } // namespace kv

@@ -1,70 +1,69 @@
 #pragma once
 
-#include "model/Comparison.h"
-#include "model/ComparisonList.h"
-
 #include <QFrame>
 #include <QString>
-
-#include <optional>
 
 class QLabel;
 class QVBoxLayout;
 
 namespace kv {
 
-// Stand-ins for the page's controls that are built elsewhere. Each slot is
-// one small class named after the control it holds the place of, so that
-// swapping in the real control touches one line of the page. A stand-in
-// shows its name and the values it was given as plain text.
+class ChartFocus;
+class Defaults;
+class FeatureFlags;
+class Store;
+
+// Stand-ins for the page's views that are built elsewhere. Each slot is one
+// small class named after the view it holds the place of, built once by the
+// page with what the real view needs, and following the store itself, so
+// swapping in the real view touches one line of the page. A stand-in shows
+// its name and what it follows as plain text.
 class SlotPlaceholder : public QFrame {
     Q_OBJECT
 public:
-    SlotPlaceholder(const QString &name, const QString &detail, int height, QWidget *parent = nullptr);
+    SlotPlaceholder(const QString &name, int height, QWidget *parent = nullptr);
     // What the stand-in shows, for tests and screenshots.
     QString text() const;
 
 protected:
-    QVBoxLayout *body() const { return m_body; }
+    void setDetail(const QString &detail);
 
 private:
+    QString m_name;
     QLabel *m_label;
-    QVBoxLayout *m_body;
 };
 
 class ComparisonChartSlot : public SlotPlaceholder {
     Q_OBJECT
 public:
-    ComparisonChartSlot(const Comparison &comparison, const ComparisonList &list, bool intraday, bool logScale,
-                        bool zoomsToPinned, QWidget *parent = nullptr);
+    ComparisonChartSlot(Store &store, ChartFocus &focus, FeatureFlags &flags, QWidget *parent = nullptr);
     bool intraday() const { return m_intraday; }
+    bool logScale() const { return m_logScale; }
     bool zoomsToPinned() const { return m_zoomsToPinned; }
 
 private:
-    bool m_intraday;
-    bool m_zoomsToPinned;
-};
-
-class RankingTableSlot : public SlotPlaceholder {
-    Q_OBJECT
-public:
-    RankingTableSlot(const Comparison &comparison, bool editable, QWidget *parent = nullptr);
-    bool editable() const { return m_editable; }
-
-private:
-    bool m_editable;
+    void follow();
+    Store &m_store;
+    FeatureFlags &m_flags;
+    bool m_intraday = false;
+    bool m_logScale = false;
+    bool m_zoomsToPinned = false;
 };
 
 class MultiPeriodGridSlot : public SlotPlaceholder {
     Q_OBJECT
 public:
-    explicit MultiPeriodGridSlot(const Comparison &comparison, QWidget *parent = nullptr);
+    MultiPeriodGridSlot(Store &store, ChartFocus &focus, QWidget *parent = nullptr);
+
+private:
+    void follow();
+    Store &m_store;
 };
 
 class MultiPeriodMenuSlot : public SlotPlaceholder {
     Q_OBJECT
 public:
-    explicit MultiPeriodMenuSlot(QWidget *parent = nullptr);
+    explicit MultiPeriodMenuSlot(Defaults &defaults, QWidget *parent = nullptr);
 };
 
 } // namespace kv

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QScrollArea>
+#include <QWidget>
+
+#include <optional>
+
+namespace kv {
+
+class ChartFocus;
+
+// What the rankings table and the multi-period grid share: a painted header,
+// the benchmark's line fixed under it, then the other lines, all drawn per
+// visible line. The pointer's line among the other lines is the hover index
+// (a faint band over it); a click on a line pins or unpins its ticker in the
+// page's ChartFocus. Scrolling the page clears the hover. From the keyboard:
+// Up and Down move through the header and the lines, Left and Right through
+// the header cells, Space or Return sorts by a header cell or pins a line,
+// and the menu key opens a line's menu.
+class RankedLinesCanvas : public QWidget {
+    Q_OBJECT
+public:
+    RankedLinesCanvas(ChartFocus &focus, qreal rowHeight, QWidget *parent = nullptr);
+
+    qreal rowHeight() const { return m_rowHeight; }
+    // The hovered line among the other lines; may equal their count at the
+    // bottom edge, where no line shows as hovered.
+    const std::optional<int> &hoverIndex() const { return m_hover; }
+    // The hovered line when it exists.
+    std::optional<int> hoveredLine() const;
+
+    // Where things lie, in the canvas.
+    QRectF headerRect() const;
+    std::optional<QRectF> benchmarkLineRect() const;
+    QRectF lineRect(int index) const;
+    // Top of the other lines.
+    qreal stackTop() const;
+
+    // The width the content is laid out for; the table's own width unless a
+    // scroller sets it.
+    qreal measuredWidth() const { return m_measuredWidth; }
+    void setMeasuredWidth(qreal width);
+    // The width the columns need (at least the measured width) and the height.
+    virtual qreal contentWidth() const = 0;
+    int contentHeight() const;
+    QSize sizeHint() const override;
+
+signals:
+    void contentChanged();
+    void hoverIndexChanged();
+
+protected:
+    // Called by subclasses after their lines changed.
+    void setLines(bool benchmarkLine, int otherCount);
+    bool hasBenchmarkLine() const { return m_benchmarkLine; }
+    int otherCount() const { return m_otherCount; }
+    void setHoverIndex(std::optional<int> index);
+    ChartFocus &focus() const { return m_focus; }
+
+    virtual qreal headerHeight() const = 0;
+    virtual void paintHeader(QPainter &p, const QRectF &header) = 0;
+    virtual void paintBenchmarkLine(QPainter &p, const QRectF &line) = 0;
+    virtual void paintLine(QPainter &p, int index, const QRectF &line) = 0;
+    virtual QString benchmarkTicker() const = 0;
+    virtual QString lineTicker(int index) const = 0;
+    // Header cells that take clicks, in keyboard order.
+    virtual int headerCellCount() const = 0;
+    virtual QRectF headerCellRect(int cell) const = 0;
+    virtual void activateHeaderCell(int cell) = 0;
+    // The tooltip of a hovered line at a point (canvas coordinates).
+    virtual QString lineTooltip(int index, QPointF point) const = 0;
+    // Where that tooltip holds; the whole line unless the text changes within it.
+    virtual QRectF tooltipRect(int index, QPointF point) const;
+    // Pointer moves inside the other lines, in their coordinates.
+    virtual void pointerInLines(QPointF) {}
+    virtual void showLineMenu(int, QPoint) {}
+    virtual void layoutChanged() {}
+
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    // What a point or the keyboard is on.
+    struct Target {
+        enum Kind { none, header, benchmark, line } kind = none;
+        int index = 0;
+        bool operator==(const Target &) const = default;
+    };
+    Target targetAt(QPointF point) const;
+    std::optional<QRectF> targetRect(const Target &target) const;
+    void activate(const Target &target);
+    void moveKey(int step);
+    // The menu of the keyboard's line; false when it is on none.
+    bool keyboardMenu();
+    void setKeyTarget(Target target);
+    void followScrolling();
+    void updateBand(std::optional<int> index);
+
+    ChartFocus &m_focus;
+    qreal m_rowHeight;
+    qreal m_measuredWidth = 900;
+    bool m_benchmarkLine = false;
+    int m_otherCount = 0;
+    std::optional<int> m_hover;
+    Target m_pressed;
+    Target m_key;
+    bool m_keyScrolling = false;
+    QList<QPointer<QObject>> m_followed;
+};
+
+// Lets a canvas wider than the page scroll sideways under it; vertical
+// wheel turns go on to the page.
+class HorizontalScroller : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit HorizontalScroller(RankedLinesCanvas *canvas, QWidget *parent = nullptr);
+    RankedLinesCanvas *canvas() const { return m_canvas; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    void refit();
+    RankedLinesCanvas *m_canvas;
+};
+
+} // namespace kv

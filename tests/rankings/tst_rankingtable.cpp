@@ -1,0 +1,586 @@
+#include "RankingsFixtures.h"
+
+#include "model/ChartFocus.h"
+#include "model/Palette.h"
+#include "page/PageHarness.h"
+#include "store/FeatureFlags.h"
+#include "support/UrlRecorder.h"
+#include "ui/common/Appearance.h"
+#include "ui/page/HelpButton.h"
+#include "ui/page/PageStyle.h"
+#include "ui/rankings/QuoteLink.h"
+#include "ui/rankings/RankedLinesCanvas.h"
+#include "ui/rankings/RankingRow.h"
+#include "ui/rankings/RankingTable.h"
+#include "ui/rankings/RankingsStyle.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+
+using namespace kv;
+using namespace kv::test;
+using namespace Qt::StringLiterals;
+using Column = RankingTableModel::Column;
+using Sort = RankingTableModel::Sort;
+
+Q_DECLARE_METATYPE(Column)
+
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+QList<RankRow> sortFixture()
+{
+    // In the comparison's order; CCC and DDD tie on return, EEE has none,
+    // FFF and GGG start late, HHH's return is not a number.
+    return {rankRow(u"AAA"_s, 0.10, 0.30), rankRow(u"CCC"_s, 0.20, std::nullopt), rankRow(u"DDD"_s, 0.20, 0.10),
+            rankRow(u"EEE"_s, std::nullopt, 0.25), rankRow(u"FFF"_s, 0.90, 0.05, true),
+            rankRow(u"GGG"_s, 0.50, 0.40, true), rankRow(u"BBB"_s, -0.05, 0.20), rankRow(u"HHH"_s, nan, nan)};
+}
+
+// A pointer move delivered to the canvas itself.
+void hoverAt(QWidget *widget, QPointF point)
+{
+    QMouseEvent move(QEvent::MouseMove, point, widget->mapToGlobal(point), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+} // namespace
+
+class TestRankingTable : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<PageHarness> m_page;
+    QTemporaryDir m_dir;
+    Defaults m_defaults{m_dir.filePath(u"flags.ini"_s)};
+    FeatureFlags m_off{FeatureFlags::rowsFromText(u"key,access\n"_s), false, m_defaults, {}};
+    FeatureFlags m_on{FeatureFlags::rowsFromText(u"key,access\nbenchmarkMultiple,free\n"_s), false, m_defaults, {}};
+
+    FeatureFlags &flags(bool multiples) { return multiples ? m_on : m_off; }
+
+    Store &store()
+    {
+        if (!m_page)
+            m_page = std::make_unique<PageHarness>(QStringList{u"AAPL"_s, u"MSFT"_s, u"NVDA"_s});
+        return m_page->store();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // West of New York: a day read at midnight UTC is still that day.
+        qputenv("TZ", "America/Los_Angeles");
+        tzset();
+    }
+
+    // --- Model ---------------------------------------------------------------
+
+    void sorting_data()
+    {
+        QTest::addColumn<QList<Column>>("clicks");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("return, descending by default")
+            << QList<Column>{} << QStringList{"DDD", "CCC", "AAA", "BBB", "HHH", "EEE", "FFF", "GGG"};
+        QTest::newRow("volatility: lowest first, missing last")
+            << QList<Column>{Column::volatility}
+            << QStringList{"DDD", "BBB", "EEE", "AAA", "CCC", "HHH", "FFF", "GGG"};
+        QTest::newRow("volatility twice: missing first")
+            << QList<Column>{Column::volatility, Column::volatility}
+            << QStringList{"HHH", "CCC", "AAA", "EEE", "BBB", "DDD", "GGG", "FFF"};
+        QTest::newRow("return again: ascending, missing first")
+            << QList<Column>{Column::netReturn}
+            << QStringList{"EEE", "HHH", "BBB", "AAA", "CCC", "DDD", "GGG", "FFF"};
+        QTest::newRow("ticker: A to Z") << QList<Column>{Column::ticker}
+                                        << QStringList{"AAA", "BBB", "CCC", "DDD", "EEE", "HHH", "FFF", "GGG"};
+        QTest::newRow("then price: highest first, ties reversed")
+            << QList<Column>{Column::ticker, Column::price}
+            << QStringList{"HHH", "BBB", "EEE", "DDD", "CCC", "AAA", "GGG", "FFF"};
+    }
+    void sorting()
+    {
+        QFETCH(QList<Column>, clicks);
+        QFETCH(QStringList, order);
+        Sort sort;
+        for (Column c : clicks)
+            sort.click(c);
+        QCOMPARE(tickersOf(RankingTableModel::sorted(sortFixture(), sort)), order);
+    }
+
+    void headerClicks()
+    {
+        Sort sort;
+        QCOMPARE(sort, (Sort{Column::netReturn, false}));
+        sort.click(Column::volatility);
+        QCOMPARE(sort, (Sort{Column::volatility, true}));
+        sort.click(Column::volatility);
+        QCOMPARE(sort, (Sort{Column::volatility, false}));
+        sort.click(Column::ticker);
+        QCOMPARE(sort, (Sort{Column::ticker, true}));
+        sort.click(Column::marketCap);
+        QCOMPARE(sort, (Sort{Column::marketCap, false}));
+    }
+
+    void allRows()
+    {
+        const QList<RankRow> rows = {rankRow(u"AAA"_s, 0.1), rankRow(u"SPY"_s, 0.05)};
+        QCOMPARE(tickersOf(RankingTableModel::allRows(rows, std::nullopt)), (QStringList{"AAA", "SPY"}));
+        QCOMPARE(tickersOf(RankingTableModel::allRows(rows, rankRow(u"SPY"_s, 0.05))), (QStringList{"AAA", "SPY"}));
+        QCOMPARE(tickersOf(RankingTableModel::allRows(rows, rankRow(u"QQQ"_s, 0.2))),
+                 (QStringList{"QQQ", "AAA", "SPY"}));
+    }
+
+    void ranks()
+    {
+        const RankingTableModel::ColumnRanks ranks(sortFixture());
+        // Ties get consecutive ranks, the earlier row the better one.
+        QCOMPARE(ranks.rankOf(Column::netReturn, u"CCC"_s), std::pair(1, 4));
+        QCOMPARE(ranks.rankOf(Column::netReturn, u"DDD"_s), std::pair(2, 4));
+        QCOMPARE(ranks.rankOf(Column::netReturn, u"BBB"_s), std::pair(4, 4));
+        // Missing, not a number, incomplete: unranked and uncounted.
+        for (const QString t : {u"EEE"_s, u"HHH"_s, u"FFF"_s, u"GGG"_s})
+            QCOMPARE(ranks.rankOf(Column::netReturn, t), std::nullopt);
+        // The lowest volatility ranks best.
+        QCOMPARE(ranks.rankOf(Column::volatility, u"DDD"_s), std::pair(1, 4));
+        QCOMPARE(ranks.rankOf(Column::volatility, u"BBB"_s), std::pair(2, 4));
+        QCOMPARE(ranks.rankOf(Column::volatility, u"AAA"_s), std::pair(4, 4));
+        QCOMPARE(ranks.rankOf(Column::price, u"AAA"_s), std::nullopt);
+        QCOMPARE(ranks.totals.size(), 6);
+        QVERIFY(!ranks.totals.contains(Column::price));
+
+        // A lone value is 1 of 1 (grey); all incomplete leaves every total 0.
+        const RankingTableModel::ColumnRanks lone({rankRow(u"AAA"_s, 0.1), rankRow(u"BBB"_s, std::nullopt)});
+        QCOMPARE(lone.rankOf(Column::cagr, u"AAA"_s), std::pair(1, 1));
+        QCOMPARE(Palette::rank(1, 1), QColor::fromRgbF(0.6f, 0.6f, 0.6f));
+        const RankingTableModel::ColumnRanks none({rankRow(u"AAA"_s, 0.1, 0.2, true)});
+        for (Column c : RankingTableModel::metrics)
+            QCOMPARE(none.totals.value(c, -1), 0);
+        // A ticker listed twice keeps its better rank.
+        const RankingTableModel::ColumnRanks twice({rankRow(u"AAA"_s, 0.1), rankRow(u"AAA"_s, 0.3)});
+        QCOMPARE(twice.rankOf(Column::netReturn, u"AAA"_s), std::pair(1, 2));
+    }
+
+    void layout_data()
+    {
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<bool>("multiples");
+        QTest::addColumn<qreal>("identity");
+        QTest::addColumn<qreal>("metric");
+        QTest::addColumn<qreal>("vsBenchmark");
+        QTest::addColumn<qreal>("total");
+        QTest::newRow("900") << 900.0 << false << 190.0 << 81.667 << 81.667 << 900.0;
+        QTest::newRow("900 multiple") << 900.0 << true << 150.0 << 80.0 << 176.0 << 946.0;
+        QTest::newRow("1000 multiple") << 1000.0 << true << 190.0 << 82.333 << 178.333 << 1000.0;
+        QTest::newRow("1200") << 1200.0 << false << 228.8 << 125.2 << 125.2 << 1200.0;
+        QTest::newRow("1400") << 1400.0 << false << 400.0 << 130.0 << 130.0 << 1400.0;
+        QTest::newRow("1400 multiple") << 1400.0 << true << 304.0 << 130.0 << 226.0 << 1400.0;
+        QTest::newRow("600") << 600.0 << false << 150.0 << 80.0 << 80.0 << 850.0;
+    }
+    void layout()
+    {
+        QFETCH(qreal, width);
+        QFETCH(bool, multiples);
+        QFETCH(qreal, identity);
+        QFETCH(qreal, metric);
+        QFETCH(qreal, vsBenchmark);
+        QFETCH(qreal, total);
+        const RankingTableModel::Layout l(width, multiples);
+        const auto near = [](qreal a, qreal b) { return std::abs(a - b) < 0.001; };
+        QVERIFY2(near(l.identity, identity), qPrintable(QString::number(l.identity)));
+        QVERIFY2(near(l.metric, metric), qPrintable(QString::number(l.metric)));
+        QVERIFY2(near(l.vsBenchmark, vsBenchmark), qPrintable(QString::number(l.vsBenchmark)));
+        QVERIFY(near(l.total(), total));
+        QCOMPARE(l.price, 84);
+        QCOMPARE(l.marketCap, 80);
+    }
+
+    // --- Quote links -----------------------------------------------------------
+
+    void quoteLinks_data()
+    {
+        QTest::addColumn<int>("link");  // 0 yahoo, 1 google, 2 research
+        QTest::addColumn<QString>("ticker");
+        QTest::addColumn<QString>("exchange");  // "-" for none
+        QTest::addColumn<QString>("address");
+        QTest::newRow("yahoo, dot to hyphen") << 0 << u"BRK.B"_s << u"NYSE"_s
+                                             << u"https://finance.yahoo.com/quote/BRK-B"_s;
+        QTest::newRow("google with exchange") << 1 << u"BRK-B"_s << u"NYSE"_s
+                                              << u"https://www.google.com/finance/quote/BRK.B:NYSE"_s;
+        QTest::newRow("google, empty exchange") << 1 << u"AAPL"_s << QString() << u"https://www.google.com/finance/quote/AAPL:"_s;
+        QTest::newRow("google search") << 1 << u"BRK-B"_s << u"-"_s
+                                       << u"https://www.google.com/search?q=BRK-B%20stock"_s;
+        QTest::newRow("research, lower case") << 2 << u"BRK.B"_s << u"-"_s << u"https://quillmarch.com/research/brk.b"_s;
+        // Outside text stays inside its segment or value.
+        QTest::newRow("yahoo, path climbing") << 0 << u"A/../x"_s << u"-"_s
+                                              << u"https://finance.yahoo.com/quote/A%2F--%2Fx"_s;
+        QTest::newRow("google, hostile exchange") << 1 << u"X"_s << u"a/b?c#d"_s
+                                                  << u"https://www.google.com/finance/quote/X:a%2Fb%3Fc%23d"_s;
+        QTest::newRow("search, form value") << 1 << u"X&y=1+2"_s << u"-"_s
+                                            << u"https://www.google.com/search?q=X%26y%3D1%2B2%20stock"_s;
+        QTest::newRow("research, path climbing") << 2 << u"A/../X"_s << u"-"_s
+                                                 << u"https://quillmarch.com/research/a%2F..%2Fx"_s;
+        QTest::newRow("index symbol") << 0 << u"^GSPC"_s << u"-"_s << u"https://finance.yahoo.com/quote/%5EGSPC"_s;
+    }
+    void quoteLinks()
+    {
+        QFETCH(int, link);
+        QFETCH(QString, ticker);
+        QFETCH(QString, exchange);
+        QFETCH(QString, address);
+        const std::optional<QString> ex = exchange == u"-" ? std::nullopt : std::optional(exchange);
+        const std::optional<QUrl> url = link == 2 ? quotelink::researchUrl(ticker)
+                                                  : quotelink::url(QuoteLink(link), ticker, ex);
+        QVERIFY(url);
+        QCOMPARE(QString::fromLatin1(url->toEncoded()), address);
+        QCOMPARE(url->host(), QUrl(address).host());
+    }
+
+    void invalidOriginOpensNothing()
+    {
+        const quotelink::Origins broken{u"not a url"_s, u"http://"_s, u""_s};
+        QCOMPARE(quotelink::url(QuoteLink::yahoo, u"AAPL"_s, std::nullopt, broken), std::nullopt);
+        QCOMPARE(quotelink::url(QuoteLink::google, u"AAPL"_s, std::nullopt, broken), std::nullopt);
+        QCOMPARE(quotelink::researchUrl(u"AAPL"_s, broken), std::nullopt);
+        // A segment of dots alone would climb the path whatever its encoding.
+        QCOMPARE(quotelink::researchUrl(u".."_s), std::nullopt);
+        QCOMPARE(quotelink::url(QuoteLink::google, u"-"_s, u".."_s), std::nullopt);
+        QVERIFY(quotelink::url(QuoteLink::google, u".."_s, std::nullopt));  // a search value
+        UrlRecorder opened(u"https"_s);
+        quotelink::open(std::nullopt);
+        QVERIFY(opened.urls.isEmpty());
+    }
+
+    // --- Row drawing -------------------------------------------------------------
+
+    void identityLayout()
+    {
+        const QFont nameFont = rankingsstyle::nameFont();
+        const QString longName = u"Vanguard Total International Stock Index Fund ETF Shares"_s;
+        const IdentityLayout fitted(u"VXUS"_s, longName, 150, false);
+        QVERIFY(fitted.name.endsWith(u'…'));
+        QVERIFY(longName.startsWith(fitted.name.chopped(1)));
+        QVERIFY(!fitted.name.chopped(1).endsWith(u' '));
+        QVERIFY(IdentityLayout::measure(fitted.name, nameFont) <= 150 - 28);
+        QCOMPARE(IdentityLayout(u"A"_s, u"Apple"_s, 400, false).name, u"Apple"_s);
+        QCOMPARE(IdentityLayout(u"A"_s, QString(), 150, false).name, QString());
+        // A narrow column still leaves 20 for the name; when not even one
+        // character and "…" fit, the name is "…" alone.
+        const QString wide = u"\u5168\u5168\u5168\u5168"_s;
+        const bool oneFits = IdentityLayout::measure(wide.left(1) + u'…', nameFont) <= 20;
+        QCOMPARE(IdentityLayout(u"A"_s, wide, 10, false).name, oneFits ? wide.left(1) + u'…' : u"…"_s);
+
+        // Link boxes after the ticker; the flag moves them 18 further.
+        const qreal ticker = IdentityLayout::measure(u"AAPL"_s, rankingsstyle::tickerFont());
+        const IdentityLayout plain(u"AAPL"_s, u"Apple"_s, 190, false);
+        const IdentityLayout flagged(u"AAPL"_s, u"Apple"_s, 190, true);
+        QCOMPARE(plain.links.size(), 2);
+        QCOMPARE(plain.links[0].left(), 18 + ticker + 10);
+        QCOMPARE(plain.links[0].top(), 7.5);
+        QCOMPARE(plain.links[0].height(), 15.0);
+        QCOMPARE(plain.links[1].left(), plain.links[0].right() + 4);
+        QCOMPARE(flagged.links[0].left(), plain.links[0].left() + 18);
+    }
+
+    void badgeWidths()
+    {
+        QCOMPARE(RankingRow::badgeWidth(7), 22.0);
+        QCOMPARE(RankingRow::badgeWidth(12), 22.0);
+        const qreal wide = IdentityLayout::measure(u"201"_s, kv::style::monoDigits(10, QFont::DemiBold));
+        QCOMPARE(RankingRow::badgeWidth(201), wide <= 14 ? 22 : wide + 8);
+        QCOMPARE(RankingRow::tintStrength(false), 0.1);
+        QCOMPARE(RankingRow::tintStrength(true), 0.13);
+    }
+
+    // --- The view --------------------------------------------------------------
+
+    void benchmarkLineAndPositions()
+    {
+        ChartFocus focus;
+        RankingTable table(store(), focus, flags(false));
+        // SPY is third by return.
+        table.setInputs({rankRow(u"AAA"_s, 0.3), rankRow(u"BBB"_s, 0.2), rankRow(u"CCC"_s, 0.05),
+                         rankRow(u"DDD"_s, -0.1)},
+                        rankRow(u"SPY"_s, 0.1), {u"AAA"_s, u"BBB"_s, u"CCC"_s, u"DDD"_s}, u"SPY"_s, false);
+        QVERIFY(table.benchmarkLine());
+        QCOMPARE(table.benchmarkLine()->rank, 3);
+        QList<int> positions;
+        for (const auto &line : table.otherLines())
+            positions.append(line.rank);
+        QCOMPARE(positions, (QList<int>{1, 2, 4, 5}));
+        // The benchmark takes part in the ranks.
+        QCOMPARE(table.ranks().rankOf(Column::netReturn, u"SPY"_s), std::pair(3, 5));
+
+        // Clicking the benchmark line pins it; hovering it sets no index.
+        table.resize(900, table.sizeHint().height());
+        const QPoint onBenchmark = table.benchmarkLineRect()->center().toPoint();
+        hoverAt(&table, onBenchmark);
+        QCOMPARE(table.hoverIndex(), std::nullopt);
+        QTest::mouseClick(&table, Qt::LeftButton, {}, onBenchmark);
+        QCOMPARE(focus.pinned(), QSet<QString>{u"SPY"_s});
+
+        // No benchmark row and the benchmark not listed: no benchmark line.
+        table.setInputs({rankRow(u"AAA"_s, 0.3)}, std::nullopt, {u"AAA"_s}, u"SPY"_s, false);
+        QVERIFY(!table.benchmarkLine());
+        QCOMPARE(table.otherLines().size(), 1);
+    }
+
+    void headerAlignsWithValues()
+    {
+        ChartFocus focus;
+        RankingTable table(store(), focus, flags(true));
+        table.setInputs(manyRows(5), std::nullopt, {}, u"SPY"_s, false);
+        table.setMeasuredWidth(1000);
+        table.resize(1000, table.sizeHint().height());
+        QVERIFY(table.multiples());
+        QCOMPARE(table.headerCellRect(Column::vsBenchmark).width(), table.layout().vsBenchmark);
+        QVERIFY(std::abs(table.layout().vsBenchmark - 178.333) < 0.001);
+        QVERIFY(std::abs(table.headerCellRect(Column::cagr).width() - 82.333) < 0.001);
+        // Each help button ends where the column's values end.
+        const QList<HelpButton *> help = table.helpButtons();
+        QCOMPARE(help.size(), 6);
+        for (int i = 0; i < 6; ++i) {
+            const Column c = RankingTableModel::metrics[size_t(i)];
+            const QRectF cell = table.headerCellRect(c);
+            const qreal end = cell.right() - RankingTableModel::rightMargin(cell.width());
+            QVERIFY(std::abs(help[i]->geometry().right() + 1 - end) <= 1);
+        }
+        // Header clicks sort and flip; "#" does nothing.
+        QTest::mouseClick(&table, Qt::LeftButton, {}, table.headerCellRect(Column::volatility).topLeft().toPoint() + QPoint(4, 20));
+        QCOMPARE(table.sort(), (Sort{Column::volatility, true}));
+        QTest::mouseClick(&table, Qt::LeftButton, {}, table.headerCellRect(Column::volatility).topLeft().toPoint() + QPoint(4, 20));
+        QCOMPARE(table.sort(), (Sort{Column::volatility, false}));
+        QTest::mouseClick(&table, Qt::LeftButton, {}, QPoint(20, 24));
+        QCOMPARE(table.sort(), (Sort{Column::volatility, false}));
+    }
+
+    void hoverBandButtonsAndClicks()
+    {
+        ChartFocus focus;
+        RankingTable table(store(), focus, flags(false));
+        QList<RankRow> rows = manyRows(12);
+        table.setInputs(rows, std::nullopt, tickersOf(rows), u"SPY"_s, true);
+        table.resize(900, table.sizeHint().height());
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+
+        // The third line: 88 to 132 in the stack.
+        const qreal top = table.stackTop();
+        hoverAt(&table, QPoint(300, int(top + 88)));
+        QCOMPARE(table.hoverIndex(), std::optional(2));
+        hoverAt(&table, QPoint(300, int(top + 131)));
+        QCOMPARE(table.hoverIndex(), std::optional(2));
+        hoverAt(&table, QPoint(300, int(top + 132)));
+        QCOMPARE(table.hoverIndex(), std::optional(3));
+
+        // The live buttons sit on the drawn boxes: 46 plus the box's x.
+        const RankRow &row = table.otherLines().at(3).row;
+        const IdentityLayout identity(row.ticker, row.name, table.layout().identity, false);
+        for (int k = 0; k < 2; ++k) {
+            QuoteLinkButton *button = table.linkButtons()[size_t(k)];
+            QVERIFY(button->isVisible());
+            QCOMPARE(button->ticker(), row.ticker);
+            const QRectF box = identity.links[k].translated(46, table.lineRect(3).top());
+            QCOMPARE(button->geometry(), box.toAlignedRect());
+        }
+        // The band is drawn over the hovered line only.
+        const QImage image = table.grab().toImage();
+        const QRectF hovered = table.lineRect(3), other = table.lineRect(5);
+        const QPoint probe(int(RankingTableModel::Layout::inset) + 2, 0);
+        QVERIFY(image.pixelColor(probe + QPoint(0, int(hovered.center().y())))
+                != image.pixelColor(probe + QPoint(0, int(other.center().y()))));
+
+        // A click pins, a second unpins; a link button opens without pinning.
+        QTest::mouseClick(&table, Qt::LeftButton, {}, QPoint(300, int(top + 150)));
+        QCOMPARE(focus.pinned(), QSet<QString>{row.ticker});
+        QTest::mouseClick(&table, Qt::LeftButton, {}, QPoint(300, int(top + 150)));
+        QVERIFY(focus.pinned().isEmpty());
+        UrlRecorder opened(u"https"_s);
+        QTest::mouseClick(table.linkButtons()[0], Qt::LeftButton);
+        QCOMPARE(opened.urls, QList<QUrl>{*quotelink::url(QuoteLink::yahoo, row.ticker, std::nullopt)});
+        QVERIFY(focus.pinned().isEmpty());
+
+        // The bottom edge of the stack: an index without a line.
+        hoverAt(&table, QPoint(300, int(top + 12 * 44)));
+        QCOMPARE(table.hoverIndex(), std::optional(12));
+        QCOMPARE(table.hoveredLine(), std::nullopt);
+        QVERIFY(!table.linkButtons()[0]->isVisible());
+    }
+
+    void scrollingClearsTheHover()
+    {
+        ChartFocus focus;
+        RankingTable *table = new RankingTable(store(), focus, flags(false));
+        QList<RankRow> rows = manyRows(40);
+        table->setInputs(rows, std::nullopt, tickersOf(rows), u"SPY"_s, false);
+        QScrollArea page;
+        page.setWidgetResizable(true);
+        auto *inner = new QWidget;
+        auto *column = new QVBoxLayout(inner);
+        column->addWidget(new HorizontalScroller(table));
+        page.setWidget(inner);
+        page.resize(900, 500);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        hoverAt(table, QPoint(300, int(table->stackTop() + 10)));
+        QCOMPARE(table->hoverIndex(), std::optional(0));
+        page.verticalScrollBar()->setValue(200);
+        QCOMPARE(table->hoverIndex(), std::nullopt);
+        // While the page scrolls, pointer moves set nothing.
+        focus.setScrolling(true);
+        hoverAt(table, QPoint(300, int(table->stackTop() + 300)));
+        QCOMPARE(table->hoverIndex(), std::nullopt);
+        focus.setScrolling(false);
+    }
+
+    void rowMenu_data()
+    {
+        QTest::addColumn<bool>("editable");
+        QTest::addColumn<bool>("pinned");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("curated") << false << false
+                                 << QStringList{"Pin MSFT", "Open MSFT on Yahoo Finance", "Open MSFT on Google Finance",
+                                                "Does MSFT beat SPY? (Quillmarch)"};
+        QTest::newRow("own, pinned") << true << true
+                                     << QStringList{"Unpin MSFT", "Open MSFT on Yahoo Finance",
+                                                    "Open MSFT on Google Finance", "Does MSFT beat SPY? (Quillmarch)",
+                                                    "Make MSFT the Benchmark", "", "Remove MSFT"};
+    }
+    void rowMenu()
+    {
+        QFETCH(bool, editable);
+        QFETCH(bool, pinned);
+        QFETCH(QStringList, items);
+        ChartFocus focus;
+        if (pinned)
+            focus.toggle(u"MSFT"_s);
+        RankingTable table(store(), focus, flags(false));
+        table.setInputs({rankRow(u"MSFT"_s, 0.1)}, std::nullopt, {u"MSFT"_s}, u"QQQ"_s, editable);
+        std::unique_ptr<QMenu> menu(table.menu(u"MSFT"_s));
+        QStringList texts;
+        for (QAction *action : menu->actions())
+            texts.append(action->isSeparator() ? QString() : action->text());
+        QCOMPARE(texts, items);
+    }
+
+    void rowMenuActions()
+    {
+        Store &s = store();
+        m_page->loaded();
+        ChartFocus focus;
+        RankingTable table(s, focus, flags(false));
+        QVERIFY(table.editable());
+        UrlRecorder opened(u"https"_s);
+        std::unique_ptr<QMenu> menu(table.menu(u"BRK.B"_s));
+        menu->actions()[1]->trigger();
+        menu->actions()[3]->trigger();
+        QCOMPARE(opened.urls, (QList<QUrl>{QUrl(u"https://finance.yahoo.com/quote/BRK-B"_s),
+                                           QUrl(u"https://quillmarch.com/research/brk.b"_s)}));
+        // Google: a search without a known exchange, the quote page with one.
+        opened.urls.clear();
+        std::unique_ptr<QMenu> known(table.menu(u"AAPL"_s));
+        known->actions()[2]->trigger();
+        const auto exchange = s.universe().value(u"AAPL"_s).exchange;
+        QCOMPARE(opened.urls, QList<QUrl>{*quotelink::url(QuoteLink::google, u"AAPL"_s, exchange)});
+        std::unique_ptr<QMenu> unknown(table.menu(u"ZZZZ"_s));
+        unknown->actions()[2]->trigger();
+        QCOMPARE(opened.urls.last(), QUrl(u"https://www.google.com/search?q=ZZZZ%20stock"_s));
+
+        // Remove forgets the pin and the hover first, then removes.
+        focus.toggle(u"MSFT"_s);
+        focus.setHovered(u"MSFT"_s);
+        bool forgottenFirst = false;
+        connect(&s, &Store::listsChanged, this, [&] { forgottenFirst = !focus.pinned().contains(u"MSFT"_s); });
+        std::unique_ptr<QMenu> own(table.menu(u"MSFT"_s));
+        own->actions().last()->trigger();
+        QVERIFY(forgottenFirst);
+        QCOMPARE(focus.hovered(), std::nullopt);
+        QVERIFY(!m_page->current().tickers.contains(u"MSFT"_s));
+        m_page->h.settle();
+        // Make the benchmark.
+        std::unique_ptr<QMenu> again(table.menu(u"NVDA"_s));
+        again->actions()[4]->trigger();
+        QCOMPARE(m_page->current().benchmark, u"NVDA"_s);
+        QVERIFY(!m_page->current().tickers.contains(u"NVDA"_s));
+        m_page->h.settle();
+        m_page.reset();
+    }
+
+    void lateStarterTooltip()
+    {
+        RankRow row = rankRow(u"NEWCO"_s, 0.1, 0.2, true);
+        row.startDate = QDateTime(QDate(2021, 3, 5), QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
+        QCOMPARE(RankingTable::help(row),
+                 u"NEWCO's data starts on Mar 5, 2021, after this period begins, so its metrics show NA and it's listed last."_s);
+        row.startDate.reset();
+        QCOMPARE(RankingTable::help(row), QString());
+        QCOMPARE(RankingTable::help(rankRow(u"OLD"_s, 0.1)), QString());
+    }
+
+    void keyboard()
+    {
+        ChartFocus focus;
+        RankingTable table(store(), focus, flags(false));
+        QList<RankRow> rows = manyRows(6);
+        table.setInputs(rows, rankRow(u"SPY"_s, 0.01), tickersOf(rows), u"SPY"_s, false);
+        table.resize(900, table.sizeHint().height());
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        QApplication::setActiveWindow(&table);
+        table.setFocus(Qt::TabFocusReason);
+        QVERIFY(table.hasFocus());
+        QTest::keyClick(&table, Qt::Key_Up);  // the top: the first header cell
+        // Header first: Right, Space sorts by price.
+        QTest::keyClick(&table, Qt::Key_Right);
+        QTest::keyClick(&table, Qt::Key_Space);
+        QCOMPARE(table.sort(), (Sort{Column::price, false}));
+        // Down: the benchmark line, then the first other line.
+        QTest::keyClick(&table, Qt::Key_Down);
+        QTest::keyClick(&table, Qt::Key_Space);
+        QCOMPARE(focus.pinned(), QSet<QString>{u"SPY"_s});
+        QTest::keyClick(&table, Qt::Key_Down);
+        QTest::keyClick(&table, Qt::Key_Down);
+        QCOMPARE(table.hoverIndex(), std::optional(1));
+        QTest::keyClick(&table, Qt::Key_Return);
+        QVERIFY(focus.pinned().contains(table.otherLines().at(1).row.ticker));
+    }
+
+    void pictures()
+    {
+        ChartFocus focus;
+        RankingTable *table = new RankingTable(store(), focus, flags(true));
+        QList<RankRow> rows = manyRows(200);
+        QStringList tickers = tickersOf(rows);
+        table->setInputs(rows, rankRow(u"SPY"_s, 0.18), tickers, u"SPY"_s, true);
+        QCOMPARE(table->otherLines().size() + 1, 201);
+        focus.toggle(rows[3].ticker);
+        HorizontalScroller scroller(table);
+        scroller.resize(1100, 10);
+        scroller.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scroller));
+        QCOMPARE(scroller.height(), table->contentHeight());
+        hoverAt(table, QPoint(400, int(table->stackTop() + 44 * 2 + 20)));
+        const QImage light = PageHarness::snapshot(scroller, u"rankings-201-light"_s);
+        // The tint is taken at paint time: the dark palette changes it.
+        scroller.setPalette(Appearance::darkPalette());
+        table->setPalette(Appearance::darkPalette());
+        const QImage dark = PageHarness::snapshot(scroller, u"rankings-201-dark"_s);
+        QVERIFY(light != dark);
+        // At the window's minimum, the columns overflow and scroll sideways.
+        scroller.setPalette(QPalette());
+        table->setPalette(QPalette());
+        scroller.resize(700, 10);
+        QVERIFY(scroller.horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(scroller.height(), table->contentHeight() + scroller.horizontalScrollBar()->sizeHint().height());
+        PageHarness::snapshot(scroller, u"rankings-narrow"_s);
+    }
+
+};
+
+QTEST_MAIN(TestRankingTable)
+#include "tst_rankingtable.moc"
