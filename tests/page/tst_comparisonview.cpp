@@ -5,6 +5,7 @@
 #include "ui/chart/LegendView.h"
 #include "ui/common/ElidedLabel.h"
 #include "ui/common/TipAnchor.h"
+#include "ui/chart/ComparisonChart.h"
 #include "ui/page/ComparisonView.h"
 #include "ui/page/EmptyStateView.h"
 #include "ui/page/LateStarterNote.h"
@@ -267,7 +268,7 @@ private slots:
         QVERIFY(store.loadError());
         QCOMPARE(page.state(), PageState::loaded);
         QVERIFY(shownTexts(page).contains("Couldn't refresh: " + *store.loadError()));
-        QVERIFY(!visible<ComparisonChartSlot>(page).isEmpty());
+        QVERIFY(!visible<ComparisonChart>(page).isEmpty());
         shoot("failed reload");
 
         const int before = h->prices();
@@ -581,18 +582,18 @@ private slots:
                 const QList<T *> all = page.findChildren<T *>();
                 return all.size() == 1 ? static_cast<QObject *>(all[0]) : nullptr;
             };
-            return QList<QObject *>{one((ComparisonChartSlot *)nullptr), one((RankingTable *)nullptr),
+            return QList<QObject *>{one((ComparisonChart *)nullptr), one((RankingTable *)nullptr),
                                     one((MultiPeriodGridSlot *)nullptr), one((TickerLegend *)nullptr),
                                     one((MultiPeriodMenuSlot *)nullptr), page.findChild<QWidget *>("chartCard"),
                                     page.findChild<QWidget *>("rankings"), page.findChild<QWidget *>("chart")};
         };
         const QList<QObject *> before = views();
         QVERIFY(!before.contains(nullptr));
-        const auto chart = [&page] { return page.findChild<ComparisonChartSlot *>(); };
+        const auto chart = [&page] { return page.findChild<ComparisonChart *>(); };
 
         store.setLogScale(true);  // keeps the rankings table (and its sort)
         QCOMPARE(views(), before);
-        QVERIFY(chart()->logScale());
+        QVERIFY(chart()->inputs()->logScale);
         page.setRankingsTab(RankingsTab::multiPeriod);
         QCOMPARE(views(), before);
         QVERIFY(!page.findChild<RankingTable *>()->isVisibleTo(&page));

@@ -35,28 +35,6 @@ void SlotPlaceholder::setDetail(const QString &detail)
     m_label->setText(detail.isEmpty() ? m_name : m_name + QStringLiteral(" · ") + detail);
 }
 
-ComparisonChartSlot::ComparisonChartSlot(Store &store, ChartFocus &focus, FeatureFlags &flags, QWidget *parent)
-    : SlotPlaceholder(QStringLiteral("ComparisonChart"), 200, parent), m_store(store), m_flags(flags)
-{
-    Q_UNUSED(focus);
-    for (auto signal : {&Store::comparisonChanged, &Store::logScaleChanged})
-        connect(&m_store, signal, this, &ComparisonChartSlot::follow);
-    connect(&m_flags, &FeatureFlags::switchesChanged, this, &ComparisonChartSlot::follow);
-    follow();
-}
-
-void ComparisonChartSlot::follow()
-{
-    const std::optional<Comparison> &comparison = m_store.comparison();
-    m_intraday = comparison && comparison->interval == QLatin1String("15min");
-    m_logScale = m_store.logScale();
-    m_zoomsToPinned = m_flags.isEnabled(Feature::highlightZoom);
-    setDetail(QStringLiteral("%1 lines%2%3")
-                  .arg(comparison ? comparison->series.size() : 0)
-                  .arg(m_intraday ? QStringLiteral(" · intraday") : QString())
-                  .arg(m_logScale ? QStringLiteral(" · log scale") : QString()));
-}
-
 MultiPeriodGridSlot::MultiPeriodGridSlot(Store &store, ChartFocus &focus, QWidget *parent)
     : SlotPlaceholder(QStringLiteral("MultiPeriodGrid"), 120, parent), m_store(store)
 {

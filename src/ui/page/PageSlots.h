@@ -33,23 +33,6 @@ private:
     QLabel *m_label;
 };
 
-class ComparisonChartSlot : public SlotPlaceholder {
-    Q_OBJECT
-public:
-    ComparisonChartSlot(Store &store, ChartFocus &focus, FeatureFlags &flags, QWidget *parent = nullptr);
-    bool intraday() const { return m_intraday; }
-    bool logScale() const { return m_logScale; }
-    bool zoomsToPinned() const { return m_zoomsToPinned; }
-
-private:
-    void follow();
-    Store &m_store;
-    FeatureFlags &m_flags;
-    bool m_intraday = false;
-    bool m_logScale = false;
-    bool m_zoomsToPinned = false;
-};
-
 class MultiPeriodGridSlot : public SlotPlaceholder {
     Q_OBJECT
 public:
