@@ -293,6 +293,29 @@ const QHash<QString, Drawing> &drawings()
              p.addPath(polyline({{12, 6.5}, {12, 12}, {15.5, 14}}));
              return Shape{p, {}};
          }},
+        {QStringLiteral("camera"),
+         [] {
+             QPainterPath body = roundedRect({2.5, 7, 19, 13}, 2.5);
+             body.addPath(polyline({{8, 7}, {9.5, 4.5}, {14.5, 4.5}, {16, 7}}));
+             body.addPath(circle({12, 13.5}, 3.8));
+             return Shape{body, {}};
+         }},
+        {QStringLiteral("arrow.down.circle"),
+         [] {
+             QPainterPath p = circle({12, 12}, 9.5);
+             p.addPath(polyline({{12, 7}, {12, 17}}));
+             p.addPath(polyline({{8, 13}, {12, 17}, {16, 13}}));
+             return Shape{p, {}};
+         }},
+        {QStringLiteral("clock.arrow.circlepath"),
+         [] {
+             QPainterPath p;
+             p.arcMoveTo(QRectF(3, 3, 18, 18), 200);
+             p.arcTo(QRectF(3, 3, 18, 18), 200, -330);
+             p.addPath(polyline({{2, 9.5}, {4, 14}, {8, 11.5}}));
+             p.addPath(polyline({{12, 7.5}, {12, 12}, {15, 13.5}}));
+             return Shape{p, {}};
+         }},
         {QStringLiteral("square.and.arrow.up"),
          [] {
              QPainterPath arrow = polyline({{12, 3}, {12, 15}});

@@ -6,6 +6,7 @@
 #include "store/Defaults.h"
 #include "store/Store.h"
 #include "store/Tips.h"
+#include "ui/chart/ChartLayers.h"
 #include "ui/chart/ComparisonChart.h"
 #include "ui/chart/LegendView.h"
 #include "ui/common/ElidedLabel.h"
@@ -379,7 +380,9 @@ void ComparisonView::buildContent()
     m_periodBar = new PeriodBar(m_store, *m_focus, [this] { findPeriods(); }, &m_flags, m_chartSection);
     m_chartSection->layout()->addWidget(m_periodBar);
     QWidget *holder = stackWidget(nullptr, 0, QMargins(0, 6, 0, 0));
-    m_chart = new ComparisonChart(m_store, *m_focus, m_flags, holder);
+    auto *chart = new ComparisonChart(m_store, *m_focus, m_flags, holder);
+    attachChartLayers(*chart, m_store);
+    m_chart = chart;
     holder->layout()->addWidget(m_chart);
     m_chartCard = new Card(16, holder, m_chartSection);
     m_chartCard->setObjectName(QStringLiteral("chartCard"));
