@@ -10,7 +10,7 @@
 #include "ui/page/EmptyStateView.h"
 #include "ui/page/LateStarterNote.h"
 #include "ui/page/PageBlocks.h"
-#include "ui/page/PageSlots.h"
+#include "ui/rankings/MultiPeriodGrid.h"
 #include "ui/rankings/RankingTable.h"
 #include "ui/page/PeriodBar.h"
 #include "ui/page/PillButton.h"
@@ -62,8 +62,7 @@ QList<T *> visible(const QWidget &root)
     return found;
 }
 
-// What the banners, the loading placeholder and the stand-ins still in
-// place show.
+// What the banners and the loading placeholder show.
 QStringList shownTexts(const QWidget &root)
 {
     QStringList texts;
@@ -71,8 +70,6 @@ QStringList shownTexts(const QWidget &root)
         texts.append(banner->text());
     for (LoadingPlaceholder *loading : visible<LoadingPlaceholder>(root))
         texts.append(loading->shownText());
-    for (SlotPlaceholder *slot : visible<SlotPlaceholder>(root))
-        texts.append(slot->text());
     return texts;
 }
 
@@ -562,7 +559,7 @@ private slots:
         QVERIFY(items.size() >= 3);
         items[2]->click();
         QCOMPARE(page.rankingsTab(), RankingsTab::multiPeriod);
-        QTRY_COMPARE(visible<MultiPeriodGridSlot>(page).size(), 1);
+        QTRY_COMPARE(visible<MultiPeriodGrid>(page).size(), 1);
         QCOMPARE(visible<RankingsTabs>(page), std::get<4>(before));
         QCOMPARE(std::get<4>(before)[0]->selection(), RankingsTab::multiPeriod);
         items[1]->click();
@@ -583,8 +580,8 @@ private slots:
                 return all.size() == 1 ? static_cast<QObject *>(all[0]) : nullptr;
             };
             return QList<QObject *>{one((ComparisonChart *)nullptr), one((RankingTable *)nullptr),
-                                    one((MultiPeriodGridSlot *)nullptr), one((TickerLegend *)nullptr),
-                                    one((MultiPeriodMenuSlot *)nullptr), page.findChild<QWidget *>("chartCard"),
+                                    one((MultiPeriodGrid *)nullptr), one((TickerLegend *)nullptr),
+                                    one((MultiPeriodMenu *)nullptr), page.findChild<QWidget *>("chartCard"),
                                     page.findChild<QWidget *>("rankings"), page.findChild<QWidget *>("chart")};
         };
         const QList<QObject *> before = views();
@@ -597,7 +594,7 @@ private slots:
         page.setRankingsTab(RankingsTab::multiPeriod);
         QCOMPARE(views(), before);
         QVERIFY(!page.findChild<RankingTable *>()->isVisibleTo(&page));
-        QVERIFY(page.findChild<MultiPeriodGridSlot *>()->isVisibleTo(&page));
+        QVERIFY(page.findChild<MultiPeriodGrid *>()->isVisibleTo(&page));
         page.setRankingsTab(RankingsTab::metrics);
         store.rename(page.list()->id, "Renamed");
         QCOMPARE(views(), before);
@@ -656,12 +653,12 @@ private slots:
         start({StoreHarness::makeList("List", {"AAPL", "MSFT"}, 1)});
         ComparisonView &page = show();
         QTRY_COMPARE(page.state(), PageState::loaded);
-        QVERIFY(visible<MultiPeriodGridSlot>(page).isEmpty());
+        QVERIFY(visible<MultiPeriodGrid>(page).isEmpty());
 
         page.jump(ComparisonView::PageSection::multiPeriod);
         QCOMPARE(h->defaults->stringValue("rankingsTab"), "multiPeriod");
-        QCOMPARE(visible<MultiPeriodGridSlot>(page).size(), 1);
-        QCOMPARE(visible<MultiPeriodMenuSlot>(page).size(), 1);
+        QCOMPARE(visible<MultiPeriodGrid>(page).size(), 1);
+        QCOMPARE(visible<MultiPeriodMenu>(page).size(), 1);
         auto *subtitle = page.findChild<QLabel *>("rankingsSubtitle");
         QCOMPARE(subtitle->text(), "3 tickers · return over each period, coloured by rank");
         QScrollBar *bar = page.scrollArea()->verticalScrollBar();

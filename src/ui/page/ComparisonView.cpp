@@ -19,7 +19,7 @@
 #include "ui/page/LateStarterNote.h"
 #include "ui/page/ListTitle.h"
 #include "ui/page/PageBlocks.h"
-#include "ui/page/PageSlots.h"
+#include "ui/common/Emoji.h"
 #include "ui/page/PageStyle.h"
 #include "ui/page/PeriodBar.h"
 #include "ui/page/PresetsBar.h"
@@ -28,6 +28,7 @@
 #include "ui/page/SummaryStrip.h"
 #include "ui/page/TickerInput.h"
 #include "ui/rankings/RankedLinesCanvas.h"
+#include "ui/rankings/MultiPeriodGrid.h"
 #include "ui/rankings/RankingTable.h"
 #include "ui/shell/ListActions.h"
 
@@ -439,14 +440,14 @@ QWidget *ComparisonView::buildRankingsSection()
     m_rankingsTabs = new RankingsTabs(m_defaults, rankings);
     tabs->addWidget(m_rankingsTabs);
     tabs->addStretch();
-    m_multiPeriodMenu = new MultiPeriodMenuSlot(m_defaults, rankings);
+    m_multiPeriodMenu = new MultiPeriodMenu(m_defaults, rankings);
     tabs->addWidget(m_multiPeriodMenu);
     rows->addLayout(tabs);
 
     // Both views stay; the tab shows one of them in the same card.
     QWidget *tables = stackWidget(nullptr, 0);
     m_rankingTable = new HorizontalScroller(new RankingTable(m_store, *m_focus, m_flags), tables);
-    m_multiPeriodGrid = new MultiPeriodGridSlot(m_store, *m_focus, tables);
+    m_multiPeriodGrid = new HorizontalScroller(new MultiPeriodGrid(m_store, *m_focus, m_defaults), tables);
     tables->layout()->addWidget(m_rankingTable);
     tables->layout()->addWidget(m_multiPeriodGrid);
     rows->addWidget(new Card(0, tables, rankings));
@@ -517,7 +518,8 @@ void ComparisonView::renderHeader()
     const std::optional<Comparison> &comparison = m_store.comparison();
 
     const bool emoji = collection && collection->emoji;
-    m_emoji->setText(emoji ? *collection->emoji : QString());
+    // Where no font has the emoji, the fallback one, never an empty box.
+    m_emoji->setText(emoji ? Emoji::displayed(*collection->emoji, m_emoji->font()) : QString());
     m_emoji->setVisible(emoji);
     m_title->setEditable(m_access == ListAccess::editable);
     m_title->setVisible(ownList);

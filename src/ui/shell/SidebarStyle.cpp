@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <QWidget>
 
@@ -45,6 +47,18 @@ QLinearGradient gradient(const QColor &colour, const QRectF &rect)
 QString plainToolTip(const QString &text)
 {
     return text.isEmpty() ? QString() : QStringLiteral("<p>%1</p>").arg(text.toHtmlEscaped());
+}
+
+void paintFocusRing(QPainter &painter, const QWidget &widget, qreal radius)
+{
+    if (!widget.hasFocus())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(widget.palette().color(QPalette::Active, QPalette::Highlight), 2));
+    painter.drawRoundedRect(QRectF(widget.rect()).adjusted(1, 1, -1, -1), radius, radius);
+    painter.restore();
 }
 
 void popUnder(QMenu *menu, QWidget *anchor)

@@ -134,6 +134,12 @@ void StartButton::paintEvent(QPaintEvent *)
     painter.setFont(font());
     painter.drawText(QRectF(x + iconSide + iconGap, 0, box.width(), box.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      text());
+    if (hasFocus()) {
+        // The keyboard's ring, a little inside the capsule's edge.
+        painter.setPen(QPen(m_prominent ? QColor(Qt::white) : palette().color(QPalette::Active, QPalette::Highlight), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(capsule(box.adjusted(2, 2, -2, -2)));
+    }
 }
 
 StartView::StartView(std::function<void()> newList, std::function<void()> browseCurated, QWidget *parent)
