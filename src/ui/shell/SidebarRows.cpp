@@ -108,6 +108,7 @@ SelectableRow::SelectableRow(QWidget *parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     // Reached by Tab and the arrow keys; a click selects without a ring.
     setFocusPolicy(Qt::TabFocus);
+    sidebar::trackKeyboardFocus(this);
 }
 
 void SelectableRow::setSelected(bool selected)
@@ -359,6 +360,7 @@ QSizeF badgeSize(int count)
 CuratedHeader::CuratedHeader(QWidget *parent) : HoverButton(parent)
 {
     setFocusPolicy(Qt::TabFocus);
+    sidebar::trackKeyboardFocus(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setText(u"Curated Lists"_s);
     setAccessibleName(u"Curated Lists"_s);
@@ -441,6 +443,7 @@ QFont countFont()
 CategoryRow::CategoryRow(QWidget *parent) : QAbstractButton(parent)
 {
     setFocusPolicy(Qt::TabFocus);
+    sidebar::trackKeyboardFocus(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -494,6 +497,7 @@ QFont addLabelFont() { return sidebar::font(13, QFont::DemiBold); }
 AddListRow::AddListRow(QWidget *parent) : QAbstractButton(parent)
 {
     setFocusPolicy(Qt::TabFocus);
+    sidebar::trackKeyboardFocus(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setText(label());
     setAccessibleName(label());
@@ -552,6 +556,7 @@ QSizeF keyCap()
 QuickSearchHint::QuickSearchHint(QWidget *parent) : HoverButton(parent)
 {
     setFocusPolicy(Qt::TabFocus);
+    sidebar::trackKeyboardFocus(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setToolTip(u"Search your lists and the curated lists"_s);
     setAccessibleName(u"Press / for quick search"_s);

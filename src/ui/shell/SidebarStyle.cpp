@@ -1,5 +1,6 @@
 #include "ui/shell/SidebarStyle.h"
 
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
@@ -49,9 +50,41 @@ QString plainToolTip(const QString &text)
     return text.isEmpty() ? QString() : QStringLiteral("<p>%1</p>").arg(text.toHtmlEscaped());
 }
 
+namespace {
+
+constexpr const char *keyboardFocusProperty = "kvKeyboardFocus";
+
+class KeyboardFocusTracker : public QObject {
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            watched->setProperty(keyboardFocusProperty, reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+                                                            || reason == Qt::ShortcutFocusReason);
+        } else if (event->type() == QEvent::FocusOut) {
+            watched->setProperty(keyboardFocusProperty, false);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void trackKeyboardFocus(QWidget *widget)
+{
+    static KeyboardFocusTracker tracker;
+    widget->installEventFilter(&tracker);
+}
+
+bool hasKeyboardFocus(const QWidget &widget)
+{
+    return widget.hasFocus() && widget.property(keyboardFocusProperty).toBool();
+}
+
 void paintFocusRing(QPainter &painter, const QWidget &widget, qreal radius)
 {
-    if (!widget.hasFocus())
+    if (!hasKeyboardFocus(widget))
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

@@ -35,8 +35,14 @@ QLinearGradient gradient(const QColor &colour, const QRectF &rect);
 // A tooltip that shows outside text literally.
 QString plainToolTip(const QString &text);
 
-// The keyboard focus ring of a custom-drawn row or button, drawn when
-// `widget` has the focus: a line in the highlight colour just inside its edge.
+// Lets `widget` know whether its focus came from the keyboard (Tab, the
+// arrows, a shortcut), not from the window opening or a click.
+void trackKeyboardFocus(QWidget *widget);
+// Whether `widget` has the focus and it came from the keyboard.
+bool hasKeyboardFocus(const QWidget &widget);
+
+// The keyboard focus ring of a custom-drawn row or button (see
+// trackKeyboardFocus): a line in the highlight colour just inside its edge.
 void paintFocusRing(QPainter &painter, const QWidget &widget, qreal radius = 6);
 
 // Shows a menu that deletes itself once closed, under `anchor`. The menu
