@@ -26,6 +26,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAbstractScrollArea>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -648,6 +649,56 @@ private slots:
         h->settle();
         QTRY_COMPARE(page.state(), PageState::loadFailed);
         QCOMPARE(geometry(), loading);
+    }
+
+    // At the main window's minimum size, with the sidebar anywhere in its
+    // range and a long name, nothing of the page is cut off on the right.
+    void fitsItsViewport_data()
+    {
+        QTest::addColumn<int>("sidebar");
+        QTest::addColumn<bool>("curated");
+        QTest::newRow("own, narrow sidebar") << 220 << false;
+        QTest::newRow("own, wide sidebar") << 340 << false;
+        QTest::newRow("curated, wide sidebar") << 340 << true;
+    }
+
+    void fitsItsViewport()
+    {
+        QFETCH(int, sidebar);
+        QFETCH(bool, curated);
+        const QString name = QString("A list with a rather long name, fifty characters!").leftJustified(50, u'x');
+        QCOMPARE(name.size(), 50);
+        start({StoreHarness::makeList(name, {"AAPL", "MSFT", "NVDA", "AMZN", "META", "GOOGL"}, 1)});
+        if (curated)
+            select(SidebarItem::featured("markup"));
+        ComparisonView &page = show();
+        QTRY_COMPARE(page.state(), PageState::loaded);
+        if (!curated)
+            QTRY_VERIFY(page.findChild<RelatedTickersBar *>()->isVisible());
+        h->store->setLogScale(false);
+        page.resize(1020 - sidebar - 1, 640);
+        QWidget *host = page.scrollArea()->widget();
+        QCoreApplication::processEvents();
+        QTRY_COMPARE(host->width(), page.scrollArea()->viewport()->width());
+        shoot(QStringLiteral("fit ") + QTest::currentDataTag());
+        QVERIFY2(host->minimumSizeHint().width() <= page.scrollArea()->viewport()->width(),
+                 qPrintable(QString::number(host->minimumSizeHint().width())));
+        for (QWidget *widget : host->findChildren<QWidget *>()) {
+            if (!widget->isVisibleTo(host) || widget->parentWidget() == host)
+                continue;
+            // What scrolls sideways inside its own scroller is meant to.
+            bool scrolled = false;
+            for (QWidget *up = widget->parentWidget(); up && up != host; up = up->parentWidget())
+                scrolled = scrolled || qobject_cast<QAbstractScrollArea *>(up->parentWidget());
+            if (scrolled)
+                continue;
+            const QRect at(widget->mapTo(host, QPoint()), widget->size());
+            QVERIFY2(at.right() < host->width() - 27 || widget->inherits("kv::TipBubbleView"),
+                     qPrintable(QString("%1 %2 ends at %3 of %4")
+                                    .arg(widget->metaObject()->className(), widget->objectName())
+                                    .arg(at.right())
+                                    .arg(host->width())));
+        }
     }
 
     void jumpsAndTabs()

@@ -110,4 +110,13 @@ QBrush brandGradient(const QRectF &rect)
     return gradient;
 }
 
+void focusRing(QPainter &painter, const QRectF &rect, qreal radius)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF ring = rect.adjusted(1, 1, -1, -1);
+    roundedRect(painter, ring, std::min(radius, ring.height() / 2), Qt::NoBrush, withAlpha(Palette::brand(), 0.85), 2);
+    painter.restore();
+}
+
 } // namespace kv::style

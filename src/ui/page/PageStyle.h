@@ -40,6 +40,8 @@ void capsule(QPainter &painter, const QRectF &rect, const QBrush &fill, const QC
 // The same for a rounded rectangle of `radius`.
 void roundedRect(QPainter &painter, const QRectF &rect, qreal radius, const QBrush &fill,
                  const QColor &stroke = {}, qreal strokeWidth = 1.0);
+// The keyboard focus ring around a custom-drawn control's shape.
+void focusRing(QPainter &painter, const QRectF &rect, qreal radius);
 // The brand colour's automatic gradient: a little lighter at the top.
 QBrush brandGradient(const QRectF &rect);
 
