@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <array>
@@ -14,6 +15,17 @@ enum class HelpTopic {
     periods, scenarios, logScale, lateStarters, highlighting, curatedLists, multiPeriod,
 };
 
+// What the help sheet of a topic shows; also the tour's metrics glossary.
+struct HelpTopicContent {
+    QString title;
+    QString symbol; // a symbol name (see ui/common/SymbolIcon.h)
+    QString summary;
+    QStringList details;
+    std::optional<QString> example;
+    std::optional<QString> why;
+    bool operator==(const HelpTopicContent &) const = default;
+};
+
 namespace helpTopic {
 inline constexpr std::array<HelpTopic, 15> allCases = {
     HelpTopic::netReturn, HelpTopic::vsBenchmark, HelpTopic::cagr, HelpTopic::volatility,
@@ -21,9 +33,18 @@ inline constexpr std::array<HelpTopic, 15> allCases = {
     HelpTopic::periods, HelpTopic::scenarios, HelpTopic::logScale, HelpTopic::lateStarters,
     HelpTopic::highlighting, HelpTopic::curatedLists, HelpTopic::multiPeriod,
 };
+// The six ranking metrics, in the table's order.
+inline constexpr std::array<HelpTopic, 6> metrics = {
+    HelpTopic::netReturn, HelpTopic::vsBenchmark, HelpTopic::cagr,
+    HelpTopic::volatility, HelpTopic::sharpe, HelpTopic::maxDrawdown,
+};
 } // namespace helpTopic
 
 QString rawValue(HelpTopic topic);
+// Exact, case-sensitive, untrimmed.
 std::optional<HelpTopic> helpTopicFromRaw(QStringView raw);
+
+// The topic's texts, built from constants on every call.
+HelpTopicContent content(HelpTopic topic);
 
 } // namespace kv

@@ -1,11 +1,17 @@
 // The highlight layer and the cursor layer as widgets: what they draw,
 // which rectangles a pointer move repaints, and the scripted hover.
 #include "page/PageHarness.h"
+#include "store/FeatureFlags.h"
 #include "ui/chart/ChartHoverLayer.h"
+#include "ui/chart/ChartLayers.h"
+#include "ui/chart/ComparisonChart.h"
 #include "ui/chart/HighlightLayer.h"
+#include "ui/chart/HoverDrawing.h"
+#include "ui/page/PageStyle.h"
 #include "model/Palette.h"
 #include "ui/common/Appearance.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTest>
 
@@ -156,6 +162,96 @@ private slots:
         QVERIFY(veiled.blue() > 200 && veiled.red() > 80); // B behind the veil
     }
 
+    void leadersOnlyWhenSpread_data()
+    {
+        QTest::addColumn<bool>("leaders");
+        QTest::newRow("spread") << true;
+        QTest::newRow("paged") << false;
+    }
+    void leadersOnlyWhenSpread()
+    {
+        QFETCH(bool, leaders);
+        // The line ends at y 200; its label is held on a row 30 points lower.
+        HighlightLayer::Inputs in{.highlighted = {u"A"_s}, .series = {flat(u"A"_s, 100)},
+                                  .colors = {{u"A"_s, Qt::red}}, .mapper = mapper(), .placed = {{u"A"_s, 230}},
+                                  .leaders = leaders};
+        QImage image(600, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        HighlightLayer::draw(p, HighlightLayer::plan(in), in, ChartInk::from(QPalette()));
+        p.end();
+        // Halfway along the leader from (503, 200) to (506, 230).
+        const QColor mid = image.pixelColor(504, 215);
+        QCOMPARE(mid.red() > 200 && mid.green() < 150, leaders);
+    }
+
+    // MARK: the nearby tag and the panel's title
+
+    void tagPlace_data()
+    {
+        QTest::addColumn<QPointF>("point");
+        QTest::addColumn<bool>("flipped");
+        QTest::addColumn<QString>("edge"); // which limit holds the tag
+        QTest::newRow("room to the right") << QPointF(200, 200) << false << u"above"_s;
+        QTest::newRow("near the right edge: flips") << QPointF(560, 200) << true << u"above"_s;
+        QTest::newRow("near the top: held at minY + 4") << QPointF(200, 12) << false << u"top"_s;
+    }
+    void tagPlace()
+    {
+        QFETCH(QPointF, point);
+        QFETCH(bool, flipped);
+        QFETCH(QString, edge);
+        const QRectF plot(100, 0, 400, 300);
+        ChartHover::Nearby nearby{{{u"A"_s, 1, point, 0.1, Qt::red, false}}, 0};
+        const auto tag = HoverDrawing::tagLayout(nearby, {}, plot);
+        QVERIFY(tag);
+        QCOMPARE(tag->rect.height(), 29.0); // one row without a universe entry: 19 + 10
+        QCOMPARE(tag->rect.left(), flipped ? point.x() - 14 - tag->rect.width() : point.x() + 14);
+        if (edge == u"above"_s)
+            QCOMPARE(tag->rect.top(), point.y() - 29 - 10);
+        else
+            QCOMPARE(tag->rect.top(), plot.top() + 4);
+    }
+
+    void tagSizes()
+    {
+        const QRectF plot(100, 0, 400, 300);
+        Universe universe{{u"A"_s, TickerInfo{.symbol = u"A"_s, .name = u"Acme Holdings, Inc."_s, .sector = u"Tech"_s}}};
+        ChartHover::NearLine a{u"A"_s, 1, {200, 200}, 0.1, Qt::red, false};
+        ChartHover::NearLine b{u"B"_s, 2, {200, 202}, 0.2, Qt::blue, true};
+        auto tag = HoverDrawing::tagLayout({{a, b}, 3}, universe, plot);
+        QCOMPARE(tag->rowHeights, (QList<double>{49, 15}));
+        QCOMPARE(tag->rect.height(), 3 + 49 + 15 + 14 + 10.0);
+        QCOMPARE(tag->name, u"Acme"_s);
+        QCOMPARE(tag->kind, u"Stock · Tech"_s);
+        // A plot lower than the tag: its bottom stays 4 above the plot's.
+        tag = HoverDrawing::tagLayout({{a, b}, 3}, universe, QRectF(100, 0, 400, 60));
+        QCOMPARE(tag->rect.bottom(), 60 - 4.0);
+        QVERIFY(!HoverDrawing::tagLayout({}, universe, plot));
+    }
+
+    void names()
+    {
+        const QString longName = u"Extraordinarily Long Diversified International Equity Income Fund"_s;
+        const QString fitted = HoverDrawing::fitName(longName);
+        QVERIFY(fitted.endsWith(QChar(0x2026)));
+        QVERIFY(QFontMetricsF(style::font(11.5, QFont::Medium)).horizontalAdvance(fitted) <= ChartHover::nameWidth + 1);
+        QCOMPARE(HoverDrawing::fitName(u"Abcd"_s), u"Abcd"_s);
+        QCOMPARE(HoverDrawing::fitName(u"Apple"_s), u"Apple"_s);
+    }
+
+    void panelTitle()
+    {
+        // 3 June 2025, 19:45 UTC: 3:45 PM in New York.
+        const qint64 t = QDateTime(QDate(2025, 6, 3), QTime(19, 45), Qt::UTC).toMSecsSinceEpoch();
+        QCOMPARE(HoverDrawing::dateTitle(t, true), u"Tue, Jun 3, 3:45 PM ET"_s);
+        QCOMPARE(HoverDrawing::dateTitle(t, false), u"Jun 3, 2025"_s);
+        // Just after midnight UTC the daily title is the UTC day.
+        const qint64 late = QDateTime(QDate(2025, 6, 4), QTime(0, 30), Qt::UTC).toMSecsSinceEpoch();
+        QCOMPARE(HoverDrawing::dateTitle(late, false), u"Jun 4, 2025"_s);
+        QCOMPARE(HoverDrawing::dateTitle(late, true), u"Tue, Jun 3, 8:30 PM ET"_s);
+    }
+
     // MARK: the cursor layer
 
     void pointerMoveRepaintsOnlyItsRectangles()
@@ -284,6 +380,46 @@ private slots:
         p.end();
         fixed.save(QDir::temp().filePath(u"kv-page-png/hoverlayer-fixed.png"_s));
         QVERIFY(qGray(fixed.pixel(60 + 8 + 5, 10 + 8 + 30)) < 255); // the card is there
+    }
+
+    // The layers laid over the page's chart: hovering a line veils the
+    // others and redraws it on top; leaving clears everything.
+    void overThePagesChart()
+    {
+        PageHarness page({u"AAPL"_s, u"MSFT"_s, u"NVDA"_s});
+        page.loaded();
+        Defaults defaults(page.h.defaultsDir.filePath(u"flags.ini"_s));
+        FeatureFlags flags({}, false, defaults, {});
+        ChartFocus focus;
+        ComparisonChart chart(page.store(), focus, flags);
+        attachChartLayers(chart, page.store());
+        chart.resize(900, 420);
+        chart.show();
+        QTRY_VERIFY(chart.hasLines());
+        auto *hover = chart.findChild<ChartHoverLayer *>(u"chartHoverLayer"_s);
+        QVERIFY(hover);
+        QCOMPARE(hover->geometry(), chart.rect());
+        QCOMPARE(hover->setup().mapper.plot, chart.scene().plot());
+        QCOMPARE(hover->setup().labels.size(), chart.scene().labels.size());
+
+        const QImage before = chart.grab().toImage();
+        const ChartSeries &s = chart.scene().series().first();
+        const ChartPoint &pt = s.points[s.points.size() / 2];
+        QTest::mouseMove(hover, (chart.scene().mapper.point(pt) + QPointF(0, 1)).toPoint());
+        QTRY_COMPARE(focus.hovered(), std::optional(s.ticker));
+        QVERIFY(focus.hoverFromChart());
+        QVERIFY(focus.chartHovering());
+        const QImage hovered = PageHarness::snapshot(chart, u"chart-hovered"_s);
+        // Beside the tag and the panel, the veil lightens the plot.
+        const QPointF probe(chart.scene().plot().left() + 4, chart.scene().plot().bottom() - 4);
+        QVERIFY(qGray(hovered.pixel(probe.toPoint())) >= qGray(before.pixel(probe.toPoint())));
+        // A click pins the line under the pointer.
+        QTest::mouseClick(hover, Qt::LeftButton, {}, (chart.scene().mapper.point(pt) + QPointF(0, 1)).toPoint());
+        QCOMPARE(focus.pinned(), QSet{s.ticker});
+        hover->pointerLeft();
+        QVERIFY(!focus.chartHovering());
+        QCOMPARE(focus.hovered(), std::nullopt);
+        PageHarness::snapshot(chart, u"chart-pinned"_s);
     }
 };
 

@@ -164,6 +164,7 @@ private slots:
         QTest::newRow("a year") << ValueDomain{-0.12, 0.47};
         QTest::newRow("forty years") << ValueDomain{-0.9, 85.3};
         QTest::newRow("all negative") << ValueDomain{-0.63, -0.02};
+        QTest::newRow("between two steps") << ValueDomain{-0.45, 1.25};
     }
     void linearTicksAreAboutSixSimpleValues()
     {
@@ -172,7 +173,8 @@ private slots:
         QVERIFY2(ticks.size() >= 4 && ticks.size() <= 8, qPrintable(QString::number(ticks.size())));
         const double step = ticks.at(1) - ticks.at(0);
         const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
-        QVERIFY2(std::abs(mantissa - 1) < 1e-6 || std::abs(mantissa - 2) < 1e-6 || std::abs(mantissa - 5) < 1e-6,
+        QVERIFY2(std::abs(mantissa - 1) < 1e-6 || std::abs(mantissa - 2) < 1e-6 || std::abs(mantissa - 2.5) < 1e-6
+                     || std::abs(mantissa - 5) < 1e-6,
                  qPrintable(QString::number(step)));
         for (qsizetype i = 0; i < ticks.size(); ++i) {
             QVERIFY(ticks.at(i) >= domain.lower - 1e-9 && ticks.at(i) <= domain.upper + 1e-9);
@@ -180,6 +182,9 @@ private slots:
                 QVERIFY(std::abs(ticks.at(i) - ticks.at(i - 1) - step) < step * 1e-6);
         }
         QVERIFY(ChartAxes::linearTicks({1, 1}).isEmpty());
+        // A low plot asks for fewer marks.
+        QVERIFY(ChartAxes::yTicks(domain, false, 60).size() <= 4);
+        QCOMPARE(ChartAxes::yTicks(domain, false, 300), ticks);
     }
 
     void yMarkLabel_data()

@@ -5,11 +5,12 @@
 #include "ui/chart/LegendView.h"
 #include "ui/common/ElidedLabel.h"
 #include "ui/common/TipAnchor.h"
+#include "ui/chart/ComparisonChart.h"
 #include "ui/page/ComparisonView.h"
 #include "ui/page/EmptyStateView.h"
 #include "ui/page/LateStarterNote.h"
 #include "ui/page/PageBlocks.h"
-#include "ui/page/PageSlots.h"
+#include "ui/rankings/MultiPeriodGrid.h"
 #include "ui/rankings/RankingTable.h"
 #include "ui/page/PeriodBar.h"
 #include "ui/page/PillButton.h"
@@ -62,8 +63,7 @@ QList<T *> visible(const QWidget &root)
     return found;
 }
 
-// What the banners, the loading placeholder and the stand-ins still in
-// place show.
+// What the banners and the loading placeholder show.
 QStringList shownTexts(const QWidget &root)
 {
     QStringList texts;
@@ -71,8 +71,6 @@ QStringList shownTexts(const QWidget &root)
         texts.append(banner->text());
     for (LoadingPlaceholder *loading : visible<LoadingPlaceholder>(root))
         texts.append(loading->shownText());
-    for (SlotPlaceholder *slot : visible<SlotPlaceholder>(root))
-        texts.append(slot->text());
     return texts;
 }
 
@@ -268,7 +266,7 @@ private slots:
         QVERIFY(store.loadError());
         QCOMPARE(page.state(), PageState::loaded);
         QVERIFY(shownTexts(page).contains("Couldn't refresh: " + *store.loadError()));
-        QVERIFY(!visible<ComparisonChartSlot>(page).isEmpty());
+        QVERIFY(!visible<ComparisonChart>(page).isEmpty());
         shoot("failed reload");
 
         const int before = h->prices();
@@ -562,7 +560,7 @@ private slots:
         QVERIFY(items.size() >= 3);
         items[2]->click();
         QCOMPARE(page.rankingsTab(), RankingsTab::multiPeriod);
-        QTRY_COMPARE(visible<MultiPeriodGridSlot>(page).size(), 1);
+        QTRY_COMPARE(visible<MultiPeriodGrid>(page).size(), 1);
         QCOMPARE(visible<RankingsTabs>(page), std::get<4>(before));
         QCOMPARE(std::get<4>(before)[0]->selection(), RankingsTab::multiPeriod);
         items[1]->click();
@@ -582,22 +580,22 @@ private slots:
                 const QList<T *> all = page.findChildren<T *>();
                 return all.size() == 1 ? static_cast<QObject *>(all[0]) : nullptr;
             };
-            return QList<QObject *>{one((ComparisonChartSlot *)nullptr), one((RankingTable *)nullptr),
-                                    one((MultiPeriodGridSlot *)nullptr), one((TickerLegend *)nullptr),
-                                    one((MultiPeriodMenuSlot *)nullptr), page.findChild<QWidget *>("chartCard"),
+            return QList<QObject *>{one((ComparisonChart *)nullptr), one((RankingTable *)nullptr),
+                                    one((MultiPeriodGrid *)nullptr), one((TickerLegend *)nullptr),
+                                    one((MultiPeriodMenu *)nullptr), page.findChild<QWidget *>("chartCard"),
                                     page.findChild<QWidget *>("rankings"), page.findChild<QWidget *>("chart")};
         };
         const QList<QObject *> before = views();
         QVERIFY(!before.contains(nullptr));
-        const auto chart = [&page] { return page.findChild<ComparisonChartSlot *>(); };
+        const auto chart = [&page] { return page.findChild<ComparisonChart *>(); };
 
         store.setLogScale(true);  // keeps the rankings table (and its sort)
         QCOMPARE(views(), before);
-        QVERIFY(chart()->logScale());
+        QVERIFY(chart()->inputs()->logScale);
         page.setRankingsTab(RankingsTab::multiPeriod);
         QCOMPARE(views(), before);
         QVERIFY(!page.findChild<RankingTable *>()->isVisibleTo(&page));
-        QVERIFY(page.findChild<MultiPeriodGridSlot *>()->isVisibleTo(&page));
+        QVERIFY(page.findChild<MultiPeriodGrid *>()->isVisibleTo(&page));
         page.setRankingsTab(RankingsTab::metrics);
         store.rename(page.list()->id, "Renamed");
         QCOMPARE(views(), before);
@@ -706,12 +704,12 @@ private slots:
         start({StoreHarness::makeList("List", {"AAPL", "MSFT"}, 1)});
         ComparisonView &page = show();
         QTRY_COMPARE(page.state(), PageState::loaded);
-        QVERIFY(visible<MultiPeriodGridSlot>(page).isEmpty());
+        QVERIFY(visible<MultiPeriodGrid>(page).isEmpty());
 
         page.jump(ComparisonView::PageSection::multiPeriod);
         QCOMPARE(h->defaults->stringValue("rankingsTab"), "multiPeriod");
-        QCOMPARE(visible<MultiPeriodGridSlot>(page).size(), 1);
-        QCOMPARE(visible<MultiPeriodMenuSlot>(page).size(), 1);
+        QCOMPARE(visible<MultiPeriodGrid>(page).size(), 1);
+        QCOMPARE(visible<MultiPeriodMenu>(page).size(), 1);
         auto *subtitle = page.findChild<QLabel *>("rankingsSubtitle");
         QCOMPARE(subtitle->text(), "3 tickers · return over each period, coloured by rank");
         QScrollBar *bar = page.scrollArea()->verticalScrollBar();

@@ -2,6 +2,7 @@
 #include "page/PageHarness.h"
 #include "model/DateLabel.h"
 #include "model/MarketTime.h"
+#include "ui/chart/ChartExportMenu.h"
 #include "ui/page/PeriodBar.h"
 
 #include <QAbstractButton>
@@ -47,7 +48,7 @@ private slots:
         QCOMPARE(bar.benchmarkText(), u"· vs SPY"_s);
         QVERIFY(c.lastQuote);
         QCOMPARE(bar.lastQuoteText(), std::optional(u"Last quote "_s + MarketTime::dateTime(*c.lastQuote)));
-        QVERIFY(bar.exportSlot()->isVisible());
+        QVERIFY(bar.exportMenu()->isVisible());
         PageHarness::snapshot(bar, u"periodbar"_s);
 
         // Clicking the chip, the dates or the gap only asks for the presets.
@@ -75,7 +76,7 @@ private slots:
         auto off = flags(FeatureAccess::off);
         PeriodBar bar(p->store(), focus, {}, off.get());
         bar.show();
-        QVERIFY(!bar.exportSlot()->isVisible());
+        QVERIFY(!bar.exportMenu()->isVisible());
     }
 
     void scaleToggleWritesTheStore()

@@ -2,7 +2,10 @@
 
 #include "model/Comparison.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QMouseEvent>
+#include <QWidget>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -83,6 +86,13 @@ inline QList<RankRow> manyRows(int count)
         rows.append(row);
     }
     return rows;
+}
+
+// A pointer move delivered to the canvas itself.
+inline void hoverAt(QWidget *widget, QPointF point)
+{
+    QMouseEvent move(QEvent::MouseMove, point, widget->mapToGlobal(point), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
 }
 
 } // namespace kv::test

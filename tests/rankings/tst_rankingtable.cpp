@@ -45,12 +45,6 @@ QList<RankRow> sortFixture()
             rankRow(u"GGG"_s, 0.50, 0.40, true), rankRow(u"BBB"_s, -0.05, 0.20), rankRow(u"HHH"_s, nan, nan)};
 }
 
-// A pointer move delivered to the canvas itself.
-void hoverAt(QWidget *widget, QPointF point)
-{
-    QMouseEvent move(QEvent::MouseMove, point, widget->mapToGlobal(point), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &move);
-}
 
 } // namespace
 

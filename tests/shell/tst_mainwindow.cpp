@@ -5,7 +5,7 @@
 #include "ui/shell/StartView.h"
 #include "ui/shell/SyncLoop.h"
 #include "ui/page/ComparisonView.h"
-#include "ui/shell/placeholder/HelpSheetPlaceholder.h"
+#include "ui/tour/HelpSheet.h"
 #include "ui/shell/QuickJumpPalette.h"
 
 #include <QLineEdit>
@@ -232,9 +232,9 @@ private slots:
 
         store.setHelpTopic(HelpTopic::rankings);
         QVERIFY(window.helpSheet() && window.helpSheet()->isVisible());
-        QCOMPARE(window.helpSheet()->findChild<HelpSheetPlaceholder *>()->topic(), HelpTopic::rankings);
+        QCOMPARE(window.helpSheet()->findChild<HelpSheet *>()->topic(), HelpTopic::rankings);
         store.setHelpTopic(HelpTopic::curatedLists);
-        QCOMPARE(window.helpSheet()->findChild<HelpSheetPlaceholder *>()->topic(), HelpTopic::curatedLists);
+        QCOMPARE(window.helpSheet()->findChild<HelpSheet *>()->topic(), HelpTopic::curatedLists);
 
         QTest::mouseClick(button(window.helpSheet(), u"Done"_s), Qt::LeftButton);
         QVERIFY(!store.helpTopic());

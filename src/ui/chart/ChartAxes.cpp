@@ -85,14 +85,15 @@ QList<double> linearTicks(const ValueDomain &domain, int desired)
     const double magnitude = std::pow(10.0, std::floor(std::log10(range / desired)));
     double best = 0;
     qsizetype bestCount = 0;
-    int bestMiss = std::numeric_limits<int>::max();
+    double bestMiss = std::numeric_limits<double>::infinity();
     for (double scale : {1.0, 10.0}) {
-        for (double m : {1.0, 2.0, 5.0}) {
+        for (double m : {1.0, 2.0, 2.5, 5.0}) {
             const double step = m * magnitude * scale;
             const double first = std::ceil(domain.lower / step - 1e-9);
             const double last = std::floor(domain.upper / step + 1e-9);
             const auto count = qsizetype(last - first + 1);
-            const int miss = std::abs(int(count) - desired);
+            // Too many marks crowd the axis more than one too few leaves it bare.
+            const double miss = count > desired ? 1.5 * double(count - desired) : double(desired - count);
             if (count >= 2 && miss < bestMiss) {
                 best = step;
                 bestCount = count;
@@ -113,9 +114,11 @@ QList<double> linearTicks(const ValueDomain &domain, int desired)
     return out;
 }
 
-QList<double> yTicks(const ValueDomain &domain, bool log)
+QList<double> yTicks(const ValueDomain &domain, bool log, double plotHeight)
 {
-    return log ? logTicks(domain) : linearTicks(domain);
+    constexpr double markPitch = 28; // two label heights between marks at least
+    const int desired = std::clamp(int(plotHeight / markPitch) + 1, 2, 6);
+    return log ? logTicks(domain) : linearTicks(domain, desired);
 }
 
 QString yMarkLabel(double value, bool log)

@@ -31,10 +31,11 @@ ValueDomain yDomain(const QList<ChartSeries> &series, const QSet<QString> &zoom,
 // to at most 7, always keeping 1.
 QList<double> logTicks(const ValueDomain &domain);
 // About `desired` evenly spaced, simply written values inside the domain
-// (steps of 1, 2 or 5 times a power of ten).
+// (steps of 1, 2, 2.5 or 5 times a power of ten).
 QList<double> linearTicks(const ValueDomain &domain, int desired = 6);
-// The values marked on the y axis for the scale.
-QList<double> yTicks(const ValueDomain &domain, bool log);
+// The values marked on the y axis for the scale; a linear axis asks for
+// fewer than six marks on a plot too low to hold them.
+QList<double> yTicks(const ValueDomain &domain, bool log, double plotHeight);
 // A y mark's label: the return it stands for (value − 1 in log mode),
 // unsigned; empty for a value that is not a number.
 QString yMarkLabel(double value, bool log);

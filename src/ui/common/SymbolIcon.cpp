@@ -1,5 +1,7 @@
 #include "ui/common/SymbolIcon.h"
 
+#include "ui/common/SymbolShapes.h"
+
 #include <QFont>
 #include <QHash>
 #include <QPainter>
@@ -13,16 +15,7 @@
 
 namespace kv::Symbol {
 
-namespace {
-
-constexpr qreal lineWidth = 2.0;
-
-// The shapes of one drawing, on the 24-unit grid: outlines to stroke and
-// areas to fill.
-struct Shape {
-    QPainterPath stroke;
-    QPainterPath fill;
-};
+namespace shapes {
 
 QPainterPath polyline(std::initializer_list<QPointF> points)
 {
@@ -52,8 +45,7 @@ QPainterPath roundedRect(const QRectF &rect, qreal radius)
     return path;
 }
 
-// The area a stroked outline covers, for cutting it out of a filled shape.
-QPainterPath outline(const QPainterPath &path, qreal width = lineWidth)
+QPainterPath outline(const QPainterPath &path, qreal width)
 {
     QPainterPathStroker stroker;
     stroker.setWidth(width);
@@ -62,7 +54,6 @@ QPainterPath outline(const QPainterPath &path, qreal width = lineWidth)
     return stroker.createStroke(path).simplified();
 }
 
-// A glyph as an area, centred on `centre`.
 QPainterPath glyph(const QString &text, QPointF centre, qreal height)
 {
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -76,7 +67,6 @@ QPainterPath glyph(const QString &text, QPointF centre, qreal height)
     return path.translated(centre - box.center());
 }
 
-// A four-pointed sparkle.
 QPainterPath sparkle(QPointF c, qreal r)
 {
     QPainterPath path(QPointF(c.x(), c.y() - r));
@@ -87,8 +77,6 @@ QPainterPath sparkle(QPointF c, qreal r)
     return path;
 }
 
-// A circular arrow around (12, 12): an arc from `startDeg` sweeping
-// `sweepDeg` (negative: clockwise) with a head at its end.
 Shape circularArrow(qreal startDeg, qreal sweepDeg)
 {
     const QPointF c(12, 12);
@@ -110,14 +98,18 @@ Shape circularArrow(qreal startDeg, qreal sweepDeg)
     return {arc, head};
 }
 
+} // namespace shapes
+
+namespace {
+
+using namespace shapes;
+
 Shape openBox(QPainterPath arrow)
 {
     QPainterPath box = polyline({{8, 10}, {5.5, 10}, {5.5, 21}, {18.5, 21}, {18.5, 10}, {16, 10}});
     box.addPath(arrow);
     return {box, {}};
 }
-
-using Drawing = std::function<Shape()>;
 
 const QHash<QString, Drawing> &drawings()
 {
@@ -284,6 +276,29 @@ const QHash<QString, Drawing> &drawings()
              p.addPath(polyline({{12, 6.5}, {12, 12}, {15.5, 14}}));
              return Shape{p, {}};
          }},
+        {QStringLiteral("camera"),
+         [] {
+             QPainterPath body = roundedRect({2.5, 7, 19, 13}, 2.5);
+             body.addPath(polyline({{8, 7}, {9.5, 4.5}, {14.5, 4.5}, {16, 7}}));
+             body.addPath(circle({12, 13.5}, 3.8));
+             return Shape{body, {}};
+         }},
+        {QStringLiteral("arrow.down.circle"),
+         [] {
+             QPainterPath p = circle({12, 12}, 9.5);
+             p.addPath(polyline({{12, 7}, {12, 17}}));
+             p.addPath(polyline({{8, 13}, {12, 17}, {16, 13}}));
+             return Shape{p, {}};
+         }},
+        {QStringLiteral("clock.arrow.circlepath"),
+         [] {
+             QPainterPath p;
+             p.arcMoveTo(QRectF(3, 3, 18, 18), 200);
+             p.arcTo(QRectF(3, 3, 18, 18), 200, -330);
+             p.addPath(polyline({{2, 9.5}, {4, 14}, {8, 11.5}}));
+             p.addPath(polyline({{12, 7.5}, {12, 12}, {15, 13.5}}));
+             return Shape{p, {}};
+         }},
         {QStringLiteral("square.and.arrow.up"),
          [] {
              QPainterPath arrow = polyline({{12, 3}, {12, 15}});
@@ -374,13 +389,24 @@ const QHash<QString, Drawing> &drawings()
     return table;
 }
 
+// Both tables as one.
+const QHash<QString, Drawing> &allDrawings()
+{
+    static const QHash<QString, Drawing> all = [] {
+        QHash<QString, Drawing> merged = drawings();
+        merged.insert(moreDrawings());
+        return merged;
+    }();
+    return all;
+}
+
 } // namespace
 
-bool has(QStringView name) { return drawings().contains(name.toString()); }
+bool has(QStringView name) { return allDrawings().contains(name.toString()); }
 
 QStringList names()
 {
-    QStringList all = drawings().keys();
+    QStringList all = allDrawings().keys();
     all.sort();
     return all;
 }
@@ -395,8 +421,8 @@ void paint(QPainter &painter, QStringView name, const QRectF &rect, const QColor
     painter.translate(rect.center().x() - side / 2, rect.center().y() - side / 2);
     painter.scale(side / 24, side / 24);
 
-    const auto found = drawings().constFind(name.toString());
-    if (found == drawings().constEnd()) {
+    const auto found = allDrawings().constFind(name.toString());
+    if (found == allDrawings().constEnd()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(colour);
         painter.drawEllipse(QPointF(12, 12), 4, 4);

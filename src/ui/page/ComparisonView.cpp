@@ -6,6 +6,8 @@
 #include "store/Defaults.h"
 #include "store/Store.h"
 #include "store/Tips.h"
+#include "ui/chart/ChartLayers.h"
+#include "ui/chart/ComparisonChart.h"
 #include "ui/chart/LegendView.h"
 #include "ui/common/ElidedLabel.h"
 #include "ui/common/Spinner.h"
@@ -18,7 +20,6 @@
 #include "ui/page/LateStarterNote.h"
 #include "ui/page/ListTitle.h"
 #include "ui/page/PageBlocks.h"
-#include "ui/page/PageSlots.h"
 #include "ui/page/PageStyle.h"
 #include "ui/page/PeriodBar.h"
 #include "ui/page/PresetsBar.h"
@@ -27,6 +28,7 @@
 #include "ui/page/SummaryStrip.h"
 #include "ui/page/TickerInput.h"
 #include "ui/rankings/RankedLinesCanvas.h"
+#include "ui/rankings/MultiPeriodGrid.h"
 #include "ui/rankings/RankingTable.h"
 #include "ui/shell/ListActions.h"
 
@@ -398,7 +400,9 @@ void ComparisonView::buildContent()
     m_periodBar = new PeriodBar(m_store, *m_focus, [this] { findPeriods(); }, &m_flags, m_chartSection);
     m_chartSection->layout()->addWidget(m_periodBar);
     QWidget *holder = stackWidget(nullptr, 0, QMargins(0, 6, 0, 0));
-    m_chart = new ComparisonChartSlot(m_store, *m_focus, m_flags, holder);
+    auto *chart = new ComparisonChart(m_store, *m_focus, m_flags, holder);
+    attachChartLayers(*chart, m_store);
+    m_chart = chart;
     holder->layout()->addWidget(m_chart);
     m_chartCard = new Card(16, holder, m_chartSection);
     m_chartCard->setObjectName(QStringLiteral("chartCard"));
@@ -455,14 +459,14 @@ QWidget *ComparisonView::buildRankingsSection()
     m_rankingsTabs = new RankingsTabs(m_defaults, rankings);
     tabs->addWidget(m_rankingsTabs);
     tabs->addStretch();
-    m_multiPeriodMenu = new MultiPeriodMenuSlot(m_defaults, rankings);
+    m_multiPeriodMenu = new MultiPeriodMenu(m_defaults, rankings);
     tabs->addWidget(m_multiPeriodMenu);
     rows->addLayout(tabs);
 
     // Both views stay; the tab shows one of them in the same card.
     QWidget *tables = stackWidget(nullptr, 0);
     m_rankingTable = new HorizontalScroller(new RankingTable(m_store, *m_focus, m_flags), tables);
-    m_multiPeriodGrid = new MultiPeriodGridSlot(m_store, *m_focus, tables);
+    m_multiPeriodGrid = new HorizontalScroller(new MultiPeriodGrid(m_store, *m_focus, m_defaults), tables);
     tables->layout()->addWidget(m_rankingTable);
     tables->layout()->addWidget(m_multiPeriodGrid);
     rows->addWidget(new Card(0, tables, rankings));

@@ -1,7 +1,7 @@
 #include "ui/page/HelpButton.h"
 
+#include "model/Palette.h"
 #include "ui/common/SymbolIcon.h"
-#include "ui/page/PageStyle.h"
 
 #include <QPainter>
 
@@ -11,18 +11,55 @@ HelpButton::HelpButton(Store &store, HelpTopic topic, int size, QWidget *parent)
     : QToolButton(parent), m_topic(topic), m_size(size)
 {
     setAutoRaise(true);
-    setFocusPolicy(Qt::NoFocus);
+    // Reachable with Tab (with a ring), without taking focus on a click.
+    setFocusPolicy(Qt::TabFocus);
     setFixedSize(size + 4, size + 4);
-    setToolTip(QStringLiteral("Learn about %1").arg(rawValue(topic)).toHtmlEscaped());
+    const QString title = content(topic).title;
+    setToolTip((tr("Learn about ") + title).toHtmlEscaped());
+    setAccessibleName(tr("Help: ") + title);
     connect(this, &QToolButton::clicked, this, [&store, topic] { store.setHelpTopic(topic); });
+}
+
+QRectF HelpButton::glyphRect() const
+{
+    const qreal side = glyphSize();
+    return {(width() - side) / 2, (height() - side) / 2, side, side};
+}
+
+bool HelpButton::hitButton(const QPoint &pos) const
+{
+    const QRectF r = glyphRect();
+    const QPointF d = QPointF(pos) + QPointF(0.5, 0.5) - r.center();
+    return d.x() * d.x() + d.y() * d.y() <= (r.width() / 2) * (r.width() / 2);
+}
+
+void HelpButton::enterEvent(QEnterEvent *event)
+{
+    m_hovering = true;
+    update();
+    QToolButton::enterEvent(event);
+}
+
+void HelpButton::leaveEvent(QEvent *event)
+{
+    m_hovering = false;
+    update();
+    QToolButton::leaveEvent(event);
 }
 
 void HelpButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    Symbol::paint(p, underMouse() ? u"questionmark.circle.fill" : u"questionmark.circle",
-                  QRectF(rect()).adjusted(2, 2, -2, -2), style::secondary(this));
+    const QRectF r = glyphRect();
+    Symbol::paint(p, m_hovering ? u"questionmark.circle.fill" : u"questionmark.circle", r, Palette::brand());
+    if (hasFocus()) {
+        QColor ring = Palette::brand();
+        ring.setAlphaF(0.5);
+        p.setPen(QPen(ring, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(r.adjusted(-1, -1, 1, 1));
+    }
 }
 
 } // namespace kv

@@ -4,6 +4,7 @@
 #include "model/ListPeriod.h"
 #include "model/MarketTime.h"
 #include "model/Palette.h"
+#include "ui/chart/ChartExportMenu.h"
 #include "ui/common/ShortcutText.h"
 #include "ui/page/HelpButton.h"
 #include "ui/page/PageStyle.h"
@@ -186,11 +187,7 @@ PeriodBar::PeriodBar(Store &store, ChartFocus &focus, std::function<void()> find
     row->addWidget(m_scale);
     row->addWidget(new HelpButton(store, HelpTopic::logScale, 12, this));
 
-    // The chart export menu takes this place once it exists.
-    m_export = new QToolButton(this);
-    static_cast<QToolButton *>(m_export)->setText(QStringLiteral("Export"));
-    static_cast<QToolButton *>(m_export)->setAutoRaise(true);
-    m_export->setEnabled(false);
+    m_export = new ChartExportMenu(store, focus, m_flags, this);
     row->addWidget(m_export);
 
     connect(&m_store, &Store::selectionChanged, this, &PeriodBar::follow);

@@ -13,6 +13,8 @@ class QLabel;
 
 namespace kv {
 
+class ChartExportMenu;
+
 // The two-segment "Linear" / "Log" switch bound to Store::logScale.
 class ScaleToggle : public QWidget {
     Q_OBJECT
@@ -48,8 +50,8 @@ public:
     std::optional<QString> lastQuoteText() const;
     QAbstractButton *periodButton() const { return m_period; }
     ScaleToggle *scaleToggle() const { return m_scale; }
-    // The export menu's slot (a stand-in until the export menu exists).
-    QWidget *exportSlot() const { return m_export; }
+    // The export menu, shown while "chartExport" is on.
+    ChartExportMenu *exportMenu() const { return m_export; }
 
 private:
     void follow();
@@ -63,7 +65,7 @@ private:
     QWidget *m_lastQuote = nullptr;
     QLabel *m_lastQuoteText = nullptr;
     ScaleToggle *m_scale = nullptr;
-    QWidget *m_export = nullptr;
+    ChartExportMenu *m_export = nullptr;
 };
 
 } // namespace kv

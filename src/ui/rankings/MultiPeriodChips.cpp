@@ -5,8 +5,10 @@
 #include "store/Defaults.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/SystemFont.h"
+#include "ui/rankings/RankingsStyle.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,6 +32,7 @@ MultiPeriodChips::MultiPeriodChips(Defaults &defaults, QWidget *parent) : QWidge
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    setFocusPolicy(Qt::StrongFocus);
     connect(&m_defaults, &Defaults::changed, this, [this](const QString &changed) {
         if (changed == MultiPeriods::key)
             update();
@@ -106,6 +109,43 @@ void MultiPeriodChips::paintEvent(QPaintEvent *)
         painter.setPen(on ? QColor(Qt::white) : idleText);
         painter.drawText(chip, Qt::AlignCenter, rawValue(t));
     }
+    if (hasFocus())
+        rankingsstyle::focusRing(painter, chipRect(timeframe::allCases[size_t(m_current)]).adjusted(-2, -2, 2, 2), this);
+}
+
+void MultiPeriodChips::keyPressEvent(QKeyEvent *event)
+{
+    const int cols = columns(width());
+    int next = m_current;
+    switch (event->key()) {
+    case Qt::Key_Left: next -= 1; break;
+    case Qt::Key_Right: next += 1; break;
+    case Qt::Key_Up: next -= cols; break;
+    case Qt::Key_Down: next += cols; break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        m_defaults.setValue(QString(MultiPeriods::key),
+                            MultiPeriods::toggled(timeframe::allCases[size_t(m_current)], storedValue()));
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    m_current = std::clamp(next, 0, chipCount - 1);
+    update();
+}
+
+void MultiPeriodChips::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void MultiPeriodChips::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void MultiPeriodChips::mousePressEvent(QMouseEvent *event)

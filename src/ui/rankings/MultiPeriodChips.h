@@ -14,7 +14,8 @@ class Defaults;
 // Every period preset as a chip in a grid of equal columns (at least 46
 // wide); the presets the multi-period grid compares are filled. A click
 // switches its preset on or off in the user defaults ("multiPeriods"), and
-// any change of that key, from here or elsewhere, shows at once.
+// any change of that key, from here or elsewhere, shows at once. The arrow
+// keys move through the chips and Space switches the one with the focus ring.
 class MultiPeriodChips : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +37,9 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QString storedValue() const;
@@ -45,6 +49,8 @@ private:
 
     Defaults &m_defaults;
     std::optional<Timeframe> m_pressed;
+    // The chip the keyboard is on.
+    int m_current = 0;
 };
 
 } // namespace kv

@@ -20,6 +20,7 @@ namespace {
 
 using Column = RankingTableModel::Column;
 using Layout = RankingTableModel::Layout;
+using rankingsstyle::fitted;
 using rankingsstyle::textAt;
 
 constexpr qreal linkHeight = 15;
@@ -28,16 +29,6 @@ constexpr qreal trailing = 10;
 constexpr qreal flagWidth = 18;
 
 QFont digits(qreal px, QFont::Weight weight) { return style::monoDigits(px, weight); }
-
-// The font made smaller, down to three quarters, until the text fits the room,
-// so that a value never runs into the next column.
-QFont fitted(QFont font, const QString &text, qreal room)
-{
-    const int full = font.pixelSize();
-    while (font.pixelSize() > full * 3 / 4 && QFontMetricsF(font).horizontalAdvance(text) > room)
-        font.setPixelSize(font.pixelSize() - 1);
-    return font;
-}
 
 // Where user-perceived characters end, after the first, second, … one.
 QList<qsizetype> characterEnds(const QString &text)

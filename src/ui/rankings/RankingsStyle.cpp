@@ -115,6 +115,14 @@ void focusRing(QPainter &p, const QRectF &rect, const QWidget *widget)
     p.restore();
 }
 
+QFont fitted(QFont font, const QString &text, qreal room)
+{
+    const int full = font.pixelSize();
+    while (font.pixelSize() > full * 3 / 4 && QFontMetricsF(font).horizontalAdvance(text) > room)
+        font.setPixelSize(font.pixelSize() - 1);
+    return font;
+}
+
 void textAt(QPainter &p, qreal x, qreal y, Qt::Alignment horizontal, const QString &text)
 {
     const QFontMetricsF m(p.font());

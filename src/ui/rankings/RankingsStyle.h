@@ -41,6 +41,9 @@ qreal headerLabel(QPainter &p, const QRectF &cell, Qt::Alignment alignment, cons
 qreal headerLabelWidth(const QString &title, bool withChevron);
 // The keyboard focus ring.
 void focusRing(QPainter &p, const QRectF &rect, const QWidget *widget);
+// The font made smaller, down to three quarters, until the text fits the
+// room, so that a value never runs into the next column.
+QFont fitted(QFont font, const QString &text, qreal room);
 // Text set at a point: its left or right edge, or its centre, on `x`; centred on `y`.
 void textAt(QPainter &p, qreal x, qreal y, Qt::Alignment horizontal, const QString &text);
 

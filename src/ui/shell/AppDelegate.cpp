@@ -7,6 +7,7 @@
 #include "ui/common/WindowRegistry.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/SceneWindows.h"
+#include "ui/tour/Tour.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -127,7 +128,14 @@ MainWindow *AppDelegate::mainWindow() const
 
 void AppDelegate::openTour()
 {
-    present(m_tour, [] { return new TourWindow; });
+    WindowRegistry &windows = WindowRegistry::shared();
+    Tour::open(
+        [this, &windows] {
+            present(m_tour, [this, &windows] {
+                return new TourWindow(m_flags, [&windows] { Tour::showComparison(windows); });
+            });
+        },
+        windows);
 }
 
 void AppDelegate::openSettings()

@@ -71,7 +71,8 @@ public:
     MainWindow *openMainWindow();
     // The first main window still open, if any.
     MainWindow *mainWindow() const;
-    // Opens the tour window (made once) and brings it forward.
+    // Opens the tour window (made once) where the main window stands and
+    // brings it forward.
     void openTour();
     TourWindow *tourWindow() const { return m_tour.data(); }
     void openSettings();

@@ -11,11 +11,12 @@
 #include "ui/shell/AppMenus.h"
 #include "ui/shell/StartView.h"
 #include "ui/shell/SyncLoop.h"
-#include "ui/shell/placeholder/HelpSheetPlaceholder.h"
 #include "ui/shell/QuickJumpPalette.h"
 #include "ui/shell/QuickJumpTrigger.h"
 #include "ui/shell/CuratedSections.h"
 #include "ui/shell/SidebarView.h"
+#include "ui/tour/HelpSheet.h"
+#include "ui/tour/Tour.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -51,10 +52,14 @@ MainWindow::MainWindow(AppDelegate &app, QWidget *parent)
     m_splitter->setChildrenCollapsible(false);
     layout->addWidget(m_splitter);
 
-    m_sidebar = new SidebarView(m_store, m_app.defaults());
+    auto *sidebar = new SidebarView(m_store, m_app.defaults());
+    m_sidebar = sidebar;
     m_sidebar->setMinimumWidth(sidebarMinimumWidth);
     m_sidebar->setMaximumWidth(sidebarMaximumWidth);
     m_splitter->addWidget(m_sidebar);
+    auto *tourButton = new SidebarTourButton;
+    connect(tourButton, &SidebarTourButton::clicked, this, [this] { m_app.openTour(); });
+    sidebar->setTourButton(tourButton);
 
     m_detailHost = new QWidget;
     auto *detailLayout = new QVBoxLayout(m_detailHost);
@@ -195,7 +200,7 @@ void MainWindow::showHelpSheet()
 {
     const auto &topic = m_store.helpTopic();
     if (m_helpSheet) {
-        auto *current = m_helpSheet->findChild<HelpSheetPlaceholder *>();
+        auto *current = m_helpSheet->findChild<HelpSheet *>();
         if (topic && current && current->topic() == *topic)
             return;
         QDialog *old = m_helpSheet;
@@ -211,9 +216,16 @@ void MainWindow::showHelpSheet()
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setWindowTitle(QStringLiteral("Help"));
     auto *layout = new QVBoxLayout(sheet);
-    auto *content = new HelpSheetPlaceholder(*topic, sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto *content = new HelpSheet(*topic, sheet);
     layout->addWidget(content);
-    connect(content, &HelpSheetPlaceholder::doneRequested, sheet, &QDialog::accept);
+    connect(content, &HelpSheet::doneRequested, sheet, &QDialog::accept);
+    // The sheet closes (and lets go of its topic) before the tour opens.
+    connect(content, &HelpSheet::tourRequested, this, [this, sheet] {
+        sheet->accept();
+        m_app.openTour();
+    });
     connect(sheet, &QDialog::finished, this, [this, sheet] {
         if (m_helpSheet == sheet) {
             m_helpSheet = nullptr;

@@ -1,7 +1,7 @@
 #include "ui/shell/SceneWindows.h"
 
 #include "ui/common/WindowRegistry.h"
-#include "ui/shell/placeholder/TourPlaceholder.h"
+#include "ui/tour/TourView.h"
 
 #include <QVBoxLayout>
 
@@ -16,13 +16,14 @@ void fill(QWidget &window, QWidget *content)
 }
 } // namespace
 
-TourWindow::TourWindow(QWidget *parent) : QWidget(parent, Qt::Window)
+TourWindow::TourWindow(const FeatureFlags &flags, std::function<void()> showComparison, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_view(new TourView(flags, std::move(showComparison), this))
 {
     setObjectName(QStringLiteral("tour"));
     setWindowTitle(QStringLiteral("Kestrelview Tour"));
     setMinimumSize(minimumContentSize);
     resize(defaultSize);
-    fill(*this, new TourPlaceholder(this));
+    fill(*this, m_view);
     WindowRegistry::shared().add(this, WindowKind::tour);
 }
 

@@ -118,7 +118,11 @@ void ScreenshotMode::exitApplication(int exitCode, const QString &error)
 
 void ScreenshotMode::resize()
 {
-    QWidget *window = m_windows.firstVisible();
+    // The tour stands in the main window's tab group, whose frame it shares:
+    // when the tour is the window captured, it is the one resized.
+    QWidget *window = m_options.window == rawValue(WindowKind::tour) ? m_windows.firstVisible(WindowKind::tour) : nullptr;
+    if (!window)
+        window = m_windows.firstVisible();
     if (!window || !m_options.size)
         return;
     window->move(0, 0);

@@ -1,0 +1,295 @@
+#include "ui/chart/ComparisonChart.h"
+
+#include "ui/chart/LabelPager.h"
+
+#include <QEvent>
+#include <QFutureWatcher>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+
+namespace kv {
+
+namespace {
+
+// Up to this many points the chart's data are built at once: quicker than
+// a round trip through the thread pool, and no frame without lines.
+constexpr qsizetype syncPointLimit = 40000;
+
+qsizetype pointCount(const Comparison &comparison)
+{
+    qsizetype n = 0;
+    for (const ChartSeries &s : comparison.series)
+        n += s.points.size();
+    return n;
+}
+
+std::atomic_int g_runningJobs{0};
+
+// Counts a job while it runs.
+struct JobCount {
+    JobCount() { ++g_runningJobs; }
+    ~JobCount() { --g_runningJobs; }
+    JobCount(const JobCount &) = delete;
+    JobCount &operator=(const JobCount &) = delete;
+};
+
+} // namespace
+
+int ComparisonChart::runningJobs() { return g_runningJobs.load(); }
+
+ComparisonChart::ComparisonChart(Store &store, ChartFocus &focus, FeatureFlags &flags, QWidget *parent)
+    : QWidget(parent),
+      m_store(store),
+      m_focus(focus),
+      m_flags(flags),
+      m_pager(new LabelPager([this](int page) { setLabelPage(page); }, this))
+{
+    setAccessibleName(QStringLiteral("Returns chart"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_pager->hide();
+    connect(&m_store, &Store::comparisonChanged, this, &ComparisonChart::follow);
+    connect(&m_store, &Store::selectionChanged, this, &ComparisonChart::follow);
+    connect(&m_store, &Store::listsChanged, this, &ComparisonChart::follow);
+    connect(&m_store, &Store::viewPeriodsChanged, this, &ComparisonChart::follow);
+    connect(&m_store, &Store::logScaleChanged, this, &ComparisonChart::follow);
+    connect(&m_flags, &FeatureFlags::switchesChanged, this, &ComparisonChart::follow);
+    // The pins choose the priority labels and, zoomed, the domain.
+    connect(&m_focus, &ChartFocus::pinnedChanged, this, &ComparisonChart::evaluate);
+    follow();
+}
+
+ComparisonChart::~ComparisonChart()
+{
+    // No work outlives the chart: stop the line job and wait for both jobs.
+    cancelLines();
+    m_linesJob.waitForFinished();
+    m_dataJob.waitForFinished();
+}
+
+void ComparisonChart::follow()
+{
+    std::optional<ChartInputs> next;
+    if (const std::optional<Comparison> &comparison = m_store.comparison()) {
+        const auto list = m_store.selection() ? m_store.list(*m_store.selection()) : std::nullopt;
+        next = ChartInputs{*comparison,
+                           list ? list->tickers : QStringList{},
+                           list ? list->benchmark : QString(),
+                           comparison->interval == QLatin1String("15min"),
+                           m_store.logScale(),
+                           m_flags.isEnabled(Feature::highlightZoom)};
+    }
+    if (next == m_inputs)
+        return;
+    const bool newComparison = !next || !m_inputs || next->comparison.id != m_inputs->comparison.id;
+    m_inputs = std::move(next);
+    ++m_rebuilds;
+    if (newComparison) {
+        m_labelPage = 0;
+        loadData();
+    }
+    evaluate();
+}
+
+void ComparisonChart::loadData()
+{
+    m_data.reset();
+    if (!m_inputs)
+        return;
+    const Comparison &comparison = m_inputs->comparison;
+    if (pointCount(comparison) <= syncPointLimit) {
+        m_data = ChartData::build(comparison);
+        return;
+    }
+    auto *watcher = new QFutureWatcher<std::shared_ptr<const ChartData>>(this);
+    const QUuid id = comparison.id;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, id] {
+        watcher->deleteLater();
+        // A comparison that is no longer shown: drop it.
+        if (!m_inputs || m_inputs->comparison.id != id || watcher->future().isCanceled())
+            return;
+        m_data = watcher->result();
+        evaluate();
+    });
+    m_dataJob = QtConcurrent::run([comparison] {
+        const JobCount running;
+        return ChartData::build(comparison);
+    });
+    watcher->setFuture(m_dataJob);
+}
+
+void ComparisonChart::setLabelPage(int page)
+{
+    if (page == m_labelPage)
+        return;
+    m_labelPage = page;
+    evaluate();
+}
+
+void ComparisonChart::evaluate()
+{
+    ++m_evaluations;
+    if (m_inputs) {
+        const ChartOptions options{m_focus.pinned(), m_labelPage, false};
+        m_scene = ChartScene::build(*m_inputs, m_data, QSizeF(size()), options, ChartInk::from(palette()));
+    } else {
+        m_scene = ChartScene{};
+    }
+    m_pager->setVisible(m_scene.showsPager);
+    if (m_scene.showsPager) {
+        m_pager->setPages(m_scene.page, m_scene.pages);
+        m_pager->centerAt(m_scene.pagerCenter);
+        m_pager->raise();
+    }
+    m_baseValid = false;
+    requestLines();
+    update();
+    emit sceneChanged();
+}
+
+qreal ComparisonChart::pixelRatio() const { return devicePixelRatioF(); }
+
+ComparisonChart::LineKey ComparisonChart::lineKey() const
+{
+    return LineKey{m_scene.inputs.comparison.id,
+                   m_scene.inputs.tickers,
+                   m_scene.size,
+                   m_scene.plot(),
+                   m_scene.mapper.y,
+                   m_scene.inputs.logScale,
+                   pixelRatio(),
+                   ChartInk::from(palette())};
+}
+
+bool ComparisonChart::hasLines() const { return m_scene.data && m_linesKey && *m_linesKey == lineKey(); }
+
+void ComparisonChart::cancelLines()
+{
+    if (m_cancelLines)
+        m_cancelLines->store(true);
+    m_cancelLines.reset();
+    m_pendingKey.reset();
+}
+
+void ComparisonChart::requestLines()
+{
+    if (!m_scene.data || size().isEmpty()) {
+        cancelLines();
+        return;
+    }
+    const LineKey key = lineKey();
+    if ((m_linesKey && *m_linesKey == key) || (m_pendingKey && *m_pendingKey == key))
+        return;
+    cancelLines();
+    m_pendingKey = key;
+    m_cancelLines = std::make_shared<std::atomic_bool>(false);
+    const quint64 generation = ++m_generation;
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, key] {
+        watcher->deleteLater();
+        // Size, data or options changed since the job began: drop its image.
+        if (generation != m_generation || !m_pendingKey || !(*m_pendingKey == key))
+            return;
+        const QImage image = watcher->result();
+        m_pendingKey.reset();
+        m_cancelLines.reset();
+        if (image.isNull())
+            return;
+        m_lines = image;
+        m_linesKey = key;
+        m_baseValid = false;
+        update();
+        emit linesShown();
+    });
+    // The job owns copies of everything it reads, and no pointer to the chart.
+    m_linesJob = QtConcurrent::run([job = ChartPainter::lineJob(m_scene, key.ink, key.dpr), cancel = m_cancelLines] {
+        const JobCount running;
+        return ChartPainter::renderLines(job, cancel.get());
+    });
+    watcher->setFuture(m_linesJob);
+}
+
+void ComparisonChart::composeBase()
+{
+    const qreal dpr = pixelRatio();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (m_base.size() != pixels || m_base.devicePixelRatio() != dpr) {
+        m_base = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_base.setDevicePixelRatio(dpr);
+    }
+    m_base.fill(Qt::transparent);
+    m_baseValid = true;
+    if (pixels.isEmpty())
+        return;
+    const ChartInk ink = ChartInk::from(palette());
+    QPainter p(&m_base);
+    ChartPainter::paintAxes(p, m_scene, ink);
+    if (hasLines()) {
+        p.drawImage(QPointF(0, 0), m_lines);
+    } else if (m_linesKey && m_scene.data && m_linesKey->comparison == m_scene.inputs.comparison.id
+               && m_linesKey->domain == m_scene.mapper.y && m_linesKey->log == m_scene.inputs.logScale
+               && m_linesKey->tickers == m_scene.inputs.tickers && m_linesKey->ink == ink
+               && !m_linesKey->plot.isEmpty()) {
+        // Only the geometry changed: stretch the last lines onto the new plot
+        // until their redraw arrives.
+        const QRectF from = m_linesKey->plot, to = m_scene.plot();
+        p.save();
+        p.setClipRect(m_scene.clip.rect);
+        QTransform t;
+        t.translate(to.left(), to.top());
+        t.scale(to.width() / from.width(), to.height() / from.height());
+        t.translate(-from.left(), -from.top());
+        p.setTransform(t, true);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QPointF(0, 0), m_lines);
+        p.restore();
+    }
+    ChartPainter::paintEndLabels(p, m_scene, ink);
+}
+
+void ComparisonChart::paintEvent(QPaintEvent *event)
+{
+    if (!m_baseValid || m_base.size() != (QSizeF(size()) * pixelRatio()).toSize())
+        composeBase();
+    QPainter p(this);
+    const QRect r = event->rect();
+    const qreal dpr = m_base.devicePixelRatio();
+    p.drawImage(QRectF(r), m_base, QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
+}
+
+void ComparisonChart::resizeEvent(QResizeEvent *)
+{
+    for (const auto &[layer, kind] : m_layers)
+        if (layer)
+            layer->setGeometry(rect());
+    evaluate();
+}
+
+void ComparisonChart::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        evaluate();
+}
+
+void ComparisonChart::addLayer(QWidget *layer, Layer where)
+{
+    layer->setParent(this);
+    layer->setGeometry(rect());
+    layer->show();
+    m_layers.append({layer, where});
+    restack();
+}
+
+void ComparisonChart::restack()
+{
+    for (Layer kind : {Layer::highlight, Layer::hover})
+        for (const auto &[layer, k] : m_layers)
+            if (layer && k == kind)
+                layer->raise();
+    m_pager->raise();
+}
+
+} // namespace kv

@@ -1,0 +1,107 @@
+#include "ui/rankings/GridRow.h"
+
+#include "model/Format.h"
+#include "model/Palette.h"
+#include "ui/common/ContinuousRect.h"
+#include "ui/common/SymbolIcon.h"
+#include "ui/page/PageStyle.h"
+#include "ui/rankings/RankingRow.h"
+#include "ui/rankings/RankingsStyle.h"
+
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QPainter>
+
+#include <cmath>
+
+namespace kv {
+
+namespace {
+using Model = MultiPeriodGridModel;
+using rankingsstyle::textAt;
+} // namespace
+
+QColor GridRow::beatsColour(int count, int of, const QWidget *widget)
+{
+    if (2 * count > of)
+        return Palette::positive();
+    if (2 * count == of)
+        return style::primary(widget);
+    return Palette::negative();
+}
+
+QString GridRow::averageText(std::optional<double> average)
+{
+    // Numbers read the same everywhere in the application.
+    return average ? QLocale::c().toString(*average, 'f', 1) : QStringLiteral("NA");
+}
+
+void GridRow::paint(QPainter &p, const QRectF &rect, const QWidget *widget) const
+{
+    p.save();
+    p.translate(rect.topLeft());
+    const qreal w = rect.width(), h = rect.height(), mid = h / 2;
+    rankingsstyle::lineBackground(p, QRectF(0, 0, w, h), color, isPinned, isBenchmark, widget);
+
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(QRectF(Model::inset, mid - 4.5, 9, 9));
+    p.setBrush(Qt::NoBrush);
+
+    const QFont tickerFont = style::monospaced(13, QFont::Bold);
+    p.setFont(tickerFont);
+    p.setPen(style::primary(widget));
+    textAt(p, Model::inset + 17, mid, Qt::AlignLeft, line.ticker);
+    if (isBenchmark) {
+        const qreal measured = IdentityLayout::measure(line.ticker, tickerFont);
+        Symbol::paint(p, u"flag.checkered", QRectF(Model::inset + 17 + measured + 5, mid - 5, 10, 10),
+                      style::secondary(widget));
+    }
+
+    p.setFont(style::monoDigits(13, QFont::DemiBold));
+    p.setPen(line.averageRank ? style::primary(widget) : style::secondary(widget));
+    textAt(p, Model::inset + Model::tickerWidth + Model::averageWidth / 2, mid, Qt::AlignHCenter,
+           averageText(line.averageRank));
+
+    const qreal beatsX = Model::inset + Model::tickerWidth + Model::averageWidth + Model::beatsWidth / 2;
+    if (!line.beats || !line.beatsOf) {
+        p.setPen(style::tertiary(widget));
+        textAt(p, beatsX, mid, Qt::AlignHCenter, QStringLiteral("—"));
+    } else {
+        p.setPen(beatsColour(*line.beats, *line.beatsOf, widget));
+        textAt(p, beatsX, mid, Qt::AlignHCenter, QStringLiteral("%1/%2").arg(*line.beats).arg(*line.beatsOf));
+    }
+
+    const qreal pill = pillOpacity(rankingsstyle::isDark(widget));
+    // One size for the usual texts of a narrow column, smaller only for longer ones.
+    const QFont cellFont = rankingsstyle::fitted(style::monoDigits(cellTextSize(layout.periodWidth), QFont::Medium),
+                                                 QStringLiteral("+99.9%"), layout.periodWidth - 4);
+    qreal x = Model::periodsLeft;
+    for (Timeframe period : layout.periods) {
+        const qreal cx = x + layout.periodWidth / 2;
+        const QString raw = rawValue(period);
+        const auto r = line.returns.constFind(raw);
+        if (r == line.returns.cend()) {
+            p.setFont(style::font(12, QFont::Medium));
+            p.setPen(style::tertiary(widget));
+            textAt(p, cx, mid, Qt::AlignHCenter, QStringLiteral("NA"));
+        } else {
+            const auto rank = line.ranks.constFind(raw);
+            const auto total = line.totals.constFind(raw);
+            if (rank != line.ranks.cend() && total != line.totals.cend())
+                p.fillPath(continuousRoundedRect(QRectF(x + 2, 2, layout.periodWidth - 4, h - 4), 6),
+                           style::withAlpha(Palette::rank(*rank, *total), pill));
+            const QString text = Format::percent(*r, true);
+            p.setFont(rankingsstyle::fitted(cellFont, text, layout.periodWidth - 4));
+            p.setPen(rankingsstyle::signColour(*r, widget));
+            textAt(p, cx, mid, Qt::AlignHCenter, text);
+        }
+        x += layout.periodWidth;
+    }
+
+    if (!isLast)
+        rankingsstyle::lineRule(p, QRectF(0, 0, w, h), isBenchmark, widget);
+    p.restore();
+}
+
+} // namespace kv

@@ -1,0 +1,321 @@
+// Chart export: the card's texts and picture, the file name, the clipboard,
+// the save dialog, atomic writes, the menu's confirmation, the
+// application's copy command and the automation export.
+#include "page/PageHarness.h"
+#include "model/ChartFocus.h"
+#include "ui/chart/ChartExportCard.h"
+#include "ui/chart/ChartExportMenu.h"
+#include "ui/chart/ChartExporter.h"
+#include "ui/common/AppNotifier.h"
+#include "ui/common/Appearance.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kv;
+using namespace kv::test;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(kv::ComparisonList)
+
+namespace {
+
+ComparisonList list(const QString &name = u"Tech"_s)
+{
+    ComparisonList l;
+    l.name = name;
+    l.tickers = {u"AAPL"_s, u"MSFT"_s};
+    l.benchmark = u"SPY"_s;
+    return l;
+}
+
+std::unique_ptr<FeatureFlags> flags(PageHarness &page)
+{
+    return std::make_unique<FeatureFlags>(
+        std::vector<FeatureFlags::Row>{{.key = u"chartExport"_s, .access = FeatureAccess::free}}, false,
+        *page.h.defaults, FeatureFlags::Environment{});
+}
+
+QImage solid(QColor colour = Qt::red)
+{
+    QImage image(40, 20, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+} // namespace
+
+class TestChartExport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fileName()
+    {
+        QCOMPARE(ChartExporter::fileName(u"Tech: Big/Small"_s, QDate(2025, 1, 31)),
+                 u"Kestrelview – Tech- Big-Small – 2025-01-31.png"_s);
+        QCOMPARE(ChartExporter::fileName(u"a\\b*"_s, QDate(2025, 1, 1)), u"Kestrelview – a\\b* – 2025-01-01.png"_s);
+    }
+
+    void cardTexts_data()
+    {
+        QTest::addColumn<ComparisonList>("list");
+        QTest::addColumn<bool>("log");
+        QTest::addColumn<QString>("period");
+        QTest::addColumn<bool>("scenario");
+        QTest::addColumn<QString>("benchmark");
+        ComparisonList preset = list();
+        preset.preset = Timeframe::oneYear;
+        QTest::newRow("preset") << preset << false << u"1Y"_s << false << u"· vs SPY"_s;
+        ComparisonList custom = list();
+        custom.rangeStart = u"2024-01-02"_s;
+        custom.rangeEnd = u"2024-03-01"_s;
+        QTest::newRow("custom range, log") << custom << true << u"Custom range"_s << false
+                                           << u"· vs SPY · Log scale"_s;
+        ComparisonList scenario = list();
+        scenario.scenario = Scenario::groups().first().scenarios.first().id;
+        const QString label = ListPeriod{scenario.preset, scenario.scenario, {}, {}}.label();
+        QTest::newRow("scenario") << scenario << false << label << true << u"· vs SPY"_s;
+    }
+    void cardTexts()
+    {
+        QFETCH(ComparisonList, list);
+        QFETCH(bool, log);
+        QFETCH(QString, period);
+        QFETCH(bool, scenario);
+        QFETCH(QString, benchmark);
+        Comparison c;
+        c.start = u"2024-01-02"_s;
+        c.end = u"2024-12-31T21:00:00Z"_s;
+        c.rows = {RankRow{.ticker = u"AAPL"_s, .name = {}}, RankRow{.ticker = u"MSFT"_s, .name = {}}};
+        c.benchmarkRow = RankRow{.ticker = u"SPY"_s, .name = {}};
+        const auto t = ChartExportCard::texts(list, c, log, QDateTime(QDate(2025, 1, 31), QTime(12, 0)));
+        QCOMPARE(t.title, list.name);
+        QCOMPARE(t.period, period);
+        QVERIFY(!period.contains(u'(')); // a scenario's label without its dates
+        QCOMPARE(t.scenario, scenario);
+        QCOMPARE(t.dates, u"Jan 2, 2024 → Dec 31, 2024"_s);
+        QCOMPARE(t.benchmark, benchmark);
+        QCOMPARE(t.count, u"3 tickers · Total return over the period"_s); // the separate benchmark counts
+        QCOMPARE(t.site, u"kestrelview.com · Jan 31, 2025"_s);
+    }
+
+    void exportDate()
+    {
+        Comparison c;
+        QCOMPARE(ChartExportCard::exportDate(c), std::nullopt);
+        c.series = {ChartSeries{u"A"_s, {{100, 0}, {300, 0.1}}, false}, ChartSeries{u"B"_s, {{100, 0}, {200, 0.2}}, false},
+                    ChartSeries{u"C"_s, {}, false}};
+        QCOMPARE(ChartExportCard::exportDate(c), std::optional<qint64>(300));
+    }
+
+    // MARK: files and clipboard
+
+    void writesAtomically()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"chart.png"_s);
+        QCOMPARE(ChartExporter::write(path, "new"), std::nullopt);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("new"));
+        file.close();
+        // A write that cannot happen says why and leaves what was there.
+        QFile proc(u"/proc/version"_s);
+        QVERIFY(proc.open(QIODevice::ReadOnly));
+        const QByteArray before = proc.readAll();
+        proc.close();
+        const auto error = ChartExporter::write(u"/proc/version"_s, "overwritten");
+        QVERIFY(error.has_value());
+        QVERIFY(!error->isEmpty());
+        QVERIFY(proc.open(QIODevice::ReadOnly));
+        QCOMPARE(proc.readAll(), before);
+        QVERIFY(ChartExporter::write(dir.filePath(u"missing/folder/chart.png"_s), "x").has_value());
+    }
+
+    void copiesImageAndPng()
+    {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        ChartExporter::copy(solid());
+        const QMimeData *data = clipboard->mimeData();
+        QVERIFY(data->hasImage());
+        QVERIFY(data->hasFormat(u"image/png"_s));
+        QImage back;
+        QVERIFY(back.loadFromData(data->data(u"image/png"_s), "PNG"));
+        QCOMPARE(back.size(), QSize(40, 20));
+        QCOMPARE(back.pixelColor(3, 3), QColor(Qt::red));
+    }
+
+    void saveDialog()
+    {
+        QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+        QTemporaryDir dir;
+        auto page = std::make_unique<QWidget>();
+        page->show();
+        ChartExporter::save(page.get(), solid(Qt::blue), u"Tech: Big/Small"_s);
+        auto *dialog = page->findChild<QFileDialog *>(u"chartExportSaveDialog"_s);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(QDir(dialog->directory()).canonicalPath(),
+                 QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)).canonicalPath());
+        QVERIFY(dialog->nameFilters().join(u' ').contains(u"*.png"_s));
+        QCOMPARE(QFileInfo(dialog->selectedFiles().value(0)).fileName(),
+                 ChartExporter::fileName(u"Tech: Big/Small"_s));
+        // Cancel writes nothing.
+        dialog->reject();
+        QTRY_VERIFY(!page->findChild<QFileDialog *>(u"chartExportSaveDialog"_s));
+        QVERIFY(QDir(dir.path()).isEmpty(QDir::Files | QDir::NoDotAndDotDot));
+
+        // Accept writes the PNG.
+        ChartExporter::save(page.get(), solid(Qt::blue), u"Tech"_s);
+        dialog = page->findChild<QFileDialog *>(u"chartExportSaveDialog"_s);
+        const QString path = dir.filePath(u"saved.png"_s);
+        emit dialog->fileSelected(path);
+        QImage saved(path);
+        QCOMPARE(saved.pixelColor(1, 1), QColor(Qt::blue));
+        dialog->reject();
+
+        // A failed write says so in one line.
+        ChartExporter::save(page.get(), solid(), u"Tech"_s);
+        dialog = page->findChild<QFileDialog *>(u"chartExportSaveDialog"_s);
+        emit dialog->fileSelected(dir.filePath(u"no/such/folder/x.png"_s));
+        auto *failure = page->findChild<QMessageBox *>(u"chartExportSaveFailure"_s);
+        QVERIFY(failure);
+        QVERIFY(failure->text().startsWith(u"Couldn't save the chart image: "_s));
+        QVERIFY(!failure->text().contains(u'\n'));
+
+        // The page goes away while a dialog is open: nothing crashes.
+        ChartExporter::save(page.get(), solid(), u"Tech"_s);
+        page.reset();
+        QTest::qWait(20);
+    }
+
+    // MARK: the card
+
+    void cardIsLightAndWide()
+    {
+        PageHarness page({u"AAPL"_s, u"MSFT"_s});
+        page.loaded();
+        ChartFocus focus;
+        const auto flags = ::flags(page);
+        qApp->setPalette(Appearance::darkPalette());
+        const QImage image = ChartExporter::image(page.current(), *page.store().comparison(), false, focus,
+                                                  page.store(), *flags);
+        qApp->setPalette(QPalette());
+        QCOMPARE(image.width(), 2400);
+        QVERIFY(image.height() > 1200);
+        QCOMPARE(image.pixelColor(4, 4), QColor(Qt::white));
+        image.save(QDir::temp().filePath(u"kv-page-png/export-card.png"_s));
+    }
+
+    // MARK: the menu
+
+    void menuCopiesAndFlashes()
+    {
+        PageHarness page({u"AAPL"_s});
+        page.loaded();
+        ChartFocus focus;
+        const auto f = flags(page);
+        ChartExportMenu menu(page.store(), focus, *f);
+        int renders = 0;
+        QString rendered;
+        menu.setRenderer([&](const ComparisonList &l, const Comparison &, bool) {
+            ++renders;
+            rendered = l.name;
+            return solid();
+        });
+        QVERIFY(menu.toolTip().contains(u"copies it"_s));
+        QCOMPARE(menu.exportMenu()->actions().first()->text(), u"Copy Chart Image"_s);
+        QCOMPARE(menu.copyAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+        QCOMPARE(menu.saveAction()->text(), u"Save as PNG…"_s);
+        QCOMPARE(menu.shareMenu()->title(), u"Share…"_s);
+        QCOMPARE(renders, 0); // nothing renders before it is asked
+
+        // The application's command does nothing while the menu is not on screen.
+        AppNotifier::shared().postCopyChartImage();
+        QCOMPARE(renders, 0);
+        menu.show();
+        QGuiApplication::clipboard()->clear();
+        AppNotifier::shared().postCopyChartImage();
+        QCOMPARE(renders, 1);
+        QCOMPARE(rendered, u"Tech"_s);
+        QVERIFY(QGuiApplication::clipboard()->mimeData()->hasFormat(u"image/png"_s));
+        QVERIFY(menu.copied());
+        QCOMPARE(menu.toolTip(), u"Copied to clipboard"_s);
+        // A second copy 1 s later: the checkmark still ends 1.5 s after the first.
+        QTest::qWait(1000);
+        menu.copyAction()->trigger();
+        QCOMPARE(renders, 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!menu.copied(), 800);
+        QVERIFY(menu.toolTip().contains(u"copies it"_s));
+
+        // The share menu is filled when it opens; its items render then.
+        emit menu.shareMenu()->aboutToShow();
+        QStringList items;
+        for (QAction *a : menu.shareMenu()->actions())
+            items << a->text();
+        QCOMPARE(items, (QStringList{u"Copy Image"_s, u"Save Image…"_s, u"Open in Image Viewer"_s}));
+        QCOMPARE(renders, 2);
+        menu.shareMenu()->actions().first()->trigger();
+        QCOMPARE(renders, 3);
+    }
+
+    void menuWithoutImage()
+    {
+        PageHarness page({u"AAPL"_s});
+        page.loaded();
+        ChartFocus focus;
+        const auto f = flags(page);
+        ChartExportMenu menu(page.store(), focus, *f);
+        menu.setRenderer([](const ComparisonList &, const Comparison &, bool) { return QImage(); });
+        menu.show();
+        menu.copyChart();
+        QVERIFY(!menu.copied());
+    }
+
+    void automationExport()
+    {
+        PageHarness page({u"AAPL"_s});
+        page.loaded();
+        ChartFocus focus;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"card.png"_s);
+        {
+            const auto f = flags(page);
+        ChartExportMenu menu(page.store(), focus, *f);
+            menu.setRenderer([](const ComparisonList &, const Comparison &, bool) { return solid(Qt::green); });
+            menu.setAutomationPath(path);
+            menu.show();
+            QTest::qWait(1500);
+            QVERIFY(!QFile::exists(path));
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 1500);
+            QCOMPARE(QImage(path).pixelColor(1, 1), QColor(Qt::green));
+            QFile::remove(path);
+            // Hidden before its 2 s: written at once.
+            menu.hide();
+            menu.show();
+            menu.hide();
+            QVERIFY(QFile::exists(path));
+            QFile::remove(path);
+        }
+        // Never shown (the feature is off): nothing.
+        {
+            const auto f = flags(page);
+        ChartExportMenu menu(page.store(), focus, *f);
+            menu.setRenderer([](const ComparisonList &, const Comparison &, bool) { return solid(); });
+            menu.setAutomationPath(path);
+            QTest::qWait(2200);
+            QVERIFY(!QFile::exists(path));
+        }
+    }
+};
+
+QTEST_MAIN(TestChartExport)
+#include "tst_chartexport.moc"

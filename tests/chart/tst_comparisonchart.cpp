@@ -1,0 +1,354 @@
+// The returns chart: its drawing read back from pixels, and the view on the
+// page's store with its line image, pager and redraw rules.
+#include "ChartFixtures.h"
+#include "page/PageHarness.h"
+#include "store/FeatureFlags.h"
+#include "model/Format.h"
+#include "model/Palette.h"
+#include "ui/chart/ChartPainter.h"
+#include "ui/chart/EndLabels.h"
+#include "ui/chart/ComparisonChart.h"
+#include "ui/chart/LabelPager.h"
+#include "ui/common/Appearance.h"
+
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+
+using namespace kv;
+using namespace kv::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const ChartInk lightInk{Qt::black, QColor(0, 0, 0, 140), Qt::white};
+
+QImage render(const ChartInputs &inputs, QSize size, const ChartOptions &options = {}, ChartScene *scene = nullptr)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    const ChartScene drawn = ChartPainter::paint(p, inputs, options, QSizeF(size), lightInk);
+    if (scene)
+        *scene = drawn;
+    return image;
+}
+
+// The row in column x where `score` is highest, searched in rows [from, to).
+template <class Score>
+int bestRow(const QImage &image, int x, int from, int to, Score score)
+{
+    int best = -1;
+    double bestScore = 0;
+    for (int y = std::max(0, from); y < std::min(image.height(), to); ++y) {
+        const double s = score(image.pixelColor(x, y));
+        if (s > bestScore)
+            best = y, bestScore = s;
+    }
+    return best;
+}
+
+double blueness(const QColor &c) { return c.blue() - (c.red() + c.green()) / 2.0; }
+double darkness(const QColor &c) { return 255 - (c.red() + c.green() + c.blue()) / 3.0; }
+
+FeatureFlags::Row row(const QString &key) { return {key, FeatureAccess::free}; }
+
+QStringList tickersOf(const QList<EndLabel> &labels)
+{
+    QStringList out;
+    for (const EndLabel &l : labels)
+        out.append(l.ticker());
+    return out;
+}
+
+} // namespace
+
+class TestComparisonChart : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A series value and the grid line of the same value share a pixel row.
+    void seriesAndGridShareRows_data()
+    {
+        QTest::addColumn<bool>("log");
+        QTest::addColumn<double>("value"); // a return that is a mark in that scale
+        QTest::newRow("linear 40%") << false << 0.4;
+        QTest::newRow("log 100% (mark 2)") << true << 1.0;
+        QTest::newRow("log −50% (mark 0.5)") << true << -0.5;
+    }
+    void seriesAndGridShareRows()
+    {
+        QFETCH(bool, log);
+        QFETCH(double, value);
+        // "A" (the first colour, blue) holds the value over the second half
+        // only; "B" stays near the start, so in the first half the grid line
+        // of that value stands alone.
+        QList<double> a, b;
+        for (int i = 0; i < 40; ++i) {
+            a.append(value);
+            b.append(i % 2 ? 0.01 : -0.01);
+        }
+        Comparison c;
+        c.interval = u"1D"_s;
+        ChartSeries late = series(u"A"_s, a);
+        late.points = late.points.mid(20);
+        c.series = {late, series(u"B"_s, b)};
+        ChartInputs inputs{c, {u"A"_s, u"B"_s}, u"SPY"_s, false, log, false};
+        ChartScene scene;
+        const QImage image = render(inputs, QSize(700, 360), {}, &scene);
+        const double mark = log ? value + 1 : value;
+        QVERIFY2(scene.yMarks.contains(mark), qPrintable(QString::number(mark)));
+        const int lineX = int(scene.plot().right()) - 30;
+        const int gridX = int(scene.plot().left()) + 20;
+        const double expected = scene.mapper.yOf(value);
+        const int lineRow = bestRow(image, lineX, int(expected) - 6, int(expected) + 7, blueness);
+        const int gridRow = bestRow(image, gridX, lineRow - 4, lineRow + 5, darkness);
+        QVERIFY(lineRow >= 0);
+        QCOMPARE(gridRow, lineRow);
+        // And the label of that mark reads the return.
+        QVERIFY(ChartAxes::yMarkLabel(mark, log) == Format::percent(value, false));
+    }
+
+    void lineWidthsOrderAndColours_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<double>("width");
+        QTest::newRow("30") << 30 << 1.8;
+        QTest::newRow("31") << 31 << 1.1;
+        QTest::newRow("100") << 100 << 1.1;
+        QTest::newRow("101") << 101 << 0.9;
+    }
+    void lineWidthsOrderAndColours()
+    {
+        QFETCH(int, count);
+        QFETCH(double, width);
+        Comparison c;
+        QStringList tickers;
+        // The benchmark first in the comparison, the rest after it.
+        c.series.append(series(u"SPY"_s, {0, 0.1}, true));
+        for (int i = 1; i < count; ++i) {
+            tickers.append(u"T%1"_s.arg(i));
+            c.series.append(series(tickers.last(), {0, 0.01 * i}));
+        }
+        const ChartInputs inputs{c, tickers, u"SPY"_s, false, false, false};
+        const ChartScene scene = ChartScene::build(inputs, ChartData::build(c), QSizeF(800, 400), {}, lightInk);
+        QCOMPARE(scene.lineWidth, width);
+        const ChartPainter::LineJob job = ChartPainter::lineJob(scene, lightInk, 1);
+        QCOMPARE(job.width, width);
+        QCOMPARE(job.series.last().ticker, u"SPY"_s);
+        QVERIFY(job.dashed.last());
+        QVERIFY(!job.dashed.first());
+        QCOMPARE(job.colors.first(), Palette::seriesColor(0));
+        if (count > 29) // the 29th ticker repeats the first one's colour
+            QCOMPARE(job.colors.at(28), job.colors.first());
+    }
+
+    // Dashes are 5 on and 4 off in points at every width.
+    void benchmarkDash_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::newRow("0.9") << 0.9;
+        QTest::newRow("1.1") << 1.1;
+        QTest::newRow("1.8") << 1.8;
+    }
+    void benchmarkDash()
+    {
+        QFETCH(double, width);
+        QImage image(400, 20, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            QPen pen = ChartPainter::linePen(Qt::black, width, true);
+            pen.setCapStyle(Qt::FlatCap); // measure the pattern itself, not the caps
+            p.setPen(pen);
+            p.drawLine(QPointF(0, 10.5), QPointF(400, 10.5));
+        }
+        // Starts of dashes along the row, where the ink rises.
+        QList<int> starts;
+        bool inked = false;
+        for (int x = 0; x < image.width(); ++x) {
+            const bool now = darkness(image.pixelColor(x, 10)) > 100;
+            if (now && !inked)
+                starts.append(x);
+            inked = now;
+        }
+        QVERIFY(starts.size() > 10);
+        const double period = double(starts.last() - starts.first()) / double(starts.size() - 1);
+        QVERIFY2(std::abs(period - 9) < 0.2, qPrintable(QString::number(period)));
+        // Qt counts dashes in pen widths, but never in less than one.
+        const double unit = std::max(width, 1.0);
+        QCOMPARE(ChartPainter::linePen(Qt::black, width, true).dashPattern(), (QList<qreal>{5 / unit, 4 / unit}));
+        QCOMPARE(ChartPainter::linePen(Qt::black, width, false).style(), Qt::SolidLine);
+    }
+
+    void followsTheStore()
+    {
+        PageHarness page({u"AAPL"_s, u"MSFT"_s, u"NVDA"_s, u"AMZN"_s});
+        page.loaded();
+        Defaults defaults(page.h.defaultsDir.filePath(u"flags.ini"_s));
+        FeatureFlags flags({row(u"highlightZoom"_s)}, false, defaults, {});
+        ChartFocus focus;
+        ComparisonChart chart(page.store(), focus, flags);
+        chart.resize(900, 420);
+        chart.show();
+        QTRY_VERIFY(chart.hasLines());
+        QCOMPARE(chart.rebuilds(), 1);
+        QVERIFY(chart.inputs()->zoomsToPinned);
+        QCOMPARE(tickersOf(chart.scene().labels).size(), 5);
+        QVERIFY(chart.pager()->isHidden());
+        PageHarness::snapshot(chart, u"chart-4-light"_s);
+
+        // Nothing in the redraw test changed: no rebuild.
+        emit page.store().listsChanged();
+        QCOMPARE(chart.rebuilds(), 1);
+
+        // A pin re-evaluates without a rebuild and zooms (the flag is on).
+        const ValueDomain all = chart.scene().mapper.y;
+        const int evaluations = chart.evaluations();
+        focus.setPinned({u"MSFT"_s});
+        QCOMPARE(chart.rebuilds(), 1);
+        QVERIFY(chart.evaluations() > evaluations);
+        QVERIFY(chart.scene().spread);
+        QVERIFY(!(chart.scene().mapper.y == all));
+        // The priority labels (benchmark and pin) come first.
+        QStringList first = tickersOf(chart.scene().labels.mid(0, 2));
+        first.sort();
+        QCOMPARE(first, (QStringList{u"MSFT"_s, u"SPY"_s}));
+        // Pins without points do not zoom.
+        focus.setPinned({u"ZZZZ"_s});
+        QVERIFY(!chart.scene().spread);
+        QCOMPARE(chart.scene().mapper.y, all);
+        focus.setPinned({});
+
+        // The scale is an input: rebuild, growth-factor marks.
+        page.store().setLogScale(true);
+        QCOMPARE(chart.rebuilds(), 2);
+        QVERIFY(chart.scene().inputs.logScale);
+        QCOMPARE(chart.scene().yMarks, ChartAxes::logTicks(chart.scene().mapper.y));
+        QTRY_VERIFY(chart.hasLines());
+        PageHarness::snapshot(chart, u"chart-4-log"_s);
+
+        // Dark appearance: the lines are redrawn with the new benchmark colour.
+        chart.setPalette(Appearance::darkPalette());
+        QVERIFY(!chart.hasLines());
+        QTRY_VERIFY(chart.hasLines());
+        const QImage dark = PageHarness::snapshot(chart, u"chart-4-dark"_s);
+        QVERIFY(dark.pixelColor(int(chart.scene().plot().left()) + 5, 2).lightness() < 128
+                || dark.pixelColor(int(chart.scene().plot().left()) + 5, 2).alpha() == 0);
+    }
+
+    void pagerTurnsLabelPages()
+    {
+        QStringList tickers{u"AAPL"_s, u"MSFT"_s, u"NVDA"_s, u"AMZN"_s, u"GOOGL"_s, u"META"_s,
+                            u"TSLA"_s, u"KO"_s,   u"JPM"_s,  u"XOM"_s,  u"PEP"_s,   u"WMT"_s};
+        PageHarness page(tickers);
+        page.loaded();
+        Defaults defaults(page.h.defaultsDir.filePath(u"flags.ini"_s));
+        FeatureFlags flags({}, false, defaults, {});
+        ChartFocus focus;
+        focus.setPinned({u"AAPL"_s, u"MSFT"_s});
+        ComparisonChart chart(page.store(), focus, flags);
+        chart.resize(700, 100);
+        chart.show();
+        // Grow until the plot holds 7 rows: benchmark + 2 pins + 10 others = 3 a page, 4 pages.
+        int h = 100;
+        while (EndLabels::capacity(chart.scene().plot().height()) < 7)
+            chart.resize(700, ++h);
+        QCOMPARE(EndLabels::capacity(chart.scene().plot().height()), 7);
+        LabelPager *pager = chart.pager();
+        QVERIFY(pager->isVisible());
+        QCOMPARE(pager->text(), u"1/4"_s);
+        QVERIFY(!pager->previousButton()->isEnabled());
+        QVERIFY(pager->nextButton()->isEnabled());
+        QCOMPARE(chart.scene().labels.size(), 6);
+        const QRectF column(chart.scene().plot().right(), chart.scene().plot().bottom() - 14, 96, 14);
+        QVERIFY(column.contains(QRectF(pager->geometry()).center()));
+        PageHarness::snapshot(chart, u"chart-pager"_s);
+
+        QTest::mouseClick(pager->nextButton(), Qt::LeftButton);
+        QCOMPARE(chart.labelPage(), 1);
+        QCOMPARE(pager->text(), u"2/4"_s);
+        // Keyboard: the buttons take focus and Space presses them.
+        pager->nextButton()->setFocus();
+        QTest::keyClick(pager->nextButton(), Qt::Key_Space);
+        QCOMPARE(pager->text(), u"3/4"_s);
+
+        chart.setLabelPage(9);
+        QCOMPARE(chart.labelPage(), 9); // never clamped in place
+        QCOMPARE(pager->text(), u"4/4"_s);
+        QVERIFY(!pager->nextButton()->isEnabled());
+        QTest::mouseClick(pager->previousButton(), Qt::LeftButton);
+        QCOMPARE(chart.labelPage(), 2); // steps from the page shown
+
+        // An export shows the first page and no pager.
+        ChartOptions options{focus.pinned(), chart.labelPage(), false};
+        QImage card(chart.size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&card);
+        const ChartScene exported = ChartPainter::paint(painter, *chart.inputs(), {focus.pinned(), 0, false},
+                                                        QSizeF(chart.size()), lightInk);
+        QVERIFY(!exported.showsPager);
+        QCOMPARE(exported.pages, 4);
+        QCOMPARE(exported.page, 0);
+
+        // A new comparison starts on the first page.
+        page.store().refresh(true);
+        page.h.settle();
+        QTRY_COMPARE(chart.labelPage(), 0);
+        QCOMPARE(pager->text(), u"1/4"_s);
+    }
+
+    void intradayAxis()
+    {
+        PageHarness page({u"AAPL"_s, u"MSFT"_s});
+        page.store().setTimeframe(Timeframe::twoDay);
+        page.h.settle();
+        QTRY_VERIFY(page.store().comparison() && page.store().comparison()->interval == u"15min"_s);
+        Defaults defaults(page.h.defaultsDir.filePath(u"flags.ini"_s));
+        FeatureFlags flags({}, false, defaults, {});
+        ChartFocus focus;
+        ComparisonChart chart(page.store(), focus, flags);
+        chart.resize(800, 360);
+        chart.show();
+        QTRY_VERIFY(chart.hasLines());
+        QVERIFY(chart.inputs()->intraday);
+        QVERIFY(chart.scene().data->axis->intraday());
+        QVERIFY(!chart.scene().data->axis->breakPositions().empty()); // the night between the days
+        QVERIFY(!chart.scene().xTicks.isEmpty());
+        PageHarness::snapshot(chart, u"chart-2d"_s);
+    }
+
+    // A line image that arrives after the geometry changed is dropped, and
+    // a chart that goes away leaves no work behind.
+    void lateImagesAreDropped()
+    {
+        PageHarness page({u"AAPL"_s, u"MSFT"_s, u"NVDA"_s});
+        page.loaded();
+        Defaults defaults(page.h.defaultsDir.filePath(u"flags.ini"_s));
+        FeatureFlags flags({}, false, defaults, {});
+        ChartFocus focus;
+        // Built at its default size, the chart starts an image for it at once.
+        auto *chart = new ComparisonChart(page.store(), focus, flags);
+        QSignalSpy shown(chart, &ComparisonChart::linesShown);
+        const QSize first = chart->size();
+        QVERIFY(!first.isEmpty());
+        // Before that image can arrive, the size changes twice.
+        chart->resize(640, 300);
+        chart->show();
+        chart->resize(600, 280);
+        QTRY_VERIFY(chart->hasLines());
+        QTest::qWait(200);
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(chart->scene().size, QSizeF(600, 280));
+
+        // Going away mid-drawing: the destructor stops the job and waits for it.
+        page.h.settle();
+        chart->resize(700, 320);
+        delete chart;
+        QCOMPARE(ComparisonChart::runningJobs(), 0);
+    }
+};
+
+QTEST_MAIN(TestComparisonChart)
+#include "tst_comparisonchart.moc"
