@@ -3,6 +3,7 @@
 #include "store/StoreHarness.h"
 #include "support/UrlRecorder.h"
 #include "ui/chart/LegendView.h"
+#include "ui/common/Appearance.h"
 #include "ui/common/ElidedLabel.h"
 #include "ui/common/TipAnchor.h"
 #include "ui/chart/ComparisonChart.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -697,6 +699,63 @@ private slots:
                                     .arg(at.right())
                                     .arg(host->width())));
         }
+    }
+
+    // A light/dark switch while the page is shown gives the page a fresh
+    // one would have in that palette.
+    void followsTheThemeAtRunTime()
+    {
+        start({StoreHarness::makeList("Themes", {"AAPL", "MSFT", "NVDA"}, 1)});
+        ComparisonView &page = show();
+        QTRY_COMPARE(page.state(), PageState::loaded);
+        QTRY_VERIFY(page.findChild<RelatedTickersBar *>()->isVisible());
+        const QPalette light = QApplication::palette();
+        const auto picture = [](ComparisonView &view) {
+            if (QWidget *focused = QApplication::focusWidget())
+                focused->clearFocus();
+            QTest::qWait(400);  // fades and eases end
+            return view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const auto fresh = [this, &picture]() -> QImage {
+            ComparisonView other(*h->store, ComparisonView::Services{.defaults = h->defaults.get(),
+                                                                     .tips = h->tips.get(),
+                                                                     .flags = flags.get(),
+                                                                     .automation = {}});
+            other.resize(view->size());
+            other.show();
+            if (!QTest::qWaitForWindowExposed(&other))
+                return {};
+            QTest::qWait(500);  // the related bar answers from its cache
+            return picture(other);
+        };
+        const auto differing = [](const QImage &a, const QImage &b) {
+            if (a.size() != b.size())
+                return 1.0;
+            qsizetype count = 0;
+            for (int y = 0; y < a.height(); ++y) {
+                const auto *pa = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+                const auto *pb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+                for (int x = 0; x < a.width(); ++x)
+                    if (std::abs(qRed(pa[x]) - qRed(pb[x])) + std::abs(qGreen(pa[x]) - qGreen(pb[x]))
+                            + std::abs(qBlue(pa[x]) - qBlue(pb[x])) > 60)
+                        ++count;
+            }
+            return double(count) / (a.width() * a.height());
+        };
+
+        QApplication::setPalette(Appearance::darkPalette());
+        const QImage switched = picture(page);
+        const QImage built = fresh();
+        switched.save(QDir::temp().filePath("kv-theme-switched-dark.png"));
+        built.save(QDir::temp().filePath("kv-theme-fresh-dark.png"));
+        const double dark = differing(switched, built);
+
+        QApplication::setPalette(light);
+        const QImage back = picture(page);
+        const QImage builtLight = fresh();
+        const double lightAgain = differing(back, builtLight);
+        QVERIFY2(dark < 0.002, qPrintable(QString::number(dark)));
+        QVERIFY2(lightAgain < 0.002, qPrintable(QString::number(lightAgain)));
     }
 
     void jumpsAndTabs()

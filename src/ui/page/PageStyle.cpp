@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QEvent>
 #include <QPainterPath>
 #include <QWidget>
 
@@ -63,6 +64,44 @@ void setTextColour(QLabel *label, const QColor &colour)
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, colour);
     label->setPalette(p);
+}
+
+namespace {
+
+// Re-applies a label's derived text colour when its palette changes.
+class TextColourFollower : public QObject {
+public:
+    TextColourFollower(QLabel *label, ColourOf colour) : QObject(label), m_colour(colour)
+    {
+        label->installEventFilter(this);
+        apply(label);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange
+            || event->type() == QEvent::ParentChange)
+            apply(static_cast<QLabel *>(watched));
+        return false;
+    }
+
+private:
+    void apply(QLabel *label)
+    {
+        // Read from the surroundings: the label's own text colour is the result.
+        const QWidget *from = label->parentWidget() ? label->parentWidget() : label;
+        const QColor colour = m_colour(from);
+        if (label->palette().color(QPalette::WindowText) != colour)
+            setTextColour(label, colour);
+    }
+    ColourOf m_colour;
+};
+
+} // namespace
+
+void followTextColour(QLabel *label, ColourOf colour)
+{
+    new TextColourFollower(label, colour);
 }
 
 QLabel *symbolLabel(const QString &symbol, const QColor &colour, int size, QWidget *parent)
