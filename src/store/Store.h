@@ -92,6 +92,8 @@ public:
     // --- State -------------------------------------------------------------
 
     AccountService &account() const { return *m_account; }
+    // The tip registry the store offers tips in; views show the same one.
+    Tips &tips() const { return m_tips; }
     const QList<ComparisonList> &localLists() const { return m_localLists; }
     const QList<ComparisonList> &accountLists() const { return m_accountLists; }
     const FeaturedCatalog &catalog() const { return m_catalog; }
@@ -291,6 +293,9 @@ private:
     AccountSync *m_sync = nullptr;
     QHash<QString, Comparison> m_cache;
     Cancellation m_loadCancel;
+    // What the load in flight is for: the list, and its key and compared
+    // tickers (a benchmark added as a ticker asks the same but compares more).
+    std::optional<std::pair<QUuid, QString>> m_loading;
     std::optional<QUuid> m_comparisonListID;
     QHash<QString, ListPeriod> m_viewPeriods;
     QHash<QString, QSet<QString>> m_highlights;

@@ -51,9 +51,19 @@ QString Store::cacheKey(const ComparisonList &list)
 
 void Store::refresh(bool force)
 {
-    m_loadCancel.cancel();
-
     const auto list = m_selection ? this->list(*m_selection) : std::nullopt;
+    // Asking again for the load already under way keeps it: at launch the
+    // selection and the start both ask, and a restarted load would fetch
+    // the whole reply twice.
+    const auto loadIdentity = [](const ComparisonList &of) {
+        return cacheKey(of) + u'|' + comparedTickers(of).join(u',');
+    };
+    if (!force && list && m_loading && m_loading->first == list->id && m_loading->second == loadIdentity(*list)
+        && !m_loadCancel.isCancelled())
+        return;
+    m_loadCancel.cancel();
+    m_loading.reset();
+
     if (!list) {
         setComparison(std::nullopt);
         setIsLoading(false);
@@ -89,6 +99,7 @@ void Store::refresh(bool force)
 
     setIsLoading(true);
     m_loadCancel = Cancellation();
+    m_loading = std::pair(list->id, loadIdentity(*list));
     load(m_api, request, list->preset, range, compared, list->benchmark, key, m_loadCancel);
 }
 
@@ -105,6 +116,7 @@ QCoro::Task<void> Store::load(APIClient api, QStringList request, Timeframe pres
     if (!reply) {
         if (reply.error().isCancelled())
             co_return;
+        m_loading.reset();
         setLoadError(reply.error().text);
         setIsLoading(false);
         co_return;
@@ -112,6 +124,7 @@ QCoro::Task<void> Store::load(APIClient api, QStringList request, Timeframe pres
     Comparison comparison = co_await buildComparisonInBackground(std::move(*reply), compared, benchmark, m_universe);
     if (!self || cancel.isCancelled())
         co_return;
+    m_loading.reset();
     m_cache.insert(key, comparison);
     setComparison(std::move(comparison));
     setLoadError(std::nullopt);

@@ -305,6 +305,23 @@ private slots:
             QVERIFY(QFile::exists(path));
             QFile::remove(path);
         }
+        // The list switched during the wait: the card is of the list shown
+        // when the wait began.
+        {
+            const auto f = flags(page);
+            ChartExportMenu menu(page.store(), focus, *f);
+            QString rendered;
+            menu.setRenderer([&](const ComparisonList &l, const Comparison &, bool) {
+                rendered = l.name;
+                return solid();
+            });
+            menu.setAutomationPath(path);
+            menu.show();
+            page.store().setSelection(SidebarItem::list(page.other.id));
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 3000);
+            QCOMPARE(rendered, u"Tech"_s);
+            QFile::remove(path);
+        }
         // Never shown (the feature is off): nothing.
         {
             const auto f = flags(page);

@@ -11,7 +11,9 @@
 #include "model/Palette.h"
 #include "ui/common/Appearance.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QTest>
 
@@ -279,6 +281,18 @@ private slots:
             area += qint64(r.width()) * r.height();
         QVERIFY2(area < 900 * 420 / 3, qPrintable(QString::number(area)));
         QVERIFY(repainted.contains(f.cursor.toAlignedRect()));
+
+        // The wheel scrolls the page under the pointer: the layer looks again
+        // and, the page scrolling, lets go of the date.
+        focus.setScrolling(true);
+        QWheelEvent wheel(QPointF(700, 200), layer.mapToGlobal(QPointF(700, 200)), {}, QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&layer, &wheel);
+        QVERIFY(!wheel.isAccepted()); // the page still scrolls
+        QTRY_VERIFY(!layer.frame().shown);
+        focus.setScrolling(false);
+        layer.pointerAt(QPointF(700, 200));
+        QVERIFY(layer.frame().shown);
 
         // Near the left edge the panel moves to the top-right corner.
         layer.pointerAt(QPointF(plot.left() + 20, 200));

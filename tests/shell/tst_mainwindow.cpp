@@ -141,6 +141,27 @@ private slots:
         QVERIFY(store.comparison().has_value());
     }
 
+    // As a real launch does it: the window is up before the keyring has
+    // answered, so the restored selection and the start both ask for the
+    // first list. One request goes out, and it is not cancelled.
+    void launchSendsOnePricesRequest()
+    {
+        ShellHarness shell;
+        const ComparisonList a = StoreHarness::makeList(u"Alpha"_s, {u"AAPL"_s, u"MSFT"_s}, 2000);
+        shell.backend.writeLists({a});
+        shell.app = std::make_unique<AppDelegate>(shell.setup());
+        shell.app->applicationDidFinishLaunching();
+        QTRY_VERIFY_WITH_TIMEOUT(shell.store().comparison().has_value(), 10000);
+        shell.settle();
+        QCOMPARE(shell.store().selection(), SidebarItem::list(a.id));
+        QCOMPARE(shell.backend.prices(), 1);
+        // A forced refresh still starts a new load.
+        shell.backend.market.clearRequests();
+        shell.store().refresh(true);
+        shell.settle();
+        QCOMPARE(shell.backend.prices(), 1);
+    }
+
     void quickJumpAndTourHooks()
     {
         ShellHarness shell;

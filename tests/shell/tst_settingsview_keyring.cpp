@@ -147,8 +147,9 @@ private slots:
         QPushButton *signIn = button(view, u"signIn"_s);
         auto signedOutForm = [&] {
             const QStringList texts = visibleTexts(view);
-            QVERIFY(texts.contains(u"Sign in with your Kestrelview account to sync your comparison lists with "
-                                   "kestrelview.com."_s));
+            // The caption names the web origin the application is set to use.
+            QVERIFY(texts.contains(u"Sign in with your Kestrelview account to sync your comparison lists with "_s
+                                   + store.account().endpoints().web.host() + u"."_s));
             QVERIFY(!texts.contains(u"Signed in as"_s));
             QVERIFY(!button(view, u"syncNow"_s)->isVisible() && !button(view, u"signOut"_s)->isVisible());
         };

@@ -83,7 +83,13 @@ QStringList rowNames(const SidebarView &view)
     return out;
 }
 
-void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+void click(QWidget *widget)
+{
+    // A row opening under a curated toggle takes clicks once it is open, as
+    // it does for a user.
+    QTRY_COMPARE(widget->maximumHeight(), QWIDGETSIZE_MAX);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
 
 } // namespace
 
@@ -520,6 +526,111 @@ private slots:
         // The names follow the appearance.
         const SidebarRow *other = rowOf(empty.id);
         QCOMPARE(Palette::isDark(other->palette()), dark);
+    }
+
+    // The arrows move the keyboard through the rows in display order,
+    // Return and Space select, Left and Right close and open the curated
+    // section and its categories; the focused row draws a ring.
+    void keyboard()
+    {
+        writeCatalog(sampleCatalog());
+        curated::setExpanded(*h->defaults, true);
+        curated::setCategoryOpen(*h->defaults, u"growth"_s, true);
+        SidebarView &v = show();
+        QCOMPARE(v.keyOrder().first(), static_cast<QWidget *>(v.addListRow()));
+        v.addListRow()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(v.addListRow(), Qt::Key_Down);
+        QVERIFY(rowOf(tech.id)->hasFocus());
+        QTest::keyClick(rowOf(tech.id), Qt::Key_Down);
+        SidebarRow *second = rowOf(solo.id);
+        QVERIFY(second->hasFocus());
+        // Moving does not select; Return does.
+        QCOMPARE(store().selection(), std::optional(SidebarItem::list(tech.id)));
+        const QImage ring = second->grab().toImage();
+        QCOMPARE(ring.pixelColor(1, second->height() / 2), second->palette().color(QPalette::Active, QPalette::Highlight));
+        QTest::keyClick(second, Qt::Key_Return);
+        QCOMPARE(store().selection(), std::optional(SidebarItem::list(solo.id)));
+
+        // Down to the curated header, the categories and a collection.
+        QWidget *focus = QApplication::focusWidget();
+        while (focus != v.curatedHeader()) {
+            QTest::keyClick(focus, Qt::Key_Down);
+            QVERIFY(QApplication::focusWidget() != focus);
+            focus = QApplication::focusWidget();
+        }
+        QTest::keyClick(focus, Qt::Key_Down);
+        CategoryRow *valueRow = v.categoryRows()[0];
+        QCOMPARE(QApplication::focusWidget(), valueRow);
+        QTest::keyClick(valueRow, Qt::Key_Right);
+        QVERIFY(v.categoryExpanded(u"value"_s));
+        QTest::keyClick(valueRow, Qt::Key_Down);
+        auto *dividends = qobject_cast<FeaturedRow *>(QApplication::focusWidget());
+        QVERIFY(dividends);
+        QCOMPARE(dividends->collection().id, u"div"_s);
+        QTest::keyClick(dividends, Qt::Key_Space);
+        QCOMPARE(store().selection(), std::optional(SidebarItem::featured(u"div"_s)));
+        QTest::keyClick(dividends, Qt::Key_Up);
+        QTest::keyClick(valueRow, Qt::Key_Left);
+        QVERIFY(!v.categoryExpanded(u"value"_s));
+        // Left on the header collapses the section; keys with a modifier pass.
+        valueRow = v.categoryRows()[0];
+        QTest::keyClick(valueRow, Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), v.curatedHeader());
+        QTest::keyClick(v.curatedHeader(), Qt::Key_Left, Qt::ControlModifier);
+        QVERIFY(curated::isExpanded(*h->defaults));
+        QTest::keyClick(v.curatedHeader(), Qt::Key_Left);
+        QVERIFY(!curated::isExpanded(*h->defaults));
+    }
+
+    // Opening a category eases its rows in over 0.18 s; closing keeps the
+    // rows in place while they close, then removes them.
+    void curatedTogglesAnimate()
+    {
+        writeCatalog(sampleCatalog());
+        curated::setExpanded(*h->defaults, true);
+        SidebarView &v = show();
+        CategoryRow *growth = v.categoryRows()[1];
+        click(growth);
+        QCOMPARE(v.featuredRows().size(), 2);
+        FeaturedRow *ai = v.featuredRows()[0];
+        QVERIFY(ai->maximumHeight() < ai->sizeHint().height());
+        QTRY_COMPARE_WITH_TIMEOUT(ai->maximumHeight(), QWIDGETSIZE_MAX, 2000);
+        QCOMPARE(ai->height(), ai->sizeHint().height());
+
+        click(growth);
+        QVERIFY(v.featuredRows().isEmpty());
+        QPointer<FeaturedRow> closing = ai;
+        QVERIFY(closing->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!closing || !closing->isVisible(), 2000);
+
+        // A change from elsewhere (another window, the palette) is not animated.
+        curated::setCategoryOpen(*h->defaults, u"growth"_s, true);
+        QCOMPARE(v.featuredRows()[0]->maximumHeight(), QWIDGETSIZE_MAX);
+    }
+
+    // "Delete" is drawn in the negative colour.
+    void deleteIsDestructive()
+    {
+        SidebarView &v = show();
+        std::unique_ptr<QMenu> menu(ListActions::menu(store(), tech));
+        menu->setAttribute(Qt::WA_DeleteOnClose, false);
+        menu->popup(v.mapToGlobal(QPoint(20, 20)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu.get()));
+        const QImage image = menu->grab().toImage();
+        const QRect deleteRect = menu->actionGeometry(actionNamed(*menu, u"Delete"_s));
+        const QRect renameRect = menu->actionGeometry(actionNamed(*menu, u"Rename…"_s));
+        const auto hasNegative = [&image](const QRect &r) {
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.red() > 180 && c.green() < 140 && c.blue() < 160)
+                        return true;
+                }
+            return false;
+        };
+        QVERIFY(hasNegative(deleteRect));
+        QVERIFY(!hasNegative(renameRect));
+        menu->close();
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QTimer>
@@ -134,6 +135,19 @@ void ChartHoverLayer::leaveEvent(QEvent *event)
 {
     pointerLeft();
     QWidget::leaveEvent(event);
+}
+
+// The wheel scrolls the page under a pointer that does not move: the layer
+// looks again where the pointer is once the page has moved (and the focus
+// knows it is scrolling), as a pointer move would.
+void ChartHoverLayer::wheelEvent(QWheelEvent *event)
+{
+    event->ignore();
+    const QPointF global = event->globalPosition();
+    QTimer::singleShot(0, this, [this, global] {
+        if (rect().contains(mapFromGlobal(global).toPoint()))
+            pointerAt(mapFromGlobal(global));
+    });
 }
 
 QRegion ChartHoverLayer::Frame::region() const

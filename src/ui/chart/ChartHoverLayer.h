@@ -70,6 +70,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     static Frame frameFor(const Setup &setup, const ChartHover::Tracker &tracker, const Store &store,

@@ -4,7 +4,6 @@
 #include "ui/common/ContinuousRect.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -27,8 +26,8 @@ TipAnchor::TipAnchor(Tip tip, VerticalEdge edge, int inset, Tips &tips, QWidget 
     m_fade->setDuration(150);
     m_fade->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        if (m_opacity)
-            m_opacity->setOpacity(value.toReal());
+        if (m_bubble)
+            m_bubble->setLevel(value.toReal());
     });
     connect(m_fade, &QVariantAnimation::finished, this, [this] {
         if (m_bubble && m_tips.active() != m_tip)
@@ -49,9 +48,7 @@ void TipAnchor::follow()
     if (active && !m_bubble) {
         m_bubble = new TipBubbleView(m_tip, m_edge == VerticalEdge::top ? VerticalEdge::bottom : VerticalEdge::top,
                                      m_inset, m_tips, m_host);
-        m_opacity = new QGraphicsOpacityEffect(m_bubble);
-        m_opacity->setOpacity(0);
-        m_bubble->setGraphicsEffect(m_opacity);
+        m_bubble->setLevel(0);
         m_bubble->adjustSize();
         place();
         m_bubble->setVisible(m_control->isVisibleTo(m_host));
@@ -59,8 +56,11 @@ void TipAnchor::follow()
     }
     if (!m_bubble)
         return;
+    // A bubble on its way out takes no clicks: it must not block the
+    // controls it fades over.
+    m_bubble->setAttribute(Qt::WA_TransparentForMouseEvents, !active);
     m_fade->stop();
-    m_fade->setStartValue(m_opacity->opacity());
+    m_fade->setStartValue(m_bubble->level());
     m_fade->setEndValue(active ? 1.0 : 0.0);
     m_fade->start();
 }
@@ -89,10 +89,19 @@ bool TipAnchor::eventFilter(QObject *watched, QEvent *event)
         case QEvent::Resize:
             place();
             break;
+        case QEvent::ParentChange:
+            // The control may only now have come into the host: watch its new
+            // ancestors, and show a tip that was waiting for it.
+            watchUpTo(m_control, m_host, this);
+            [[fallthrough]];
         case QEvent::Show:
         case QEvent::Hide:
+            if (!m_bubble) {
+                follow();
+                break;
+            }
             place();
-            if (m_bubble && m_control && m_host && m_host->isAncestorOf(m_control))
+            if (m_control && m_host && m_host->isAncestorOf(m_control))
                 m_bubble->setVisible(m_control->isVisibleTo(m_host) && m_tips.active() == m_tip);
             break;
         default:

@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QPointer>
 
-class QGraphicsOpacityEffect;
 class QVariantAnimation;
 
 namespace kv {
@@ -43,7 +42,6 @@ private:
     QPointer<QWidget> m_control;
     QPointer<QWidget> m_host;
     QPointer<TipBubbleView> m_bubble;
-    QGraphicsOpacityEffect *m_opacity = nullptr;
     QVariantAnimation *m_fade;
 };
 

@@ -1,22 +1,31 @@
-#include "ui/common/SystemFont.h"
 #include "ui/common/TipBubbleView.h"
 
 #include "model/Palette.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/SymbolIcon.h"
+#include "ui/common/SystemFont.h"
 
-#include <QGraphicsDropShadowEffect>
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <QRegion>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace kv {
 
 namespace {
+
+constexpr int shadowBlur = 14;
+constexpr int shadowOffset = 6;
+constexpr qreal shadowAlpha = 0.22;
+constexpr int fullBodyWidth = 300;
+constexpr int bulbSize = 12;
 
 QLinearGradient brandGradient(const QRectF &rect)
 {
@@ -26,59 +35,98 @@ QLinearGradient brandGradient(const QRectF &rect)
     return gradient;
 }
 
-
-// The bulb before a tip's title.
-class Bulb : public QWidget {
-public:
-    explicit Bulb(QWidget *parent) : QWidget(parent) { setFixedSize(12, 12); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        Symbol::paint(painter, u"lightbulb.fill", QRectF(rect()), Qt::white);
+// One box blur pass over rows (or columns) of an 8-bit alpha buffer.
+void boxBlur(std::vector<int> &alpha, int width, int height, int radius, bool rows)
+{
+    const int lines = rows ? height : width;
+    const int length = rows ? width : height;
+    std::vector<int> line(length);
+    for (int l = 0; l < lines; ++l) {
+        auto at = [&](int i) -> int & { return rows ? alpha[l * width + i] : alpha[i * width + l]; };
+        for (int i = 0; i < length; ++i)
+            line[i] = at(i);
+        int sum = 0;
+        const int span = 2 * radius + 1;
+        for (int i = -radius; i <= radius; ++i)
+            sum += (i >= 0 && i < length) ? line[i] : 0;
+        for (int i = 0; i < length; ++i) {
+            at(i) = sum / span;
+            const int out = i - radius, in = i + radius + 1;
+            sum += (in < length ? line[in] : 0) - (out >= 0 ? line[out] : 0);
+        }
     }
-};
+}
 
-// The rounded, gradient-filled body of a bubble.
-class BubbleBody : public QWidget {
+// The bubble's shadow, drawn under it as its own sibling: the outline
+// filled black, blurred by three box passes (close to a gaussian).
+class TipShadow : public QWidget {
 public:
-    BubbleBody(qreal radius, QWidget *parent) : QWidget(parent), m_radius(radius) {}
+    explicit TipShadow(QWidget *parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    // Room for the blur on every side, and the offset below.
+    static QMargins margins() { return {2 * shadowBlur, 2 * shadowBlur, 2 * shadowBlur, 2 * shadowBlur + shadowOffset}; }
+
+    void follow(const TipBubbleView &bubble)
+    {
+        m_level = bubble.level();
+        const QRect frame = bubble.geometry().marginsAdded(margins());
+        const QPainterPath outline = bubble.outline().translated(2 * shadowBlur, 2 * shadowBlur + shadowOffset);
+        if (frame.size() != m_image.size() || outline != m_outline) {
+            m_outline = outline;
+            m_image = render(outline, frame.size());
+        }
+        setGeometry(frame);
+        setVisible(bubble.isVisible());
+        stackUnder(const_cast<TipBubbleView *>(&bubble));
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = rect();
-        painter.fillPath(continuousRoundedRect(r, m_radius), brandGradient(r));
+        painter.setOpacity(m_level);
+        painter.drawImage(0, 0, m_image);
     }
 
 private:
-    qreal m_radius;
+    static QImage render(const QPainterPath &outline, QSize size)
+    {
+        QImage shape(size, QImage::Format_Alpha8);
+        shape.fill(0);
+        {
+            QPainter painter(&shape);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillPath(outline, QColor(0, 0, 0, qRound(255 * shadowAlpha)));
+        }
+        std::vector<int> alpha(size_t(size.width()) * size.height());
+        for (int y = 0; y < size.height(); ++y) {
+            const uchar *line = shape.constScanLine(y);
+            for (int x = 0; x < size.width(); ++x)
+                alpha[size_t(y) * size.width() + x] = line[x];
+        }
+        for (int pass = 0; pass < 3; ++pass) {
+            boxBlur(alpha, size.width(), size.height(), shadowBlur / 2, true);
+            boxBlur(alpha, size.width(), size.height(), shadowBlur / 2, false);
+        }
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < size.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < size.width(); ++x)
+                line[x] = qRgba(0, 0, 0, alpha[size_t(y) * size.width() + x]);
+        }
+        return image;
+    }
+
+    QPainterPath m_outline;
+    QImage m_image;
+    qreal m_level = 1;
 };
-
-QPushButton *gotItButton(QWidget *parent)
-{
-    auto *button = new QPushButton(QStringLiteral("Got it"), parent);
-    button->setObjectName(QStringLiteral("gotIt"));
-    button->setAutoDefault(false);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFont(systemFont(button->font(), 12, QFont::DemiBold));
-    button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: rgba(255,255,255,56);"
-                                         " border: none; border-radius: 10px; padding: 4px 12px; }"));
-    return button;
-}
-
-QLabel *whiteLabel(QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(palette);
-    return label;
-}
 
 } // namespace
 
@@ -103,107 +151,222 @@ TipText tipText(Tip tip)
     return {};
 }
 
-TipTriangle::TipTriangle(bool pointsUp, QWidget *parent) : QWidget(parent), m_pointsUp(pointsUp)
+QPainterPath tipTriangle(const QRectF &r, bool pointsUp)
 {
-    setFixedSize(sizeHint());
-}
-
-void TipTriangle::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = rect();
     QPainterPath path;
     path.moveTo(r.left(), r.top());
     path.lineTo(r.right(), r.top());
     path.lineTo(r.center().x(), r.bottom());
     path.closeSubpath();
-    if (m_pointsUp) // turned about its centre
-        path = QTransform().translate(r.center().x(), r.center().y()).rotate(180).translate(-r.center().x(), -r.center().y()).map(path);
-    painter.fillPath(path, Palette::brand());
+    if (pointsUp) // turned about its centre
+        path = QTransform()
+                   .translate(r.center().x(), r.center().y())
+                   .rotate(180)
+                   .translate(-r.center().x(), -r.center().y())
+                   .map(path);
+    return path;
+}
+
+TipGotItButton::TipGotItButton(TipBubbleView *bubble)
+    : QPushButton(QStringLiteral("Got it"), bubble), m_bubble(bubble)
+{
+    setObjectName(QStringLiteral("gotIt"));
+    setAutoDefault(false);
+    setFlat(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setFont(systemFont(font(), 12, QFont::DemiBold));
+}
+
+QSize TipGotItButton::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    return {qCeil(metrics.horizontalAdvance(text())) + 24, qCeil(metrics.height()) + 8};
+}
+
+void TipGotItButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_bubble->level());
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QColor fill(255, 255, 255, qRound(255 * (isDown() ? 0.32 : 0.22)));
+    painter.fillPath(continuousRoundedRect(r, r.height() / 2), fill);
+    if (hasFocus()) {
+        painter.setPen(QPen(Qt::white, 1.5));
+        painter.drawPath(continuousRoundedRect(r, r.height() / 2));
+    }
+    painter.setPen(Qt::white);
+    painter.setFont(font());
+    painter.drawText(rect(), Qt::AlignCenter, text());
 }
 
 TipBubbleView::TipBubbleView(Tip tip, VerticalEdge arrowEdge, int inset, Tips &tips, QWidget *parent)
-    : QWidget(parent), m_tip(tip), m_arrowEdge(arrowEdge), m_arrow(new TipTriangle(arrowEdge == VerticalEdge::top, this))
+    : QWidget(parent), m_tip(tip), m_arrowEdge(arrowEdge), m_inset(inset), m_text(tipText(tip)),
+      m_gotIt(new TipGotItButton(this))
 {
     setObjectName(QStringLiteral("TipBubble"));
-    const TipText text = tipText(tip);
-    auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
-    stack->setSizeConstraint(QLayout::SetFixedSize);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_TranslucentBackground);
+    connect(m_gotIt, &QPushButton::clicked, this, [&tips, tip] { tips.dismiss(tip, true); });
+    lay();
+    resize(sizeHint());
+    if (parent)
+        m_shadow = new TipShadow(parent);
+}
 
-    auto *body = new BubbleBody(text.compact ? 10 : 12, this);
-    QPushButton *gotIt = gotItButton(body);
-    connect(gotIt, &QPushButton::clicked, this, [&tips, tip] { tips.dismiss(tip, true); });
-    if (text.compact) {
-        auto *row = new QHBoxLayout(body);
-        row->setContentsMargins(12, 7, 8, 7);
-        row->setSpacing(10);
-        row->addWidget(new Bulb(body), 0, Qt::AlignVCenter);
-        QLabel *line = whiteLabel(body);
-        line->setFont(systemFont(font(), 12.5, QFont::Normal));
-        line->setTextFormat(Qt::RichText);
-        line->setText(QStringLiteral("<b>%1</b>&nbsp;&nbsp;%2").arg(text.title.toHtmlEscaped(), text.body.toHtmlEscaped()));
-        row->addWidget(line);
-        row->addWidget(gotIt);
+TipBubbleView::~TipBubbleView()
+{
+    delete m_shadow;
+}
+
+QFont TipBubbleView::titleFont() const
+{
+    return systemFont(font(), m_text.compact ? 12.5 : 13, QFont::DemiBold);
+}
+
+QFont TipBubbleView::bodyFont() const
+{
+    return systemFont(font(), 12.5, QFont::Normal);
+}
+
+void TipBubbleView::lay()
+{
+    const QFontMetricsF title(titleFont());
+    const QFontMetricsF body(bodyFont());
+    const QSize button = m_gotIt->sizeHint();
+    if (m_text.compact) {
+        // Bulb, "Title  body" on one line, button; padding 12 / 8 / 7 / 7.
+        const qreal lineHeight = std::max(title.height(), body.height());
+        const int height = qCeil(std::max<qreal>({qreal(bulbSize), lineHeight, qreal(button.height())})) + 14;
+        const int textWidth = qCeil(title.horizontalAdvance(m_text.title) + body.horizontalAdvance(QStringLiteral("  ") + m_text.body));
+        int x = 12;
+        m_bulb = QRect(x, (height - bulbSize) / 2, bulbSize, bulbSize);
+        x += bulbSize + 10;
+        m_title = QRect(x, (height - qCeil(lineHeight)) / 2, textWidth, qCeil(lineHeight));
+        m_body = QRect();
+        x += textWidth + 10;
+        m_gotIt->setGeometry(QRect(QPoint(x, (height - button.height()) / 2), button));
+        m_bodySize = QSize(x + button.width() + 8, height);
     } else {
-        auto *rows = new QVBoxLayout(body);
-        rows->setContentsMargins(14, 14, 14, 14);
-        rows->setSpacing(6);
-        auto *titleRow = new QHBoxLayout;
-        titleRow->setSpacing(6);
-        titleRow->addWidget(new Bulb(body), 0, Qt::AlignVCenter);
-        QLabel *title = whiteLabel(body);
-        title->setTextFormat(Qt::PlainText);
-        title->setFont(systemFont(font(), 13, QFont::DemiBold));
-        title->setText(text.title);
-        titleRow->addWidget(title);
-        titleRow->addStretch();
-        rows->addLayout(titleRow);
-        QLabel *bodyText = whiteLabel(body);
-        bodyText->setTextFormat(Qt::PlainText);
-        bodyText->setFont(systemFont(font(), 12.5, QFont::Normal));
-        QPalette faded = bodyText->palette();
-        QColor white(Qt::white);
-        white.setAlphaF(0.9);
-        faded.setColor(QPalette::WindowText, white);
-        bodyText->setPalette(faded);
-        bodyText->setWordWrap(true);
-        bodyText->setFixedWidth(300);
-        bodyText->setText(text.body);
-        rows->addWidget(bodyText);
-        auto *buttonRow = new QHBoxLayout;
-        buttonRow->setContentsMargins(0, 2, 0, 0);
-        buttonRow->addStretch();
-        buttonRow->addWidget(gotIt);
-        rows->addLayout(buttonRow);
+        // Title row, the body wrapped at 300, the button at the trailing edge; padding 14.
+        const int titleHeight = qCeil(std::max<qreal>(bulbSize, title.height()));
+        const int titleWidth = bulbSize + 6 + qCeil(title.horizontalAdvance(m_text.title));
+        const int bodyHeight = qCeil(body.boundingRect(QRectF(0, 0, fullBodyWidth, 10000),
+                                                       Qt::TextWordWrap | Qt::AlignLeft, m_text.body)
+                                         .height());
+        const int width = std::max({fullBodyWidth, titleWidth, button.width()});
+        int y = 14;
+        m_bulb = QRect(14, y + (titleHeight - bulbSize) / 2, bulbSize, bulbSize);
+        m_title = QRect(14 + bulbSize + 6, y, titleWidth - bulbSize - 6, titleHeight);
+        y += titleHeight + 6;
+        m_body = QRect(14, y, fullBodyWidth, bodyHeight);
+        y += bodyHeight + 6 + 2;
+        m_gotIt->setGeometry(QRect(QPoint(14 + width - button.width(), y), button));
+        m_bodySize = QSize(width + 28, y + button.height() + 14);
     }
+    // The button is laid out relative to the body.
+    m_gotIt->move(m_gotIt->pos() + bodyRect().topLeft());
+    QRegion hit(bodyRect());
+    hit += QRect(arrowPosition(), QSize(arrowWidth, arrowHeight));
+    setMask(hit);
+}
 
-    auto *arrowRow = [&] {
-        auto *row = new QHBoxLayout;
-        row->setContentsMargins(inset, 0, 0, 0);
-        row->addWidget(m_arrow);
-        row->addStretch();
-        return row;
-    }();
-    if (arrowEdge == VerticalEdge::top)
-        stack->addLayout(arrowRow);
-    stack->addWidget(body);
-    if (arrowEdge == VerticalEdge::bottom)
-        stack->addLayout(arrowRow);
+QSize TipBubbleView::sizeHint() const
+{
+    return {std::max(m_bodySize.width(), m_inset + arrowWidth), m_bodySize.height() + arrowHeight};
+}
 
-    // On the body, so that the bubble as a whole can still fade.
-    auto *shadow = new QGraphicsDropShadowEffect(body);
-    shadow->setColor(QColor(0, 0, 0, 56));
-    shadow->setBlurRadius(14);
-    shadow->setOffset(0, 6);
-    body->setGraphicsEffect(shadow);
+QRect TipBubbleView::bodyRect() const
+{
+    return QRect(QPoint(0, m_arrowEdge == VerticalEdge::top ? arrowHeight : 0), m_bodySize);
 }
 
 QPoint TipBubbleView::arrowPosition() const
 {
-    return m_arrow->pos();
+    return {m_inset, m_arrowEdge == VerticalEdge::top ? 0 : m_bodySize.height()};
+}
+
+QPainterPath TipBubbleView::outline() const
+{
+    QPainterPath path = continuousRoundedRect(bodyRect(), m_text.compact ? 10 : 12);
+    // Overlap the body by a hair so the two fill as one shape.
+    const QRectF arrow(QPointF(arrowPosition()) + QPointF(0, m_arrowEdge == VerticalEdge::top ? 0.5 : -0.5),
+                       QSizeF(arrowWidth, arrowHeight));
+    path.addPath(tipTriangle(arrow, m_arrowEdge == VerticalEdge::top));
+    return path.simplified();
+}
+
+void TipBubbleView::setLevel(qreal level)
+{
+    level = std::clamp(level, 0.0, 1.0);
+    if (qFuzzyCompare(level + 1, m_level + 1))
+        return;
+    m_level = level;
+    update();
+    m_gotIt->update();
+    if (m_shadow)
+        static_cast<TipShadow *>(m_shadow.data())->follow(*this);
+}
+
+void TipBubbleView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_level);
+    const QRect body = bodyRect();
+    painter.fillPath(continuousRoundedRect(body, m_text.compact ? 10 : 12), brandGradient(body));
+    const QRectF arrow(arrowPosition(), QSizeF(arrowWidth, arrowHeight));
+    painter.fillPath(tipTriangle(arrow, m_arrowEdge == VerticalEdge::top), Palette::brand());
+
+    painter.translate(body.topLeft());
+    Symbol::paint(painter, u"lightbulb.fill", QRectF(m_bulb), Qt::white);
+    painter.setPen(Qt::white);
+    if (m_text.compact) {
+        // "Title  body" on one line, the title semibold.
+        const QFontMetricsF title(titleFont());
+        painter.setFont(titleFont());
+        painter.drawText(m_title, Qt::AlignLeft | Qt::AlignVCenter, m_text.title);
+        painter.setFont(bodyFont());
+        painter.drawText(m_title.adjusted(qCeil(title.horizontalAdvance(m_text.title)), 0, 0, 0),
+                         Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("  ") + m_text.body);
+    } else {
+        painter.setFont(titleFont());
+        painter.drawText(m_title, Qt::AlignLeft | Qt::AlignVCenter, m_text.title);
+        QColor faded(Qt::white);
+        faded.setAlphaF(0.9);
+        painter.setPen(faded);
+        painter.setFont(bodyFont());
+        painter.drawText(m_body, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, m_text.body);
+    }
+}
+
+bool TipBubbleView::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::FontChange:
+        m_gotIt->setFont(systemFont(font(), 12, QFont::DemiBold));
+        lay();
+        resize(sizeHint());
+        break;
+    case QEvent::ParentChange:
+        delete m_shadow;
+        if (parentWidget())
+            m_shadow = new TipShadow(parentWidget());
+        [[fallthrough]];
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ZOrderChange:
+        if (m_shadow)
+            static_cast<TipShadow *>(m_shadow.data())->follow(*this);
+        break;
+    default:
+        break;
+    }
+    return handled;
 }
 
 } // namespace kv

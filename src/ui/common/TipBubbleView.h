@@ -2,6 +2,10 @@
 
 #include "store/Tips.h"
 
+#include <QImage>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 
@@ -19,37 +23,76 @@ struct TipText {
 };
 TipText tipText(Tip tip);
 
-// The arrow of a bubble: a triangle from the top corners to the middle of
-// the bottom edge, or turned to point up.
-class TipTriangle : public QWidget {
+// The arrow of a bubble in `rect`: a triangle from the top corners to the
+// middle of the bottom edge, or turned to point up.
+QPainterPath tipTriangle(const QRectF &rect, bool pointsUp);
+
+class TipBubbleView;
+
+// The bubble's "Got it" capsule: a real button, so it takes the keyboard,
+// drawn by hand so that it fades with its bubble.
+class TipGotItButton : public QPushButton {
     Q_OBJECT
 public:
-    TipTriangle(bool pointsUp, QWidget *parent = nullptr);
-    QSize sizeHint() const override { return {16, 8}; }
+    TipGotItButton(TipBubbleView *bubble);
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    bool m_pointsUp;
+    TipBubbleView *m_bubble;
 };
 
 // The brand-coloured callout of one tip with its arrow and a "Got it"
 // button, which dismisses the tip for good. It keeps its ideal size.
+//
+// Everything is drawn by the bubble itself at its own opacity, and its
+// shadow by a sibling under it: no graphics effects, which leave a bubble
+// shown before its page is on screen unpainted. The bubble takes pointer
+// events only over its body and arrow.
 class TipBubbleView : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int arrowWidth = 16;
+    static constexpr int arrowHeight = 8;
+
     TipBubbleView(Tip tip, VerticalEdge arrowEdge, int inset, Tips &tips, QWidget *parent = nullptr);
+    ~TipBubbleView() override;
 
     Tip tip() const { return m_tip; }
     VerticalEdge arrowEdge() const { return m_arrowEdge; }
     // The arrow's left corner, in this widget's coordinates.
     QPoint arrowPosition() const;
+    // The rounded body, in this widget's coordinates.
+    QRect bodyRect() const;
+    // Body and arrow as one outline, for the shadow.
+    QPainterPath outline() const;
+
+    // 0 invisible .. 1 fully shown; the fade of the anchor drives it.
+    qreal level() const { return m_level; }
+    void setLevel(qreal level);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
+    void lay();
+    QFont titleFont() const;
+    QFont bodyFont() const;
+
     Tip m_tip;
     VerticalEdge m_arrowEdge;
-    TipTriangle *m_arrow;
+    int m_inset;
+    TipText m_text;
+    TipGotItButton *m_gotIt;
+    QPointer<QWidget> m_shadow;
+    qreal m_level = 1;
+    QSize m_bodySize;
+    QRect m_bulb, m_title, m_body; // relative to the body's top left
 };
 
 } // namespace kv

@@ -20,6 +20,7 @@
 #include "ui/page/LateStarterNote.h"
 #include "ui/page/ListTitle.h"
 #include "ui/page/PageBlocks.h"
+#include "ui/common/Emoji.h"
 #include "ui/page/PageStyle.h"
 #include "ui/page/PeriodBar.h"
 #include "ui/page/PresetsBar.h"
@@ -537,7 +538,8 @@ void ComparisonView::renderHeader()
     const std::optional<Comparison> &comparison = m_store.comparison();
 
     const bool emoji = collection && collection->emoji;
-    m_emoji->setText(emoji ? *collection->emoji : QString());
+    // Where no font has the emoji, the fallback one, never an empty box.
+    m_emoji->setText(emoji ? Emoji::displayed(*collection->emoji, m_emoji->font()) : QString());
     m_emoji->setVisible(emoji);
     m_title->setEditable(m_access == ListAccess::editable);
     m_title->setVisible(ownList);

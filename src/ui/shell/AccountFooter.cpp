@@ -165,7 +165,10 @@ void AccountFooter::refresh()
     m_waitingPage->setVisible(layout == Layout::waitingForBrowser);
     m_signedInPage->setVisible(layout == Layout::signedIn);
 
-    m_error->setText(account.lastError().value_or(QString()));
+    // Two lines show; the whole message is the tooltip.
+    const QString error = account.lastError().value_or(QString());
+    m_error->setText(error);
+    m_error->setToolTip(sidebar::plainToolTip(error));
     m_error->setVisible(account.lastError().has_value());
 
     static_cast<Avatar *>(m_avatar)->setLetter(avatarLetter(account.email()));

@@ -118,6 +118,19 @@ MainWindow *AppDelegate::openMainWindow()
     return window;
 }
 
+void AppDelegate::bringForward()
+{
+    MainWindow *window = mainWindow();
+    if (!window)
+        window = openMainWindow();
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 MainWindow *AppDelegate::mainWindow() const
 {
     for (const auto &window : m_mainWindows)

@@ -69,6 +69,9 @@ public:
     void quit();
 
     MainWindow *openMainWindow();
+    // Brings the main window forward, opening one if none is open (another
+    // launch of the application asked for it).
+    void bringForward();
     // The first main window still open, if any.
     MainWindow *mainWindow() const;
     // Opens the tour window (made once) where the main window stands and

@@ -1,4 +1,5 @@
 #include "ui/shell/MainWindow.h"
+#include "ui/shell/HairlineSplitter.h"
 
 #include "ui/floating/WidgetManager.h"
 
@@ -48,7 +49,7 @@ MainWindow::MainWindow(AppDelegate &app, QWidget *parent)
     central->setMinimumSize(minimumContentSize);
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_splitter = new QSplitter(Qt::Horizontal, central);
+    m_splitter = new HairlineSplitter(Qt::Horizontal, central);
     m_splitter->setChildrenCollapsible(false);
     layout->addWidget(m_splitter);
 
@@ -163,7 +164,9 @@ void MainWindow::showDetail()
 
     QWidget *next = nullptr;
     if (showsList) {
-        auto *page = new ComparisonView(m_store, {.defaults = &m_app.defaults(), .flags = &m_app.flags()}, m_detailHost);
+        // The page shows the tips the store offers, from the same registry.
+        auto *page = new ComparisonView(
+            m_store, {.defaults = &m_app.defaults(), .tips = &m_store.tips(), .flags = &m_app.flags()}, m_detailHost);
         connect(page, &ComparisonView::openWidgetRequested, &m_app.widgets(), &WidgetManager::open);
         next = page;
     } else {

@@ -1,5 +1,7 @@
 #include "ui/shell/QuickJumpPalette.h"
 
+#include "ui/common/Emoji.h"
+
 #include "model/Palette.h"
 #include "model/Scenario.h"
 #include "store/Defaults.h"
@@ -337,9 +339,8 @@ private:
 
         const QRectF slot(content.left(), content.top(), 24, content.height());
         if (target.emoji) {
-            painter.setFont(m_emojiFont);
             painter.setPen(text);
-            painter.drawText(slot, Qt::AlignCenter, *target.emoji);
+            Emoji::paint(painter, slot, *target.emoji, m_emojiFont, selected ? white : Palette::brand());
         } else {
             Symbol::paint(painter, u"list.bullet.rectangle"_s, centredSquare(slot, 14),
                           selected ? white : Palette::brand());
@@ -425,9 +426,8 @@ QuickJumpPalette::QuickJumpPalette(Store &store, QWidget *host, QuickJumpOptions
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setMargin(22); // unlike contents margins, counted in its size hint
     m_empty->setFont(systemFont(QFont(), 12));
-    QPalette emptyPalette = m_empty->palette();
-    emptyPalette.setColor(QPalette::WindowText, secondaryColour(emptyPalette));
-    m_empty->setPalette(emptyPalette);
+    // A role, not a copied colour, so that it follows a light/dark switch.
+    m_empty->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(m_empty);
 
     m_scroll = new QScrollArea(m_panel);
@@ -445,7 +445,11 @@ QuickJumpPalette::QuickJumpPalette(Store &store, QWidget *host, QuickJumpOptions
         if (index >= 0 && index < flat.size())
             open(&flat[index]);
     };
-    column->addWidget(m_scroll);
+    // Clear of the panel's rounded corners, so the scroll bar stays inside.
+    auto *scrollRow = new QHBoxLayout;
+    scrollRow->setContentsMargins(0, 0, 4, 8);
+    scrollRow->addWidget(m_scroll);
+    column->addLayout(scrollRow);
 
     m_field->setText(options.query);
     connect(m_field, &QLineEdit::textChanged, this, [this] {
@@ -540,11 +544,22 @@ void QuickJumpPalette::openCuratedPlace(const QString &collectionId)
     }
 }
 
+bool QuickJumpPalette::focusNextPrevChild(bool)
+{
+    m_field->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
 void QuickJumpPalette::layoutPanel()
 {
     const bool empty = m_results.mine.isEmpty() && m_results.curated.isEmpty();
-    if (empty)
-        m_empty->setText(tr("No list matches “%1”").arg(m_field->text()));
+    if (empty) {
+        // The query gives way in its middle, so both of its ends stay readable.
+        const QFontMetricsF metrics(m_empty->font());
+        const QString frame = tr("No list matches “%1”");
+        const qreal room = panelWidth - 2 * m_empty->margin() - metrics.horizontalAdvance(frame.arg(QString())) - 4;
+        m_empty->setText(frame.arg(metrics.elidedText(m_field->text(), Qt::ElideMiddle, std::max<qreal>(room, 0))));
+    }
     m_empty->setVisible(empty);
     m_scroll->setVisible(!empty);
     m_scroll->setFixedHeight(std::min(m_list->contentHeight(), maxListHeight));

@@ -71,6 +71,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    // Tab and Backtab stay in the palette's field while it is open.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void recompute();

@@ -1,5 +1,7 @@
 #include "ui/shell/SettingsView.h"
 
+#include "ui/shell/ListActions.h"
+
 #include "account/AccountService.h"
 #include "account/Endpoints.h"
 #include "store/Defaults.h"
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -36,11 +39,9 @@ QLabel *plainLabel(const QString &text, QWidget *parent, const QFont &font, bool
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    if (secondary) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, secondaryColour(p));
-        label->setPalette(p);
-    }
+    // A role, not a copied colour: it follows a light/dark switch.
+    if (secondary)
+        label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }
 
@@ -201,7 +202,7 @@ SettingsView::SettingsView(Store &store, SettingsOptions options, QWidget *paren
 
         auto *signedOut = new Rows(states);
         m_signedOut = signedOut;
-        const QString site = Endpoints::builtInWeb().host();
+        const QString site = ListActions::siteName(m_store);
         auto *caption = plainLabel(
             tr("Sign in with your Kestrelview account to sync your comparison lists with %1.").arg(site), m_signedOut,
             systemFont(QFont(), 12), true);
@@ -280,6 +281,14 @@ void SettingsView::copyEmail()
     setCopiedEmail(true);
     // Each copy ends its own mark; a second copy does not extend the first.
     QTimer::singleShot(copyMarkDuration, Qt::PreciseTimer, this, [this] { setCopiedEmail(false); });
+}
+
+void SettingsView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The copy mark's colour comes from the palette of the moment.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        setCopiedEmail(m_copiedEmail);
 }
 
 void SettingsView::setCopiedEmail(bool copied)

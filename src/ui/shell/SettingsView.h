@@ -39,6 +39,9 @@ public:
     // Puts the support address on the clipboard as plain text.
     void copyEmail();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void showAccount();
     void setCopiedEmail(bool copied);

@@ -1,5 +1,7 @@
 #include "ui/shell/SidebarRows.h"
 
+#include "ui/common/Emoji.h"
+
 #include "model/BrandGeometry.h"
 #include "model/Palette.h"
 #include "ui/common/AppNotifier.h"
@@ -104,6 +106,9 @@ QColor secondaryOn(bool prominent, const QPalette &palette)
 SelectableRow::SelectableRow(QWidget *parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Reached by Tab and the arrow keys; a click selects without a ring.
+    setFocusPolicy(Qt::TabFocus);
+    sidebar::trackKeyboardFocus(this);
 }
 
 void SelectableRow::setSelected(bool selected)
@@ -230,6 +235,7 @@ void SidebarRow::paintEvent(QPaintEvent *)
              prominent ? QColor(Qt::white) : Palette::sidebarText(pal));
     drawLine(painter, QRectF(textX, top + nameHeight + 2, right - textX, detailHeight), detailText(), detail,
              prominent ? sidebar::withOpacity(Qt::white, 0.8) : Palette::sidebarSecondary(pal));
+    sidebar::paintFocusRing(painter, *this);
 }
 
 void SidebarRow::enterEvent(QEnterEvent *event)
@@ -293,10 +299,9 @@ void FeaturedRow::paintEvent(QPaintEvent *)
     const QPalette &pal = palette();
     const qreal midY = height() / 2.0;
 
-    const QFont emoji = sidebar::font(14);
-    painter.setFont(emoji);
     painter.setPen(pal.color(QPalette::WindowText));
-    painter.drawText(QRectF(rowLeading, 0, iconColumn, height()), Qt::AlignCenter, emojiText());
+    Emoji::paint(painter, QRectF(rowLeading, 0, iconColumn, height()), emojiText(), sidebar::font(14),
+                 prominent ? QColor(Qt::white) : Palette::brand());
 
     const qreal textX = rowLeading + iconColumn + itemGap;
     const qreal textWidth = width() - rowTrailing - textX;
@@ -306,8 +311,10 @@ void FeaturedRow::paintEvent(QPaintEvent *)
     const qreal top = midY - (nameHeight + 2 + lineHeight(caption)) / 2;
     drawLine(painter, QRectF(textX, top, textWidth, nameHeight), m_collection.name, name,
              prominent ? QColor(Qt::white) : Palette::sidebarText(pal));
+    // The count stays secondary on the selected row too.
     drawLine(painter, QRectF(textX, top + nameHeight + 2, textWidth, lineHeight(caption)), detailText(), caption,
-             secondaryOn(prominent, pal));
+             sidebar::secondary(pal));
+    sidebar::paintFocusRing(painter, *this);
 }
 
 // --- HoverButton ---------------------------------------------------------------
@@ -352,6 +359,8 @@ QSizeF badgeSize(int count)
 
 CuratedHeader::CuratedHeader(QWidget *parent) : HoverButton(parent)
 {
+    setFocusPolicy(Qt::TabFocus);
+    sidebar::trackKeyboardFocus(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setText(u"Curated Lists"_s);
     setAccessibleName(u"Curated Lists"_s);
@@ -414,6 +423,7 @@ void CuratedHeader::paintEvent(QPaintEvent *)
     if (natural > room && room > 0)
         title.setPointSizeF(title.pointSizeF() * std::max(0.85, room / natural));
     drawLine(painter, QRectF(x, 0, std::max(0.0, room), height()), text(), title, sidebar::primary(pal));
+    sidebar::paintFocusRing(painter, *this, 9);
 }
 
 // --- CategoryRow ---------------------------------------------------------------
@@ -432,6 +442,8 @@ QFont countFont()
 
 CategoryRow::CategoryRow(QWidget *parent) : QAbstractButton(parent)
 {
+    setFocusPolicy(Qt::TabFocus);
+    sidebar::trackKeyboardFocus(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -471,6 +483,7 @@ void CategoryRow::paintEvent(QPaintEvent *)
     const qreal x = content.left() + 12 + 6;
     drawLine(painter, QRectF(x, content.top(), content.right() - countWidth - 4 - x, content.height()), m_label,
              categoryFont(), Palette::sidebarText(pal));
+    sidebar::paintFocusRing(painter, *this);
 }
 
 // --- AddListRow ----------------------------------------------------------------
@@ -483,6 +496,8 @@ QFont addLabelFont() { return sidebar::font(13, QFont::DemiBold); }
 
 AddListRow::AddListRow(QWidget *parent) : QAbstractButton(parent)
 {
+    setFocusPolicy(Qt::TabFocus);
+    sidebar::trackKeyboardFocus(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setText(label());
     setAccessibleName(label());
@@ -511,6 +526,7 @@ void AddListRow::paintEvent(QPaintEvent *)
     Symbol::paint(painter, u"plus", QRectF(circle.center().x() - plus / 2, midY - plus / 2, plus, plus), Qt::white);
     const qreal x = rowLeading + iconColumn + itemGap;
     drawLine(painter, QRectF(x, 0, width() - rowTrailing - x, height()), text(), addLabelFont(), Palette::brand());
+    sidebar::paintFocusRing(painter, *this);
 }
 
 // --- QuickSearchHint -----------------------------------------------------------
@@ -539,6 +555,8 @@ QSizeF keyCap()
 
 QuickSearchHint::QuickSearchHint(QWidget *parent) : HoverButton(parent)
 {
+    setFocusPolicy(Qt::TabFocus);
+    sidebar::trackKeyboardFocus(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setToolTip(u"Search your lists and the curated lists"_s);
     setAccessibleName(u"Press / for quick search"_s);
@@ -578,6 +596,7 @@ void QuickSearchHint::paintEvent(QPaintEvent *)
     x += cap.width() + hintGap;
 
     drawLine(painter, QRectF(x, 0, width() - hintPad - x, height()), u"for quick search"_s, hintFont(), colour);
+    sidebar::paintFocusRing(painter, *this);
 }
 
 // --- SidebarBrand --------------------------------------------------------------

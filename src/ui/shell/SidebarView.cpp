@@ -12,12 +12,17 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
+#include <QVariantAnimation>
+
+#include <functional>
+#include <utility>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -146,10 +151,13 @@ SidebarView::SidebarView(Store &store, Defaults &defaults, QWidget *parent)
     auto *title = new QLabel(u"Rename List"_s, m_renameAlert);
     title->setFont(sidebar::font(13, QFont::Bold));
     alertLayout->addWidget(title);
+    auto *fieldLabel = new QLabel(u"Name"_s, m_renameAlert);
+    alertLayout->addWidget(fieldLabel);
     m_renameField = new QLineEdit(m_renameAlert);
     m_renameField->setPlaceholderText(u"Name"_s);
     m_renameField->setAccessibleName(u"Name"_s);
     m_renameField->setMinimumWidth(240);
+    fieldLabel->setBuddy(m_renameField);
     alertLayout->addWidget(m_renameField);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, m_renameAlert);
     buttons->button(QDialogButtonBox::Save)->setText(u"Save"_s);
@@ -168,7 +176,7 @@ SidebarView::SidebarView(Store &store, Defaults &defaults, QWidget *parent)
 
     connect(m_addRow, &QAbstractButton::clicked, &m_store, &Store::addList);
     connect(m_curatedHeader, &QAbstractButton::clicked, this,
-            [this] { curated::setExpanded(m_defaults, !curated::isExpanded(m_defaults)); });
+            [this] { toggleCurated(!curated::isExpanded(m_defaults)); });
 
     for (auto signal : {&Store::listsChanged, &Store::catalogChanged, &Store::selectionChanged})
         connect(&store, signal, this, &SidebarView::rebuild);
@@ -220,6 +228,12 @@ void SidebarView::select(const SidebarItem &item) { m_store.setSelection(item); 
 
 void SidebarView::rebuild()
 {
+    const int revealMs = std::exchange(m_revealMs, 0);
+    // Rows still closing from an earlier toggle go at once.
+    for (const QPointer<QWidget> &row : std::exchange(m_closing, {}))
+        if (row)
+            retire(row);
+    QList<QWidget *> retiring;
     const std::optional<SidebarItem> selection = m_store.selection();
     QList<QWidget *> order{m_myListsHeader, m_addRow};
 
@@ -243,7 +257,7 @@ void SidebarView::rebuild()
         order.append(row);
     }
     for (SidebarRow *row : std::as_const(m_listRows))
-        retire(row);
+        retiring.append(row);
     m_listRows = listRows;
 
     const QList<FeaturedGroup> groups = m_store.featuredGroups();
@@ -265,7 +279,7 @@ void SidebarView::rebuild()
                 CategoryRow *category = reuse(m_categoryRows, categoryRows, id, [&] {
                     auto *made = new CategoryRow(m_content);
                     connect(made, &QAbstractButton::clicked, this,
-                            [this, id] { setCategoryExpanded(id, !categoryExpanded(id)); });
+                            [this, id] { toggleCategory(id, !categoryExpanded(id)); });
                     return made;
                 });
                 const bool open = curated::isCategoryOpen(openIds, id);
@@ -290,13 +304,122 @@ void SidebarView::rebuild()
         }
     }
     for (CategoryRow *row : std::as_const(m_categoryRows))
-        retire(row);
+        retiring.append(row);
     for (FeaturedRow *row : std::as_const(m_featuredRows))
-        retire(row);
+        retiring.append(row);
     m_categoryRows = categoryRows;
     m_featuredRows = featuredRows;
 
-    arrange(order);
+    // A curated toggle opens its rows and closes the others over its
+    // duration, easing in and out; closing rows keep their place meanwhile.
+    QList<QWidget *> shown = order;
+    if (revealMs > 0) {
+        for (QWidget *row : std::as_const(retiring)) {
+            qsizetype at = m_order.indexOf(row);
+            qsizetype anchor = -1;
+            while (--at >= 0 && (anchor = shown.indexOf(m_order[at])) < 0) {
+            }
+            shown.insert(anchor + 1, row);
+        }
+    }
+    const QList<QWidget *> before = std::exchange(m_order, order);
+    arrange(shown);
+    const auto animate = [revealMs](QWidget *row, int from, int to, std::function<void()> done) {
+        auto *animation = new QVariantAnimation(row);
+        animation->setDuration(revealMs);
+        animation->setEasingCurve(QEasingCurve::InOutCubic);
+        animation->setStartValue(from);
+        animation->setEndValue(to);
+        row->setMaximumHeight(from);
+        QObject::connect(animation, &QVariantAnimation::valueChanged, row,
+                         [row](const QVariant &value) { row->setMaximumHeight(value.toInt()); });
+        QObject::connect(animation, &QVariantAnimation::finished, row, std::move(done));
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    };
+    for (QWidget *row : std::as_const(retiring)) {
+        if (revealMs <= 0) {
+            retire(row);
+            continue;
+        }
+        m_closing.append(row);
+        animate(row, row->height(), 0, [this, row] {
+            m_closing.removeAll(row);
+            m_listLayout->removeWidget(row);
+            retire(row);
+        });
+    }
+    if (revealMs > 0) {
+        for (QWidget *row : std::as_const(order))
+            if (!before.contains(row) && (qobject_cast<CategoryRow *>(row) || qobject_cast<FeaturedRow *>(row)))
+                animate(row, 0, row->sizeHint().height(), [row] { row->setMaximumHeight(QWIDGETSIZE_MAX); });
+    }
+
+    m_keyOrder.clear();
+    for (QWidget *widget : std::as_const(order)) {
+        QWidget *row = widget == m_curatedSection ? m_curatedHeader : widget;
+        if (row->focusPolicy() & Qt::TabFocus) {
+            m_keyOrder.append(row);
+            row->installEventFilter(this);
+        }
+    }
+}
+
+bool SidebarView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto *row = static_cast<QWidget *>(watched);
+        if (m_keyOrder.contains(row) && rowKey(row, static_cast<QKeyEvent *>(event)))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool SidebarView::rowKey(QWidget *row, QKeyEvent *event)
+{
+    // Keys with a modifier are the menus' and the window's.
+    if (event->modifiers() & ~(Qt::KeypadModifier))
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        // The arrows move the keyboard's place; Return or Space selects. A
+        // list selected on each step would move to the top under the cursor.
+        const qsizetype index = m_keyOrder.indexOf(row) + (event->key() == Qt::Key_Down ? 1 : -1);
+        if (index >= 0 && index < m_keyOrder.size()) {
+            QWidget *next = m_keyOrder[index];
+            next->setFocus(Qt::TabFocusReason);
+            m_scroll->ensureWidgetVisible(next, 0, 0);
+        }
+        return true;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (auto *selectable = qobject_cast<SelectableRow *>(row))
+            emit selectable->activated();
+        else if (auto *button = qobject_cast<QAbstractButton *>(row))
+            button->click();
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const bool open = event->key() == Qt::Key_Right;
+        if (row == m_curatedHeader) {
+            if (curated::isExpanded(m_defaults) != open)
+                toggleCurated(open);
+            return true;
+        }
+        for (const auto &[id, category] : m_categoryRows.asKeyValueRange()) {
+            if (category == row) {
+                if (categoryExpanded(id) != open)
+                    toggleCategory(id, open);
+                return true;
+            }
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
 }
 
 void SidebarView::arrange(const QList<QWidget *> &order)
@@ -313,6 +436,20 @@ void SidebarView::arrange(const QList<QWidget *> &order)
             widget->show();
     }
     m_listLayout->addStretch(1);
+}
+
+void SidebarView::toggleCurated(bool expanded)
+{
+    m_revealMs = 200;
+    curated::setExpanded(m_defaults, expanded);
+    m_revealMs = 0;
+}
+
+void SidebarView::toggleCategory(const QString &id, bool open)
+{
+    m_revealMs = 180;
+    setCategoryExpanded(id, open);
+    m_revealMs = 0;
 }
 
 void SidebarView::retire(QWidget *row)

@@ -70,13 +70,22 @@ public:
 
     QSize sizeHint() const override;
 
+    // The rows the arrow keys move through, in display order.
+    const QList<QWidget *> &keyOrder() const { return m_keyOrder; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    bool rowKey(QWidget *row, QKeyEvent *event);
     void rebuild();
     void select(const SidebarItem &item);
     void renameRequested();
     void openRenameAlert();
     void arrange(const QList<QWidget *> &order);
     void retire(QWidget *row);
+    void toggleCurated(bool expanded);
+    void toggleCategory(const QString &id, bool open);
 
     Store &m_store;
     Defaults &m_defaults;
@@ -101,6 +110,13 @@ private:
     QList<SidebarRow *> m_listOrder;
     QList<CategoryRow *> m_categoryOrder;
     QList<FeaturedRow *> m_featuredOrder;
+    QList<QWidget *> m_keyOrder;
+    // What the list section shows, and rows still closing.
+    QList<QWidget *> m_order;
+    QList<QPointer<QWidget>> m_closing;
+    // The duration of the next rebuild's opening and closing, set by the
+    // curated toggles; 0 for changes that come from elsewhere.
+    int m_revealMs = 0;
 
     QDialog *m_renameAlert;
     QLineEdit *m_renameField;

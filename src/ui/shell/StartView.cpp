@@ -3,6 +3,7 @@
 #include "model/Palette.h"
 #include "ui/common/BrandMark.h"
 #include "ui/common/SymbolIcon.h"
+#include "ui/shell/SidebarStyle.h"
 
 #include <QEnterEvent>
 #include <QGraphicsDropShadowEffect>
@@ -54,6 +55,7 @@ StartButton::StartButton(const QString &title, const QString &symbol, bool promi
     setText(title);
     setAccessibleName(title);
     setCursor(Qt::PointingHandCursor);
+    sidebar::trackKeyboardFocus(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFont(labelFont());
     if (m_prominent) {
@@ -134,6 +136,12 @@ void StartButton::paintEvent(QPaintEvent *)
     painter.setFont(font());
     painter.drawText(QRectF(x + iconSide + iconGap, 0, box.width(), box.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      text());
+    if (sidebar::hasKeyboardFocus(*this)) {
+        // The keyboard's ring, a little inside the capsule's edge.
+        painter.setPen(QPen(m_prominent ? QColor(Qt::white) : palette().color(QPalette::Active, QPalette::Highlight), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(capsule(box.adjusted(2, 2, -2, -2)));
+    }
 }
 
 StartView::StartView(std::function<void()> newList, std::function<void()> browseCurated, QWidget *parent)
