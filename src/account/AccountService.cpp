@@ -166,13 +166,18 @@ QNetworkRequest AccountService::request(const QString &path) const
 QCoro::Task<Result<AccountService::Reply>> AccountService::perform(QNetworkRequest request, QByteArray method,
                                                                    std::optional<QByteArray> body)
 {
+    if (m_endpoints.sessionAPIError)
+        co_return fail(Failure::transport(*m_endpoints.sessionAPIError));
     // Redirects stay on the session API's origin: the bearer token must not
     // follow a redirect to another host.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(
         body ? networkAccessManager()->sendCustomRequest(request, method, *body)
              : networkAccessManager()->sendCustomRequest(request, method));
+    const auto overLimit = limitReply(reply.get());
     co_await reply.get();
+    if (*overLimit)
+        co_return fail(Failure::transport(**overLimit));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         // Nothing here aborts a request, so a cancellation is the time-out.
@@ -327,6 +332,9 @@ QCoro::Task<bool> AccountService::signIn()
 QCoro::Task<Result<void>> AccountService::runSignIn(LoopbackServer *server, QString verifier, QString state)
 {
     QPointer self(this);
+    for (const auto &error : {m_endpoints.webError, m_endpoints.sessionAPIError})
+        if (error)
+            co_return fail(Failure::transport(*error));
     // The token can only be kept in the keyring: find out before the user
     // goes through the browser for nothing.
     const auto keyring = co_await m_credentials.read();
@@ -370,7 +378,15 @@ QCoro::Task<Result<void>> AccountService::runSignIn(LoopbackServer *server, QStr
     setStatus(Status::signedIn);
     bringToFront();
 
-    co_return co_await refreshInfo();
+    auto info = co_await refreshInfo();
+    if (!self)
+        co_return fail(Failure::cancelled());
+    // The token is good even when the account information could not be had
+    // (an error page, a dropped connection): keep the sign-in across launches;
+    // a later refresh fills in the e-mail address.
+    if (!info && m_token == *token)
+        co_await persist();
+    co_return info;
 }
 
 QCoro::Task<Result<QString>> AccountService::exchange(QString code, QString verifier)

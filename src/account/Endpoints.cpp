@@ -4,15 +4,24 @@ namespace kv {
 
 namespace {
 
-QUrl originFromEnvironment(const char *name, const QUrl &builtIn)
+struct Origin {
+    QUrl url;
+    std::optional<QString> error;
+};
+
+Origin originFromEnvironment(const char *name, const QUrl &builtIn)
 {
     if (!qEnvironmentVariableIsSet(name))
-        return builtIn;
-    const QUrl url(qEnvironmentVariable(name), QUrl::StrictMode);
-    // A value that is not an absolute URL cannot name a service.
-    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
-        return builtIn;
-    return url;
+        return {builtIn, std::nullopt};
+    const QString text = qEnvironmentVariable(name);
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme();
+    if (url.isValid() && !url.isRelative() && !url.host().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+        return {url, std::nullopt};
+    // Never a silent fall back to the built-in origin: the user asked for another one.
+    return {QUrl(), QStringLiteral("The address “%1” in %2 is not a valid http or https address.")
+                        .arg(text, QLatin1String(name))};
 }
 
 } // namespace
@@ -22,8 +31,9 @@ QUrl Endpoints::builtInWeb() { return QUrl(QStringLiteral("https://kestrelview.c
 
 Endpoints Endpoints::fromEnvironment()
 {
-    return {originFromEnvironment("KESTRELVIEW_SESSION_API", builtInSessionAPI()),
-            originFromEnvironment("KESTRELVIEW_WEB", builtInWeb())};
+    const Origin session = originFromEnvironment("KESTRELVIEW_SESSION_API", builtInSessionAPI());
+    const Origin web = originFromEnvironment("KESTRELVIEW_WEB", builtInWeb());
+    return {session.url, web.url, session.error, web.error};
 }
 
 const Endpoints &Endpoints::shared()

@@ -3,15 +3,22 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 namespace kv {
 
 // The two origins of the account and web features.
 struct Endpoints {
     QUrl sessionAPI; // the session API (sign-in exchange, account, settings document)
     QUrl web;        // the web origin (sign-in page, curated catalogue, list addresses)
+    // Set when the environment named an origin that cannot serve requests:
+    // every use of that origin then fails with this text instead.
+    std::optional<QString> sessionAPIError = {};
+    std::optional<QString> webError = {};
 
-    // KESTRELVIEW_SESSION_API and KESTRELVIEW_WEB when set to an absolute
-    // URL, else the built-in origins.
+    // KESTRELVIEW_SESSION_API and KESTRELVIEW_WEB when set (an address that
+    // is not an absolute http or https URL is a configuration error), else
+    // the built-in origins.
     static Endpoints fromEnvironment();
     // The process's endpoints: the environment as read on first use.
     static const Endpoints &shared();

@@ -1,5 +1,6 @@
 #include "model/DateLabel.h"
 
+#include "model/Format.h"
 #include "model/MarketTime.h"
 
 #include <QLocale>
@@ -55,7 +56,8 @@ QString DateLabel::day(const QString &text)
     const auto date = dayAt(text);
     if (!date)
         return text;
-    return QLocale::c().toString(date->date(), u"MMM d, yyyy");
+    const QLocale locale = Format::userLocale();
+    return locale.toString(date->date(), MarketTime::dayPattern(locale, true));
 }
 
 } // namespace kv

@@ -21,7 +21,8 @@ struct DateLabel {
     static const DayParser &parser();
     // Reads the first ten characters of `text` (all of it when shorter) as a day.
     static std::optional<QDateTime> dayAt(QStringView text);
-    // "Jan 6, 2025" for a text starting with a day, otherwise the text unchanged.
+    // "Jan 6, 2025" (in the user's locale) for a text starting with a day,
+    // otherwise the text unchanged.
     static QString day(const QString &text);
 };
 

@@ -12,20 +12,21 @@ namespace {
 
 constexpr QChar minusSign(0x2212);
 
-// `value` with `digits` fraction digits and thousands grouping.
-QString number(double value, int digits)
-{
-    static const QLocale locale = [] {
-        QLocale l = QLocale::c();
-        l.setNumberOptions(QLocale::DefaultNumberOptions);
-        return l;
-    }();
-    return locale.toString(value, 'f', digits);
-}
+// `value` with `digits` fraction digits and grouping.
+QString number(double value, int digits) { return userLocale().toString(value, 'f', digits); }
 
 bool usable(std::optional<double> x) { return x && std::isfinite(*x); }
 
 } // namespace
+
+QLocale userLocale()
+{
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return locale;
+}
 
 QString percent(std::optional<double> fraction, bool withPlusSign)
 {

@@ -1,15 +1,20 @@
 #pragma once
 
 #include <QColor>
+#include <QLocale>
 #include <QString>
 
 #include <optional>
 
 namespace kv {
 
-// Texts of numbers, written the same way everywhere: US English digits,
-// "." decimal mark and "," grouping, whatever the system locale.
+// Texts of numbers in the user's locale (QLocale()): its digits, decimal
+// mark and grouping. The C locale means no choice was made and reads as US
+// English.
 namespace Format {
+
+// The user's locale for the texts a user reads, grouping digits.
+QLocale userLocale();
 
 // "12.3%", "+12.3%", "−50.0%" (U+2212), "150%"; "—" when absent or not finite.
 QString percent(std::optional<double> fraction, bool withPlusSign);

@@ -1,6 +1,9 @@
 #include "model/MarketTime.h"
 
+#include "model/Format.h"
+
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace kv {
 
@@ -19,14 +22,40 @@ const QTimeZone &MarketTime::utc()
     return zone;
 }
 
+QString MarketTime::dayPattern(const QLocale &locale, bool withYear)
+{
+    // Qt forms no pattern from a set of fields: take the locale's long date
+    // and drop the weekday (and the year), with the month abbreviated.
+    QString pattern = locale.dateFormat(QLocale::LongFormat);
+    static const QRegularExpression weekday(QStringLiteral("[,\\s]*dddd[,\\s]*"));
+    static const QRegularExpression year(QStringLiteral("(\\s*'[^']*')?[,\\s]*y+(\\x{5E74}|\\x{B144}|\\.)?\\s*"));
+    pattern.replace(weekday, QStringLiteral(" "));
+    if (!withYear)
+        pattern.replace(year, QStringLiteral(" "));
+    pattern.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    return pattern.trimmed();
+}
+
+QString MarketTime::timePattern(const QLocale &locale)
+{
+    QString pattern = locale.timeFormat(QLocale::ShortFormat);
+    // Never seconds or a zone name: the text ends in " ET".
+    static const QRegularExpression extra(QStringLiteral("[:.]ss|\\s*t+"));
+    return pattern.remove(extra).trimmed();
+}
+
 QString MarketTime::dateTime(const QDateTime &instant)
 {
-    return QLocale::c().toString(instant.toTimeZone(eastern()), u"MMM d, h:mm AP") + QStringLiteral(" ET");
+    const QLocale locale = Format::userLocale();
+    return locale.toString(instant.toTimeZone(eastern()),
+                           dayPattern(locale, false) + QStringLiteral(", ") + timePattern(locale))
+        + QStringLiteral(" ET");
 }
 
 QString MarketTime::time(const QDateTime &instant)
 {
-    return QLocale::c().toString(instant.toTimeZone(eastern()), u"h:mm AP") + QStringLiteral(" ET");
+    const QLocale locale = Format::userLocale();
+    return locale.toString(instant.toTimeZone(eastern()), timePattern(locale)) + QStringLiteral(" ET");
 }
 
 } // namespace kv

@@ -13,10 +13,15 @@ struct MarketTime {
     static const QTimeZone &eastern();
     static const QTimeZone &utc();
 
-    // "Jan 6, 3:45 PM ET"
+    // "Jan 6, 3:45 PM ET" in US English, in the user's locale otherwise.
     static QString dateTime(const QDateTime &instant);
     // "3:45 PM ET"
     static QString time(const QDateTime &instant);
+
+    // Patterns of the user's locale: abbreviated month, day number and
+    // (unless left out) year; hour and minute.
+    static QString dayPattern(const QLocale &locale, bool withYear);
+    static QString timePattern(const QLocale &locale);
 };
 
 } // namespace kv

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -636,10 +637,12 @@ private:
     {
         // Qt's document walks an object's keys in sorted order, so the first
         // fault is that of the smallest key, not the first one in the bytes.
-        QMap<QString, QString> faults;
+        // Its order is that of code points, which the UTF-8 bytes keep (UTF-16
+        // units would put keys above U+FFFF before U+E000..U+FFFF).
+        std::map<std::string, QString, std::less<>> faults;
         t.members([&](std::string_view rawKey) {
             const QString key = QString::fromUtf8(rawKey.data(), qsizetype(rawKey.size()));
-            faults.remove(key);
+            faults.erase(std::string(rawKey));
             out.remove(key);
             const Kind kind = t.peek();
             if (kind == Kind::Number) {
@@ -651,12 +654,12 @@ private:
                 Fault fault;
                 mismatch(kind, fault, [&] { return keyPath(prefix, key); }, "a number"_L1);
                 if (fault)
-                    faults.insert(key, *fault);
+                    faults.insert_or_assign(std::string(rawKey), *fault);
             }
         });
-        if (faults.isEmpty())
+        if (faults.empty())
             return std::nullopt;
-        return faults.first();
+        return faults.begin()->second;
     }
 
     Fault ranking(TickerRanking &out, const QString &prefix)

@@ -77,7 +77,8 @@ struct DeleteLater {
 // and the result touch the calling thread. Takes everything by value: the
 // client that asked may be gone when the reply arrives.
 template <class T, class Decode>
-QCoro::Task<Result<T>> fetch(Result<QUrl> url, std::chrono::milliseconds timeout, Cancellation cancel, Decode decode)
+QCoro::Task<Result<T>> fetch(Result<QUrl> url, std::chrono::milliseconds timeout, ReplyLimits limits,
+                             Cancellation cancel, Decode decode)
 {
     if (!url)
         co_return fail(url.error());
@@ -89,9 +90,12 @@ QCoro::Task<Result<T>> fetch(Result<QUrl> url, std::chrono::milliseconds timeout
     request.setRawHeader("User-Agent", APIClient::userAgent);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(networkAccessManager()->get(request));
     cancel.onCancel(reply.get(), [r = reply.get()] { r->abort(); });
+    const auto overLimit = limitReply(reply.get(), limits);
     co_await reply.get();
     if (cancel.isCancelled())
         co_return fail(Failure::cancelled());
+    if (*overLimit)
+        co_return fail(Failure::transport(**overLimit));
 
     Result<QByteArray> body = replyBody(*reply);
     reply.reset();
@@ -115,8 +119,8 @@ QCoro::Task<Result<T>> fetch(Result<QUrl> url, std::chrono::milliseconds timeout
 
 APIClient::APIClient() : APIClient(originFromEnvironment()) {}
 
-APIClient::APIClient(const QString &origin, std::chrono::milliseconds timeout)
-    : m_baseURL(origin, QUrl::StrictMode), m_timeout(timeout)
+APIClient::APIClient(const QString &origin, std::chrono::milliseconds timeout, ReplyLimits limits)
+    : m_baseURL(origin, QUrl::StrictMode), m_timeout(timeout), m_limits(limits)
 {
     const QString scheme = m_baseURL.scheme();
     if (origin.isEmpty() || !m_baseURL.isValid() || (scheme != "http"_L1 && scheme != "https"_L1)
@@ -155,7 +159,7 @@ Result<QUrl> APIClient::url(const QString &path, const Query &query) const
 
 QCoro::Task<Result<QList<TickerInfo>>> APIClient::tickers(Cancellation cancel) const
 {
-    return fetch<QList<TickerInfo>>(url(u"tickers"_s, {}), m_timeout, std::move(cancel),
+    return fetch<QList<TickerInfo>>(url(u"tickers"_s, {}), m_timeout, m_limits, std::move(cancel),
                                     [](const QByteArray &bytes) -> Result<QList<TickerInfo>> {
                                         auto response = TickersResponse::fromJson(bytes);
                                         if (!response)
@@ -180,7 +184,7 @@ QCoro::Task<Result<PricesResponse>> APIClient::prices(const QStringList &tickers
         query.append({u"preset"_s, rawValue(timeframe)});
         query.append({u"intraday"_s, intraday ? u"true"_s : u"false"_s});
     }
-    return fetch<PricesResponse>(url(u"prices"_s, query), m_timeout, std::move(cancel), &PricesResponse::fromJson);
+    return fetch<PricesResponse>(url(u"prices"_s, query), m_timeout, m_limits, std::move(cancel), &PricesResponse::fromJson);
 }
 
 QCoro::Task<Result<RelatedResponse>> APIClient::related(const QStringList &tickers, int limit,
@@ -189,7 +193,7 @@ QCoro::Task<Result<RelatedResponse>> APIClient::related(const QStringList &ticke
     Query query{{u"limit"_s, QString::number(limit)}};
     if (!tickers.isEmpty())
         query.append({u"tickers"_s, tickers.join(u',')});
-    return fetch<RelatedResponse>(url(u"tickergraph/related"_s, query), m_timeout, std::move(cancel),
+    return fetch<RelatedResponse>(url(u"tickergraph/related"_s, query), m_timeout, m_limits, std::move(cancel),
                                   &RelatedResponse::fromJson);
 }
 

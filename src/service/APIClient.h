@@ -5,6 +5,7 @@
 #include "model/RelatedResponse.h"
 #include "model/Timeframe.h"
 #include "service/Cancellation.h"
+#include "service/NetworkAccess.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -26,7 +27,8 @@ namespace kv {
 // Failures: a status outside 200..299 is Failure::http (the service's
 // "error" message when it sent one); a reply that is not the expected JSON is
 // Failure::Kind::Unreadable; no connection, a time-out or an unusable origin
-// is Failure::Kind::Transport; a thrown Cancellation is Failure::Kind::Cancelled.
+// is Failure::Kind::Transport, and so is a reply over its size or total-time
+// limit; a thrown Cancellation is Failure::Kind::Cancelled.
 class APIClient {
 public:
     static constexpr auto userAgent = "Kestrelview-Mac/0.2";
@@ -44,7 +46,8 @@ public:
     // The origin from KESTRELVIEW_API when it is set (whatever its value,
     // also empty), otherwise the built-in one.
     APIClient();
-    explicit APIClient(const QString &origin, std::chrono::milliseconds timeout = defaultTimeout);
+    explicit APIClient(const QString &origin, std::chrono::milliseconds timeout = defaultTimeout,
+                       ReplyLimits limits = {});
 
     const QUrl &baseURL() const { return m_baseURL; }
     // Set when the origin cannot serve requests; every request then fails
@@ -70,6 +73,7 @@ private:
     QUrl m_baseURL;
     std::optional<QString> m_configurationError;
     std::chrono::milliseconds m_timeout;
+    ReplyLimits m_limits;
 };
 
 } // namespace kv

@@ -129,19 +129,18 @@ Comparison buildComparison(const PricesResponse &reply, const QStringList &ticke
         out.series.append(std::move(line));
     }
 
-    // A ticker ranked twice keeps its first readable start date.
+    // A ticker ranked twice keeps its first readable start date; the dropped
+    // one counts nowhere, the earliest start included.
     QHash<QString, qint64> startDates;
-    std::optional<qint64> earliestStart;
     for (const TickerRanking &ranking : reply.rankings) {
-        if (!ranking.startDate)
+        if (!ranking.startDate || startDates.contains(ranking.ticker))
             continue;
-        const auto start = dayMs(*ranking.startDate);
-        if (!start)
-            continue;
-        if (!startDates.contains(ranking.ticker))
+        if (const auto start = dayMs(*ranking.startDate))
             startDates.insert(ranking.ticker, *start);
-        earliestStart = earliestStart ? std::min(*earliestStart, *start) : *start;
     }
+    std::optional<qint64> earliestStart;
+    for (const qint64 start : std::as_const(startDates))
+        earliestStart = earliestStart ? std::min(*earliestStart, start) : start;
 
     const auto benchmarkRanking = std::find_if(reply.rankings.cbegin(), reply.rankings.cend(),
                                                [&](const TickerRanking &r) { return r.ticker == benchmark; });

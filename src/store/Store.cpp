@@ -9,7 +9,9 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -98,6 +100,7 @@ Store::Store(Setup setup, QObject *parent)
       m_api(std::move(setup.api))
 {
     connect(m_account.get(), &AccountService::statusChanged, this, &Store::listsChanged);
+    connect(m_account.get(), &AccountService::statusChanged, this, &Store::accountStatusChanged);
 
     m_logScale = m_defaults.boolValue(logScaleKey);
     if (const auto highlights = decodeHighlights(m_defaults.jsonValue(highlightsKey)))
@@ -153,8 +156,32 @@ void Store::readLocalLists()
     }
     // The lists it holds cannot be read here, but they may still be mended
     // by hand: keep the file beside, so that the next save does not destroy it.
-    if (!QFile::rename(path, asideName(path)))
-        m_localSaveBlocked = true;
+    const QString aside = asideName(path);
+    if (QFile::rename(path, aside)) {
+        notifyData(u"Your saved lists could not be read. The file was kept as “%1” and Kestrelview starts "
+                   "without them."_s.arg(QDir::toNativeSeparators(aside)));
+        return;
+    }
+    m_localSaveBlocked = true;
+    notifyData(u"Your saved lists in “%1” could not be read or moved aside. Changes to your lists are not "
+               "being saved."_s.arg(QDir::toNativeSeparators(path)));
+}
+
+void Store::notifyData(const QString &text)
+{
+    if (m_dataNoticeGiven)
+        return;
+    m_dataNoticeGiven = true;
+    m_dataNotice = text;
+    emit dataNoticeChanged();
+}
+
+void Store::clearDataNotice()
+{
+    if (!m_dataNotice)
+        return;
+    m_dataNotice.reset();
+    emit dataNoticeChanged();
 }
 
 void Store::saveLocal()
@@ -165,7 +192,10 @@ void Store::saveLocal()
     for (const ComparisonList &list : m_localLists)
         array.append(list.toJson());
     // A failed write is dropped: the lists stay in memory and the next change tries again.
-    (void)writeFileAtomically(dataFilePath(listsFileName), QJsonDocument(array).toJson(QJsonDocument::Compact));
+    const QString path = dataFilePath(listsFileName);
+    if (!writeFileAtomically(path, QJsonDocument(array).toJson(QJsonDocument::Compact)))
+        notifyData(u"Kestrelview cannot write to its data folder “%1”. Changes to your lists are not being "
+                   "saved."_s.arg(QDir::toNativeSeparators(QFileInfo(path).path())));
 }
 
 void Store::setLocalLists(QList<ComparisonList> lists)
@@ -223,7 +253,7 @@ void Store::setSelection(std::optional<SidebarItem> item)
 void Store::touch(const QUuid &id)
 {
     if (accountPath()) {
-        m_sync->enqueue(accountsync::Touch{.id = id, .at = epochMillisNow()});
+        enqueue(accountsync::Touch{.id = id, .at = epochMillisNow()});
         return;
     }
     const auto index = indexOf(m_localLists, id);

@@ -110,6 +110,10 @@ public:
     void setHelpTopic(std::optional<HelpTopic> topic);
     const QSet<QString> &justAdded() const { return m_justAdded; }
     bool isSyncing() const { return m_isSyncing; }
+    // A notice for the user, given once per launch, when the saved lists
+    // cannot be read or changes to them cannot be saved. Cleared once shown.
+    const std::optional<QString> &dataNotice() const { return m_dataNotice; }
+    void clearDataNotice();
     const std::optional<QString> &syncError() const { return m_syncError; }
     const std::optional<int> &importOffer() const { return m_importOffer; }
     void setImportOffer(std::optional<int> count);
@@ -185,12 +189,13 @@ public:
     void addList();
     void duplicate(const QUuid &id);
     void saveFeaturedAsList();
-    void deleteList(const QUuid &id);
+    // By value: a caller may pass a reference into the lists this replaces.
+    void deleteList(QUuid id);
     void rename(const QUuid &id, const QString &name);
 
     AddResult addTickers(const QStringList &symbols);
     void removeTickers(const QSet<QString> &tickers);
-    void makeBenchmark(const QString &ticker);
+    void makeBenchmark(QString ticker);
     void setBenchmark(const QString &text);
 
     void setTimeframe(Timeframe preset);
@@ -214,6 +219,7 @@ signals:
     void helpTopicChanged();
     void justAddedChanged();
     void isSyncingChanged();
+    void dataNoticeChanged();
     void syncErrorChanged();
     void importOfferChanged();
     void logScaleChanged();
@@ -255,6 +261,11 @@ private:
 
     QCoro::Task<void> startSync(bool newSignIn);
     void handleSignedOut();
+    // The sign-in ended while the account's lists were shown (a 401 on any request).
+    void accountStatusChanged();
+    // Queues an edit with the engine; the lists it reports meanwhile come from the store's own edit.
+    void enqueue(accountsync::Op op);
+    void notifyData(const QString &text);
     // Stops the engine and cuts its callbacks; the caller deletes it.
     AccountSync *detachSync();
     void dropSync();
@@ -303,6 +314,9 @@ private:
     // Set when lists.json could not be read and could not be kept aside
     // either: it is then never overwritten.
     bool m_localSaveBlocked = false;
+    std::optional<QString> m_dataNotice;
+    bool m_dataNoticeGiven = false;
+    bool m_enqueueing = false;
 };
 
 } // namespace kv

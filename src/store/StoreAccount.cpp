@@ -38,17 +38,44 @@ QCoro::Task<void> Store::startSync(bool newSignIn)
         (void)co_await engine->pull();
     if (!self)
         co_return;
-    if (!signedIn())
+    if (!signedIn() && (m_sync || !m_accountLists.isEmpty()))
         handleSignedOut();
+}
+
+void Store::enqueue(accountsync::Op op)
+{
+    const bool outer = !std::exchange(m_enqueueing, true);
+    m_sync->enqueue(std::move(op));
+    if (outer)
+        m_enqueueing = false;
 }
 
 void Store::accountListsArrived(const QList<ComparisonList> &lists)
 {
+    const auto selected = [this](const QList<ComparisonList> &from) -> std::optional<QString> {
+        if (!m_selection || !m_selection->isList())
+            return std::nullopt;
+        const auto index = indexOf(from, *m_selection->listId());
+        return index ? std::optional(cacheKey(from[*index])) : std::nullopt;
+    };
+    const auto before = selected(m_accountLists);
     setAccountLists(lists);
     if (m_selection && m_selection->isList() && !indexOf(lists, *m_selection->listId())) {
         selectFallback();
         refresh(false);
+        return;
     }
+    // Changed elsewhere (on the web, or by a conflict's merge): the list on
+    // screen compares other tickers or another period. An edit made here asks
+    // for its own refresh.
+    if (!m_enqueueing && selected(lists) != before)
+        refresh(false);
+}
+
+void Store::accountStatusChanged()
+{
+    if (m_account->status() == AccountService::Status::signedOut && (m_sync || !m_accountLists.isEmpty()))
+        handleSignedOut();
 }
 
 AccountSync *Store::detachSync()
@@ -103,6 +130,7 @@ QCoro::Task<void> Store::signOut()
     if (!self)
         co_return;
     dropSync();
+    setIsSyncing(false);
     setAccountLists({});
     setSyncError(std::nullopt);
     selectFallback();
@@ -112,6 +140,8 @@ QCoro::Task<void> Store::signOut()
 void Store::handleSignedOut()
 {
     dropSync();
+    // The stopped engine reports no end of what it was doing.
+    setIsSyncing(false);
     setAccountLists({});
     selectFallback();
     refresh(false);
@@ -125,7 +155,7 @@ void Store::importLocalLists()
     for (const ComparisonList &list : m_localLists) {
         if (list.tickers.isEmpty())
             continue;
-        m_sync->enqueue(accountsync::Create{.id = QUuid::createUuid(), .name = list.name, .tickers = list.tickers,
+        enqueue(accountsync::Create{.id = QUuid::createUuid(), .name = list.name, .tickers = list.tickers,
                                             .preset = list.preset, .benchmark = list.benchmark, .at = now});
     }
     setImportOffer(std::nullopt);

@@ -39,7 +39,7 @@ void Store::create(const QString &name, const QStringList &tickers, Timeframe pr
 {
     const QUuid id = QUuid::createUuid();
     if (accountPath()) {
-        m_sync->enqueue(accountsync::Create{.id = id, .name = name, .tickers = tickers, .preset = preset,
+        enqueue(accountsync::Create{.id = id, .name = name, .tickers = tickers, .preset = preset,
                                             .benchmark = benchmark, .at = epochMillisNow()});
     } else {
         QList<ComparisonList> lists = m_localLists;
@@ -77,10 +77,10 @@ void Store::saveFeaturedAsList()
     create(list->name, list->tickers.mid(0, maxTickers), list->preset, list->benchmark);
 }
 
-void Store::deleteList(const QUuid &id)
+void Store::deleteList(QUuid id)
 {
     if (accountPath()) {
-        m_sync->enqueue(accountsync::Delete{.id = id});
+        enqueue(accountsync::Delete{.id = id});
     } else {
         QList<ComparisonList> lists = m_localLists;
         lists.removeIf([&id](const ComparisonList &list) { return list.id == id; });
@@ -103,7 +103,7 @@ void Store::rename(const QUuid &id, const QString &name)
 void Store::edit(const QUuid &id, accountsync::Op op, const Change &change)
 {
     if (accountPath()) {
-        m_sync->enqueue(std::move(op));
+        enqueue(std::move(op));
         refresh(false);
         return;
     }
@@ -169,7 +169,7 @@ void Store::removeTickers(const QSet<QString> &remove)
          [&tickers](ComparisonList &l) { l.tickers = tickers; });
 }
 
-void Store::makeBenchmark(const QString &ticker)
+void Store::makeBenchmark(QString ticker)
 {
     const auto list = editableSelection();
     if (!list || list->benchmark == ticker)
@@ -263,7 +263,7 @@ void Store::alignStart(const Comparison::LateStarter &starter)
 
 std::optional<QUrl> Store::webURL(const ComparisonList &list) const
 {
-    if (list.tickers.isEmpty())
+    if (list.tickers.isEmpty() || m_account->endpoints().webError)
         return std::nullopt;
     // Each ticker is one path segment item: a "/", "?" or "#" in one must not
     // change what the address names.

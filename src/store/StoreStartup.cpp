@@ -60,13 +60,16 @@ QList<TickerInfo> Store::suggestions(const QString &query, const QSet<QString> &
 QCoro::Task<void> Store::loadCatalog()
 {
     QPointer self(this);
+    if (m_account->endpoints().webError)
+        co_return; // the cached catalogue stays
     QNetworkRequest request(appendingPath(m_account->endpoints().web, u"data/collections.json"_s));
     request.setTransferTimeout(60000);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(networkAccessManager()->get(request),
                                                                    [](QNetworkReply *r) { r->deleteLater(); });
+    const auto overLimit = limitReply(reply.get());
     co_await reply.get();
-    if (!self)
+    if (!self || *overLimit)
         co_return;
     // Any status will do as long as the body is a catalogue; a reply without
     // a status never reached the server.

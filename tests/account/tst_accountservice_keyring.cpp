@@ -467,8 +467,6 @@ private slots:
         QTest::newRow("account information refused") << good << false << 0 << QByteArray() << 401
                                                      << "You were signed out. Sign in again to keep syncing."
                                                      << Status::signedOut;
-        QTest::newRow("account information failed") << good << false << 0 << QByteArray() << 500
-                                                    << "The account server returned 500." << Status::signedIn;
     }
 
     void signInOutcomes()
@@ -508,6 +506,65 @@ private slots:
         QTcpSocket late;
         late.connectToHost(QHostAddress::LocalHost, m_browser->port());
         QVERIFY(!late.waitForConnected(1000));
+    }
+
+    // The token is good though the account information failed: the sign-in
+    // is stored and survives a restart; a later refresh fills in the address.
+    void signInSurvivesAFailedAccountInformation_data()
+    {
+        QTest::addColumn<int>("infoStatus"); // 0: no answer at all
+        QTest::newRow("error status") << 500;
+        QTest::newRow("dropped connection") << 0;
+    }
+
+    void signInSurvivesAFailedAccountInformation()
+    {
+        QFETCH(int, infoStatus);
+        browserSignsIn(QStringLiteral("code-4"), QStringLiteral("tok-f1"));
+        m_api->server().route("GET", QStringLiteral("/account/info"), [=](const HttpRequest &) {
+            return infoStatus ? HttpResponse::json(R"({"error":"busy"})", infoStatus) : HttpResponse::dropped();
+        });
+        auto account = makeAccount();
+        QCOMPARE(await(account->signIn()), std::optional(false));
+        QCOMPARE(account->status(), Status::signedIn);
+        QCOMPARE(account->email(), std::nullopt);
+        QCOMPARE(keyringToken(), std::optional(QStringLiteral("tok-f1")));
+        QCOMPARE(jsonFile(accountFile()), QJsonObject());
+        QCOMPARE(modeOf(accountFile()), mode_t(0600));
+
+        account.reset();
+        m_api->server().route("GET", QStringLiteral("/account/info"),
+                              [](const HttpRequest &) { return HttpResponse::json(R"({"email":"f@b.example"})"); });
+        account = makeAccount();
+        QCOMPARE(account->status(), Status::signedIn);
+        QVERIFY(await(account->refreshInfo())->has_value());
+        QCOMPARE(account->email(), std::optional(QStringLiteral("f@b.example")));
+        QCOMPARE(jsonFile(accountFile()), (QJsonObject{{"email", "f@b.example"}}));
+    }
+
+    // Origins the environment named wrongly fail every use with their text;
+    // nothing goes out, the browser stays shut and the stored sign-in is kept.
+    void misconfiguredOriginsFailClearly()
+    {
+        storeSignIn(QStringLiteral("tok-m1"), R"({"email":"m@b.example"})");
+        const QString sessionError = QStringLiteral("The address “x” in KESTRELVIEW_SESSION_API is not valid.");
+        const QString webError = QStringLiteral("The address “y” in KESTRELVIEW_WEB is not valid.");
+        AccountService account(Endpoints{QUrl(), QUrl(), sessionError, webError}, CredentialStore());
+        await(account.restored());
+        QCOMPARE(account.status(), Status::signedIn);
+        const auto reply = await(account.send(QStringLiteral("account/info"), "GET", std::nullopt, {}));
+        QVERIFY(reply && !reply->has_value());
+        QCOMPARE(reply->error().text, sessionError);
+        QVERIFY(m_api->server().requests().isEmpty());
+        QCOMPARE(account.status(), Status::signedIn);
+
+        AccountService fresh(Endpoints{m_api->origin(), QUrl(), std::nullopt, webError}, CredentialStore());
+        m_browser->account = &fresh;
+        await(fresh.signOut());
+        QCOMPARE(await(fresh.signIn()), std::optional(false));
+        QCOMPARE(fresh.lastError(), std::optional(webError));
+        QVERIFY(m_browser->opened.isEmpty());
+        QCOMPARE(fresh.status(), Status::signedOut);
     }
 
     void cancelWhileWaitingForTheBrowser()

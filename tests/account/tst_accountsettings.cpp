@@ -180,7 +180,9 @@ private slots:
         QVERIFY(!read.scenario);
         QCOMPARE(read.rangeStart, u"2019-01-01"_s);
 
-        doc = apply({SetPreset{listA, Timeframe::fiveYear, 4}, SetTickers{listA, {u"X"_s}, 5},
+        // A preset clears a named scenario the set had just before.
+        doc = apply({SetScenario{listA, u"dotcom-bust"_s, u"2000-03-10"_s, u"2002-10-09"_s, 4},
+                     SetPreset{listA, Timeframe::fiveYear, 4}, SetTickers{listA, {u"X"_s}, 5},
                      SetBenchmark{listA, u"DIA"_s, 6}, Touch{listA, 7}},
                     doc, ids, 8);
         set = setOf(doc, setId);

@@ -175,6 +175,40 @@ private slots:
         QCOMPARE(m_statuses, (QList<Status>{{true, {}}, {false, {}}, {true, {}}, {false, {}}}));
     }
 
+    // Edits still queued when a pull lands go up at once, not after the debounce.
+    void pullWithQueuedEditsUploadsAtOnce()
+    {
+        pullOk();
+        const QUuid web = webListId();
+        m_sync->enqueue(AccountSync::Rename{web, u"Queued"_s, 6000});
+        pullOk();
+        QCOMPARE(puts().size(), 0);
+        // Well before the debounce would end.
+        QTRY_VERIFY_WITH_TIMEOUT(m_sync->isPushing() || !puts().isEmpty(), int(AccountSync::debounce.count() / 2));
+        QVERIFY(await(m_sync->flush()));
+        QCOMPARE(puts().size(), 1);
+        QCOMPARE(setOf(m_doc->document(), u"set_web_1"_s).value("name"_L1).toString(), u"Queued"_s);
+    }
+
+    // Without an ETag a pull starts from "0"; an accepted upload without one
+    // keeps the tag it was sent with.
+    void repliesWithoutATag()
+    {
+        m_doc->failNext("GET", Fault::Untagged);
+        pullOk();
+        QCOMPARE(m_sync->etag(), u"0"_s);
+        pullOk();
+        QCOMPARE(m_sync->etag(), u"v2"_s);
+
+        m_doc->failNext("PUT", Fault::Untagged);
+        m_sync->enqueue(AccountSync::Rename{webListId(), u"Untagged"_s, 6000});
+        QVERIFY(await(m_sync->flush()));
+        QCOMPARE(ifMatches(), QList<QByteArray>{quoted(u"v2"_s)});
+        QCOMPARE(m_sync->etag(), u"v2"_s);
+        QVERIFY(m_sync->pending().isEmpty());
+        QCOMPARE(m_sync->serverDocument(), m_doc->document());
+    }
+
     void editDuringUploadGoesInTheNextOne()
     {
         pullOk();

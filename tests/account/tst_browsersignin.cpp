@@ -83,25 +83,43 @@ private slots:
     {
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<bool>("set");
-        QTest::addColumn<QUrl>("expected");
+        QTest::addColumn<QUrl>("expected"); // empty: a configuration error
         QTest::newRow("unset") << QByteArray() << false << Endpoints::builtInSessionAPI();
         QTest::newRow("local") << QByteArray("http://127.0.0.1:9000") << true << QUrl(QStringLiteral("http://127.0.0.1:9000"));
-        QTest::newRow("not absolute") << QByteArray("localhost/api") << true << Endpoints::builtInSessionAPI();
-        QTest::newRow("empty") << QByteArray("") << true << Endpoints::builtInSessionAPI();
+        QTest::newRow("not absolute") << QByteArray("localhost/api") << true << QUrl();
+        QTest::newRow("empty") << QByteArray("") << true << QUrl();
+        QTest::newRow("not http") << QByteArray("ftp://127.0.0.1/") << true << QUrl();
+        QTest::newRow("malformed") << QByteArray("http://exa mple.com") << true << QUrl();
     }
 
+    // A malformed origin is a configuration error that names the variable,
+    // never a silent fall back to the built-in origin; each variable on its own.
     void endpointsFromEnvironment()
     {
         QFETCH(QByteArray, value);
         QFETCH(bool, set);
         QFETCH(QUrl, expected);
-        std::optional<test::ScopedEnv> session;
-        if (set)
-            session.emplace("KESTRELVIEW_SESSION_API", value);
-        const test::ScopedEnv web("KESTRELVIEW_WEB", "http://127.0.0.1:9001");
-        const Endpoints endpoints = Endpoints::fromEnvironment();
-        QCOMPARE(endpoints.sessionAPI, expected);
-        QCOMPARE(endpoints.web, QUrl(QStringLiteral("http://127.0.0.1:9001")));
+        for (const char *name : {"KESTRELVIEW_SESSION_API", "KESTRELVIEW_WEB"}) {
+            const bool isSession = qstrcmp(name, "KESTRELVIEW_SESSION_API") == 0;
+            const char *other = isSession ? "KESTRELVIEW_WEB" : "KESTRELVIEW_SESSION_API";
+            std::optional<test::ScopedEnv> tested;
+            if (set)
+                tested.emplace(name, value);
+            else
+                qunsetenv(name);
+            const test::ScopedEnv good(other, "http://127.0.0.1:9001");
+            const Endpoints endpoints = Endpoints::fromEnvironment();
+            const QUrl builtIn = isSession ? Endpoints::builtInSessionAPI() : Endpoints::builtInWeb();
+            const QUrl wanted = expected == Endpoints::builtInSessionAPI() ? builtIn : expected;
+            QCOMPARE(isSession ? endpoints.sessionAPI : endpoints.web, wanted);
+            QCOMPARE(isSession ? endpoints.web : endpoints.sessionAPI, QUrl(QStringLiteral("http://127.0.0.1:9001")));
+            const auto error = isSession ? endpoints.sessionAPIError : endpoints.webError;
+            QVERIFY(!(isSession ? endpoints.webError : endpoints.sessionAPIError));
+            QCOMPARE(error.has_value(), expected.isEmpty());
+            if (error)
+                QVERIFY2(error->contains(QLatin1String(name)) && error->contains(QString::fromUtf8(value)),
+                         qPrintable(*error));
+        }
     }
 
     void builtInOriginsAreHttps()

@@ -24,10 +24,47 @@ class TestFormat : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
+    // The tables below are US English; the locale is pinned.
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void cleanup() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void userLocale_data()
     {
-        // The texts must not follow the system's locale.
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("percent");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("ratio");
+        QTest::addColumn<QString>("cap");
+        QTest::addColumn<QString>("multiple");
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << u"+12,3%"_s << u"$12.346"_s
+                                << u"-0,40"_s << u"$2,50T"_s << u"2,5× SPY"_s;
+        QTest::newRow("French") << QLocale(QLocale::French, QLocale::France) << u"+12,3%"_s
+                                << u"$12\u202f346"_s << u"-0,40"_s << u"$2,50T"_s << u"2,5× SPY"_s;
+        // No locale chosen (C): US English, grouped.
+        QTest::newRow("C") << QLocale::c() << u"+12.3%"_s << u"$12,346"_s << u"-0.40"_s << u"$2.50T"_s
+                           << u"2.5× SPY"_s;
+    }
+
+    // Number texts follow the user's locale: digits, decimal mark, grouping.
+    void userLocale()
+    {
+        QFETCH(QLocale, locale);
+        QLocale::setDefault(locale);
+        QFETCH(QString, percent);
+        QFETCH(QString, price);
+        QFETCH(QString, ratio);
+        QFETCH(QString, cap);
+        QFETCH(QString, multiple);
+        const QLocale effective = locale.language() == QLocale::C ? QLocale(QLocale::English) : locale;
+        const auto local = [&effective](QString text) {
+            // The expected texts use the locale's own group separator.
+            return text.replace(u"\u202f"_s, effective.groupSeparator());
+        };
+        QCOMPARE(Format::percent(0.12345, true), local(percent));
+        QCOMPARE(Format::price(12345.6), local(price));
+        QCOMPARE(Format::ratio(-0.4), local(ratio));
+        QCOMPARE(Format::marketCap(2.5e12), std::optional(local(cap)));
+        QCOMPARE(Format::benchmarkMultiple(0.25, 0.10, u"SPY"_s)->text, local(multiple));
     }
 
     void percent_data()

@@ -201,6 +201,15 @@ private slots:
         QTest::newRow("first faulty element wins") << prices(R"("series":[{"ticker":"A","dates":[],"performance":[true]},{"ticker":2}],"rankings":[])")
                                                    << fault("series[0].performance[0]", "expected a number, found a boolean") << true;
 
+        // Both readers name the fault of the same key: keys above U+FFFF
+        // (written raw or escaped) against keys just below and above the surrogates.
+        QTest::newRow("preset keys above U+FFFF")
+            << prices("\"series\":[],\"rankings\":[{\"ticker\":\"A\",\"preset_returns\":{\"\xee\x80\x80\":\"x\",\"\xf0\x9f\x98\x80\":\"y\"}}]")
+            << QString() << true;
+        QTest::newRow("escaped preset keys above U+FFFF")
+            << prices(R"("series":[],"rankings":[{"ticker":"A","preset_returns":{"\ud83d\ude00":true,"\uffff":"x","\ud7ff":[]}}])")
+            << QString() << true;
+
         // Outside the tokenizer's plain JSON: read (and worded) by Qt's parser.
         QTest::newRow("not JSON") << "<html><body>Bad gateway</body></html>"_ba << QString() << false;
         QTest::newRow("top-level array") << "[1]"_ba << QString() << false;

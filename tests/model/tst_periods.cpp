@@ -1,6 +1,8 @@
 #include "model/DateLabel.h"
 #include "model/ListPeriod.h"
 #include "model/MarketTime.h"
+
+#include <QLocale>
 #include "model/Scenario.h"
 #include "model/Timeframe.h"
 
@@ -46,6 +48,9 @@ class TestPeriods : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void cleanup() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
     void dayTexts_data()
     {
         QTest::addColumn<QByteArray>("tz");
@@ -75,6 +80,38 @@ private slots:
         QCOMPARE(MarketTime::dateTime(utc(2025, 1, 6, 20, 45)), u"Jan 6, 3:45 PM ET"_s);
         QCOMPARE(MarketTime::time(utc(2025, 7, 1, 17, 5)), u"1:05 PM ET"_s);
         QCOMPARE(MarketTime::dateTime(utc(2025, 7, 1, 4, 0)), u"Jul 1, 12:00 AM ET"_s);
+    }
+
+    void localisedDayTexts_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("dateTime");
+        const QLocale german(QLocale::German, QLocale::Germany);
+        const QString jan = german.monthName(1, QLocale::ShortFormat);
+        QTest::newRow("German") << german << u"6. %1 2025"_s.arg(jan) << u"15:45 ET"_s << u"6. %1, 15:45 ET"_s.arg(jan);
+        const QLocale british(QLocale::English, QLocale::UnitedKingdom);
+        QTest::newRow("British") << british << u"6 Jan 2025"_s << british.toString(QTime(15, 45), QLocale::ShortFormat) + u" ET"_s
+                                 << u"6 Jan, "_s + british.toString(QTime(15, 45), QLocale::ShortFormat) + u" ET"_s;
+        // No locale chosen: US English.
+        QTest::newRow("C") << QLocale::c() << u"Jan 6, 2025"_s << u"3:45 PM ET"_s << u"Jan 6, 3:45 PM ET"_s;
+    }
+
+    // Days and market times a user reads follow the user's locale; the day
+    // texts that travel stay "yyyy-MM-dd".
+    void localisedDayTexts()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, day);
+        QFETCH(QString, time);
+        QFETCH(QString, dateTime);
+        QLocale::setDefault(locale);
+        QCOMPARE(DateLabel::day(u"2025-01-06"_s), day);
+        QCOMPARE(MarketTime::time(utc(2025, 1, 6, 20, 45)), time);
+        QCOMPARE(MarketTime::dateTime(utc(2025, 1, 6, 20, 45)), dateTime);
+        QCOMPARE(DateLabel::parser().string(utc(2025, 1, 6)), u"2025-01-06"_s);
+        QVERIFY(DateLabel::parser().date(u"2025-01-06"));
     }
 
     void dayParserIsStrict_data()
@@ -144,28 +181,48 @@ private slots:
         QCOMPARE(int(storedTimeframe(text)), stored);
     }
 
+    // Every scenario, in menu order, exactly as the product lists them.
     void scenarioTable()
     {
-        const auto &groups = Scenario::groups();
-        QCOMPARE(groups.size(), 3);
-        QCOMPARE(groups[0].label, u"Corrections and Crisis"_s);
-        QCOMPARE(groups[1].label, u"Bull Periods"_s);
-        QCOMPARE(groups[2].label, u"Mixed Periods"_s);
-        QCOMPARE(groups[0].scenarios.size(), 11);
-        QCOMPARE(groups[1].scenarios.size(), 7);
-        QCOMPARE(groups[2].scenarios.size(), 2);
-        QSet<QString> ids;
-        for (const auto &g : groups) {
-            for (const auto &s : g.scenarios) {
-                ids.insert(s.id);
-                QVERIFY2(DateLabel::parser().date(s.start), qPrintable(s.id));
-                if (s.end)
-                    QVERIFY2(DateLabel::parser().date(*s.end) && *s.end > s.start, qPrintable(s.id));
-            }
+        struct Row {
+            QString group, id, label, start, end; // end: none when open
+        };
+        const QList<Row> expected{
+        {u"Corrections and Crisis"_s, u"ltcm-crisis"_s, u"LTCM Crisis (1998)"_s, u"1998-08-01"_s, u"1998-10-15"_s},
+        {u"Corrections and Crisis"_s, u"dotcom-bust"_s, u"Dot-com Bust (2000-2002)"_s, u"2000-03-10"_s, u"2002-10-09"_s},
+        {u"Corrections and Crisis"_s, u"911-reaction"_s, u"9/11 Market Reaction"_s, u"2001-09-10"_s, u"2001-09-21"_s},
+        {u"Corrections and Crisis"_s, u"financial-crisis"_s, u"Financial Crisis (2007-2009)"_s, u"2007-10-09"_s, u"2009-03-09"_s},
+        {u"Corrections and Crisis"_s, u"brexit"_s, u"Brexit Vote (Jun 2016)"_s, u"2016-06-20"_s, u"2016-07-08"_s},
+        {u"Corrections and Crisis"_s, u"q4-2018"_s, u"Q4 2018 Selloff"_s, u"2018-10-01"_s, u"2018-12-24"_s},
+        {u"Corrections and Crisis"_s, u"covid-crash"_s, u"COVID Crash (Feb-Mar 2020)"_s, u"2020-02-19"_s, u"2020-03-23"_s},
+        {u"Corrections and Crisis"_s, u"2022-bear"_s, u"2022 Bear Market"_s, u"2022-01-01"_s, u"2022-10-13"_s},
+        {u"Corrections and Crisis"_s, u"banking-crisis-2023"_s, u"2023 Banking Crisis"_s, u"2023-03-08"_s, u"2023-03-20"_s},
+        {u"Corrections and Crisis"_s, u"liberation-day"_s, u"Liberation Day Crash (Apr 2025)"_s, u"2025-04-02"_s, u"2025-04-08"_s},
+        {u"Corrections and Crisis"_s, u"iran-war-correction"_s, u"Iran War Correction (Jan-Mar 2026)"_s, u"2026-01-28"_s, u"2026-03-30"_s},
+        {u"Bull Periods"_s, u"dotcom-boom"_s, u"Dot-com Boom (1995-2000)"_s, u"1995-01-01"_s, u"2000-03-10"_s},
+        {u"Bull Periods"_s, u"housing-boom"_s, u"Housing Boom (2003-2007)"_s, u"2003-01-01"_s, u"2007-10-09"_s},
+        {u"Bull Periods"_s, u"recovery"_s, u"Bull Market (2009-2020)"_s, u"2009-03-09"_s, u"2020-02-19"_s},
+        {u"Bull Periods"_s, u"faang-era"_s, u"FAANG Dominance (2013-2021)"_s, u"2013-01-01"_s, u"2021-12-31"_s},
+        {u"Bull Periods"_s, u"covid-recovery"_s, u"COVID Recovery (2020-2021)"_s, u"2020-03-23"_s, u"2021-12-31"_s},
+        {u"Bull Periods"_s, u"ai-boom"_s, u"AI Boom (2023-Present)"_s, u"2023-01-01"_s, QString()},
+        {u"Bull Periods"_s, u"iran-war-recovery"_s, u"Iran War Recovery (Mar-Apr 2026)"_s, u"2026-03-30"_s, u"2026-04-15"_s},
+        {u"Mixed Periods"_s, u"meme-stocks"_s, u"Meme Stock Mania (Jan 2021)"_s, u"2021-01-11"_s, u"2021-02-05"_s},
+        {u"Mixed Periods"_s, u"rate-hikes"_s, u"Rate Hike Cycle (2022-2023)"_s, u"2022-03-16"_s, u"2023-07-26"_s},
+        };
+        QList<Row> actual;
+        for (const auto &g : Scenario::groups())
+            for (const auto &s : g.scenarios)
+                actual.append({g.label, s.id, s.label, s.start, s.end.value_or(QString())});
+        QCOMPARE(actual.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            const Row &e = expected[i], &a = actual[i];
+            QCOMPARE(a.group, e.group);
+            QCOMPARE(a.id, e.id);
+            QCOMPARE(a.label, e.label);
+            QCOMPARE(a.start, e.start);
+            QCOMPARE(a.end, e.end);
+            QCOMPARE(Scenario::find(e.id)->end.has_value(), !e.end.isEmpty());
         }
-        QCOMPARE(ids.size(), 20);
-        QCOMPARE(groups[0].scenarios.first().id, u"ltcm-crisis"_s);
-        QCOMPARE(groups[2].scenarios.last().id, u"rate-hikes"_s);
 
         const auto recovery = Scenario::find(u"recovery");
         QVERIFY(recovery);

@@ -4,7 +4,9 @@
 #include "support/HttpTestServer.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTest>
 
@@ -232,6 +234,63 @@ private slots:
         QVERIFY(r && !*r);
         QCOMPARE(r->error().kind, Failure::Kind::Transport);
         QCOMPARE(r->error().text, u"The request timed out."_s);
+    }
+
+    // A body that never ends is refused once it passes the size limit, and
+    // one that trickles in without ever idling once it passes the total time.
+    void endlessBodiesAreCutOff_data()
+    {
+        QTest::addColumn<int>("chunkBytes");
+        QTest::addColumn<int>("everyMs");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("too large") << (64 << 10) << 0 << u"The server sent more than 4 MB; the reply was refused."_s;
+        QTest::newRow("too slow") << 1 << 50 << u"The request took longer than 1 seconds and was stopped."_s;
+    }
+
+    void endlessBodiesAreCutOff()
+    {
+        QFETCH(int, chunkBytes);
+        QFETCH(int, everyMs);
+        QFETCH(QString, text);
+        server->setOverride([=](const HttpRequest &) { return HttpResponse::endless(QByteArray(chunkBytes, 'x'), everyMs); });
+        const APIClient limited(server->url(QString()).toString(), std::chrono::milliseconds(800),
+                                {.maxBytes = 4 << 20, .totalTime = std::chrono::seconds(1)});
+        const auto r = await(limited.prices({u"A"_s}, Timeframe::oneYear, std::nullopt, false), 30000);
+        QVERIFY(r && !*r);
+        QCOMPARE(r->error().kind, Failure::Kind::Transport);
+        QCOMPARE(r->error().text, text);
+    }
+
+    // Replies the service marks cacheable are answered from the disk cache in
+    // the user's cache folder.
+    void cacheableRepliesComeFromTheDiskCache()
+    {
+        int served = 0;
+        server->route("GET", u"/tickers"_s, [&served](const HttpRequest &) {
+            ++served;
+            HttpResponse r = HttpResponse::json(R"({"tickers":{"tickers":["A"],"companyNames":["Alpha"],"isEtf":[false]}})"_ba);
+            r.headers.append({QByteArray("Cache-Control"), QByteArray("max-age=600")});
+            return r;
+        });
+        for (int i = 0; i < 2; ++i) {
+            const auto r = await(client().tickers());
+            QVERIFY(r && *r);
+            QCOMPARE((*r)->first().name, u"Alpha"_s);
+        }
+        QCOMPARE(served, 1);
+        const QDir cache(QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(u"http"_s));
+        QVERIFY(cache.exists());
+        QVERIFY(!cache.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    }
+
+    // An error status after a cached success still carries the service's message.
+    void errorAfterASuccessKeepsTheServiceMessage()
+    {
+        QVERIFY(await(client().prices({u"A"_s}, Timeframe::oneYear, std::nullopt, false))->has_value());
+        server->setOverride([](const HttpRequest &) { return HttpResponse::json(R"({"error":"Maintenance"})", 503); });
+        const auto r = await(client().prices({u"A"_s}, Timeframe::oneYear, std::nullopt, false));
+        QVERIFY(r && !*r);
+        QCOMPARE(r->error().text, u"Maintenance"_s);
     }
 
     void cancellationIsSilent()

@@ -333,6 +333,22 @@ private slots:
         QCOMPARE(m_store->selection(), std::optional(SidebarItem::list(m_energy.id)));
     }
 
+    // A query too long for the panel gives way in its middle: both ends
+    // stay readable, and nothing is cut off.
+    void aLongUnmatchedQueryElidesInItsMiddle()
+    {
+        Window w(*m_store, options());
+        QuickJumpPalette *palette = w.open();
+        const QString query = u"zzstart"_s + QString(120, u'q') + u"zzend"_s;
+        QTest::keyClicks(palette->field(), query);
+        auto *message = palette->findChild<QLabel *>();
+        QVERIFY(message && message->isVisible());
+        const QString text = message->text();
+        QVERIFY2(text.startsWith(u"No list matches “zzstart"_s) && text.endsWith(u"zzend”"_s), qPrintable(text));
+        QVERIFY(text.contains(QChar(0x2026)));
+        QVERIFY(message->fontMetrics().horizontalAdvance(text) <= message->contentsRect().width());
+    }
+
     void prefilledFromTheEnvironment()
     {
         QProcessEnvironment env;

@@ -9,6 +9,9 @@
 #include "ui/shell/FeatureFlagsSection.h"
 #include "ui/shell/SettingsView.h"
 #include "ui/shell/Support.h"
+#include "ui/common/Appearance.h"
+
+#include <QApplication>
 
 #include <QClipboard>
 #include <QDir>
@@ -207,6 +210,37 @@ private slots:
         QVERIFY(button(view, u"signIn"_s)->isVisible());
         QVERIFY(!visibleTexts(view).contains(u"Signed in as"_s));
         QCOMPARE(m_api->revokedTokens(), QStringList{u"tok-settings"_s});
+    }
+
+    // Switched to dark while open, the form looks as one opened in dark.
+    void followsALightDarkSwitch()
+    {
+        Store &store = m_harness->open();
+        const QPalette light = QApplication::palette();
+        // A form made now, in the palette of the moment.
+        const auto render = [&store, this] {
+            SettingsView fresh(store, {.defaults = m_harness->defaults.get()});
+            fresh.resize(SettingsView::formWidth, 700);
+            fresh.show();
+            return fresh.grab().toImage();
+        };
+        SettingsView view(store, {.defaults = m_harness->defaults.get()});
+        view.resize(SettingsView::formWidth, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QImage before = view.grab().toImage();
+        QApplication::setPalette(Appearance::darkPalette());
+        QCoreApplication::processEvents();
+        const QImage switched = view.grab().toImage();
+        const QImage fresh = render();
+        QApplication::setPalette(light);
+        QVERIFY(switched != before);
+        qsizetype differing = 0;
+        for (int y = 0; y < fresh.height(); ++y)
+            for (int x = 0; x < fresh.width(); ++x)
+                differing += switched.pixel(x, y) != fresh.pixel(x, y);
+        save(view, u"kv-settings-switched.png"_s);
+        QVERIFY2(differing == 0, qPrintable(QString::number(differing)));
     }
 
     void copiesTheSupportAddress()

@@ -162,6 +162,8 @@ private slots:
         QTRY_COMPARE(footer().layoutShown(), Layout::signedOut);
         QVERIFY(footer().errorLabel()->isVisible());
         QCOMPARE(footer().errorLabel()->text(), *h->store->account().lastError());
+        // The whole message is there to read when the two lines cut it short.
+        QCOMPARE(footer().errorLabel()->toolTip(), u"<p>"_s + h->store->account().lastError()->toHtmlEscaped() + u"</p>"_s);
         // It gets the height of the lines it shows.
         QCOMPARE(footer().errorLabel()->height(), footer().errorLabel()->heightForWidth(footer().errorLabel()->width()));
         save(footer(), u"sign-in-error"_s);

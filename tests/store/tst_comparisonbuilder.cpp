@@ -352,6 +352,16 @@ private slots:
         QCOMPARE(c.rows[0].startDate, std::optional<qint64>(dayMs(2020, 1, 2)));
         QCOMPARE(c.rows[1].startDate, std::optional<qint64>(dayMs(2020, 1, 2)));
         QVERIFY(!c.rows[1].incomplete);
+
+        // The dropped ranking's start counts nowhere, not in the earliest start either.
+        const auto dropped = buildComparison(
+            reply({}, {ranking(u"A"_s, 0.2, u"2020-03-02"_s), ranking(u"A"_s, 0.1, u"2019-01-02"_s),
+                       ranking(u"B"_s, 0.0, u"2020-03-02"_s)}),
+            {u"A"_s, u"B"_s}, u"SPY"_s, {});
+        for (const RankRow &row : dropped.rows) {
+            QCOMPARE(row.startDate, std::optional<qint64>(dayMs(2020, 3, 2)));
+            QVERIFY2(!row.incomplete, qPrintable(row.ticker));
+        }
     }
 
     void lateStarters_data()

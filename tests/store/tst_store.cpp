@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace kv;
 using namespace kv::test;
@@ -91,8 +92,13 @@ private slots:
         QVERIFY(!QFile::exists(h->listsPath()));
         const QString aside = h->listsPath() + u".unreadable"_s;
         QCOMPARE(readFile(aside), bad);
+        // The user is told once where the file went.
+        QVERIFY(store.dataNotice());
+        QVERIFY(store.dataNotice()->contains(aside));
+        store.clearDataNotice();
 
         store.addList();
+        QVERIFY(!store.dataNotice());
         QCOMPARE(names(h->savedLists()), QStringList{u"My List 1"_s});
         QCOMPARE(readFile(aside), bad);
 
@@ -101,6 +107,28 @@ private slots:
         h->open();
         QCOMPARE(readFile(aside), bad);
         QCOMPARE(readFile(aside + u".1"_s), QByteArray("not json"));
+    }
+
+    // A data folder that cannot be written: the lists live on in memory and
+    // the user hears once that changes are not being saved.
+    void unwritableDataFolderIsToldOnce()
+    {
+        QTemporaryDir dir;
+        const QString blocker = dir.filePath(u"not-a-folder"_s);
+        StoreHarness::writeFile(blocker, "x");
+        qputenv("KESTRELVIEW_DATA_DIR", QFile::encodeName(blocker + u"/data"_s));
+        Store &store = h->open();
+        QVERIFY(!store.dataNotice());
+        QSignalSpy notices(&store, &Store::dataNoticeChanged);
+        store.addList();
+        QCOMPARE(notices.size(), 1);
+        QVERIFY(store.dataNotice());
+        QVERIFY(store.dataNotice()->contains(u"not being saved"_s));
+        store.clearDataNotice();
+        store.addList();
+        QCOMPARE(names(store.localLists()), (QStringList{u"My List 1"_s, u"My List 2"_s}));
+        QVERIFY(!store.dataNotice());
+        QCOMPARE(notices.size(), 2); // shown, then cleared; never again
     }
 
     // --- Selection rule -----------------------------------------------------------
@@ -378,6 +406,32 @@ private slots:
         QVERIFY(QFile::exists(h->listsPath()));
     }
 
+    // The id may come straight from the lists the deletion replaces; a list
+    // that is not selected goes without moving the selection or reloading.
+    void deleteByReference()
+    {
+        const ComparisonList a = StoreHarness::makeList(u"A"_s, {u"AAPL"_s}, 9);
+        const ComparisonList b = StoreHarness::makeList(u"B"_s, {u"MSFT"_s}, 5);
+        const ComparisonList c = StoreHarness::makeList(u"C"_s, {u"NVDA"_s}, 1);
+        h->writeLists({a, b, c});
+        Store &store = h->openAndStart();
+        h->settle();
+        QCOMPARE(store.selection(), std::optional(SidebarItem::list(a.id)));
+        const QUuid shown = store.comparison()->id;
+        const int loads = h->prices();
+
+        store.deleteList(store.localLists()[1].id);
+        QCOMPARE(names(store.localLists()), (QStringList{u"A"_s, u"C"_s}));
+        QCOMPARE(store.selection(), std::optional(SidebarItem::list(a.id)));
+        QCOMPARE(store.comparison()->id, shown);
+        QVERIFY(!store.isLoading());
+        QCOMPARE(h->prices(), loads);
+
+        store.deleteList(store.localLists()[0].id);
+        QCOMPARE(names(h->savedLists()), QStringList{u"C"_s});
+        QCOMPARE(store.selection(), std::optional(SidebarItem::list(c.id)));
+    }
+
     void rename_data()
     {
         QTest::addColumn<QString>("input");
@@ -526,6 +580,13 @@ private slots:
         store.makeBenchmark(u"QQQ"_s);
         QCOMPARE(saved().tickers, (QStringList{u"AAPL"_s, u"MSFT"_s}));
         QCOMPARE(saved().benchmark, u"QQQ"_s);
+
+        // A ticker taken straight from the list it leaves.
+        store.makeBenchmark(store.localLists().first().tickers[1]);
+        QCOMPARE(saved().tickers, QStringList{u"AAPL"_s});
+        QCOMPARE(saved().benchmark, u"MSFT"_s);
+        store.makeBenchmark(u"QQQ"_s);
+        store.addTickers({u"MSFT"_s});
 
         store.setBenchmark(u"   "_s);
         store.setBenchmark(u"ZZZZ"_s);

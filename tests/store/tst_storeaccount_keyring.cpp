@@ -333,6 +333,8 @@ private slots:
         QCOMPARE(store.selection(), std::optional(SidebarItem::list(store.lists().first().id)));
         h->settle();
         QCOMPARE(store.comparison()->rows.first().ticker, u"AAPL"_s);
+        // The new selection's touch goes up now, not in the middle of the next pull.
+        QVERIFY(await(store.prepareToQuit()));
 
         const SidebarItem curated = SidebarItem::featured(u"magnificent-seven"_s);
         store.setSelection(curated);
@@ -342,18 +344,83 @@ private slots:
         QCOMPARE(store.selection(), std::optional(curated));
     }
 
-    // Signed out elsewhere (a 401 during a sync): back to the local lists.
-    void signedOutElsewhere()
+    // Tickers, benchmark or period of the list on screen changed on the web:
+    // the pull reloads its comparison; a new name alone does not.
+    void webEditsReloadTheListOnScreen()
     {
         Store &store = signedInStart();
-        session->setRejectAll(true);
+        QVERIFY(await(store.prepareToQuit()));
+        QCOMPARE(store.comparison()->rows.first().ticker, u"AAPL"_s);
+        const auto editSet = [this](const std::function<void(QJsonObject &)> &edit) {
+            document->editOnWeb([&edit](QJsonObject &doc) {
+                QJsonObject sets = doc.value(u"comparisonSets"_s).toObject();
+                QJsonObject set = sets.value(u"set_web_a"_s).toObject();
+                edit(set);
+                sets.insert(u"set_web_a"_s, set);
+                doc.insert(u"comparisonSets"_s, sets);
+            });
+        };
+        const auto lastPrices = [this] { return h->market.requests(FakeMarket::pricesPath).last(); };
+
+        int loads = h->prices();
+        editSet([](QJsonObject &set) { set.insert(u"name"_s, u"Renamed on the web"_s); });
         await(store.syncNow());
+        QCOMPARE(store.lists().first().name, u"Renamed on the web"_s);
+        QVERIFY(!store.isLoading());
+        QCOMPARE(h->prices(), loads);
+
+        editSet([](QJsonObject &set) {
+            set.insert(u"selectedTickers"_s, QJsonArray{u"AAPL"_s, u"NVDA"_s});
+        });
+        await(store.syncNow());
+        h->settle();
+        QCOMPARE(h->prices(), ++loads);
+        QCOMPARE(lastPrices().queryValue(u"tickers"_s), u"AAPL,NVDA,SPY"_s);
+        QCOMPARE(store.comparison()->rows.size(), 2);
+
+        editSet([](QJsonObject &set) { set.insert(u"benchmark"_s, u"QQQ"_s); });
+        await(store.syncNow());
+        h->settle();
+        QCOMPARE(h->prices(), ++loads);
+        QCOMPARE(store.comparison()->benchmarkRow->ticker, u"QQQ"_s);
+
+        editSet([](QJsonObject &set) { set.insert(u"preset"_s, u"5Y"_s); });
+        await(store.syncNow());
+        h->settle();
+        QCOMPARE(h->prices(), ++loads);
+        QCOMPARE(lastPrices().queryValue(u"preset"_s), u"5Y"_s);
+    }
+
+    void signedOutElsewhere_data()
+    {
+        QTest::addColumn<bool>("onUpload");
+        QTest::newRow("401 on a sync") << false;
+        QTest::newRow("401 on an upload") << true;
+    }
+
+    // Signed out elsewhere (a 401 on a sync, or on an upload): fully back to
+    // the local lists, the engine stopped and not syncing.
+    void signedOutElsewhere()
+    {
+        QFETCH(bool, onUpload);
+        Store &store = signedInStart();
+        if (onUpload) {
+            QVERIFY(await(store.prepareToQuit()));
+            document->failNext("PUT", FakeSettingsDocument::Fault::Status, 401);
+            store.rename(store.lists().first().id, u"Refused"_s);
+            QVERIFY(await(store.prepareToQuit()));
+        } else {
+            session->setRejectAll(true);
+            await(store.syncNow());
+        }
         QCOMPARE(store.account().status(), Status::signedOut);
         QVERIFY(store.accountLists().isEmpty());
+        QVERIFY(!store.isSyncing());
         QCOMPARE(names(store.lists()), (QStringList{u"Local 1"_s, u"Local 2"_s, u"Empty"_s}));
         QCOMPARE(store.selection(), std::optional(SidebarItem::list(local1.id)));
         h->settle();
         QCOMPARE(h->market.requests(FakeMarket::pricesPath).last().queryValue(u"tickers"_s), u"NVDA,SPY"_s);
+        QCOMPARE(store.comparison()->rows.first().ticker, u"NVDA"_s);
 
         // Edits are local again.
         store.rename(local1.id, u"Mine again"_s);

@@ -238,6 +238,28 @@ private slots:
         QVERIFY(store.comparison()->id != shown);
     }
 
+    // Going back to a list whose comparison is cached shows it without the
+    // error of the list that failed.
+    void cacheHitClearsTheError()
+    {
+        const ComparisonList a = StoreHarness::makeList(u"A"_s, {u"AAPL"_s}, 9);
+        const ComparisonList b = StoreHarness::makeList(u"B"_s, {u"NVDA"_s}, 5);
+        h->writeLists({a, b});
+        Store &store = h->openAndStart();
+        h->settle();
+        const QUuid shown = store.comparison()->id;
+        h->market.failNext(FakeMarket::Fault::error(503, u"Maintenance"_s), FakeMarket::pricesPath);
+        show(store, b);
+        QCOMPARE(store.loadError(), std::optional(u"Maintenance"_s));
+
+        QSignalSpy errors(&store, &Store::loadErrorChanged);
+        show(store, a);
+        QCOMPARE(h->prices(), 2);
+        QCOMPARE(store.comparison()->id, shown);
+        QVERIFY(!store.loadError());
+        QCOMPARE(errors.size(), 1);
+    }
+
     // A load superseded by a newer refresh changes nothing, whatever its
     // outcome and whenever it ends.
     void supersededLoadChangesNothing_data()

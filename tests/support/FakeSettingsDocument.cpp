@@ -101,6 +101,8 @@ HttpResponse FakeSettingsDocument::faultReply(const Plan &plan)
         return tagged(HttpResponse::text("<html>Service interruption</html>", 200));
     case Fault::Stall:
         return HttpResponse::stalled();
+    case Fault::Untagged:
+        break; // handled by the normal answer
     }
     return {};
 }
@@ -110,12 +112,12 @@ HttpResponse FakeSettingsDocument::get(const HttpRequest &request)
     m_received.append({"GET", std::nullopt, request.body});
     emit requestArrived("GET");
     const auto plan = takePlan("GET");
-    if (plan && plan->fault)
+    if (plan && plan->fault && plan->fault != Fault::Untagged)
         return faultReply(*plan);
     HttpResponse response = withDocument(200);
     // Taken now, sent later: a reply that was already on its way.
     response.delayMs = plan ? plan->delayMs : 0;
-    return response;
+    return untagged(plan, response);
 }
 
 HttpResponse FakeSettingsDocument::put(const HttpRequest &request)
@@ -126,7 +128,7 @@ HttpResponse FakeSettingsDocument::put(const HttpRequest &request)
     m_received.append({"PUT", ifMatch, request.body});
     emit requestArrived("PUT");
     const auto plan = takePlan("PUT");
-    if (plan && plan->fault)
+    if (plan && plan->fault && plan->fault != Fault::Untagged)
         return faultReply(*plan);
 
     HttpResponse response;
@@ -146,6 +148,13 @@ HttpResponse FakeSettingsDocument::put(const HttpRequest &request)
         }
     }
     response.delayMs = plan ? plan->delayMs : 0;
+    return untagged(plan, response);
+}
+
+HttpResponse FakeSettingsDocument::untagged(const std::optional<Plan> &plan, HttpResponse response)
+{
+    if (plan && plan->fault == Fault::Untagged)
+        response.headers.removeIf([](const auto &header) { return header.first == "ETag"; });
     return response;
 }
 

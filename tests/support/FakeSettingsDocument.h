@@ -33,6 +33,7 @@ public:
         ConflictNoDocument, // the tag moves on, then 409 with the new tag and a body that is not a document
         Unreadable,         // 200 with the current tag and a body that is not JSON
         Stall,              // never answered
+        Untagged,           // the normal answer without its ETag header
     };
 
     struct Received {
@@ -77,6 +78,7 @@ private:
     };
     std::optional<Plan> takePlan(const QByteArray &method);
     HttpResponse faultReply(const Plan &plan);
+    static HttpResponse untagged(const std::optional<Plan> &plan, HttpResponse response);
     HttpResponse tagged(HttpResponse response) const;
     HttpResponse withDocument(int status) const;
     void newTag();

@@ -1,5 +1,6 @@
 #include "HttpTestServer.h"
 
+#include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -107,6 +108,10 @@ void HttpTestServer::answer(QTcpSocket *socket, const HttpRequest &request)
     const HttpResponse response = handler(request);
     if (response.stall)
         return;
+    if (response.drop) {
+        socket->disconnectFromHost();
+        return;
+    }
     if (response.delayMs > 0) {
         QPointer<QTcpSocket> guard(socket);
         QTimer::singleShot(response.delayMs, this, [guard, response] {
@@ -125,6 +130,16 @@ void HttpTestServer::write(QTcpSocket *socket, const HttpResponse &response)
         out += "Content-Type: " + response.contentType + "\r\n";
     for (const auto &[name, value] : response.headers)
         out += name + ": " + value + "\r\n";
+    if (response.endlessEveryMs >= 0) {
+        socket->write(out + "Connection: close\r\n\r\n");
+        auto *timer = new QTimer(socket);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, chunk = response.body] {
+            if (socket->bytesToWrite() < (1 << 20))
+                socket->write(chunk);
+        });
+        timer->start(response.endlessEveryMs);
+        return;
+    }
     out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
     out += response.body;
     socket->write(out);

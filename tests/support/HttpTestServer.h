@@ -34,7 +34,11 @@ struct HttpResponse {
     QByteArray contentType = "application/json";
     QList<QPair<QByteArray, QByteArray>> headers;
     bool stall = false;   // never answer (the connection stays open)
+    bool drop = false;    // close the connection without an answer
     int delayMs = 0;      // answer after this delay
+    // >= 0: a body without end, `body` sent again every this many ms (while
+    // the client keeps up) until the client goes away.
+    int endlessEveryMs = -1;
 
     static HttpResponse json(const QByteArray &body, int status = 200)
     {
@@ -53,6 +57,18 @@ struct HttpResponse {
     {
         HttpResponse r;
         r.stall = true;
+        return r;
+    }
+    static HttpResponse dropped()
+    {
+        HttpResponse r;
+        r.drop = true;
+        return r;
+    }
+    static HttpResponse endless(const QByteArray &chunk, int everyMs)
+    {
+        HttpResponse r = json(chunk);
+        r.endlessEveryMs = everyMs;
         return r;
     }
 };

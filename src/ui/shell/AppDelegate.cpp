@@ -10,6 +10,7 @@
 #include "ui/tour/Tour.h"
 
 #include <QApplication>
+#include <QCoroTask>
 #include <QTimer>
 
 namespace kv {
@@ -57,6 +58,13 @@ AppDelegate::AppDelegate(Setup setup, QObject *parent)
     widgets.environment = {.screenshot = m_environment.screenshotMode(), .openWidget = m_environment.widget};
     m_widgets = std::make_unique<WidgetManager>(std::move(widgets));
     connect(&WindowRegistry::shared(), &WindowRegistry::windowClosed, this, &AppDelegate::windowClosed);
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &AppDelegate::aboutToQuit);
+}
+
+void AppDelegate::aboutToQuit()
+{
+    QCoro::waitFor(m_store->prepareToQuit());
+    m_defaults.sync();
 }
 
 AppDelegate::~AppDelegate()

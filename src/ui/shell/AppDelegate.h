@@ -84,6 +84,9 @@ public:
 
 private:
     void windowClosed();
+    // However the application ends (menu, last window, session end): queued
+    // account edits go up within the store's limit and user defaults reach the disk.
+    void aboutToQuit();
 
     ShellEnvironment m_environment;
     FeatureFlags &m_flags;

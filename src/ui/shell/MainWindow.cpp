@@ -104,6 +104,7 @@ MainWindow::MainWindow(AppDelegate &app, QWidget *parent)
     connect(&m_store, &Store::catalogChanged, this, &MainWindow::showDetail);
     connect(&m_store, &Store::helpTopicChanged, this, &MainWindow::showHelpSheet);
     connect(&m_store, &Store::importOfferChanged, this, &MainWindow::showImportOffer);
+    connect(&m_store, &Store::dataNoticeChanged, this, &MainWindow::showDataNotice);
     connect(&m_store.account(), &AccountService::statusChanged, this, &MainWindow::followSignIn);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
@@ -113,6 +114,7 @@ MainWindow::MainWindow(AppDelegate &app, QWidget *parent)
     showDetail();
     showHelpSheet();
     showImportOffer();
+    showDataNotice();
     WindowRegistry::shared().add(this, WindowKind::main);
 }
 
@@ -292,6 +294,19 @@ void MainWindow::showImportOffer()
         m_store.setImportOffer(std::nullopt);
     });
     m_importOffer = box;
+    box->open();
+}
+
+void MainWindow::showDataNotice()
+{
+    const std::optional<QString> notice = m_store.dataNotice();
+    if (!notice)
+        return;
+    m_store.clearDataNotice();
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Your Lists"), *notice, QMessageBox::Ok, this);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }
 

@@ -75,6 +75,8 @@ private:
     void followSignIn();
     void showHelpSheet();
     void showImportOffer();
+    // Tells once, in a small alert, that saved lists could not be read or saved.
+    void showDataNotice();
 
     AppDelegate &m_app;
     Store &m_store;
