@@ -163,12 +163,20 @@ void Store::importLocalLists()
 
 namespace {
 
-QCoro::Task<void> flushThenSignal(QPointer<AccountSync> engine, QPointer<QTimer> finished)
+// Opened by whichever comes first, the flush or the time limit. (A signal of
+// our own: QCoro hands QTimer::timeout's private tag on as a null reference.)
+class Gate : public QObject {
+    Q_OBJECT
+signals:
+    void opened();
+};
+
+QCoro::Task<void> flushThenOpen(QPointer<AccountSync> engine, QPointer<Gate> gate)
 {
     if (engine)
         co_await engine->flush();
-    if (finished)
-        finished->start(0);
+    if (gate)
+        emit gate->opened();
 }
 
 } // namespace
@@ -178,11 +186,14 @@ QCoro::Task<void> Store::prepareToQuit(std::chrono::milliseconds limit)
     if (!accountPath())
         co_return;
     // The debounce would upload the last edits after the process has gone.
-    QTimer finished;
-    finished.setSingleShot(true);
-    auto flushing = flushThenSignal(m_sync, &finished);
-    if (!flushing.isReady())
-        co_await qCoro(&finished, &QTimer::timeout, limit);
+    Gate gate;
+    auto flushing = flushThenOpen(m_sync, &gate);
+    if (flushing.isReady())
+        co_return;
+    QTimer::singleShot(limit, &gate, [&gate] { emit gate.opened(); });
+    co_await qCoro(&gate, &Gate::opened);
 }
 
 } // namespace kv
+
+#include "StoreAccount.moc"

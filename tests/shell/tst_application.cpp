@@ -119,7 +119,8 @@ private slots:
         QCOMPARE(tour.process->exitCode(), 0);
         const QImage tourShot(tour.png);
         QCOMPARE(tourShot.size(), QSize(1180, 860));
-        QVERIFY2(meanLightness(tourShot) < 0.3, qPrintable(QString::number(meanLightness(tourShot))));
+        // A dark page; the light screenshots of its hero lift the mean a little.
+        QVERIFY2(meanLightness(tourShot) < 0.45, qPrintable(QString::number(meanLightness(tourShot))));
 
         for (Run *failed : {&runs[2], &runs[3]}) {
             QCOMPARE(failed->process->exitStatus(), QProcess::NormalExit);

@@ -327,7 +327,8 @@ private slots:
         QVERIFY(!h->tips->active());
 
         // Once the tip was shown this launch, a new first list does not show it again.
-        for (const auto &list : store.localLists())
+        const QList<ComparisonList> all = store.localLists(); // each deletion replaces the lists
+        for (const auto &list : all)
             store.deleteList(list.id);
         store.addList();
         QCOMPARE(store.localLists().first().tickers, Store::starterTickers);

@@ -216,6 +216,21 @@ private slots:
         QCOMPARE(chips, 10);
     }
 
+    // Every picture the tour names is shipped and readable.
+    void picturesShipped()
+    {
+        QStringList names = {u"hero"_s, u"workflow-input"_s, u"workflow-chart"_s, u"workflow-rankings"_s,
+                             u"alignment"_s};
+        for (const TourFeature &feature : TourContent::features())
+            names << feature.images;
+        QCOMPARE(names.size(), 15);
+        for (const QString &name : names) {
+            TourImage image(name, 14);
+            QVERIFY2(image.hasImage(), qPrintable(name));
+            QVERIFY(image.heightForWidth(500) > 0);
+        }
+    }
+
     // A picture that is not in the resources shows nothing and takes no room.
     void missingPicture()
     {

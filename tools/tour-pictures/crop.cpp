@@ -1,6 +1,6 @@
 // Cuts a rectangle out of a screenshot and scales it down to a width, for the
 // tour's pictures: tour-crop IN OUT X Y W H MAXWIDTH (W or H 0: to the edge).
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QSaveFile>
 #include <QStringList>
@@ -9,7 +9,7 @@
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 8) {
         std::fprintf(stderr, "usage: tour-crop IN OUT X Y W H MAXWIDTH\n");

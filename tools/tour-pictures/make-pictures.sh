@@ -24,6 +24,8 @@ work=$(mktemp -d)
 server=""
 cleanup() {
     [ -n "$server" ] && kill "$server" 2>/dev/null || true
+    # TOUR_PICTURES_KEEP=FOLDER keeps the whole-window captures, for choosing crops.
+    [ -n "${TOUR_PICTURES_KEEP:-}" ] && mkdir -p "$TOUR_PICTURES_KEEP" && cp "$work"/*.png "$TOUR_PICTURES_KEEP"/ 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -35,10 +37,10 @@ for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.1; done
 [ -s "$work/port" ] || { echo "make-pictures: the sample market did not start" >&2; exit 1; }
 origin="http://127.0.0.1:$(cat "$work/port")/"
 
-# One list as JSON: list N NAME BENCHMARK PRESET "TICKERS" [SCENARIO]. The
+# One list as JSON: list N NAME BENCHMARK PRESET "TICKERS" [SCENARIO FROM TO]. The
 # list numbered 1 was opened last, so it comes first and is shown.
 list() {
-    local n=$1 name=$2 benchmark=$3 preset=$4 tickers=$5 scenario=${6:-}
+    local n=$1 name=$2 benchmark=$3 preset=$4 tickers=$5 scenario=${6:-} from=${7:-} to=${8:-}
     local id
     id=$(printf '00000000-0000-4000-8000-%012d' "$n")
     local accessed=$((1773400000000 - n * 3600000))
@@ -47,7 +49,7 @@ list() {
     printf '{"id":"%s","name":"%s","tickers":[%s],"benchmark":"%s","preset":"%s",' \
         "$id" "$name" "${symbols%,}" "$benchmark" "$preset"
     printf '"createdAt":1767225600000,"lastModifiedAt":%s,"lastAccessedAt":%s' "$accessed" "$accessed"
-    [ -n "$scenario" ] && printf ',"scenario":"%s"' "$scenario"
+    [ -n "$scenario" ] && printf ',"scenario":"%s","rangeStart":"%s","rangeEnd":"%s"' "$scenario" "$from" "$to"
     printf '}'
 }
 
@@ -99,37 +101,50 @@ main=$(folder main \
     "$(list 4 "Cloud software" QQQ 2Y "CRM NOW ADBE ORCL INTU SNPS")" \
     "$(list 5 "Watchlist" QQQ YTD "PANW CRWD AMD MU")")
 intraday=$(folder intraday "$(list 1 "Mega caps" SPY 1D "$megacaps")")
-scenario=$(folder scenario "$(list 1 "Mega caps" SPY 1Y "$megacaps" covid-crash)")
+scenario=$(folder scenario "$(list 1 "Mega caps" SPY 1Y "$megacaps" covid-crash 2020-02-19 2020-03-23)")
 late=$(folder late "$(list 1 "Semiconductors" SMH 5Y "$semis")")
 lots=$(folder many "$(list 1 "Tech and leaders" SPY 1Y "$many")")
 
-# Whole windows first; the pictures are cut from them below.
+# Whole windows first; the pictures are cut from them below. Charts want a
+# taller window, so that the whole chart is on screen.
+tall=1320x1300
 shoot main "$main" 1320x860 main || true
-shoot main-pinned "$main" 1320x860 main KESTRELVIEW_PIN=NVDA,META || true
+shoot main-tall "$main" $tall main || true
+shoot main-pinned "$main" $tall main KESTRELVIEW_PIN=NVDA,META || true
 shoot main-rankings "$main" 1320x860 main KESTRELVIEW_SNAPSHOT_SCROLL=bottom || true
-shoot intraday "$intraday" 1320x860 main || true
-shoot scenario "$scenario" 1320x860 main || true
+shoot intraday "$intraday" $tall main || true
+shoot scenario "$scenario" $tall main || true
 shoot late "$late" 1320x860 main || true
-shoot many "$lots" 1320x860 main || true
-shoot widget "$main" 1320x860 widget KESTRELVIEW_WIDGET=1 || shoot widget "$main" 1320x860 main || true
-shoot readout "$main" 1320x860 readout KESTRELVIEW_WIDGET=1 KESTRELVIEW_WIDGET_HOVER=0.7 \
-    || shoot readout "$main" 1320x860 main KESTRELVIEW_WIDGET_HOVER=0.7 || true
+shoot many "$lots" 1320x1600 main || true
+widget=widget
+shoot widget "$main" 1320x860 widget KESTRELVIEW_WIDGET=1 || widget=""
+readout=readout
+shoot readout "$main" 1320x860 readout KESTRELVIEW_WIDGET=1 KESTRELVIEW_WIDGET_HOVER=0.7 || readout=""
 
-# The crops, in points of a 1320 x 860 main window (the sidebar is 260 wide).
+# The crops, in points of the captures (the sidebar is 260 wide, the page's
+# column starts at 276).
 picture hero main 0 0 0 0 1100
-picture sidebar main 0 0 260 0 520
-picture workflow-input main 260 0 1060 230 800
-picture workflow-chart main 260 200 1060 420 800
-picture workflow-rankings main-rankings 260 300 1060 500 800
-picture intraday intraday 260 150 1060 470 1000
-picture legend main 260 150 1060 600 1000
-picture scenario scenario 260 0 1060 620 1000
-picture benchmark main 260 60 1060 260 1000
-picture table main-rankings 260 200 1060 640 1000
-picture highlight main-pinned 260 150 1060 600 1000
-picture many many 260 0 1060 860 1000
-picture widget widget 0 0 0 0 940
-picture readout readout 0 0 0 0 380
-picture alignment late 260 100 1060 260 1000
+picture sidebar main 0 18 260 480 520
+picture workflow-input main 276 50 1018 145 700
+picture workflow-chart main-tall 276 515 1018 755 700
+picture workflow-rankings main-rankings 276 296 1018 400 700
+picture intraday intraday 276 480 1018 790 1000
+picture legend main 276 200 1018 100 1000
+picture scenario scenario 276 330 1018 940 1000
+picture benchmark main 276 398 1018 115 1000
+picture table main-rankings 276 296 1018 540 1000
+picture highlight main-pinned 276 505 1018 765 1000
+picture many many 276 570 1018 940 1000
+if [ -n "$widget" ]; then
+    picture widget widget 0 0 0 0 940
+else # no floating widget to show: the page's own chart stands in
+    picture widget main-tall 276 515 1018 755 940
+fi
+if [ -n "$readout" ]; then
+    picture readout readout 0 0 0 0 380
+else # no readout panel: the ticker card the pinned page shows stands in
+    picture readout main-pinned 352 526 448 102 380
+fi
+picture alignment late 276 326 1018 112 1000
 
 du -ch "$out"/*.png | tail -n 1

@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <cmath>
 
+// The pictures live in kv_ui, a static library: make sure they are linked in.
+static void initTourResources() { Q_INIT_RESOURCE(tour); }
+
 namespace kv::tour {
 
 QBrush inkBrush(Ink ink, const QPalette &palette, const QRectF &span)
@@ -241,6 +244,8 @@ void TourCard::paintEvent(QPaintEvent *)
 TourImage::TourImage(const QString &name, qreal cornerRadius, QWidget *parent)
     : QWidget(parent), m_name(name), m_radius(cornerRadius)
 {
+    static const bool linked = (initTourResources(), true);
+    Q_UNUSED(linked);
     QImageReader reader(resourcePath(name), "png");
     m_image = reader.read(); // null when missing or unreadable: the view then shows nothing
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
