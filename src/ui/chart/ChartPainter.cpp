@@ -43,24 +43,24 @@ QPen linePen(const QColor &color, double width, bool dashed)
     return pen;
 }
 
-QPainterPath linePath(const ChartSeries &series, const ChartMapper &mapper, qreal devicePixelRatio)
+QPolygonF linePoints(const ChartSeries &series, const ChartMapper &mapper, qreal devicePixelRatio)
 {
-    QPainterPath path;
+    QPolygonF out;
     const double column = 1.0 / std::max<qreal>(devicePixelRatio, 0.01);
     bool open = false;
     double bucket = 0;
     QPointF low, high, last;
     qsizetype lowAt = 0, highAt = 0, lastAt = 0;
     const auto flush = [&] {
-        // The first point is already on the path.
+        // The bucket's first point is already in.
         if (lowAt != 0 && highAt != 0 && lowAt != highAt) {
-            path.lineTo(lowAt < highAt ? low : high);
-            path.lineTo(lowAt < highAt ? high : low);
+            out.append(lowAt < highAt ? low : high);
+            out.append(lowAt < highAt ? high : low);
         } else if (lowAt != 0 || highAt != 0) {
-            path.lineTo(lowAt != 0 ? low : high);
+            out.append(lowAt != 0 ? low : high);
         }
         if (lastAt != 0 && lastAt != lowAt && lastAt != highAt)
-            path.lineTo(last);
+            out.append(last);
     };
     qsizetype index = 0;
     for (const ChartPoint &point : series.points) {
@@ -80,10 +80,7 @@ QPainterPath linePath(const ChartSeries &series, const ChartMapper &mapper, qrea
         }
         if (open)
             flush();
-        if (open)
-            path.lineTo(p);
-        else
-            path.moveTo(p);
+        out.append(p);
         open = true;
         bucket = b;
         low = high = last = p;
@@ -91,6 +88,13 @@ QPainterPath linePath(const ChartSeries &series, const ChartMapper &mapper, qrea
     }
     if (open)
         flush();
+    return out;
+}
+
+QPainterPath linePath(const ChartSeries &series, const ChartMapper &mapper, qreal devicePixelRatio)
+{
+    QPainterPath path;
+    path.addPolygon(linePoints(series, mapper, devicePixelRatio));
     return path;
 }
 
@@ -103,8 +107,24 @@ void paintLines(QPainter &painter, const LineJob &job, const std::atomic_bool *c
     for (qsizetype i = 0; i < job.series.size(); ++i) {
         if (cancelled && cancelled->load(std::memory_order_relaxed))
             break;
-        painter.setPen(linePen(job.colors.at(i), job.width, job.dashed.at(i)));
-        painter.drawPath(linePath(job.series.at(i), job.mapper, job.devicePixelRatio));
+        const QColor &color = job.colors.at(i);
+        painter.setPen(linePen(color, job.width, job.dashed.at(i)));
+        const QPolygonF points = linePoints(job.series.at(i), job.mapper, job.devicePixelRatio);
+        if (job.dashed.at(i) || color.alpha() < 255) {
+            // One path: the dashes run on and no joint is blended twice.
+            QPainterPath path;
+            path.addPolygon(points);
+            painter.drawPath(path);
+        } else {
+            // Segment by segment: Qt strokes a long path wider than a device
+            // pixel several times slower, and round caps join opaque
+            // segments exactly as round joins would.
+            QList<QLineF> segments;
+            segments.reserve(points.size());
+            for (qsizetype k = 1; k < points.size(); ++k)
+                segments.append(QLineF(points.at(k - 1), points.at(k)));
+            painter.drawLines(segments);
+        }
     }
     painter.restore();
 }

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QList>
 #include <QPen>
+#include <QPolygonF>
 
 #include <atomic>
 
@@ -38,6 +39,7 @@ QPen linePen(const QColor &color, double width, bool dashed);
 
 // The polyline of a series with the points that fall into one device
 // pixel column reduced to the first, lowest, highest and last of them.
+QPolygonF linePoints(const ChartSeries &series, const ChartMapper &mapper, qreal devicePixelRatio);
 QPainterPath linePath(const ChartSeries &series, const ChartMapper &mapper, qreal devicePixelRatio);
 
 // Strokes every line; stops early once `cancelled` is set.

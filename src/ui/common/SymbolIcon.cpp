@@ -262,6 +262,23 @@ const QHash<QString, Drawing> &drawings()
              body.addPath(cone);
              return Shape{polyline({{12, 13.5}, {12, 21.5}}), body.simplified()};
          }},
+        {QStringLiteral("pin"),
+         [] {
+             QPainterPath outline = roundedRect({8, 2.5, 8, 3}, 1);
+             QPainterPath cone = polyline({{9.5, 5.5}, {14.5, 5.5}, {17, 13.5}, {7, 13.5}});
+             cone.closeSubpath();
+             outline.addPath(cone);
+             outline.addPath(polyline({{12, 13.5}, {12, 21.5}}));
+             return Shape{outline, {}};
+         }},
+        {QStringLiteral("keyboard"),
+         [] {
+             QPainterPath keys = roundedRect({2, 6, 20, 13}, 2);
+             for (qreal x : {6.0, 10.0, 14.0, 18.0})
+                 keys.addPath(polyline({{x, 10}, {x + 0.1, 10}}));
+             keys.addPath(polyline({{8, 15}, {16, 15}}));
+             return Shape{keys, {}};
+         }},
         {QStringLiteral("person.crop.circle"),
          [] {
              QPainterPath p = circle({12, 12}, 9.5);

@@ -4,6 +4,7 @@
 #include "store/FeatureFlags.h"
 #include "store/Store.h"
 #include "ui/common/WindowRegistry.h"
+#include "ui/floating/WidgetChart.h"
 #include "ui/floating/WidgetPanel.h"
 
 #include <QGuiApplication>
@@ -43,8 +44,11 @@ std::optional<QRect> usableFrame(const QRectF &frame)
 
 WidgetManager::Environment WidgetManager::Environment::from(const QProcessEnvironment &environment)
 {
+    const QString hover = QStringLiteral("KESTRELVIEW_WIDGET_HOVER");
     return {.screenshot = environment.contains(QStringLiteral("KESTRELVIEW_SNAPSHOT")),
-            .openWidget = environment.contains(QStringLiteral("KESTRELVIEW_WIDGET"))};
+            .openWidget = environment.contains(QStringLiteral("KESTRELVIEW_WIDGET")),
+            .hover = environment.contains(hover),
+            .hoverPosition = WidgetChart::hoverSeed(environment)};
 }
 
 WidgetManager::WidgetManager() : WidgetManager(Setup{}) {}

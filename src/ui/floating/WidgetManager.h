@@ -61,6 +61,8 @@ public:
     struct Environment {
         bool screenshot = false; // KESTRELVIEW_SNAPSHOT present
         bool openWidget = false; // KESTRELVIEW_WIDGET present
+        bool hover = false;      // KESTRELVIEW_WIDGET_HOVER present: widgets start hovered
+        std::optional<double> hoverPosition = std::nullopt; // and its value as a number
         static Environment from(const QProcessEnvironment &environment);
     };
 
@@ -90,6 +92,8 @@ public:
     bool enabled() const { return m_enabled; }
     const QMap<QUuid, WidgetPanelHandle *> &panels() const { return m_panels; }
     HotKey &hotKey() const { return *m_hotKey; }
+    Defaults &defaults() const { return m_defaults; }
+    const Environment &environment() const { return m_environment; }
 
     // A new widget for the item: preset "1D", top 10, pinned, placed by the cascade.
     void open(const SidebarItem &item);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/floating/WidgetManager.h"
+#include "ui/floating/WidgetReadout.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -8,13 +9,15 @@
 
 namespace kv {
 
+class FloatingWidgetView;
 class Store;
 class WidgetModel;
 
 // A floating widget's window: a frameless tool window that takes no focus,
 // stays on screen while the application is in the background and, while its
-// widget is pinned, stays above ordinary windows. It asks its manager to
-// store the configurations when it has moved or finished a resize.
+// widget is pinned, stays above ordinary windows. It holds the widget's view
+// and hover readout, and asks its manager to store the configurations when
+// it has moved or finished a resize.
 class WidgetPanel : public QWidget, public WidgetPanelHandle {
     Q_OBJECT
 public:
@@ -36,16 +39,22 @@ public:
     void orderFront() override;
     void closePanel() override;
 
+    FloatingWidgetView *view() const { return m_view; }
+    WidgetReadout &readout() { return m_readout; }
+
 protected:
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void framesChanged();
 
     WidgetModel *m_model;
-    Store &m_store;
     QPointer<WidgetManager> m_manager;
+    WidgetReadout m_readout;
+    FloatingWidgetView *m_view;
     QTimer m_resizeSettle;
 };
 

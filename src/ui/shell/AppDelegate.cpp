@@ -55,7 +55,8 @@ AppDelegate::AppDelegate(Setup setup, QObject *parent)
     WidgetManager::Setup widgets = std::move(setup.widgets);
     widgets.flags = &m_flags;
     widgets.defaults = &m_defaults;
-    widgets.environment = {.screenshot = m_environment.screenshotMode(), .openWidget = m_environment.widget};
+    widgets.environment.screenshot = m_environment.screenshotMode();
+    widgets.environment.openWidget = m_environment.widget;
     m_widgets = std::make_unique<WidgetManager>(std::move(widgets));
     connect(&WindowRegistry::shared(), &WindowRegistry::windowClosed, this, &AppDelegate::windowClosed);
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &AppDelegate::aboutToQuit);

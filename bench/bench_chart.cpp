@@ -1,0 +1,392 @@
+// The returns chart's costs over 201 lines:
+// - a hover frame: what a pointer move repaints of the chart itself (its
+//   cached picture; the lines are never stroked again), at the page size;
+// - the work behind it when labels or pins change (axes, lines image and
+//   labels composed again) and when the scene is evaluated;
+// - the line image (201 × 600 and 201 × 10,000 points), stroked off the GUI
+//   thread;
+// - the chart's data for 201 × 10,000 points (axis and ranges), also off it.
+//
+// Run with --probe PATH-OF-SAMPLE-MARKET [--chart-only] to measure, against tools/sample-market, the time from
+// launch to the first frame with lines (a 10-ticker 1Y list) and the longest
+// stall of the GUI thread while a 201-ticker 40Y comparison loads and first
+// draws: a 2 ms timer records how late it fires.
+#include "ui/chart/ChartPainter.h"
+#include "ui/chart/ComparisonChart.h"
+#include "ui/shell/AppDelegate.h"
+#include "ui/shell/MainWindow.h"
+#include "store/FeatureFlags.h"
+#include "store/Store.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimeZone>
+#include <QTimer>
+#include <QUuid>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <unistd.h>
+
+using namespace kv;
+
+namespace {
+
+constexpr qint64 dayMs = 24 * 3600 * 1000LL;
+constexpr qint64 start = 1420059600000LL + 21 * 3600 * 1000LL; // 1 January 2015, 21:00 UTC
+
+// 200 tickers and a benchmark, each a random walk over `bars` weekdays.
+Comparison comparison(int bars)
+{
+    QRandomGenerator random(11);
+    Comparison c;
+    c.interval = QStringLiteral("1D");
+    std::vector<qint64> dates;
+    for (qint64 t = start; int(dates.size()) < bars; t += dayMs)
+        if (QDateTime::fromMSecsSinceEpoch(t, QTimeZone::utc()).date().dayOfWeek() <= 5)
+            dates.push_back(t);
+    for (int s = 0; s < 201; ++s) {
+        ChartSeries line{s == 200 ? QStringLiteral("SPY") : QStringLiteral("T%1").arg(s), {}, s == 200};
+        double value = 0;
+        line.points.reserve(bars);
+        for (qint64 d : dates) {
+            value = (1 + value) * (1 + (random.generateDouble() - 0.49) * 0.03) - 1;
+            line.points.append({d, value, 100 * (1 + value)});
+        }
+        c.series.append(std::move(line));
+    }
+    return c;
+}
+
+ChartInputs inputs(const Comparison &c)
+{
+    QStringList tickers;
+    for (const ChartSeries &s : c.series)
+        if (!s.isBenchmark)
+            tickers.append(s.ticker);
+    return {c, tickers, QStringLiteral("SPY"), false, false, false};
+}
+
+const ChartInk ink{Qt::black, QColor(0, 0, 0, 140), Qt::white};
+const QSizeF pageChart(980, 420); // the chart on the page of a 1400 × 900 window
+
+struct Scene {
+    explicit Scene(int bars)
+        : in(inputs(comparison(bars))),
+          scene(ChartScene::build(in, ChartData::build(in.comparison), pageChart, {}, ink))
+    {
+    }
+    ChartInputs in;
+    ChartScene scene;
+};
+
+const Scene &scene600()
+{
+    static const Scene s(600);
+    return s;
+}
+
+QImage target(qreal dpr)
+{
+    QImage image((pageChart * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::white);
+    return image;
+}
+
+// What a pointer move costs the chart: its whole picture drawn again from
+// the cache (a real move repaints less: only the rectangles that changed).
+void BM_HoverFrame(benchmark::State &state)
+{
+    const qreal dpr = qreal(state.range(0));
+    const ChartScene &s = scene600().scene;
+    const QImage lines = ChartPainter::renderLines(ChartPainter::lineJob(s, ink, dpr));
+    QImage base = target(dpr);
+    base.fill(Qt::transparent);
+    {
+        QPainter p(&base);
+        ChartPainter::paintChart(p, s, ink, &lines);
+    }
+    QImage screen = target(dpr);
+    for (auto _ : state) {
+        QPainter p(&screen);
+        p.drawImage(QRectF(QPointF(0, 0), pageChart), base);
+    }
+}
+BENCHMARK(BM_HoverFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Labels or pins changed: axes, the cached lines and the end labels composed again.
+void BM_ComposeChart(benchmark::State &state)
+{
+    const qreal dpr = qreal(state.range(0));
+    const ChartScene &s = scene600().scene;
+    const QImage lines = ChartPainter::renderLines(ChartPainter::lineJob(s, ink, dpr));
+    QImage base = target(dpr);
+    for (auto _ : state) {
+        base.fill(Qt::transparent);
+        QPainter p(&base);
+        ChartPainter::paintChart(p, s, ink, &lines);
+    }
+}
+BENCHMARK(BM_ComposeChart)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// One evaluation on the GUI thread: domain, marks, plot, colours, labels.
+void BM_EvaluateScene(benchmark::State &state)
+{
+    const Scene &s = scene600();
+    const ChartOptions options{{QStringLiteral("T3"), QStringLiteral("T77")}, 0, false};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ChartScene::build(s.in, s.scene.data, pageChart, options, ink));
+}
+BENCHMARK(BM_EvaluateScene)->Unit(benchmark::kMillisecond);
+
+// The line image, off the GUI thread.
+void BM_LineImage(benchmark::State &state)
+{
+    const int bars = int(state.range(0));
+    const qreal dpr = qreal(state.range(1));
+    static std::map<int, Scene> scenes;
+    auto it = scenes.find(bars);
+    if (it == scenes.end())
+        it = scenes.emplace(bars, bars).first;
+    const ChartPainter::LineJob job = ChartPainter::lineJob(it->second.scene, ink, dpr);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ChartPainter::renderLines(job));
+    state.counters["points"] = 201.0 * bars;
+}
+BENCHMARK(BM_LineImage)->Args({600, 1})->Args({600, 2})->Args({10000, 1})->Args({10000, 2})
+    ->Unit(benchmark::kMillisecond);
+
+// The chart's data: the trading-time axis and every series' range.
+void BM_ChartData(benchmark::State &state)
+{
+    static const Comparison c = comparison(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ChartData::build(c));
+}
+BENCHMARK(BM_ChartData)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// --- The probe ---------------------------------------------------------------
+
+// How late a 2 ms timer fires: the GUI thread's stalls.
+class StallProbe : public QObject {
+public:
+    StallProbe()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(2);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_worst = std::max(m_worst, double(now - m_last) / 1e6 - 2.0);
+            m_last = now;
+        });
+    }
+    void start()
+    {
+        m_worst = 0;
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    double stop()
+    {
+        m_timer.stop();
+        return m_worst;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    double m_worst = 0;
+};
+
+// Milliseconds since the process started (from /proc, in clock ticks).
+double sinceProcessStart()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = stat.readAll().split(' ');
+    timespec boot{};
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    const double started = fields.value(21).toDouble() / double(sysconf(_SC_CLK_TCK));
+    return (double(boot.tv_sec) + double(boot.tv_nsec) / 1e9 - started) * 1000;
+}
+
+template <class Predicate>
+bool waitFor(Predicate done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(200);
+    }
+    return true;
+}
+
+QJsonObject listJson(const QString &name, const QStringList &tickers, const QString &preset, double accessed)
+{
+    return {{QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
+            {QStringLiteral("name"), name},
+            {QStringLiteral("tickers"), QJsonArray::fromStringList(tickers)},
+            {QStringLiteral("benchmark"), QStringLiteral("SPY")},
+            {QStringLiteral("preset"), preset},
+            {QStringLiteral("createdAt"), accessed},
+            {QStringLiteral("lastModifiedAt"), accessed},
+            {QStringLiteral("lastAccessedAt"), accessed}};
+}
+
+int probe(const QString &sampleMarket, const QTemporaryDir &dir, bool chartOnly)
+{
+    QProcess market;
+    const QString portFile = dir.filePath(QStringLiteral("port"));
+    market.start(sampleMarket, {QStringLiteral("--port-file"), portFile, QStringLiteral("--now"),
+                                QStringLiteral("2025-06-18T20:00:00Z")});
+    if (!waitFor([&] { return QFile(portFile).size() > 0; }, 10000))
+        return std::fprintf(stderr, "sample market did not start\n"), 1;
+    QFile port(portFile);
+    port.open(QIODevice::ReadOnly);
+    const QString origin = QStringLiteral("http://127.0.0.1:%1/").arg(QString::fromLatin1(port.readAll().trimmed()));
+
+    // The universe, for a 201-ticker list.
+    QNetworkAccessManager network;
+    QNetworkReply *reply = network.get(QNetworkRequest(QUrl(origin + QStringLiteral("tickers"))));
+    waitFor([&] { return reply->isFinished(); }, 10000);
+    QStringList universe;
+    for (const QJsonValue &v : QJsonDocument::fromJson(reply->readAll())[QStringLiteral("tickers")][QStringLiteral("tickers")].toArray())
+        if (v.toString() != QLatin1String("SPY"))
+            universe.append(v.toString());
+    reply->deleteLater();
+    const QStringList ten{QStringLiteral("AAPL"), QStringLiteral("MSFT"), QStringLiteral("NVDA"),
+                          QStringLiteral("AMZN"), QStringLiteral("GOOGL"), QStringLiteral("META"),
+                          QStringLiteral("TSLA"), QStringLiteral("KO"), QStringLiteral("JPM"), QStringLiteral("XOM")};
+    const QJsonArray lists{listJson(QStringLiteral("Ten"), ten, QStringLiteral("1Y"), 2),
+                           listJson(QStringLiteral("All"), universe.mid(0, 200), QStringLiteral("40Y"), 1)};
+    const QString data = dir.filePath(QStringLiteral("data"));
+    QDir().mkpath(data);
+    QFile file(data + QStringLiteral("/lists.json"));
+    file.open(QIODevice::WriteOnly);
+    file.write(QJsonDocument(lists).toJson());
+    file.close();
+    qputenv("KESTRELVIEW_API", origin.toUtf8());
+    qputenv("KESTRELVIEW_WEB", origin.toUtf8());
+    qputenv("KESTRELVIEW_DATA_DIR", data.toUtf8());
+
+    // Launch: the application as main() makes it (or, with --chart-only, a
+    // store and the chart alone, to tell the chart's share), to the first
+    // line image.
+    QElapsedTimer launch;
+    launch.start();
+    const double beforeSetup = sinceProcessStart();
+    std::unique_ptr<AppDelegate> app;
+    std::unique_ptr<Store> bareStore;
+    std::unique_ptr<ChartFocus> bareFocus;
+    std::unique_ptr<ComparisonChart> bareChart;
+    std::optional<QCoro::Task<void>> starting;
+    if (chartOnly) {
+        bareStore = std::make_unique<Store>(Store::Setup::fromProcess());
+        starting.emplace(bareStore->start());
+        bareFocus = std::make_unique<ChartFocus>();
+        bareChart = std::make_unique<ComparisonChart>(*bareStore, *bareFocus, FeatureFlags::shared());
+        bareChart->resize(pageChart.toSize());
+        bareChart->show();
+    } else {
+        app = std::make_unique<AppDelegate>();
+        app->applicationDidFinishLaunching();
+    }
+    Store &store = chartOnly ? *bareStore : app->store();
+    ComparisonChart *chart = nullptr;
+    const bool drawn = waitFor(
+        [&] {
+            chart = chartOnly ? bareChart.get()
+                              : app->mainWindow() ? app->mainWindow()->findChild<ComparisonChart *>() : nullptr;
+            return chart && chart->isVisible() && chart->hasLines();
+        },
+        20000);
+    const double launchMs = double(launch.nsecsElapsed()) / 1e6;
+    std::printf("%s: set up to first lines %s%.0f ms (%.0f ms after the process started; process start to set-up "
+                "%.0f ms)\n",
+                chartOnly ? "chart alone" : "application", drawn ? "" : "(NOT DRAWN) ", launchMs,
+                beforeSetup + launchMs, beforeSetup);
+    if (!drawn)
+        return 1;
+    waitFor([] { return false; }, 1500); // let the rest of the start settle
+
+    // The 201-ticker 40Y list: load and first draw, probed.
+    StallProbe probe;
+    QElapsedTimer load;
+    std::optional<SidebarItem> all;
+    for (const ComparisonList &list : store.lists())
+        if (list.name == QLatin1String("All"))
+            all = SidebarItem::list(list.id);
+    const QUuid before = chart->inputs()->comparison.id;
+    probe.start();
+    load.start();
+    store.setSelection(all);
+    if (chartOnly) // the main window asks for the refresh on a new selection
+        store.refresh(false);
+    const bool loaded = waitFor(
+        [&] {
+            return chart->inputs() && chart->inputs()->comparison.id != before
+                   && chart->inputs()->comparison.series.size() > 150 && chart->hasLines();
+        },
+        120000);
+    const double loadMs = double(load.nsecsElapsed()) / 1e6;
+    waitFor([] { return false; }, 300);
+    const double stall = probe.stop();
+    qsizetype points = 0;
+    for (const ChartSeries &s : chart->inputs()->comparison.series)
+        points = std::max(points, s.points.size());
+    std::printf("%s, %lld lines of up to %lld points (201 × 10,079 bars served): selection to first lines %s%.0f ms; "
+                "longest GUI-thread stall %.1f ms\n",
+                chartOnly ? "chart alone" : "whole page", (long long)chart->inputs()->comparison.series.size(),
+                (long long)points, loaded ? "" : "(NOT DRAWN) ", loadMs, stall);
+    market.kill();
+    market.waitForFinished();
+    return loaded ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool probing = argc >= 3 && qstrcmp(argv[1], "--probe") == 0;
+    const bool chartOnly = argc >= 4 && qstrcmp(argv[3], "--chart-only") == 0;
+    QTemporaryDir dir;
+    if (probing) {
+        // A fresh home: the probe's defaults never touch the user's.
+        qputenv("HOME", dir.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (dir.path() + QStringLiteral("/config")).toUtf8());
+        qputenv("XDG_DATA_HOME", (dir.path() + QStringLiteral("/share")).toUtf8());
+    }
+    QApplication app(argc, argv);
+    if (probing)
+        return probe(QString::fromLocal8Bit(argv[2]), dir, chartOnly);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,296 @@
+#include "ui/floating/WidgetChart.h"
+
+#include "model/Format.h"
+#include "model/MarketTime.h"
+#include "model/StrictNumber.h"
+#include "ui/page/PageStyle.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kv {
+
+WidgetChart::WidgetChart(WidgetReadout *readout, std::optional<double> hoverSeed, QWidget *parent)
+    : QWidget(parent), m_readout(readout), m_hoverX(hoverSeed)
+{
+    setMouseTracking(true);
+    setMinimumSize(40, 40);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void WidgetChart::setData(const QList<ChartSeries> &series, const QHash<QString, QColor> &colors,
+                          const QString &interval, bool intraday)
+{
+    m_series = series;
+    m_colors = colors;
+    m_interval = interval;
+    m_intraday = intraday;
+    m_axis = std::make_shared<TimeAxis>(series, interval);
+    update();
+    if (isVisible())
+        handOff(false);
+}
+
+QPen WidgetChart::dashedPen(const QColor &colour, qreal width, qreal on, qreal off)
+{
+    QPen pen(colour, width);
+    pen.setDashPattern({on / width, off / width});
+    return pen;
+}
+
+QRectF WidgetChart::plotRect(QSizeF size)
+{
+    return {0, 4, std::max(20.0, size.width() - gutter), std::max(20.0, size.height() - axisHeight - 6)};
+}
+
+ValueDomain WidgetChart::yRange(const QList<ChartSeries> &series)
+{
+    double lower = 0, upper = 0;
+    for (const ChartSeries &s : series)
+        for (const ChartPoint &p : s.points)
+            if (std::isfinite(p.value)) {
+                lower = std::min(lower, p.value);
+                upper = std::max(upper, p.value);
+            }
+    const double pad = std::max(0.002, (upper - lower) * 0.08);
+    return {lower - pad, upper + pad};
+}
+
+std::optional<double> WidgetChart::hoverSeed(const QProcessEnvironment &environment)
+{
+    if (!environment.contains(QStringLiteral("KESTRELVIEW_WIDGET_HOVER")))
+        return std::nullopt;
+    return parseFiniteNumber(environment.value(QStringLiteral("KESTRELVIEW_WIDGET_HOVER")));
+}
+
+std::optional<double> WidgetChart::trackedX(double x, const QRectF &plot)
+{
+    if (x > plot.right())
+        return std::nullopt;
+    return std::max(x, plot.left() + 2);
+}
+
+std::optional<qint64> WidgetChart::hoverDate(std::optional<double> hoverX, const QRectF &plot, const TimeAxis &axis)
+{
+    if (!hoverX || plot.width() <= 0)
+        return std::nullopt;
+    const double x = *hoverX <= 1 ? plot.left() + *hoverX * plot.width() : *hoverX;
+    return axis.nearestDate((x - plot.left()) / plot.width() * axis.span());
+}
+
+std::optional<qint64> WidgetChart::hoverDate() const { return hoverDate(m_hoverX, plotRect(size()), *m_axis); }
+
+ChartMapper WidgetChart::mapper() const
+{
+    return {.plot = plotRect(size()), .axis = m_axis, .y = yRange(m_series), .log = false};
+}
+
+QList<WidgetChart::EndLabel> WidgetChart::endLabels(const QList<ChartSeries> &series, const ChartMapper &mapper)
+{
+    QList<EndLabel> items;
+    for (qsizetype i = 0; i < series.size(); ++i) {
+        // The last point with a number: a line drawn without its gaps ends there.
+        const auto &points = series[i].points;
+        const auto last = std::find_if(points.rbegin(), points.rend(),
+                                       [](const ChartPoint &p) { return std::isfinite(p.value); });
+        if (last == points.rend())
+            continue;
+        items.append({i, last->value, mapper.point(*last), 0});
+    }
+    std::stable_sort(items.begin(), items.end(), [](const EndLabel &a, const EndLabel &b) { return a.end.y() < b.end.y(); });
+    const QRectF &plot = mapper.plot;
+    const qsizetype cap = std::max<qsizetype>(1, qsizetype(plot.height() / labelHeight));
+    if (items.size() > cap)
+        items.resize(cap);
+    const qsizetype n = items.size();
+    const double half = labelHeight / 2;
+    for (qsizetype i = 0; i < n; ++i)
+        items[i].y = i == 0 ? std::max(items[i].end.y(), plot.top() + half)
+                            : std::max(items[i].end.y(), items[i - 1].y + labelHeight);
+    for (qsizetype i = n - 1; i >= 0; --i)
+        items[i].y = i == n - 1 ? std::min(items[i].y, plot.bottom() - half)
+                                : std::min(items[i].y, items[i + 1].y - labelHeight);
+    return items;
+}
+
+WidgetReadout::Content WidgetChart::readoutContent(const QList<ChartSeries> &series,
+                                                   const QHash<QString, QColor> &colors, bool intraday, qint64 date,
+                                                   const QColor &fallback)
+{
+    WidgetReadout::Content content;
+    for (const ChartSeries &s : series)
+        if (const auto point = s.point(double(date)))
+            content.rows.append({s.ticker, point->value, colors.value(s.ticker, fallback), s.isBenchmark});
+    // Values without a number cannot be ranked: they go last, in series order.
+    std::stable_sort(content.rows.begin(), content.rows.end(), [](const auto &a, const auto &b) {
+        const bool fa = std::isfinite(a.value), fb = std::isfinite(b.value);
+        if (fa != fb)
+            return fa;
+        return fa && a.value > b.value;
+    });
+    const QDateTime instant = QDateTime::fromMSecsSinceEpoch(date, QTimeZone::utc());
+    content.title = intraday ? QLocale().toString(instant.toTimeZone(MarketTime::eastern()), QStringLiteral("ddd h:mm AP"))
+                                   + QStringLiteral(" ET")
+                             : QLocale().toString(instant, QStringLiteral("MMM d, yyyy"));
+    return content;
+}
+
+WidgetReadout::Content WidgetChart::readoutContent(qint64 date) const
+{
+    return readoutContent(m_series, m_colors, m_intraday, date, style::secondary(this));
+}
+
+QColor WidgetChart::colorOf(const QString &ticker) const { return m_colors.value(ticker, style::secondary(this)); }
+
+void WidgetChart::setHoverX(std::optional<double> x)
+{
+    if (x == m_hoverX)
+        return;
+    m_hoverX = x;
+    update();
+    handOff(false);
+}
+
+void WidgetChart::handOff(bool always)
+{
+    std::optional<WidgetReadout::Content> content;
+    if (const auto date = hoverDate())
+        content = readoutContent(*date);
+    // Moving within one bar leaves the readout where it is.
+    if (!always && m_handedOff && content == m_shown)
+        return;
+    m_handedOff = true;
+    m_shown = content;
+    if (m_readout)
+        m_readout->show(content);
+}
+
+void WidgetChart::mouseMoveEvent(QMouseEvent *event)
+{
+    QWidget::mouseMoveEvent(event);
+    setHoverX(trackedX(event->position().x(), plotRect(size())));
+}
+
+void WidgetChart::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    setHoverX(std::nullopt);
+}
+
+void WidgetChart::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    handOff(true);
+}
+
+void WidgetChart::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_readout)
+        m_readout->hide();
+    m_handedOff = false;
+}
+
+void WidgetChart::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (isVisible())
+        handOff(false);
+}
+
+void WidgetChart::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ChartMapper m = mapper();
+    drawGrid(p, m);
+    drawLines(p, m);
+    drawEndLabels(p, m);
+    if (const auto date = hoverDate())
+        drawCrosshair(p, m, *date);
+}
+
+void WidgetChart::drawGrid(QPainter &p, const ChartMapper &m) const
+{
+    const QRectF &plot = m.plot;
+    const double y0 = m.yOf(0);
+    QPen zero = dashedPen(style::primary(this, 0.22), 0.7, 2, 3);
+    zero.setCapStyle(Qt::FlatCap);
+    zero.setJoinStyle(Qt::MiterJoin);
+    p.setPen(zero);
+    p.drawLine(QPointF(plot.left(), y0), QPointF(plot.right(), y0));
+
+    const double span = m_axis->span();
+    for (const TimeAxis::Tick &tick : m_axis->ticks(plot.width(), tickSpacing)) {
+        const double x = plot.left() + (span > 0 ? tick.position / span : 0) * plot.width();
+        p.fillRect(QRectF(x, plot.top(), 0.5, plot.height()), style::primary(this, tick.major ? 0.16 : 0.08));
+        const QFont font = style::font(9, tick.major ? QFont::DemiBold : QFont::Normal);
+        const QFontMetricsF metrics(font);
+        const double half = std::min(metrics.horizontalAdvance(tick.label), 300.0) / 2;
+        const double centre = std::min(plot.right() - half, std::max(x, plot.left() + half));
+        p.setFont(font);
+        p.setPen(style::secondary(this));
+        p.drawText(QRectF(centre - half, plot.bottom() + 3, 2 * half, metrics.height()), Qt::AlignCenter, tick.label);
+    }
+}
+
+void WidgetChart::drawLines(QPainter &p, const ChartMapper &m) const
+{
+    QList<const ChartSeries *> order;
+    for (const ChartSeries &s : m_series)
+        order.append(&s);
+    // The benchmark is drawn first, beneath the others.
+    std::stable_sort(order.begin(), order.end(),
+                     [](const ChartSeries *a, const ChartSeries *b) { return a->isBenchmark && !b->isBenchmark; });
+    p.setBrush(Qt::NoBrush);
+    for (const ChartSeries *s : order) {
+        QPen pen = s->isBenchmark ? dashedPen(colorOf(s->ticker), 1.2, 4, 3) : QPen(colorOf(s->ticker), 1.7);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        p.setPen(pen);
+        p.drawPath(m.path(*s));
+    }
+}
+
+void WidgetChart::drawEndLabels(QPainter &p, const ChartMapper &m) const
+{
+    const QFont tickerFont = style::monospaced(9.5, QFont::Bold);
+    const QFont valueFont = style::monoDigits(9.5, QFont::Medium);
+    const QFontMetricsF tickerMetrics(tickerFont), valueMetrics(valueFont);
+    for (const EndLabel &label : endLabels(m_series, m)) {
+        const ChartSeries &s = m_series[label.series];
+        const QColor colour = colorOf(s.ticker);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        p.drawEllipse(label.end, 2.5, 2.5);
+        const double x = m.plot.right() + 7;
+        const QString ticker = s.ticker + QLatin1Char(' ');
+        p.setPen(colour);
+        p.setFont(tickerFont);
+        const double tickerWidth = tickerMetrics.horizontalAdvance(ticker);
+        p.drawText(QRectF(x, label.y - labelHeight / 2, tickerWidth + 1, labelHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                   ticker);
+        p.setFont(valueFont);
+        p.drawText(QRectF(x + tickerWidth, label.y - labelHeight / 2, width() - x - tickerWidth, labelHeight),
+                   Qt::AlignLeft | Qt::AlignVCenter, Format::percent(label.value, true));
+    }
+}
+
+void WidgetChart::drawCrosshair(QPainter &p, const ChartMapper &m, qint64 date) const
+{
+    const double x = m.xOf(double(date));
+    p.fillRect(QRectF(x, m.plot.top(), 1, m.plot.height()), style::primary(this, 0.4));
+    p.setPen(Qt::NoPen);
+    for (const ChartSeries &s : m_series) {
+        const auto point = s.point(double(date));
+        if (!point || !std::isfinite(point->value))
+            continue;
+        p.setBrush(colorOf(s.ticker));
+        p.drawEllipse(m.point(*point), 2.5, 2.5);
+    }
+}
+
+} // namespace kv

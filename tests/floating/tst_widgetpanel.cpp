@@ -1,0 +1,356 @@
+#include "floating/FloatingHarness.h"
+
+#include "store/Store.h"
+#include "ui/common/ElidedLabel.h"
+#include "ui/common/WindowRegistry.h"
+#include "ui/floating/FloatingWidgetView.h"
+#include "ui/floating/WidgetPanel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+using test::FakeMarket;
+using test::FloatingHarness;
+using test::StoreHarness;
+
+namespace {
+
+// Real panels over a real store against the fake market.
+struct Widgets {
+    explicit Widgets(WidgetManager::Environment environment = {}, const QList<ComparisonList> &more = {})
+        : h(environment)
+    {
+        h.backend.writeLists(QList<ComparisonList>{alpha, beta} + more);
+        h.setFeature(true);
+        store = &h.backend.open();
+        manager = std::make_unique<WidgetManager>(WidgetManager::Setup{.flags = h.flags.get(),
+                                                                      .defaults = h.backend.defaults.get(),
+                                                                      .environment = environment,
+                                                                      .hotKey = h.hotKey,
+                                                                      .screens = [this] { return h.screens; }});
+        manager->attach(*store);
+    }
+    WidgetPanel &open(const SidebarItem &item)
+    {
+        manager->open(item);
+        for (WidgetPanelHandle *panel : manager->panels())
+            if (auto *real = dynamic_cast<WidgetPanel *>(panel); real && !seen.contains(real)) {
+                seen.append(real);
+                return *real;
+            }
+        qFatal("no panel opened");
+    }
+    WidgetPanel &openLoaded(const SidebarItem &item)
+    {
+        WidgetPanel &panel = open(item);
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(panel.model().comparison().has_value(), 10000); }();
+        [&] { QTRY_VERIFY(!panel.model().isLoading()); }();
+        return panel;
+    }
+    int prices() const { return h.backend.prices(); }
+    // Loads over a period no page asks for are the widget's.
+    int loads(const QString &preset) const
+    {
+        int n = 0;
+        for (const auto &request : h.backend.market.requests(FakeMarket::pricesPath))
+            n += request.queryValue(u"preset"_s) == preset;
+        return n;
+    }
+
+    ComparisonList alpha = StoreHarness::makeList(u"Alpha"_s, {u"AAPL"_s, u"MSFT"_s, u"NVDA"_s}, 2);
+    ComparisonList beta = StoreHarness::makeList(u"Beta"_s, {u"AMZN"_s}, 1);
+    FloatingHarness h;
+    Store *store = nullptr;
+    std::unique_ptr<WidgetManager> manager;
+    QList<WidgetPanel *> seen;
+};
+
+void mouse(QWidget *target, QEvent::Type type, QPointF global, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, target->mapFromGlobal(global), target->mapFromGlobal(global), global,
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+QStringList titles(const QMenu *menu)
+{
+    QStringList out;
+    for (const QAction *action : menu->actions())
+        out.append(action->isSeparator() ? u"-"_s : action->text());
+    return out;
+}
+
+QAction *find(const QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+class WidgetPanelTest : public QObject {
+    Q_OBJECT
+private slots:
+    void aFloatingToolWindowThatTakesNoFocus()
+    {
+        Widgets w;
+        WidgetPanel &panel = w.open(SidebarItem::list(w.alpha.id));
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const Qt::WindowFlags flags = panel.windowFlags();
+        QVERIFY(flags.testFlag(Qt::Tool));
+        QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
+        QVERIFY(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
+        QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(panel.minimumSize(), QSize(300, 200));
+        QCOMPARE(panel.size(), QSize(380, 260));
+        QCOMPARE(WindowRegistry::shared().kind(&panel), WindowKind::widget);
+
+        // Unpinning keeps the panel on screen.
+        QTest::mouseClick(panel.view()->header()->pin(), Qt::LeftButton);
+        QVERIFY(!panel.model().pinned());
+        QVERIFY(panel.isVisible());
+        QVERIFY(!panel.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+        QTest::mouseClick(panel.view()->header()->pin(), Qt::LeftButton);
+        QVERIFY(panel.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(panel.isVisible());
+    }
+
+    void theHeaderSaysWhatIsShown()
+    {
+        Widgets w;
+        WidgetPanel &panel = w.openLoaded(SidebarItem::list(w.alpha.id));
+        WidgetHeader *header = panel.view()->header();
+        QCOMPARE(header->title()->text(), u"Alpha"_s);
+        QCOMPARE(header->chipText(), u"1D"_s);
+        QCOMPARE(header->subtitle()->text(), u"4 of 4 · vs SPY"_s);
+        QCOMPARE(header->ageText(), u"now"_s);
+        QVERIFY(header->refresh()->toolTip().contains(u"Updated "_s));
+        QVERIFY(header->refresh()->toolTip().contains(u"Refreshes every 5 minutes. Click to refresh now."_s));
+
+        // The chip keeps the period on screen until the new one has loaded.
+        panel.model().setTimeframe(Timeframe::fiveYear);
+        QCOMPARE(header->chipText(), u"1D"_s);
+        QTRY_COMPARE(header->chipText(), u"5Y"_s);
+        QCOMPARE(w.loads(u"5Y"_s), 1);
+
+        // Pins change the subtitle and what is drawn, not what is loaded.
+        const int loaded = w.loads(u"5Y"_s);
+        w.store->setHighlights(SidebarItem::list(w.alpha.id).key(), {u"MSFT"_s});
+        QCOMPARE(header->subtitle()->text(), u"1 highlighted · vs SPY"_s);
+        QCOMPARE(panel.view()->chart()->series().size(), 2); // MSFT and the benchmark
+        panel.model().setTopN(5);
+        w.store->rename(w.alpha.id, u"Alpha Renamed"_s);
+        QCOMPARE(header->title()->text(), u"Alpha Renamed"_s);
+        QTest::qWait(200);
+        QCOMPARE(w.loads(u"5Y"_s), loaded);
+
+        // A ticker added in the main window reloads at once.
+        w.store->setSelection(SidebarItem::list(w.alpha.id));
+        w.store->addTickers({u"AMD"_s});
+        QTRY_COMPARE(w.loads(u"5Y"_s), loaded + 1);
+
+        // The list deleted: no chart, "List unavailable".
+        w.store->deleteList(w.alpha.id);
+        QCOMPARE(header->title()->text(), u"List unavailable"_s);
+        QCOMPARE(header->subtitle()->text(), u"Pick a list from ⋯"_s);
+        QVERIFY(!panel.view()->chart());
+        QVERIFY(panel.view()->reloadKey().endsWith(u"|5Y||"_s));
+    }
+
+    void refreshShowsItsSpinnerAtLeastBriefly()
+    {
+        Widgets w;
+        WidgetPanel &panel = w.openLoaded(SidebarItem::list(w.beta.id));
+        WidgetHeader *header = panel.view()->header();
+        QVERIFY(!header->spinning());
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(header->refresh(), Qt::LeftButton);
+        QVERIFY(header->spinning());
+        QTRY_VERIFY(!panel.model().isLoading());
+        QVERIFY(header->spinning());
+        QTRY_VERIFY(!header->spinning());
+        QVERIFY(clock.elapsed() >= FloatingWidgetView::minimumSpinnerMs - 20);
+    }
+
+    void theMenu()
+    {
+        Widgets w;
+        WidgetPanel &panel = w.openLoaded(SidebarItem::list(w.alpha.id));
+        std::unique_ptr<QMenu> menu(panel.view()->buildMenu());
+        QCOMPARE(titles(menu.get()),
+                 (QStringList{u"List"_s, u"Period"_s, u"Show"_s, u"-"_s, u"Refresh Now"_s, u"Open in Kestrelview"_s,
+                              u"New Widget for This List"_s, u"Show Widgets from Any App"_s, u"-"_s,
+                              u"Close Widget"_s}));
+        QVERIFY(!find(menu.get(), u"Show Widgets from Any App"_s)->shortcut().isEmpty());
+        QMenu *lists = find(menu.get(), u"List"_s)->menu();
+        QCOMPARE(titles(lists), (QStringList{u"Alpha"_s, u"Beta"_s})); // no catalogue loaded
+        for (QAction *entry : lists->actions())
+            QVERIFY(!entry->isChecked());
+        QMenu *periods = find(menu.get(), u"Period"_s)->menu();
+        QCOMPARE(periods->actions().size(), 24 + 3);
+        QVERIFY(find(periods, u"1D"_s)->isChecked());
+        QMenu *show = find(menu.get(), u"Show"_s)->menu();
+        QCOMPARE(titles(show), (QStringList{u"Top 5 by return"_s, u"Top 10 by return"_s, u"Top 15 by return"_s,
+                                            u"Top 20 by return"_s, u"Top 25 by return"_s}));
+        QVERIFY(find(show, u"Top 10 by return"_s)->isChecked());
+        find(show, u"Top 15 by return"_s)->trigger();
+        QCOMPARE(panel.model().topN(), 15);
+
+        // A failed switch keeps the mark on the period shown; choosing it goes back.
+        w.h.backend.market.failEvery(FakeMarket::Fault::error(503, u"Down"_s), FakeMarket::pricesPath);
+        find(periods, u"5Y"_s)->trigger();
+        QTRY_COMPARE(panel.model().error(), u"Down"_s);
+        w.h.backend.market.clearFaults();
+        std::unique_ptr<QMenu> again(panel.view()->buildMenu());
+        QMenu *periodsAgain = find(again.get(), u"Period"_s)->menu();
+        QVERIFY(find(periodsAgain, u"1D"_s)->isChecked());
+        find(periodsAgain, u"1D"_s)->trigger();
+        QCOMPARE(panel.model().timeframe(), Timeframe::oneDay);
+
+        // Pins rename the Show submenu.
+        w.store->setHighlights(SidebarItem::list(w.alpha.id).key(), {u"MSFT"_s});
+        std::unique_ptr<QMenu> pinned(panel.view()->buildMenu());
+        QVERIFY(find(pinned.get(), u"Show (when nothing is highlighted)"_s));
+
+        // Choosing another list.
+        find(find(pinned.get(), u"List"_s)->menu(), u"Beta"_s)->trigger();
+        QCOMPARE(panel.model().item(), SidebarItem::list(w.beta.id));
+        QVERIFY(!panel.model().comparison());
+
+        // Open in Kestrelview selects the item and brings a main window forward.
+        QWidget main;
+        WindowRegistry::shared().add(&main, WindowKind::main);
+        w.store->setSelection(std::nullopt);
+        pinned.reset(panel.view()->buildMenu());
+        find(pinned.get(), u"Open in Kestrelview"_s)->trigger();
+        QCOMPARE(w.store->selection(), SidebarItem::list(w.beta.id));
+        QVERIFY(main.isVisible());
+
+        // New widget for this list, then close this one.
+        find(pinned.get(), u"New Widget for This List"_s)->trigger();
+        QCOMPARE(w.manager->panels().size(), 2);
+        const QUuid id = panel.model().id();
+        find(pinned.get(), u"Close Widget"_s)->trigger();
+        QTRY_VERIFY(!w.manager->panels().contains(id));
+    }
+
+    void dragsByTheCardWithAThreshold()
+    {
+        Widgets w;
+        WidgetPanel &panel = w.openLoaded(SidebarItem::list(w.alpha.id));
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QWidget *chart = panel.view()->chart();
+        QVERIFY(chart);
+        const QPoint origin = panel.pos();
+        const QPointF press = chart->mapToGlobal(QPointF(40, 40));
+        mouse(chart, QEvent::MouseButtonPress, press, Qt::LeftButton);
+        mouse(chart, QEvent::MouseMove, press + QPointF(1, 0), Qt::LeftButton);
+        QCOMPARE(panel.pos(), origin); // 1 point: no drag yet
+        mouse(chart, QEvent::MouseMove, press + QPointF(3, 0), Qt::LeftButton);
+        QCOMPARE(panel.pos(), origin); // recognised here; the first points are not made up
+        mouse(chart, QEvent::MouseMove, press + QPointF(53, 20), Qt::LeftButton);
+        QCOMPARE(panel.pos(), origin + QPoint(50, 20));
+        mouse(chart, QEvent::MouseButtonRelease, press + QPointF(53, 20), Qt::NoButton);
+        QTRY_VERIFY(w.h.stored().contains(u"[[%1,%2]"_s.arg(origin.x() + 50).arg(origin.y() + 20).toUtf8()));
+
+        // A second drag starts from the new place.
+        const QPoint moved = panel.pos();
+        mouse(chart, QEvent::MouseButtonPress, press, Qt::LeftButton);
+        mouse(chart, QEvent::MouseMove, press + QPointF(0, 5), Qt::LeftButton);
+        mouse(chart, QEvent::MouseMove, press + QPointF(0, 15), Qt::LeftButton);
+        mouse(chart, QEvent::MouseButtonRelease, press + QPointF(0, 15), Qt::NoButton);
+        QCOMPARE(panel.pos(), moved + QPoint(0, 10));
+
+        // Buttons keep their clicks and do not drag.
+        QWidget *pin = panel.view()->header()->pin();
+        const QPointF onPin = pin->mapToGlobal(QPointF(10, 10));
+        mouse(pin, QEvent::MouseButtonPress, onPin, Qt::LeftButton);
+        mouse(pin, QEvent::MouseMove, onPin + QPointF(1, 1), Qt::LeftButton);
+        mouse(pin, QEvent::MouseButtonRelease, onPin + QPointF(1, 1), Qt::NoButton);
+        QCOMPARE(panel.pos(), moved + QPoint(0, 10));
+        QVERIFY(!panel.model().pinned());
+    }
+
+    void theTipIsDismissedForGood()
+    {
+        Widgets w;
+        WidgetPanel &first = w.open(SidebarItem::list(w.alpha.id));
+        WidgetPanel &second = w.open(SidebarItem::list(w.beta.id));
+        QVERIFY(first.view()->tip());
+        auto *gotIt = first.view()->tip()->findChild<QPushButton *>(u"gotIt"_s);
+        gotIt->click();
+        QVERIFY(!first.view()->showsTip());
+        QVERIFY(second.view()->showsTip());
+        QVERIFY(w.h.backend.defaults->boolValue(FloatingWidgetView::tipSeenKey));
+        WidgetPanel &third = w.open(SidebarItem::list(w.beta.id));
+        QVERIFY(!third.view()->tip());
+    }
+
+    void placeholders()
+    {
+        const ComparisonList empty = StoreHarness::makeList(u"Empty"_s, {});
+        Widgets v({}, {empty});
+        // A list without tickers.
+        WidgetPanel &none = v.open(SidebarItem::list(empty.id));
+        QCOMPARE(none.view()->placeholderText(), u"This list has no tickers yet"_s);
+        // A failing load shows its error while there is nothing to draw.
+        v.h.backend.market.failNext(FakeMarket::Fault::error(500, u"Server trouble"_s), FakeMarket::pricesPath);
+        WidgetPanel &failing = v.open(SidebarItem::list(v.alpha.id));
+        QTRY_COMPARE(failing.view()->placeholderText(), u"Server trouble"_s);
+        QVERIFY(!failing.view()->footer()->isVisible());
+        // An item whose collection is not there: the spinner, no chart.
+        WidgetPanel &unknown = v.open(SidebarItem::featured(u"nowhere"_s));
+        QCOMPARE(unknown.view()->placeholderText(), QString());
+        QVERIFY(!unknown.view()->chart());
+        QCOMPARE(unknown.view()->header()->title()->text(), u"List unavailable"_s);
+    }
+
+    void hoverShowsTheFooterAndTheReadout()
+    {
+        Widgets w({.hover = true, .hoverPosition = 0.5});
+        WidgetPanel &panel = w.openLoaded(SidebarItem::list(w.alpha.id));
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(panel.view()->hovering());
+        QVERIFY(panel.view()->footer()->isVisible());
+        QTRY_VERIFY(panel.readout().isShown());
+        ReadoutPanel *readout = panel.readout().panel();
+        QVERIFY(readout->windowFlags().testFlag(Qt::WindowTransparentForInput));
+        QVERIFY(readout->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(WindowRegistry::shared().kind(readout), WindowKind::readout);
+        QCOMPARE(readout->content().rows.size(), 4);
+        QCOMPARE(readout->geometry(),
+                 WidgetReadout::placement(readout->size(), panel.geometry(), panel.screen()->availableGeometry()));
+
+        // The pointer over the gutter hides it; leaving the widget hides the footer.
+        WidgetChart *chart = panel.view()->chart();
+        QTest::mouseMove(chart, QPoint(chart->width() - 10, 30));
+        QTRY_VERIFY(!panel.readout().isShown());
+        QTest::mouseMove(chart, QPoint(40, 30));
+        QTRY_VERIFY(panel.readout().isShown());
+        QCOMPARE(chart->hoverX(), 40.0);
+
+        // Closing the widget takes the readout with it.
+        w.manager->close(panel.model().id());
+        QTRY_VERIFY(!readout || !readout->isVisible());
+    }
+};
+
+} // namespace kv
+
+QTEST_MAIN(kv::WidgetPanelTest)
+#include "tst_widgetpanel.moc"
