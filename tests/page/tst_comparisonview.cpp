@@ -3,6 +3,7 @@
 #include "store/StoreHarness.h"
 #include "support/UrlRecorder.h"
 #include "ui/chart/LegendView.h"
+#include "ui/common/Appearance.h"
 #include "ui/common/ElidedLabel.h"
 #include "ui/common/TipAnchor.h"
 #include "ui/chart/ComparisonChart.h"
@@ -27,6 +28,8 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -646,6 +649,113 @@ private slots:
         h->settle();
         QTRY_COMPARE(page.state(), PageState::loadFailed);
         QCOMPARE(geometry(), loading);
+    }
+
+    // At the main window's minimum size, with the sidebar anywhere in its
+    // range and a long name, nothing of the page is cut off on the right.
+    void fitsItsViewport_data()
+    {
+        QTest::addColumn<int>("sidebar");
+        QTest::addColumn<bool>("curated");
+        QTest::newRow("own, narrow sidebar") << 220 << false;
+        QTest::newRow("own, wide sidebar") << 340 << false;
+        QTest::newRow("curated, wide sidebar") << 340 << true;
+    }
+
+    void fitsItsViewport()
+    {
+        QFETCH(int, sidebar);
+        QFETCH(bool, curated);
+        const QString name = QString("A list with a rather long name, fifty characters!").leftJustified(50, u'x');
+        QCOMPARE(name.size(), 50);
+        start({StoreHarness::makeList(name, {"AAPL", "MSFT", "NVDA", "AMZN", "META", "GOOGL"}, 1)});
+        if (curated)
+            select(SidebarItem::featured("markup"));
+        ComparisonView &page = show();
+        QTRY_COMPARE(page.state(), PageState::loaded);
+        if (!curated)
+            QTRY_VERIFY(page.findChild<RelatedTickersBar *>()->isVisible());
+        h->store->setLogScale(false);
+        page.resize(1020 - sidebar - 1, 640);
+        QWidget *host = page.scrollArea()->widget();
+        QCoreApplication::processEvents();
+        QTRY_COMPARE(host->width(), page.scrollArea()->viewport()->width());
+        shoot(QStringLiteral("fit ") + QTest::currentDataTag());
+        QVERIFY2(host->minimumSizeHint().width() <= page.scrollArea()->viewport()->width(),
+                 qPrintable(QString::number(host->minimumSizeHint().width())));
+        for (QWidget *widget : host->findChildren<QWidget *>()) {
+            if (!widget->isVisibleTo(host) || widget->parentWidget() == host)
+                continue;
+            // What scrolls sideways inside its own scroller is meant to.
+            bool scrolled = false;
+            for (QWidget *up = widget->parentWidget(); up && up != host; up = up->parentWidget())
+                scrolled = scrolled || qobject_cast<QAbstractScrollArea *>(up->parentWidget());
+            if (scrolled)
+                continue;
+            const QRect at(widget->mapTo(host, QPoint()), widget->size());
+            QVERIFY2(at.right() < host->width() - 27 || widget->inherits("kv::TipBubbleView"),
+                     qPrintable(QString("%1 %2 ends at %3 of %4")
+                                    .arg(widget->metaObject()->className(), widget->objectName())
+                                    .arg(at.right())
+                                    .arg(host->width())));
+        }
+    }
+
+    // A light/dark switch while the page is shown gives the page a fresh
+    // one would have in that palette.
+    void followsTheThemeAtRunTime()
+    {
+        start({StoreHarness::makeList("Themes", {"AAPL", "MSFT", "NVDA"}, 1)});
+        ComparisonView &page = show();
+        QTRY_COMPARE(page.state(), PageState::loaded);
+        QTRY_VERIFY(page.findChild<RelatedTickersBar *>()->isVisible());
+        const QPalette light = QApplication::palette();
+        const auto picture = [](ComparisonView &view) {
+            if (QWidget *focused = QApplication::focusWidget())
+                focused->clearFocus();
+            QTest::qWait(400);  // fades and eases end
+            return view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const auto fresh = [this, &picture]() -> QImage {
+            ComparisonView other(*h->store, ComparisonView::Services{.defaults = h->defaults.get(),
+                                                                     .tips = h->tips.get(),
+                                                                     .flags = flags.get(),
+                                                                     .automation = {}});
+            other.resize(view->size());
+            other.show();
+            if (!QTest::qWaitForWindowExposed(&other))
+                return {};
+            QTest::qWait(500);  // the related bar answers from its cache
+            return picture(other);
+        };
+        const auto differing = [](const QImage &a, const QImage &b) {
+            if (a.size() != b.size())
+                return 1.0;
+            qsizetype count = 0;
+            for (int y = 0; y < a.height(); ++y) {
+                const auto *pa = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+                const auto *pb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+                for (int x = 0; x < a.width(); ++x)
+                    if (std::abs(qRed(pa[x]) - qRed(pb[x])) + std::abs(qGreen(pa[x]) - qGreen(pb[x]))
+                            + std::abs(qBlue(pa[x]) - qBlue(pb[x])) > 60)
+                        ++count;
+            }
+            return double(count) / (a.width() * a.height());
+        };
+
+        QApplication::setPalette(Appearance::darkPalette());
+        const QImage switched = picture(page);
+        const QImage built = fresh();
+        switched.save(QDir::temp().filePath("kv-theme-switched-dark.png"));
+        built.save(QDir::temp().filePath("kv-theme-fresh-dark.png"));
+        const double dark = differing(switched, built);
+
+        QApplication::setPalette(light);
+        const QImage back = picture(page);
+        const QImage builtLight = fresh();
+        const double lightAgain = differing(back, builtLight);
+        QVERIFY2(dark < 0.002, qPrintable(QString::number(dark)));
+        QVERIFY2(lightAgain < 0.002, qPrintable(QString::number(lightAgain)));
     }
 
     void jumpsAndTabs()

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -108,6 +109,38 @@ private slots:
         QCOMPARE(p->current().name, u"Other"_s);
         QCOMPARE(p->store().list(SidebarItem::list(p->list.id))->name, u"Tech"_s);
         QCOMPARE(title->title()->text(), u"Other"_s);
+    }
+
+    // A click on another list in the sidebar takes the focus before it
+    // selects: neither list is renamed.
+    void clickingAnotherListRenamesNeither()
+    {
+        auto *row = new QPushButton(u"Other"_s, window.get());
+        window->layout()->addWidget(row);
+        connect(row, &QPushButton::clicked, this, [this] { p->store().setSelection(SidebarItem::list(p->other.id)); });
+        QTest::qWait(50);
+        edit(u"Never"_s);
+        QTest::mouseClick(row, Qt::LeftButton);
+        QTRY_VERIFY(!title->editing());
+        QTest::qWait(100);
+        QCOMPARE(p->store().list(SidebarItem::list(p->list.id))->name, u"Tech"_s);
+        QCOMPARE(p->store().list(SidebarItem::list(p->other.id))->name, u"Other"_s);
+
+        // A click elsewhere on the same list still saves.
+        edit(u"Renamed"_s);
+        QTest::mouseClick(elsewhere, Qt::LeftButton);
+        QTRY_COMPARE(p->current().name, u"Renamed"_s);
+    }
+
+    // The title asks for the room of its text only, and gives it up with "…".
+    void widthFollowsTheText()
+    {
+        QCOMPARE(title->sizeHint().width(), title->title()->sizeHint().width());
+        QVERIFY(title->minimumSizeHint().width() < 80);
+        p->store().rename(p->list.id, QString(50, u'W'));
+        title->setFixedWidth(200);
+        const QImage shot = PageHarness::snapshot(*title, u"listtitle-elided"_s);
+        QVERIFY(!shot.isNull());
     }
 
     void notEditable()

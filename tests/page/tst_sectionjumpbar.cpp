@@ -75,7 +75,10 @@ private slots:
         QTest::mouseClick(tabs.tab(RankingsTab::multiPeriod), Qt::LeftButton);
         QCOMPARE(defaults.value(u"rankingsTab"_s).toString(), u"multiPeriod"_s);
         QCOMPARE(tabs.selection(), RankingsTab::multiPeriod);
-        QCOMPARE(tabs.tab(RankingsTab::multiPeriod)->look().text, Palette::brand());
+        // The highlight eases over in 0.15 s; the colours follow it.
+        QVERIFY(tabs.tab(RankingsTab::multiPeriod)->look().text != Palette::brand());
+        QTRY_COMPARE_WITH_TIMEOUT(tabs.tab(RankingsTab::multiPeriod)->look().text, Palette::brand(),
+                                  RankingsTabs::easeMs + 200);
         QTest::mouseClick(tabs.tab(RankingsTab::multiPeriod), Qt::LeftButton); // again: no change
         QCOMPARE(changes.size(), 1);
         PageHarness::snapshot(tabs, u"rankingstabs"_s);

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
+#include <QToolBar>
 
 using namespace kv;
 using namespace kv::test;
@@ -76,12 +77,20 @@ private slots:
         QVERIFY(window.startView());
         store.setSelection(SidebarItem::featured(u"no-such-collection"_s));
         QVERIFY(window.startView());
+        QVERIFY(window.toolbar()->isHidden());
         store.setSelection(SidebarItem::list(a.id));
         QVERIFY(qobject_cast<ComparisonView *>(window.detail()));
         const QWidget *page = window.detail();
+        // The page's items stand in the window's own toolbar.
+        QVERIFY(!window.toolbar()->isHidden());
+        QCOMPARE(window.toolBarArea(window.toolbar()), Qt::TopToolBarArea);
+        QVERIFY(window.toolbar()->isAncestorOf(static_cast<const ComparisonView *>(page)->toolbar()));
+        QVERIFY(window.toolbar()->findChild<QPushButton *>(u"openOnWeb"_s));
         store.setSelection(SidebarItem::list(QUuid::createUuid()));
         QVERIFY(window.startView());
         QVERIFY(page != window.detail());
+        QVERIFY(window.toolbar()->isHidden());
+        QVERIFY(!window.toolbar()->findChild<QPushButton *>(u"openOnWeb"_s));
 
         // "Browse Curated Lists" opens the curated section and stays here.
         StartView *start = window.startView();

@@ -334,6 +334,35 @@ const QHash<QString, Drawing> &drawings()
              p.addPath(polyline({{6, 14}, {12, 20}, {18, 14}}));
              return Shape{p, {}};
          }},
+        {QStringLiteral("arrow.up.forward"),
+         [] {
+             QPainterPath p = polyline({{6, 18}, {18, 6}});
+             p.addPath(polyline({{9, 6}, {18, 6}, {18, 15}}));
+             return Shape{p, {}};
+         }},
+        {QStringLiteral("safari"),
+         [] {
+             QPainterPath p = circle({12, 12}, 9);
+             QPainterPath needle;
+             needle.moveTo(15.5, 8.5);
+             needle.lineTo(13.2, 13.2);
+             needle.lineTo(8.5, 15.5);
+             needle.lineTo(10.8, 10.8);
+             needle.closeSubpath();
+             return Shape{p, needle};
+         }},
+        {QStringLiteral("wifi.exclamationmark"),
+         [] {
+             QPainterPath p;
+             p.arcMoveTo(QRectF(2, 5, 20, 20), 45);
+             p.arcTo(QRectF(2, 5, 20, 20), 45, 90);
+             p.arcMoveTo(QRectF(6, 9, 12, 12), 45);
+             p.arcTo(QRectF(6, 9, 12, 12), 45, 90);
+             p.addPath(polyline({{19.5, 11}, {19.5, 17}}));
+             QPainterPath dots = circle({12, 18}, 1.6);
+             dots.addPath(circle({19.5, 20.5}, 1.2));
+             return Shape{p, dots};
+         }},
         {QStringLiteral("flag.checkered"),
          [] {
              QPainterPath squares;

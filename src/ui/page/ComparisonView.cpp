@@ -11,6 +11,7 @@
 #include "ui/chart/LegendView.h"
 #include "ui/common/ElidedLabel.h"
 #include "ui/common/Spinner.h"
+#include "ui/common/SymbolIcon.h"
 #include "ui/common/SystemFont.h"
 #include "ui/common/TipAnchor.h"
 #include "ui/page/EmptyStateView.h"
@@ -127,11 +128,9 @@ ComparisonView::ComparisonView(Store &store, Services services, QWidget *parent)
     m_periodBlock = stackWidget(m_page, 0);
     m_periodBlock->setObjectName(QStringLiteral("periods"));
     m_content = stackWidget(m_page, 16);
-    for (QWidget *part : {m_header, m_inputGroup, m_legend, m_periodBlock, m_content}) {
-        // Space left over goes below the page, never into a section.
-        part->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    for (QWidget *part : {m_header, m_inputGroup, m_legend, m_periodBlock, m_content})
         stack->addWidget(part);
-    }
+    // Space left over goes below the page, never into a section.
     stack->addStretch(1);
 
     // The pinned copy of the presets floats over the top of the page.
@@ -183,11 +182,15 @@ ComparisonView::ComparisonView(Store &store, Services services, QWidget *parent)
     m_toolbar->setObjectName(QStringLiteral("pageToolbar"));
     auto *toolbarLayout = new QHBoxLayout(m_toolbar);
     toolbarLayout->setContentsMargins(0, 0, 0, 0);
+    toolbarLayout->setSpacing(6);
     m_refresh = new RefreshButton(m_store, m_toolbar);
+    m_refresh->setFlat(true);
     toolbarLayout->addWidget(m_refresh);
     m_web = new QPushButton(m_toolbar);
     m_web->setObjectName(QStringLiteral("openOnWeb"));
     m_web->setAutoDefault(false);
+    m_web->setFlat(true);
+    m_web->setIcon(Symbol::icon(u"safari", Palette::brand(), 16));
     m_web->setToolTip(QStringLiteral("Open this list in the full Kestrelview web workspace"));
     connect(m_web, &QPushButton::clicked, this, [this] {
         // The address of the list as it is now.
@@ -346,6 +349,10 @@ void ComparisonView::updateJumpBar()
         }
     };
     auto *bar = new SectionJumpBar(0, go, open, m_titleRow);
+    // Keeps its place while hidden, so the header is the same in every state.
+    QSizePolicy keepPlace = bar->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    bar->setSizePolicy(keepPlace);
     auto *row = static_cast<QHBoxLayout *>(m_titleRow->layout());
     if (m_jumpBar) {
         delete row->replaceWidget(m_jumpBar, bar);
@@ -355,6 +362,19 @@ void ComparisonView::updateJumpBar()
     }
     m_jumpBar = bar;
     m_jumpBarOpensWidget = openWidget;
+}
+
+void ComparisonView::fitJumpBar()
+{
+    // The jump bar stays on one row while the title row can hold it beside
+    // the shortest title; only a narrower page wraps its pills.
+    QLayout *row = m_titleRow->layout();
+    row->invalidate();
+    const int needed =
+        row->minimumSize().width() - m_jumpBar->minimumSizeHint().width() + m_jumpBar->sizeHint().width();
+    const QMargins page = m_page->layout()->contentsMargins();
+    const int room = m_scroll->viewport()->width() - page.left() - page.right();
+    m_jumpBar->setWrapping(needed > room);
 }
 
 void ComparisonView::buildContent()
@@ -533,6 +553,7 @@ void ComparisonView::renderHeader()
     m_jumpBar->setVisible(comparison && !list.tickers.isEmpty());
     if (comparison)
         m_jumpBar->setRankings(int(comparison->tickerCount()));
+    fitJumpBar();
     m_curatedHelp->setVisible(featured);
     m_save->setVisible(featured);
 
@@ -768,6 +789,7 @@ bool ComparisonView::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_page && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         updatePinned();
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+        fitJumpBar();
         placePinnedBar();
         m_chartCard->setFixedHeight(chartCardHeight());
     }

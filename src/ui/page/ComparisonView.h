@@ -126,6 +126,7 @@ private:
     void renderToolbar();
     int chartCardHeight() const;
     void updateJumpBar();
+    void fitJumpBar();
     void updatePinned();
     void setPeriodsPinned(bool pinned);
     void placePinnedBar();

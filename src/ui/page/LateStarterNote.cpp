@@ -32,7 +32,7 @@ LateStarterNote::LateStarterNote(Store &store, QWidget *parent) : QWidget(parent
     auto *info = style::symbolLabel(QStringLiteral("info.circle.fill"), Palette::brand(), 14, m_message);
     m_summary = style::plainLabel({}, style::font(13), m_message);
     auto *startFrom = style::plainLabel(QStringLiteral("· Start from"), style::font(13), m_message);
-    style::setTextColour(startFrom, style::secondary(this));
+    style::followTextColour(startFrom, style::secondary);
     row->addWidget(info);
     row->addWidget(m_summary);
     row->addWidget(startFrom);

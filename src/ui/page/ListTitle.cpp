@@ -4,6 +4,9 @@
 #include "ui/page/PageStyle.h"
 
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,6 +33,28 @@ protected:
     }
 };
 
+// The name on one line, cut with "…" when the header runs short; it asks
+// for no more width than a few letters.
+class TitleText : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(QStringLiteral("W…")), QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(palette().color(QPalette::WindowText));
+        const QRect area = contentsRect();
+        p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+};
+
 } // namespace
 
 ListTitle::ListTitle(Store &store, bool editable, QWidget *parent)
@@ -37,7 +62,9 @@ ListTitle::ListTitle(Store &store, bool editable, QWidget *parent)
 {
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
-    m_title = style::plainLabel({}, titleFont(), this);
+    m_title = new TitleText(this);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setFont(titleFont());
     m_title->installEventFilter(this);
     m_stack->addWidget(m_title);
 
@@ -60,6 +87,17 @@ ListTitle::ListTitle(Store &store, bool editable, QWidget *parent)
     connect(&m_store, &Store::selectionChanged, this, &ListTitle::follow);
     connect(&m_store, &Store::listsChanged, this, &ListTitle::follow);
     follow();
+}
+
+// As wide as the form shown: the hidden field takes no room beside a short title.
+QSize ListTitle::sizeHint() const
+{
+    return m_stack->currentWidget()->sizeHint();
+}
+
+QSize ListTitle::minimumSizeHint() const
+{
+    return m_stack->currentWidget()->minimumSizeHint();
 }
 
 void ListTitle::setEditable(bool editable)
@@ -102,6 +140,7 @@ void ListTitle::setEditing(bool editing)
 {
     m_editing = editing;
     m_stack->setCurrentWidget(editing ? m_editor : static_cast<QWidget *>(m_title));
+    updateGeometry();
 }
 
 void ListTitle::commit()
@@ -111,6 +150,32 @@ void ListTitle::commit()
     setEditing(false);
     if (m_listID)
         m_store.rename(*m_listID, m_field->text());
+}
+
+void ListTitle::commitAfterClick()
+{
+    // The click that took the focus may select another list (the sidebar
+    // selects on press or release): decide once the click is over, so that
+    // a change of list ends editing without renaming either list.
+    if (!m_editing)
+        return;
+    const std::optional<QUuid> id = m_listID;
+    QPointer<ListTitle> self(this);
+    const auto decide = [self, id] {
+        if (self && self->m_editing && self->m_listID == id)
+            self->commit();
+    };
+    if (QGuiApplication::mouseButtons() == Qt::NoButton)
+        return QTimer::singleShot(0, this, decide);
+    auto *wait = new QTimer(this);
+    wait->setInterval(15);
+    connect(wait, &QTimer::timeout, this, [wait, decide, this] {
+        if (QGuiApplication::mouseButtons() != Qt::NoButton)
+            return;
+        wait->deleteLater();
+        QTimer::singleShot(0, this, decide);
+    });
+    wait->start();
 }
 
 void ListTitle::cancel()
@@ -134,7 +199,9 @@ bool ListTitle::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::FocusOut) {
             // The window losing activation or a menu opening is no decision to save.
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            if (reason == Qt::MouseFocusReason)
+                commitAfterClick();
+            else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
                 commit();
         }
     }

@@ -35,12 +35,16 @@ public:
     void commit();
     void cancel();
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void follow();
     void setEditing(bool editing);
+    void commitAfterClick();
 
     Store &m_store;
     bool m_editable;

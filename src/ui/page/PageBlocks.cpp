@@ -155,7 +155,7 @@ LoadingPlaceholder::LoadingPlaceholder(int count, QWidget *parent) : QWidget(par
     spinner->setMaximumWidth(120);
     stack->addWidget(spinner, 0, Qt::AlignHCenter);
     m_label = style::plainLabel({}, style::font(13), inside);
-    style::setTextColour(m_label, style::secondary(this));
+    style::followTextColour(m_label, style::secondary);
     stack->addWidget(m_label, 0, Qt::AlignHCenter);
     stack->addStretch();
     auto *card = new Card(16, inside, this);

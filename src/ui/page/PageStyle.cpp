@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QEvent>
 #include <QPainterPath>
 #include <QWidget>
 
@@ -65,6 +66,44 @@ void setTextColour(QLabel *label, const QColor &colour)
     label->setPalette(p);
 }
 
+namespace {
+
+// Re-applies a label's derived text colour when its palette changes.
+class TextColourFollower : public QObject {
+public:
+    TextColourFollower(QLabel *label, ColourOf colour) : QObject(label), m_colour(colour)
+    {
+        label->installEventFilter(this);
+        apply(label);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange
+            || event->type() == QEvent::ParentChange)
+            apply(static_cast<QLabel *>(watched));
+        return false;
+    }
+
+private:
+    void apply(QLabel *label)
+    {
+        // Read from the surroundings: the label's own text colour is the result.
+        const QWidget *from = label->parentWidget() ? label->parentWidget() : label;
+        const QColor colour = m_colour(from);
+        if (label->palette().color(QPalette::WindowText) != colour)
+            setTextColour(label, colour);
+    }
+    ColourOf m_colour;
+};
+
+} // namespace
+
+void followTextColour(QLabel *label, ColourOf colour)
+{
+    new TextColourFollower(label, colour);
+}
+
 QLabel *symbolLabel(const QString &symbol, const QColor &colour, int size, QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -108,6 +147,15 @@ QBrush brandGradient(const QRectF &rect)
     gradient.setColorAt(0, Palette::brand().lighter(118));
     gradient.setColorAt(1, Palette::brand());
     return gradient;
+}
+
+void focusRing(QPainter &painter, const QRectF &rect, qreal radius)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF ring = rect.adjusted(1, 1, -1, -1);
+    roundedRect(painter, ring, std::min(radius, ring.height() / 2), Qt::NoBrush, withAlpha(Palette::brand(), 0.85), 2);
+    painter.restore();
 }
 
 } // namespace kv::style

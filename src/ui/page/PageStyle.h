@@ -28,6 +28,10 @@ QColor withAlpha(QColor colour, qreal opacity);
 // A label for outside text: never read as rich text, one line.
 QLabel *plainLabel(const QString &text, const QFont &font, QWidget *parent = nullptr);
 void setTextColour(QLabel *label, const QColor &colour);
+// A text colour worked out from the label's surroundings, again whenever
+// the palette changes (a light/dark switch while running).
+using ColourOf = QColor (*)(const QWidget *);
+void followTextColour(QLabel *label, ColourOf colour);
 // A system symbol drawn at `size` logical pixels, as a label.
 QLabel *symbolLabel(const QString &symbol, const QColor &colour, int size, QWidget *parent = nullptr);
 // A tooltip that shows `text` exactly, whatever it holds (always rich text,
@@ -40,6 +44,8 @@ void capsule(QPainter &painter, const QRectF &rect, const QBrush &fill, const QC
 // The same for a rounded rectangle of `radius`.
 void roundedRect(QPainter &painter, const QRectF &rect, qreal radius, const QBrush &fill,
                  const QColor &stroke = {}, qreal strokeWidth = 1.0);
+// The keyboard focus ring around a custom-drawn control's shape.
+void focusRing(QPainter &painter, const QRectF &rect, qreal radius);
 // The brand colour's automatic gradient: a little lighter at the top.
 QBrush brandGradient(const QRectF &rect);
 

@@ -149,7 +149,7 @@ PeriodBar::PeriodBar(Store &store, ChartFocus &focus, std::function<void()> find
     QFont f = captionText->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     captionText->setFont(f);
-    style::setTextColour(captionText, style::tertiary(this));
+    style::followTextColour(captionText, style::tertiary);
     captionRow->addWidget(captionText);
     captionRow->addWidget(new HelpButton(store, HelpTopic::periods, 11, caption));
     row->addWidget(caption);
@@ -163,7 +163,7 @@ PeriodBar::PeriodBar(Store &store, ChartFocus &focus, std::function<void()> find
 
     m_benchmark = style::plainLabel({}, style::font(13), this);
     m_benchmark->setMinimumWidth(20);
-    style::setTextColour(m_benchmark, style::secondary(this));
+    style::followTextColour(m_benchmark, style::secondary);
     row->addWidget(m_benchmark);
     row->addWidget(new HelpButton(store, HelpTopic::benchmark, 11, this));
     row->addStretch(1);
@@ -176,8 +176,8 @@ PeriodBar::PeriodBar(Store &store, ChartFocus &focus, std::function<void()> find
     auto *clock = style::plainLabel(QStringLiteral("◷"), style::font(10), m_lastQuote);
     m_lastQuoteText = style::plainLabel({}, style::font(12), m_lastQuote);
     m_lastQuoteText->setMinimumWidth(20);
-    style::setTextColour(clock, style::secondary(this));
-    style::setTextColour(m_lastQuoteText, style::secondary(this));
+    style::followTextColour(clock, style::secondary);
+    style::followTextColour(m_lastQuoteText, style::secondary);
     quoteRow->addWidget(clock);
     quoteRow->addWidget(m_lastQuoteText);
     m_lastQuote->setToolTip(QStringLiteral("Most recent price in this chart"));

@@ -1,10 +1,12 @@
 #include "ui/page/PillButton.h"
 
 #include "ui/common/ContinuousRect.h"
+#include "ui/common/SymbolIcon.h"
 #include "ui/page/PageStyle.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -19,10 +21,24 @@ PillButton::PillButton(const QString &text, QWidget *parent) : QAbstractButton(p
 {
     setText(text);
     setCursor(Qt::ArrowCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab; a click does not take the focus from a field.
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_look.font = style::font(12, QFont::DemiBold);
-    m_look.text = style::primary(this, 0.88);
+}
+
+QColor PillButton::textColour() const
+{
+    return m_look.text.isValid() ? m_look.text : style::primary(this, 0.88);
+}
+
+void PillButton::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void PillButton::setLook(const Look &look)
@@ -68,8 +84,16 @@ QList<PillButton::Part> PillButton::parts() const
     return out;
 }
 
+// A mark that names a drawn symbol takes a square of its font's size.
+bool PillButton::isSymbol(const Part &part)
+{
+    return !part.badge && Symbol::has(part.text);
+}
+
 qreal PillButton::partWidth(const Part &part) const
 {
+    if (isSymbol(part))
+        return part.font.pixelSize() + 1;
     const qreal w = QFontMetricsF(part.font).horizontalAdvance(part.text);
     return part.badge ? w + 2 * badgePad : w;
 }
@@ -125,12 +149,17 @@ void PillButton::paintEvent(QPaintEvent *)
             style::capsule(p, badge, style::brandGradient(badge));
             p.setPen(Qt::white);
             p.drawText(badge, Qt::AlignCenter, part.text);
+        } else if (isSymbol(part)) {
+            const qreal side = part.font.pixelSize() + 1;
+            Symbol::paint(p, part.text, QRectF(x, inner.center().y() - side / 2, side, side), textColour());
         } else {
-            p.setPen(m_look.text);
+            p.setPen(textColour());
             p.drawText(QRectF(x, inner.top(), w + 1, inner.height()), Qt::AlignVCenter | Qt::AlignLeft, part.text);
         }
         x += w + gap;
     }
+    if (hasFocus())
+        style::focusRing(p, box, box.height() / 2);
 }
 
 } // namespace kv

@@ -16,7 +16,7 @@ class PillButton : public QAbstractButton {
 public:
     struct Look {
         QFont font;
-        QColor text;
+        QColor text;                     // invalid: the palette's text, read when painting
         QBrush fill = Qt::NoBrush;       // the capsule; none: transparent
         QColor stroke = {};              // the capsule's inner outline; invalid: none
         QMargins padding{9, 6, 9, 6};
@@ -27,7 +27,9 @@ public:
 
     void setLook(const Look &look);
     const Look &look() const { return m_look; }
-    // Texts drawn before and after the title in the title's colour, in their own font.
+    // Marks drawn before and after the title in the title's colour, in their
+    // own font: a symbol's name draws the symbol at the font's size, any
+    // other text is drawn as text.
     void setLeading(const QString &mark, const QFont &font);
     void setTrailing(const QString &mark, const QFont &font);
     // A badge after the title: white on the brand gradient.
@@ -43,6 +45,8 @@ protected:
     bool hitButton(const QPoint &pos) const override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    QColor textColour() const;
 
 private:
     struct Part {
@@ -51,6 +55,7 @@ private:
         bool badge = false;
     };
     QList<Part> parts() const;
+    static bool isSymbol(const Part &part);
     qreal partWidth(const Part &part) const;
 
     Look m_look;

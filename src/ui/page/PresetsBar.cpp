@@ -41,7 +41,7 @@ PillButton::Look presetLook(const QWidget *w, bool selected)
     PillButton::Look look;
     look.font = style::font(12, QFont::DemiBold);
     look.padding = QMargins(9, 6, 9, 6);
-    look.text = selected ? QColor(Qt::white) : style::primary(w, 0.88);
+    look.text = selected ? QColor(Qt::white) : QColor();  // else the palette's, when painting
     look.fill = selected ? style::brandGradient(QRectF(0, 0, 1, 26)) : QBrush(Qt::NoBrush);
     return look;
 }

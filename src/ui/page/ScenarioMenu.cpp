@@ -4,6 +4,7 @@
 #include "ui/page/PageStyle.h"
 #include "ui/page/PillButton.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QRegularExpression>
@@ -78,6 +79,13 @@ QMenu *ScenarioMenu::buildMenu(QWidget *parent) const
         }
     }
     return menu;
+}
+
+void ScenarioMenu::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        restyle();
 }
 
 void ScenarioMenu::restyle()

@@ -37,6 +37,9 @@ public:
     // The label without a parenthesised part at its very end.
     static QString shortLabel(const QString &label);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void restyle();
 

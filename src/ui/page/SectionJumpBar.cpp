@@ -2,13 +2,16 @@
 
 #include "model/Palette.h"
 #include "store/Defaults.h"
+#include "ui/common/FlowLayout.h"
 #include "ui/common/ShortcutText.h"
 #include "ui/page/PageStyle.h"
 #include "ui/page/PillButton.h"
 
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QKeySequence>
 #include <QPainter>
+#include <QVariantAnimation>
 
 namespace kv {
 
@@ -42,19 +45,18 @@ SectionJumpBar::SectionJumpBar(int rankings, std::function<void(Section)> jump, 
                                QWidget *parent)
     : QWidget(parent)
 {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
-    const QString down = QStringLiteral("↓");
+    // The pills keep their full size; when the header runs short they wrap.
+    auto *row = new FlowLayout(6, 6, this);
+    const QString down = QStringLiteral("arrow.down");
     struct Entry {
         QString title, symbol, help;
         Section section;
     };
     const Entry entries[] = {
-        {QStringLiteral("Chart"), QStringLiteral("∿"), QStringLiteral("Jump to the chart"), Section::chart},
-        {QStringLiteral("Rankings"), QStringLiteral("▦"), QStringLiteral("Jump to the rankings table"),
+        {QStringLiteral("Chart"), QStringLiteral("chart.xyaxis.line"), QStringLiteral("Jump to the chart"), Section::chart},
+        {QStringLiteral("Rankings"), QStringLiteral("tablecells"), QStringLiteral("Jump to the rankings table"),
          Section::rankings},
-        {QStringLiteral("Multi-period"), QStringLiteral("▩"), QStringLiteral("Jump to returns over several periods"),
+        {QStringLiteral("Multi-period"), QStringLiteral("square.grid.3x3"), QStringLiteral("Jump to returns over several periods"),
          Section::multiPeriod},
     };
     for (const Entry &entry : entries) {
@@ -72,13 +74,33 @@ SectionJumpBar::SectionJumpBar(int rankings, std::function<void(Section)> jump, 
         const QString help = QStringLiteral("Open this list as a small floating widget (%1). Press %2 in any app to "
                                             "show your widgets.")
                                  .arg(keys(Qt::CTRL | Qt::ALT | Qt::Key_N), keys(Qt::CTRL | Qt::ALT | Qt::META | Qt::Key_E));
-        PillButton *item = jumpItem(QStringLiteral("Widget"), QStringLiteral("❐"), QStringLiteral("↗"), help, this);
+        PillButton *item = jumpItem(QStringLiteral("Widget"), QStringLiteral("pip.enter"), QStringLiteral("arrow.up.forward"), help, this);
         connect(item, &PillButton::clicked, this, [openWidget] { openWidget(); });
         row->addWidget(item);
         m_items.append(item);
     }
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     setRankings(rankings);
+}
+
+void SectionJumpBar::setWrapping(bool wrapping)
+{
+    if (wrapping == m_wrapping)
+        return;
+    m_wrapping = wrapping;
+    updateGeometry();
+}
+
+QSize SectionJumpBar::minimumSizeHint() const
+{
+    if (!m_wrapping)
+        return sizeHint();
+    int widest = 0;
+    for (const PillButton *item : m_items)
+        widest = std::max(widest, item->sizeHint().width());
+    return {widest, layout()->minimumSize().height()};
 }
 
 void SectionJumpBar::setRankings(int rankings) { m_rankings->setBadge(QString::number(rankings)); }
@@ -117,11 +139,21 @@ RankingsTabs::RankingsTabs(Defaults &defaults, QWidget *parent) : QWidget(parent
         row->addWidget(button);
         return button;
     };
-    m_metrics = make(RankingsTab::metrics, QStringLiteral("Metrics"), QStringLiteral("▦"),
+    m_metrics = make(RankingsTab::metrics, QStringLiteral("Metrics"), QStringLiteral("tablecells"),
                      QStringLiteral("Return, risk and benchmark metrics for the selected period"));
-    m_multi = make(RankingsTab::multiPeriod, QStringLiteral("Multi-period"), QStringLiteral("▩"),
+    m_multi = make(RankingsTab::multiPeriod, QStringLiteral("Multi-period"), QStringLiteral("square.grid.3x3"),
                    QStringLiteral("Returns over several periods side by side"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The chosen tab's highlight slides over and the colours follow.
+    m_ease = new QVariantAnimation(this);
+    m_ease->setDuration(easeMs);
+    m_ease->setEasingCurve(QEasingCurve::OutCubic);
+    m_ease->setStartValue(0.0);
+    m_ease->setEndValue(1.0);
+    connect(m_ease, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_progress = value.toReal();
+        applyLooks();
+    });
     connect(&m_defaults, &Defaults::changed, this, [this](const QString &key) {
         if (key == defaultsKey)
             follow();
@@ -135,25 +167,61 @@ PillButton *RankingsTabs::tab(RankingsTab tab) const { return tab == RankingsTab
 void RankingsTabs::follow()
 {
     const RankingsTab now = stored(m_defaults);
+    if (now != m_selection) {
+        m_from = highlight();
+        m_selection = now;
+        m_progress = 0;
+        if (isVisible())
+            m_ease->start();
+        else
+            m_progress = 1;
+        emit selectionChanged(now);
+    }
+    applyLooks();
+}
+
+QRectF RankingsTabs::highlight() const
+{
+    const QRectF to = tab(m_selection)->geometry();
+    if (m_progress >= 1 || m_from.isNull())
+        return to;
+    const auto mix = [this](qreal a, qreal b) { return a + (b - a) * m_progress; };
+    return QRectF(mix(m_from.x(), to.x()), mix(m_from.y(), to.y()), mix(m_from.width(), to.width()),
+                  mix(m_from.height(), to.height()));
+}
+
+void RankingsTabs::applyLooks()
+{
+    const QColor off = style::primary(this, 0.7);
+    const QColor on = Palette::brand();
     for (const RankingsTab t : {RankingsTab::metrics, RankingsTab::multiPeriod}) {
+        const qreal chosen = t == m_selection ? m_progress : 1 - m_progress;
         PillButton::Look look;
         look.font = style::font(12.5, QFont::DemiBold);
         look.padding = QMargins(12, 5, 12, 5);
-        look.text = t == now ? Palette::brand() : style::primary(this, 0.7);
-        look.fill = t == now ? QBrush(style::windowBackground(this)) : QBrush(Qt::NoBrush);
-        look.shadow = t == now;
+        look.text = QColor::fromRgbF(off.redF() + (on.redF() - off.redF()) * chosen,
+                                     off.greenF() + (on.greenF() - off.greenF()) * chosen,
+                                     off.blueF() + (on.blueF() - off.blueF()) * chosen,
+                                     off.alphaF() + (on.alphaF() - off.alphaF()) * chosen);
         tab(t)->setLook(look);
     }
-    if (now != m_selection) {
-        m_selection = now;
-        emit selectionChanged(now);
-    }
+    update();
+}
+
+void RankingsTabs::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        applyLooks();
 }
 
 void RankingsTabs::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     style::capsule(p, rect(), style::primary(this, 0.06));
+    const QRectF chosen = highlight();
+    style::capsule(p, chosen.translated(0, 1), QColor(0, 0, 0, 26));
+    style::capsule(p, chosen, style::windowBackground(this));
 }
 
 } // namespace kv

@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+class QVariantAnimation;
+
 namespace kv {
 
 class Defaults;
@@ -26,10 +28,14 @@ public:
 
     void setRankings(int rankings);
     QList<PillButton *> items() const { return m_items; }
+    // Whether the pills may wrap onto more rows; otherwise the bar keeps one row.
+    void setWrapping(bool wrapping);
+    QSize minimumSizeHint() const override;
 
 private:
     QList<PillButton *> m_items;
     PillButton *m_rankings = nullptr;
+    bool m_wrapping = false;
 };
 
 // The rankings block's two views.
@@ -43,6 +49,7 @@ class RankingsTabs : public QWidget {
     Q_OBJECT
 public:
     static inline const QString defaultsKey = QStringLiteral("rankingsTab");
+    static constexpr int easeMs = 150;
     static RankingsTab stored(const Defaults &defaults);
     static void store(Defaults &defaults, RankingsTab tab);
 
@@ -55,10 +62,16 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void follow();
+    void applyLooks();
+    QRectF highlight() const;
     Defaults &m_defaults;
+    QVariantAnimation *m_ease = nullptr;
+    QRectF m_from;
+    qreal m_progress = 1;
     RankingsTab m_selection = RankingsTab::metrics;
     PillButton *m_metrics = nullptr;
     PillButton *m_multi = nullptr;

@@ -6,6 +6,7 @@
 #include "ui/common/ShortcutText.h"
 #include "ui/page/PageStyle.h"
 
+#include <QEvent>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -64,7 +65,7 @@ public:
         setText(shortcutText(QKeySequence(Qt::CTRL | Qt::Key_K)));
         setFont(style::font(10, QFont::DemiBold));
         setContentsMargins(5, 2, 5, 2);
-        style::setTextColour(this, style::tertiary(parent));
+        style::followTextColour(this, style::tertiary);
     }
 
 protected:
@@ -310,6 +311,13 @@ QString TickerInput::counterText() const
 {
     const auto shown = list();
     return QStringLiteral("%1/%2").arg(shown ? shown->tickers.size() : 0).arg(Store::maxTickers);
+}
+
+void TickerInput::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        updateCounter();
 }
 
 void TickerInput::updateCounter()

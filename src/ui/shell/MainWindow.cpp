@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
+#include <QToolBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -65,13 +66,20 @@ MainWindow::MainWindow(AppDelegate &app, QWidget *parent)
     auto *detailLayout = new QVBoxLayout(m_detailHost);
     detailLayout->setContentsMargins(0, 0, 0, 0);
     detailLayout->setSpacing(0);
-    // The page's toolbar items (refresh, open on the web) sit in a row above it.
-    m_toolbarRow = new QWidget(m_detailHost);
-    auto *toolbarLayout = new QHBoxLayout(m_toolbarRow);
-    toolbarLayout->setContentsMargins(12, 6, 12, 6);
-    toolbarLayout->addStretch();
-    m_toolbarRow->hide();
-    detailLayout->addWidget(m_toolbarRow);
+    // The window's toolbar holds the page's items (refresh, open on the web)
+    // at its trailing end while a list is shown.
+    m_toolbar = new QToolBar(QStringLiteral("Page"), this);
+    m_toolbar->setObjectName(QStringLiteral("windowToolbar"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setFloatable(false);
+    m_toolbar->toggleViewAction()->setVisible(false);
+    m_toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_toolbar->setContentsMargins(12, 2, 12, 2);
+    auto *leading = new QWidget(m_toolbar);
+    leading->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_toolbar->addWidget(leading);
+    m_toolbar->hide();
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
     m_splitter->addWidget(m_detailHost);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
@@ -162,16 +170,19 @@ void MainWindow::showDetail()
         auto *page = new ComparisonView(
             m_store, {.defaults = &m_app.defaults(), .tips = &m_store.tips(), .flags = &m_app.flags()}, m_detailHost);
         connect(page, &ComparisonView::openWidgetRequested, &m_app.widgets(), &WidgetManager::open);
-        m_toolbarRow->layout()->addWidget(page->toolbar()); // deleted with the page
         next = page;
     } else {
         next = new StartView([this] { m_store.addList(); },
                              [this] { curated::setExpanded(m_app.defaults(), true); }, m_detailHost);
     }
+    // The items' action owns them: they go with it, before their page.
+    delete m_pageItems.data();
     delete m_detail.data();
     m_detail = next;
     m_detailHost->layout()->addWidget(next);
-    m_toolbarRow->setVisible(showsList);
+    if (auto *page = qobject_cast<ComparisonView *>(next))
+        m_pageItems = m_toolbar->addWidget(page->toolbar());
+    m_toolbar->setVisible(showsList);
 }
 
 void MainWindow::selectionChanged()

@@ -6,7 +6,9 @@
 #include <QPointer>
 #include <QSize>
 
+class QAction;
 class QSplitter;
+class QToolBar;
 
 namespace kv {
 
@@ -46,6 +48,8 @@ public:
     QSplitter *splitter() const { return m_splitter; }
     // The detail column's view: the comparison page or the start view.
     QWidget *detail() const { return m_detail; }
+    // The window's toolbar: the page's items while a list is shown.
+    QToolBar *toolbar() const { return m_toolbar; }
     StartView *startView() const;
     // The palette while it is shown.
     QuickJumpPalette *quickJump() const;
@@ -80,7 +84,8 @@ private:
     QSplitter *m_splitter = nullptr;
     QWidget *m_sidebar = nullptr;
     QWidget *m_detailHost = nullptr;
-    QWidget *m_toolbarRow = nullptr;
+    QToolBar *m_toolbar = nullptr;
+    QPointer<QAction> m_pageItems;
     QPointer<QWidget> m_detail;
     QuickJumpTrigger *m_quickJump = nullptr;
     QPointer<QDialog> m_helpSheet;
