@@ -1,4 +1,5 @@
 #include "ui/chart/LegendView.h"
+#include "ui/common/KeyboardFocus.h"
 
 #include "model/ChartFocus.h"
 #include "model/Palette.h"
@@ -472,8 +473,7 @@ void TickerLegend::contextMenuEvent(QContextMenuEvent *event)
 void TickerLegend::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
-    const Qt::FocusReason reason = event->reason();
-    m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    m_keyboardFocus = isKeyboardFocusReason(event->reason());
     m_overlay->setFocusRing(m_keyboardFocus);
     update();
 }

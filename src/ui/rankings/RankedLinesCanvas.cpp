@@ -1,4 +1,5 @@
 #include "ui/rankings/RankedLinesCanvas.h"
+#include "ui/common/KeyboardFocus.h"
 
 #include "model/ChartFocus.h"
 #include "ui/common/HalfOpenRect.h"
@@ -372,9 +373,7 @@ void RankedLinesCanvas::keyPressEvent(QKeyEvent *event)
 void RankedLinesCanvas::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
-    const Qt::FocusReason reason = event->reason();
-    if (m_key.kind == Target::none
-        && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason))
+    if (m_key.kind == Target::none && isKeyboardFocusReason(event->reason()))
         moveKey(0);
     update();
 }

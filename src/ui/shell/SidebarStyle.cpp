@@ -1,4 +1,5 @@
 #include "ui/shell/SidebarStyle.h"
+#include "ui/common/KeyboardFocus.h"
 
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -59,9 +60,8 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::FocusIn) {
-            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            watched->setProperty(keyboardFocusProperty, reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
-                                                            || reason == Qt::ShortcutFocusReason);
+            watched->setProperty(keyboardFocusProperty,
+                                 isKeyboardFocusReason(static_cast<QFocusEvent *>(event)->reason()));
         } else if (event->type() == QEvent::FocusOut) {
             watched->setProperty(keyboardFocusProperty, false);
         }
