@@ -1,18 +1,9 @@
 #include "ui/common/Motion.h"
 
-#include <QPointF>
-
 #include <cmath>
 #include <numbers>
 
 namespace kv::motion {
-
-QEasingCurve easeInOut()
-{
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
-    return curve;
-}
 
 double spring(double response, double dampingFraction, double seconds)
 {

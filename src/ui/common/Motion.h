@@ -1,12 +1,9 @@
 #pragma once
 
-#include <QEasingCurve>
-
 namespace kv::motion {
 
-// The toolkit's default animation: ease in and out over 0.35 s.
+// The toolkit's default animation: easeInOut() (Easing.h) over 0.35 s.
 inline constexpr int defaultMs = 350;
-QEasingCurve easeInOut();
 
 // A spring released from rest at 0 toward 1: where it stands `seconds`
 // later. `response` is the period of the undamped spring in seconds,

@@ -1,6 +1,7 @@
 #include "ui/page/RefreshButton.h"
 
 #include "model/MarketTime.h"
+#include "ui/common/KeyboardFocus.h"
 #include "ui/common/ShortcutText.h"
 #include "ui/common/Spinner.h"
 #include "ui/common/SymbolIcon.h"
@@ -8,7 +9,6 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
-#include <QKeyEvent>
 #include <QKeySequence>
 #include <QPainter>
 #include <QTimer>
@@ -32,6 +32,8 @@ RefreshButton::RefreshButton(Store &store, QWidget *parent)
     setText(QStringLiteral("Refresh Prices"));
     // Reached with Tab; a click leaves the focus where it was.
     setFocusPolicy(Qt::TabFocus);
+    trackKeyboardFocus(this);
+    clickOnReturn(this);
     setAutoDefault(false);
     m_spinner->hide();
     m_wait->setSingleShot(true);
@@ -60,6 +62,7 @@ void RefreshButton::clickedNow()
     // Disabling hands the focus on; it comes back when the button is enabled
     // again, unless the user moved it meanwhile.
     const bool focused = hasFocus();
+    m_returnFocusReason = hasKeyboardFocus(*this) ? Qt::TabFocusReason : Qt::OtherFocusReason;
     setEnabled(false);
     m_focusTakenBy = focused ? QApplication::focusWidget() : nullptr;
     m_returnFocus = focused;
@@ -78,7 +81,7 @@ void RefreshButton::settle()
     m_spinning = false;
     setEnabled(true);
     if (m_returnFocus && QApplication::focusWidget() == m_focusTakenBy.data())
-        setFocus(Qt::OtherFocusReason);
+        setFocus(m_returnFocusReason);
     m_returnFocus = false;
     follow();
 }
@@ -96,15 +99,6 @@ QSize RefreshButton::sizeHint() const
     const qreal w = padding.left() + iconSide + gap + metrics.horizontalAdvance(text()) + padding.right();
     const qreal h = padding.top() + std::max(iconSide, metrics.height()) + padding.bottom();
     return {int(std::ceil(w)), int(std::ceil(h))};
-}
-
-void RefreshButton::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        animateClick();
-        return;
-    }
-    QPushButton::keyPressEvent(event);
 }
 
 void RefreshButton::resizeEvent(QResizeEvent *event)
@@ -134,7 +128,8 @@ void RefreshButton::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (isEnabled() && (isDown() || m_hovering))
         style::roundedRect(p, box, 6, style::primary(this, isDown() ? 0.12 : 0.06));
-    if (hasFocus())
+    // Only where the keyboard put the focus.
+    if (hasKeyboardFocus(*this))
         style::focusRing(p, QRectF(rect()), 6);
     // While busy the spinner (a child) stands in for the icon and the title.
     if (busy())

@@ -30,7 +30,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -44,6 +43,7 @@ private:
     bool m_spinning = false;
     bool m_hovering = false;
     bool m_returnFocus = false;
+    Qt::FocusReason m_returnFocusReason = Qt::OtherFocusReason;
     QPointer<QWidget> m_focusTakenBy;  // where the focus went when disabled
     QTimer *m_wait = nullptr;
     Spinner *m_spinner = nullptr;

@@ -2,6 +2,7 @@
 
 #include "model/Format.h"
 #include "model/Palette.h"
+#include "ui/common/Easing.h"
 #include "ui/common/Motion.h"
 #include "ui/page/PageStyle.h"
 
@@ -123,7 +124,7 @@ SummaryStrip::SummaryStrip(Store &store, QWidget *parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_roll->setDuration(motion::defaultMs);
-    m_roll->setEasingCurve(motion::easeInOut());
+    m_roll->setEasingCurve(easeInOut());
     m_roll->setStartValue(0.0);
     m_roll->setEndValue(1.0);
     connect(m_roll, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {

@@ -3,6 +3,7 @@
 #include "model/Format.h"
 #include "model/Palette.h"
 #include "ui/common/AppNotifier.h"
+#include "ui/common/Easing.h"
 #include "ui/common/Motion.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/common/ShortcutText.h"
@@ -336,7 +337,7 @@ TickerInput::TickerInput(Store &store, std::optional<QString> prefill, QWidget *
     column->addWidget(m_noticeLine);
     m_noticeFade = new QVariantAnimation(this);
     m_noticeFade->setDuration(motion::defaultMs);
-    m_noticeFade->setEasingCurve(motion::easeInOut());
+    m_noticeFade->setEasingCurve(easeInOut());
     connect(m_noticeFade, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { m_noticeLine->setOpacity(value.toReal()); });
     connect(m_noticeFade, &QVariantAnimation::finished, this, [this] {
