@@ -6,6 +6,7 @@
 #include "ui/common/Appearance.h"
 #include "ui/common/ElidedLabel.h"
 #include "ui/common/TipAnchor.h"
+#include "ui/common/UsageHint.h"
 #include "ui/chart/ComparisonChart.h"
 #include "ui/page/ComparisonView.h"
 #include "ui/page/EmptyStateView.h"
@@ -682,6 +683,7 @@ private slots:
         const QImage plain = multi->grab().toImage();
         QVERIFY(tabTo(multi));
         QVERIFY(multi->grab().toImage() != plain);  // the ring
+        shoot("keyboard jump");
         QTest::keyClick(multi, Qt::Key_Return);
         QTRY_COMPARE(page.rankingsTab(), RankingsTab::multiPeriod);
 
@@ -696,6 +698,7 @@ private slots:
                 help = button;
         QVERIFY(help);
         QVERIFY(tabTo(help));
+        shoot("keyboard help");
         QTest::keyClick(help, Qt::Key_Return);
         QTRY_COMPARE(store.helpTopic(), std::optional(HelpTopic::rankings));
 
@@ -707,6 +710,7 @@ private slots:
         QPushButton *again = button(page, "Try Again");
         QVERIFY(again);
         QVERIFY(tabTo(again));
+        shoot("keyboard try again");
         const int asked = h->prices();
         QTest::keyClick(again, Qt::Key_Return);
         QTRY_VERIFY(h->prices() > asked);
@@ -839,6 +843,11 @@ private slots:
         QCOMPARE(h->defaults->stringValue("rankingsTab"), "metrics");
         QCOMPARE(visible<RankingTable>(page).size(), 1);
         QCOMPARE(page.findChild<QLabel *>("rankingsSubtitle")->text(), "3 tickers · 1Y");
+        // The hint shows on both tabs, with its drawn symbol.
+        auto *hint = page.findChild<UsageHint *>("rankingsHint");
+        QVERIFY(hint && hint->isVisibleTo(&page));
+        QCOMPARE(hint->symbol(), "cursorarrow.click");
+        QCOMPARE(hint->text(), "Click a row to highlight it on the chart");
 
         page.findPeriods();
         QVERIFY(!h->tips->active());

@@ -450,6 +450,7 @@ QWidget *ComparisonView::buildRankingsSection()
     heading->addWidget(m_multiPeriodHelp);
     m_rankingsSubtitle = plainLabel(QString(), rankings);
     m_rankingsSubtitle->setObjectName(QStringLiteral("rankingsSubtitle"));
+    m_rankingsSubtitle->setFont(systemFont(font(), 12));
     m_rankingsSubtitle->setForegroundRole(QPalette::PlaceholderText);
     m_rankingsSubtitle->setMinimumWidth(0);
     m_rankingsSubtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -33,7 +33,7 @@ public:
     explicit ElidedText(QWidget *parent) : QWidget(parent)
     {
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setFont(style::font(13));
+        setFont(style::font(12));
     }
     void setText(const QString &text)
     {
