@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <utility>
 
 namespace kv {
 
@@ -18,30 +17,29 @@ constexpr qreal reach = 1.528;
 const qreal exponent = -1.0 / std::log2(1.0 - (1.0 - M_SQRT1_2) / reach);
 constexpr int steps = 24;
 
-// The corner's points for an extent of 1, from edge A (theta 0) to edge B:
-// `first` runs along edge B, `second` along edge A. They never change, so
-// they are worked out once; painting many pills stays cheap.
-const std::array<std::pair<qreal, qreal>, steps + 1> &unitCorner()
-{
-    static const auto corner = [] {
-        std::array<std::pair<qreal, qreal>, steps + 1> points{};
+// The corner's shape for extent 1, from edge A to edge B: (along A, along B).
+// Computed once; every corner is this table scaled, so pages full of chips
+// never evaluate the curve again.
+struct UnitCorner {
+    std::array<QPointF, steps + 1> points;
+    UnitCorner()
+    {
         for (int i = 0; i <= steps; ++i) {
             const qreal theta = M_PI_2 * i / steps;
-            points[size_t(i)] = {1.0 - std::pow(std::cos(theta), 2.0 / exponent),
-                                 1.0 - std::pow(std::sin(theta), 2.0 / exponent)};
+            points[size_t(i)] = QPointF(1.0 - std::pow(std::sin(theta), 2.0 / exponent),
+                                        1.0 - std::pow(std::cos(theta), 2.0 / exponent));
         }
-        return points;
-    }();
-    return corner;
-}
+    }
+};
 
 // Adds one corner: `vertex` is the rectangle's corner, `alongA` and `alongB`
 // unit vectors pointing from it along the two edges, walked from edge A to B.
 void addCorner(QPainterPath &path, QPointF vertex, QPointF alongA, QPointF alongB, qreal extent)
 {
-    for (const auto &[a, b] : unitCorner()) {
+    static const UnitCorner unit;
+    for (const QPointF &u : unit.points) {
         // theta 0 lies on edge A, `extent` from the vertex; pi/2 likewise on edge B.
-        const QPointF p = vertex + alongA * (b * extent) + alongB * (a * extent);
+        const QPointF p = vertex + alongA * (extent * u.x()) + alongB * (extent * u.y());
         if (path.elementCount() == 0)
             path.moveTo(p);
         else
@@ -54,7 +52,6 @@ void addCorner(QPainterPath &path, QPointF vertex, QPointF alongA, QPointF along
 QPainterPath continuousRoundedRect(const QRectF &rect, qreal radius)
 {
     QPainterPath path;
-    path.reserve(4 * (steps + 1) + 1);
     const QRectF r = rect.normalized();
     const qreal extent = std::clamp(radius * reach, 0.0, std::min(r.width(), r.height()) / 2);
     if (extent <= 0) {
