@@ -19,7 +19,7 @@ constexpr qreal symbolSize = 8;
 constexpr int pillHeight = 24;
 } // namespace
 
-MorePill::MorePill(const QString &title, Symbol symbol, QWidget *parent) : QAbstractButton(parent), m_symbol(symbol)
+MorePill::MorePill(const QString &title, Symbol symbol, QWidget *parent) : KeyButton(parent), m_symbol(symbol)
 {
     setText(title);
     setFocusPolicy(Qt::TabFocus);

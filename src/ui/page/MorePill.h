@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "ui/common/ButtonKeys.h"
 
 namespace kv {
 
 // The pill that opens or closes the several-line strip: a title and a
 // chevron in the brand colour on a faint brand capsule.
-class MorePill : public QAbstractButton {
+class MorePill : public KeyButton {
     Q_OBJECT
 public:
     enum class Symbol { chevronDown, chevronUp };

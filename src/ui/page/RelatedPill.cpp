@@ -22,7 +22,7 @@ constexpr int hoverMs = 120;
 } // namespace
 
 RelatedPill::RelatedPill(RelatedTicker item, QWidget *parent)
-    : QAbstractButton(parent), m_item(std::move(item)), m_animation(new QVariantAnimation(this))
+    : KeyButton(parent), m_item(std::move(item)), m_animation(new QVariantAnimation(this))
 {
     setText(m_item.ticker);
     // Reachable by Tab, but a click leaves the focus where it was (the ticker field).
@@ -78,7 +78,10 @@ void RelatedPill::placeCard()
     if (!m_card)
         return;
     QWidget *host = m_card->parentWidget();
-    const QPoint corner = host ? mapTo(host, QPoint(0, cardOffset)) : QPoint(0, cardOffset);
+    QPoint corner = host ? mapTo(host, QPoint(0, cardOffset)) : QPoint(0, cardOffset);
+    // Near the window's right edge the card moves in, so its text is never cut.
+    if (host)
+        corner.setX(std::max(edgeMargin, std::min(corner.x(), host->width() - edgeMargin - RelatedCard::cardWidth)));
     m_card->move(corner - m_card->cardOrigin());
 }
 

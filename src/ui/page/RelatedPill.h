@@ -3,7 +3,7 @@
 #include "model/RelatedResponse.h"
 #include "ui/page/RelatedCard.h"
 
-#include <QAbstractButton>
+#include "ui/common/ButtonKeys.h"
 #include <QPointer>
 
 class QVariantAnimation;
@@ -14,12 +14,14 @@ namespace kv {
 // A click adds the ticker (clicked()); while the bar says it is hovered the
 // pill lights up in its tint and shows its card 28 points below its top-left
 // corner, floating over the window.
-class RelatedPill : public QAbstractButton {
+class RelatedPill : public KeyButton {
     Q_OBJECT
 public:
     static constexpr int pillHeight = 24;
     // How far below the pill's top the card hangs.
     static constexpr int cardOffset = 28;
+    // The least room the card keeps from the window's left and right edges.
+    static constexpr int edgeMargin = 8;
 
     explicit RelatedPill(RelatedTicker item, QWidget *parent = nullptr);
     ~RelatedPill() override;
