@@ -6,9 +6,11 @@
 #include "ui/common/Appearance.h"
 #include "ui/common/ElidedLabel.h"
 #include "ui/common/TipAnchor.h"
+#include "ui/common/UsageHint.h"
 #include "ui/chart/ComparisonChart.h"
 #include "ui/page/ComparisonView.h"
 #include "ui/page/EmptyStateView.h"
+#include "ui/page/HelpButton.h"
 #include "ui/page/LateStarterNote.h"
 #include "ui/page/PageBlocks.h"
 #include "ui/rankings/MultiPeriodGrid.h"
@@ -515,11 +517,12 @@ private slots:
         QTRY_COMPARE(card->height(), qRound(0.6 * page.scrollArea()->viewport()->height()));
 
         // A reload of the same list keeps the card and dims it meanwhile.
-        auto *dim = qobject_cast<QGraphicsOpacityEffect *>(card->graphicsEffect());
+        auto *dim = qobject_cast<Card *>(card);
         QVERIFY(dim);
         h->market.failNext(FakeMarket::Fault::delay(600), FakeMarket::pricesPath);
         store.refresh(true);
         QTRY_COMPARE(dim->opacity(), 0.55);
+        QCOMPARE(qobject_cast<QGraphicsOpacityEffect *>(card->graphicsEffect())->opacity(), 0.55);
         QVERIFY(page.findChild<QWidget *>("chartCard") == card);
         h->settle();
         QTRY_COMPARE(dim->opacity(), 1.0);
@@ -672,13 +675,14 @@ private slots:
     }
 
     // The header and what sits above the content stay put whatever the
-    // content shows.
+    // content shows: loading, loaded, failed, and (the header) empty.
     void stableHeader()
     {
         h->market.failEvery(FakeMarket::Fault::stall(), FakeMarket::pricesPath);
         const ComparisonList a = StoreHarness::makeList("A", {"AAPL", "MSFT"}, 1);
         const ComparisonList b = StoreHarness::makeList("B", {"NVDA"}, 1);
-        h->writeLists({a, b});
+        const ComparisonList empty = StoreHarness::makeList("C", {}, 1);
+        h->writeLists({a, b, empty});
         h->market.failEvery(FakeMarket::Fault::reply(HttpResponse::json(catalogue())), FakeMarket::catalogPath);
         Store &store = h->openAndStart();
         ComparisonView &page = show();
@@ -707,6 +711,67 @@ private slots:
         h->settle();
         QTRY_COMPARE(page.state(), PageState::loadFailed);
         QCOMPARE(geometry(), loading);
+        shoot("stable failed");
+
+        // A list without tickers has no legend, so only the header compares.
+        select(SidebarItem::list(empty.id));
+        QTRY_COMPARE(page.state(), PageState::emptyList);
+        QCOMPARE(geometry().mid(0, 2), loading.mid(0, 2));
+        shoot("stable empty");
+    }
+
+    // Jump items, rankings tabs, help buttons and Try Again are reached with
+    // Tab, pressed with Return or Space, and show where the keyboard is.
+    void keyboard()
+    {
+        Store &store = start({StoreHarness::makeList("List", {"AAPL", "MSFT"}, 1),
+                              StoreHarness::makeList("Other", {"KO"}, 2)});
+        ComparisonView &page = show();
+        QTRY_COMPARE(page.state(), PageState::loaded);
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        const auto tabTo = [](QWidget *target) {
+            for (int i = 0; i < 400 && QApplication::focusWidget() != target; ++i)
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : target->window(),
+                                Qt::Key_Tab);
+            return QApplication::focusWidget() == target;
+        };
+        auto *bar = page.findChild<SectionJumpBar *>();
+        PillButton *multi = bar->items()[2];
+        const QImage plain = multi->grab().toImage();
+        QVERIFY(tabTo(multi));
+        QVERIFY(multi->grab().toImage() != plain);  // the ring
+        shoot("keyboard jump");
+        QTest::keyClick(multi, Qt::Key_Return);
+        QTRY_COMPARE(page.rankingsTab(), RankingsTab::multiPeriod);
+
+        auto *tabs = page.findChild<RankingsTabs *>();
+        QVERIFY(tabTo(tabs->tab(RankingsTab::metrics)));
+        QTest::keyClick(tabs->tab(RankingsTab::metrics), Qt::Key_Space);
+        QTRY_COMPARE(page.rankingsTab(), RankingsTab::metrics);
+
+        HelpButton *help = nullptr;
+        for (HelpButton *button : visible<HelpButton>(page))
+            if (button->topic() == HelpTopic::rankings)
+                help = button;
+        QVERIFY(help);
+        QVERIFY(tabTo(help));
+        shoot("keyboard help");
+        QTest::keyClick(help, Qt::Key_Return);
+        QTRY_COMPARE(store.helpTopic(), std::optional(HelpTopic::rankings));
+
+        // A failed first load: Try Again asks again.
+        h->market.failEvery(FakeMarket::Fault::error(503, "Down"), FakeMarket::pricesPath);
+        select(SidebarItem::list(store.lists()[1].id));
+        h->settle();
+        QTRY_COMPARE(page.state(), PageState::loadFailed);
+        QPushButton *again = button(page, "Try Again");
+        QVERIFY(again);
+        QVERIFY(tabTo(again));
+        shoot("keyboard try again");
+        const int asked = h->prices();
+        QTest::keyClick(again, Qt::Key_Return);
+        QTRY_VERIFY(h->prices() > asked);
     }
 
     // At the main window's minimum size, with the sidebar anywhere in its
@@ -836,6 +901,11 @@ private slots:
         QCOMPARE(h->defaults->stringValue("rankingsTab"), "metrics");
         QCOMPARE(visible<RankingTable>(page).size(), 1);
         QCOMPARE(page.findChild<QLabel *>("rankingsSubtitle")->text(), "3 tickers · 1Y");
+        // The hint shows on both tabs, with its drawn symbol.
+        auto *hint = page.findChild<UsageHint *>("rankingsHint");
+        QVERIFY(hint && hint->isVisibleTo(&page));
+        QCOMPARE(hint->symbol(), "cursorarrow.click");
+        QCOMPARE(hint->text(), "Click a row to highlight it on the chart");
 
         page.findPeriods();
         QVERIFY(!h->tips->active());

@@ -1,11 +1,18 @@
 // The page's card, banner, loading skeleton and backdrop.
 #include "page/PageHarness.h"
+#include "ui/common/Appearance.h"
+#include "ui/common/Spinner.h"
 #include "ui/page/PageBlocks.h"
 
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 using namespace kv;
 using namespace kv::test;
@@ -49,6 +56,118 @@ private slots:
         PageHarness::snapshot(without, u"banner-long"_s);
     }
 
+    // The card's corners are smooth, what it holds is cut to them, and it
+    // casts its shadow on the backdrop below it.
+    void cardShapeAndShadow()
+    {
+        auto *filler = new QWidget;
+        filler->setAutoFillBackground(true);
+        QPalette red = filler->palette();
+        red.setColor(QPalette::Window, Qt::red);
+        filler->setPalette(red);
+        Card card(0, filler);
+        card.resize(200, 120);
+        QImage alone(card.size(), QImage::Format_ARGB32_Premultiplied);
+        alone.fill(Qt::transparent);
+        card.render(&alone, QPoint(), QRegion(), QWidget::DrawChildren);
+        // Partly covered pixels along the top-left corner: drawn smooth, not cut.
+        int partial = 0;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 12; ++x)
+                if (const int a = qAlpha(alone.pixel(x, y)); a > 10 && a < 200)
+                    ++partial;
+        QVERIFY2(partial >= 4, qPrintable(QString::number(partial)));
+        QCOMPARE(qAlpha(alone.pixel(0, 0)), 0);
+        QCOMPARE(alone.pixelColor(100, 60), QColor(Qt::red));
+        QVERIFY(alone.pixelColor(2, 2) != QColor(Qt::red));
+
+        // On the page: the shadow darkens the backdrop under the card.
+        BackdropGradient page;
+        page.resize(400, 300);
+        auto *shown = new Card(16, new QLabel(u"card"_s), &page);
+        shown->setGeometry(100, 80, 200, 120);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QImage with = PageHarness::snapshot(page, u"card-shadow"_s);
+        shown->hide();
+        const QImage without = page.grab().toImage();
+        const auto darker = [&](QPoint at) { return qGray(without.pixel(at)) - qGray(with.pixel(at)); };
+        QVERIFY2(darker({200, 206}) >= 2, qPrintable(QString::number(darker({200, 206}))));  // below
+        QVERIFY(darker({200, 206}) > darker({200, 76}));                                      // more than above
+        QCOMPARE(darker({200, 290}), 0);                                                       // none far off
+        // A fading card takes its shadow with it.
+        shown->show();
+        shown->setOpacity(0);
+        QCOMPARE(page.grab().toImage().pixel(200, 206), without.pixel(200, 206));
+    }
+
+    // The skeleton's spinner turns in its card, and the whole stack swings
+    // between 0.6 and 1 with an ease-in-out of 0.9 s each way while shown.
+    void loadingPulse()
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *placeholder = new LoadingPlaceholder(2, &window);
+        column->addWidget(placeholder);
+        window.resize(700, 520);
+        QVERIFY(placeholder->findChildren<QProgressBar *>().isEmpty());
+        QVERIFY(placeholder->card()->isAncestorOf(placeholder->spinner()));
+        QCOMPARE(placeholder->spinner()->width(), 32);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QVariantAnimation *pulse = placeholder->pulse();
+        QCOMPARE(pulse->state(), QAbstractAnimation::Running);
+        QCOMPARE(pulse->duration(), 900);
+        const QEasingCurve curve = pulse->easingCurve();
+        QVERIFY(curve.valueForProgress(0.2) < 0.2 && curve.valueForProgress(0.8) > 0.8);
+        QVERIFY(qAbs(curve.valueForProgress(0.5) - 0.5) < 0.01);
+
+        // Up from 0.6 first, then back down: the card (spinner, text) and the
+        // tiles go with it.
+        QTest::qWait(450);
+        const qreal rising = placeholder->pulseOpacity();
+        QVERIFY2(rising > 0.6 && rising < 1.0, qPrintable(QString::number(rising)));
+        QCOMPARE(placeholder->card()->opacity(), rising);
+        QTRY_VERIFY_WITH_TIMEOUT(pulse->direction() == QAbstractAnimation::Backward, 1000);
+        QTest::qWait(450);
+        QVERIFY(placeholder->pulseOpacity() < 1.0 && placeholder->pulseOpacity() > 0.6);
+        QTRY_VERIFY_WITH_TIMEOUT(pulse->direction() == QAbstractAnimation::Forward, 1000);
+        QCOMPARE(pulse->state(), QAbstractAnimation::Running);
+        PageHarness::snapshot(window, u"loading"_s);
+
+        placeholder->hide();
+        QCOMPARE(pulse->state(), QAbstractAnimation::Stopped);
+        QTest::qWait(950);
+        QCOMPARE(pulse->state(), QAbstractAnimation::Stopped);
+    }
+
+    // Retry is reached with Tab and pressed with Return or Space.
+    void retryFromTheKeyboard()
+    {
+        int retried = 0;
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *field = new QLineEdit(&window);
+        column->addWidget(field);
+        column->addWidget(new Banner(u"Couldn't refresh: Down"_s, [&retried] { ++retried; }, &window));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        field->setFocus();
+        QPushButton *retry = window.findChild<Banner *>()->retryButton();
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), retry);
+        QTest::keyClick(retry, Qt::Key_Return);
+        QTRY_COMPARE(retried, 1);
+        QTest::keyClick(retry, Qt::Key_Space);
+        QTRY_COMPARE(retried, 2);
+        // A click does not take the focus from where the user types.
+        field->setFocus();
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QCOMPARE(retried, 3);
+        QCOMPARE(QApplication::focusWidget(), field);
+    }
+
     void pageLook()
     {
         BackdropGradient page;
@@ -64,6 +183,20 @@ private slots:
         const QImage image = PageHarness::snapshot(page, u"pageblocks"_s);
         // The brand glow at the top-left corner, none at the top-right.
         QVERIFY(image.pixelColor(2, 2) != image.pixelColor(image.width() - 3, 2));
+
+        // The card and the backdrop take their colours when they paint.
+        const QPalette light = QApplication::palette();
+        QApplication::setPalette(Appearance::darkPalette());
+        QTest::qWait(20);  // the change reaches the widgets as events
+        const QImage dark = PageHarness::snapshot(page, u"pageblocks-dark"_s);
+        QApplication::setPalette(light);
+        QTest::qWait(20);
+        const QPoint inCard = page.findChild<Card *>()->geometry().center();
+        QVERIFY(qGray(dark.pixel(inCard)) < 80);
+        QVERIFY(qGray(dark.pixel(page.width() / 2, page.height() - 4)) < 80);
+        const QImage back = page.grab().toImage();
+        QCOMPARE(back.pixel(inCard), image.pixel(inCard));
+        QCOMPARE(back.pixel(2, 2), image.pixel(2, 2));
     }
 };
 

@@ -183,8 +183,7 @@ private slots:
             const int other = plateLightness(!log);
             QVERIFY2(std::abs(chosen - other) >= 20, qPrintable(u"%1 vs %2"_s.arg(chosen).arg(other)));
         }
-        // Only focus from the keyboard would do here; activation gave it some.
-        toggle->clearFocus();
+        toggle->clearFocus();  // activating the window focused it, without a ring
         const QImage plain = window.grab().toImage();
         toggle->setFocus(Qt::TabFocusReason);
         QVERIFY(toggle->hasFocus());

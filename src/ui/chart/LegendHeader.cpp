@@ -6,6 +6,7 @@
 #include "store/Store.h"
 #include "ui/common/ElidedLabel.h"
 #include "ui/common/SymbolIcon.h"
+#include "ui/common/UsageHint.h"
 #include "ui/page/HelpButton.h"
 #include "ui/page/PageStyle.h"
 
@@ -26,39 +27,6 @@ QColor paletteText(const QPalette &palette, qreal opacity)
 }
 
 QFont buttonFont() { return style::font(11, QFont::DemiBold); }
-
-// A system symbol in a fixed colour, drawn at paint time.
-class SymbolMark : public QWidget {
-public:
-    SymbolMark(const QString &symbol, int size, QWidget *parent) : QWidget(parent), m_symbol(symbol)
-    {
-        setFixedSize(size, size);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        Symbol::paint(p, m_symbol, rect(), Palette::brand());
-    }
-
-private:
-    QString m_symbol;
-};
-
-// One usage hint: a brand-coloured symbol and a short text.
-QWidget *hint(const QString &text, const QString &symbol, QWidget *parent)
-{
-    auto *widget = new QWidget(parent);
-    auto *row = new QHBoxLayout(widget);
-    row->setContentsMargins(6, 0, 0, 0);
-    row->setSpacing(4);
-    row->addWidget(new SymbolMark(symbol, 11, widget));
-    row->addWidget(new ElidedLabel(text, style::font(12.5, QFont::Medium),
-                                   [](const QPalette &p) { return paletteText(p, 0.75); }, widget));
-    return widget;
-}
 
 } // namespace
 
@@ -97,7 +65,7 @@ LegendHeader::LegendHeader(Store &store, ChartFocus &focus, QWidget *parent)
       m_focus(focus),
       m_count(new ElidedLabel(countText(0), style::font(12.5, QFont::Medium),
                               [](const QPalette &p) { return paletteText(p, 0.75); }, this)),
-      m_benchmarkHint(hint(QStringLiteral("Right-click to make benchmark"), QStringLiteral("flag.checkered"), this)),
+      m_benchmarkHint(new UsageHint(QStringLiteral("Right-click to make benchmark"), QStringLiteral("flag.checkered"), 6, this)),
       m_highlighted(new ElidedLabel(QString(), style::font(11, QFont::Medium),
                                     [](const QPalette &p) { return paletteText(p, 0.55); }, this)),
       m_reset(new LegendTextButton(QStringLiteral("arrow.counterclockwise"), QStringLiteral("Reset"), this)),
@@ -116,7 +84,7 @@ LegendHeader::LegendHeader(Store &store, ChartFocus &focus, QWidget *parent)
     title->setMinimumWidth(title->sizeHint().width());
     row->addWidget(title);
     row->addWidget(m_count);
-    row->addWidget(hint(QStringLiteral("Click or hover to highlight"), QStringLiteral("cursorarrow.click"), this));
+    row->addWidget(new UsageHint(QStringLiteral("Click or hover to highlight"), QStringLiteral("cursorarrow.click"), 6, this));
     row->addWidget(m_benchmarkHint);
     row->addWidget(new HelpButton(store, HelpTopic::highlighting, 11, this));
     row->addSpacerItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));

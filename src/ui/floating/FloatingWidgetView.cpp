@@ -9,6 +9,7 @@
 #include "ui/chart/SoftShadow.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/ElidedLabel.h"
+#include "ui/common/KeyboardFocus.h"
 #include "ui/common/ShortcutText.h"
 #include "ui/common/Spinner.h"
 #include "ui/common/SymbolIcon.h"
@@ -86,7 +87,7 @@ void WidgetControl::setSizeHint(QSize size)
 void WidgetControl::focusInEvent(QFocusEvent *event)
 {
     // The ring marks where the keyboard is, not where the window put focus first.
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    m_keyboardFocus = isKeyboardFocusReason(event->reason());
     QAbstractButton::focusInEvent(event);
 }
 

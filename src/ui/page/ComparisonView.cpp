@@ -9,11 +9,14 @@
 #include "ui/chart/ChartLayers.h"
 #include "ui/chart/ComparisonChart.h"
 #include "ui/chart/LegendView.h"
+#include "ui/common/Easing.h"
 #include "ui/common/ElidedLabel.h"
+#include "ui/common/KeyboardFocus.h"
 #include "ui/common/Spinner.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/common/SystemFont.h"
 #include "ui/common/TipAnchor.h"
+#include "ui/common/UsageHint.h"
 #include "ui/common/VisualTabOrder.h"
 #include "ui/page/EmptyStateView.h"
 #include "ui/page/FocusedTickerCard.h"
@@ -116,6 +119,8 @@ public:
         setFont(systemFont(font(), 13, QFont::DemiBold));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setAttribute(Qt::WA_Hover);
+        clickOnReturn(this);
+        trackKeyboardFocus(this);
     }
 
     QSize sizeHint() const override
@@ -149,7 +154,7 @@ protected:
         p.setFont(font());
         p.setPen(Qt::white);
         p.drawText(plate.adjusted(padding + symbolSize + gap, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
-        if (hasFocus())
+        if (hasKeyboardFocus(*this))
             style::focusRing(p, QRectF(rect()), radius + ring);
     }
 
@@ -170,7 +175,8 @@ ComparisonView::ComparisonView(Store &store, Services services, QWidget *parent)
       m_automationEnvironment(std::move(services.automation)),
       m_focus(new ChartFocus(this)),
       m_scroll(new QScrollArea(this)),
-      m_page(new BackdropGradient),
+      m_backdrop(new BackdropGradient(this)),
+      m_page(new QWidget),
       m_toolbar(new QWidget),
       m_scrollAnimation(new QVariantAnimation(this)),
       m_pinnedAnimation(new QVariantAnimation(this)),
@@ -185,6 +191,10 @@ ComparisonView::ComparisonView(Store &store, Services services, QWidget *parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(m_page);
+    // The backdrop stays put behind the page as it scrolls.
+    m_backdrop->lower();
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_page->setAutoFillBackground(false);
     m_page->setObjectName(QStringLiteral("comparisonPage"));
     m_page->installEventFilter(this);
     m_scroll->viewport()->installEventFilter(this);
@@ -269,7 +279,7 @@ ComparisonView::ComparisonView(Store &store, Services services, QWidget *parent)
     toolbarLayout->addWidget(m_web);
 
     m_scrollAnimation->setDuration(scrollMs);
-    m_scrollAnimation->setEasingCurve(QEasingCurve::InOutCubic);
+    m_scrollAnimation->setEasingCurve(easeInOut());
     connect(m_scrollAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { m_scroll->verticalScrollBar()->setValue(value.toInt()); });
 
@@ -478,17 +488,14 @@ void ComparisonView::buildContent()
     m_focusedCard = new FocusedTickerCard(m_store, *m_focus, m_chartCard);
     m_focusedCard->raise();
     m_chartCard->installEventFilter(this);
-    m_dim = new QGraphicsOpacityEffect(m_chartCard);
-    m_dim->setOpacity(1.0);
-    m_chartCard->setGraphicsEffect(m_dim);
     m_dimFade = new QVariantAnimation(m_chartCard);
     m_dimFade->setObjectName(QStringLiteral("dimming"));
     m_dimFade->setDuration(200);
-    m_dimFade->setEasingCurve(QEasingCurve::OutCubic);
+    m_dimFade->setEasingCurve(easeOut());
     m_dimFade->setStartValue(1.0);
     m_dimFade->setEndValue(1.0);
-    connect(m_dimFade, &QVariantAnimation::valueChanged, m_dim,
-            [this](const QVariant &value) { m_dim->setOpacity(value.toReal()); });
+    connect(m_dimFade, &QVariantAnimation::valueChanged, m_chartCard,
+            [this](const QVariant &value) { m_chartCard->setOpacity(value.toReal()); });
     m_chartSection->layout()->addWidget(m_chartCard);
     loaded->addWidget(m_chartSection);
 
@@ -513,13 +520,14 @@ QWidget *ComparisonView::buildRankingsSection()
     heading->addWidget(m_multiPeriodHelp);
     m_rankingsSubtitle = plainLabel(QString(), rankings);
     m_rankingsSubtitle->setObjectName(QStringLiteral("rankingsSubtitle"));
+    m_rankingsSubtitle->setFont(systemFont(font(), 12));
     m_rankingsSubtitle->setForegroundRole(QPalette::PlaceholderText);
     m_rankingsSubtitle->setMinimumWidth(0);
     m_rankingsSubtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     heading->addWidget(m_rankingsSubtitle, 1, Qt::AlignBaseline);
-    QLabel *hint = plainLabel(QStringLiteral("Click a row to highlight it on the chart"), rankings);
+    auto *hint = new UsageHint(QStringLiteral("Click a row to highlight it on the chart"),
+                               QStringLiteral("cursorarrow.click"), 0, rankings);
     hint->setObjectName(QStringLiteral("rankingsHint"));
-    hint->setFont(systemFont(font(), 12.5, QFont::Medium));
     heading->addWidget(hint);
     rows->addLayout(heading);
 
@@ -743,7 +751,7 @@ void ComparisonView::updateDimming()
     if (qFuzzyCompare(m_dimFade->endValue().toReal(), target))
         return;
     m_dimFade->stop();
-    m_dimFade->setStartValue(m_dim->opacity());
+    m_dimFade->setStartValue(m_chartCard->opacity());
     m_dimFade->setEndValue(target);
     m_dimFade->start();
 }
@@ -846,6 +854,7 @@ void ComparisonView::showEvent(QShowEvent *event)
 void ComparisonView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    m_backdrop->setGeometry(rect());
     placePinnedBar();
 }
 

@@ -152,6 +152,7 @@ private:
     bool m_automationStarted = false;
 
     QScrollArea *m_scroll;
+    QWidget *m_backdrop;
     QWidget *m_page;
     QWidget *m_header;
     QWidget *m_inputGroup;
@@ -191,7 +192,6 @@ private:
     Card *m_chartCard = nullptr;
     FocusedTickerCard *m_focusedCard = nullptr;
     QWidget *m_chart = nullptr;
-    QGraphicsOpacityEffect *m_dim = nullptr;
     QVariantAnimation *m_dimFade = nullptr;
     QWidget *m_rankingsSection = nullptr;
     HelpButton *m_rankingsHelp = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/page/EmptyStateView.h"
 
+#include "ui/common/KeyboardFocus.h"
 #include "ui/page/EmptyStateSymbol.h"
 
 #include <QLabel>
@@ -41,6 +42,7 @@ EmptyStateView::EmptyStateView(const QString &symbol, const QString &title, cons
     if (action) {
         m_button = new QPushButton(actionTitle, this);
         m_button->setAutoDefault(false);
+        clickOnReturn(m_button);
         connect(m_button, &QPushButton::clicked, this, [action] { action(); });
         layout->addSpacing(4);
         layout->addWidget(m_button, 0, Qt::AlignHCenter);

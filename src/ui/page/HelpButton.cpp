@@ -1,6 +1,7 @@
 #include "ui/page/HelpButton.h"
 
 #include "model/Palette.h"
+#include "ui/common/KeyboardFocus.h"
 #include "ui/common/SymbolIcon.h"
 
 #include <QPainter>
@@ -11,8 +12,11 @@ HelpButton::HelpButton(Store &store, HelpTopic topic, int size, QWidget *parent)
     : QToolButton(parent), m_topic(topic), m_size(size)
 {
     setAutoRaise(true);
-    // Reachable with Tab (with a ring), without taking focus on a click.
+    // Reachable with Tab (with a ring), without taking focus on a click;
+    // Space and Return press it.
     setFocusPolicy(Qt::TabFocus);
+    trackKeyboardFocus(this);
+    clickOnReturn(this);
     setFixedSize(size + 4, size + 4);
     const QString title = content(topic).title;
     setToolTip((tr("Learn about ") + title).toHtmlEscaped());
@@ -53,7 +57,7 @@ void HelpButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = glyphRect();
     Symbol::paint(p, m_hovering ? u"questionmark.circle.fill" : u"questionmark.circle", r, Palette::brand());
-    if (hasFocus()) {
+    if (hasKeyboardFocus(*this)) {
         QColor ring = Palette::brand();
         ring.setAlphaF(0.5);
         p.setPen(QPen(ring, 2));

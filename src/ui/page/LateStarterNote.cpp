@@ -2,7 +2,7 @@
 
 #include "model/DateLabel.h"
 #include "model/Palette.h"
-#include "ui/common/ButtonKeys.h"
+#include "ui/common/KeyboardFocus.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/FlowLayout.h"
 #include "ui/page/HelpButton.h"
@@ -24,14 +24,16 @@ namespace {
 
 // A starter's chip: its ticker and first day on a brand-tinted capsule. The
 // colours are read when painting, so a light/dark switch repaints it right.
-class StarterChip : public KeyButton {
+class StarterChip : public QAbstractButton {
 public:
-    StarterChip(const QString &ticker, const QString &day, QWidget *parent) : KeyButton(parent), m_day(day)
+    StarterChip(const QString &ticker, const QString &day, QWidget *parent) : QAbstractButton(parent), m_day(day)
     {
         setText(ticker);
         setAccessibleName(ticker + u' ' + day);
         // Reached with Tab; a click leaves the focus where it was.
         setFocusPolicy(Qt::TabFocus);
+        clickOnReturn(this);
+        trackKeyboardFocus(this);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
 
@@ -69,7 +71,7 @@ protected:
         p.setPen(style::secondary(this));
         const qreal x = padding + tickerWidth + gap;
         p.drawText(QRectF(x, 0, box.width() - x, box.height()), Qt::AlignVCenter | Qt::AlignLeft, m_day);
-        if (hasFocus())
+        if (hasKeyboardFocus(*this))
             style::focusRing(p, box, box.height() / 2);
     }
 

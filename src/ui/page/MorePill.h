@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ui/common/ButtonKeys.h"
+#include <QAbstractButton>
 
 namespace kv {
 
 // The pill that opens or closes the several-line strip: a title and a
 // chevron in the brand colour on a faint brand capsule.
-class MorePill : public KeyButton {
+class MorePill : public QAbstractButton {
     Q_OBJECT
 public:
     enum class Symbol { chevronDown, chevronUp };

@@ -1,20 +1,25 @@
 #include "ui/page/PageBlocks.h"
 
 #include "model/Palette.h"
+#include "ui/chart/SoftShadow.h"
 #include "ui/common/ContinuousRect.h"
+#include "ui/common/Easing.h"
+#include "ui/common/KeyboardFocus.h"
+#include "ui/common/Spinner.h"
 #include "ui/page/PageStyle.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadialGradient>
 #include <QRegion>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QtMath>
 
 namespace kv {
 
@@ -28,7 +33,7 @@ public:
     explicit ElidedText(QWidget *parent) : QWidget(parent)
     {
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setFont(style::font(13));
+        setFont(style::font(12));
     }
     void setText(const QString &text)
     {
@@ -50,25 +55,62 @@ private:
     QString m_text;
 };
 
-// A skeleton tile of the summary strip.
+// A skeleton tile of the summary strip, faded with its placeholder.
 class Tile : public QWidget {
 public:
-    explicit Tile(QWidget *parent) : QWidget(parent) { setFixedHeight(62); }
+    explicit Tile(LoadingPlaceholder *placeholder) : QWidget(placeholder), m_placeholder(placeholder)
+    {
+        setFixedHeight(62);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
+        p.setOpacity(m_placeholder->pulseOpacity());
         style::roundedRect(p, rect(), 12, style::primary(this, 0.05));
+    }
+
+private:
+    const LoadingPlaceholder *m_placeholder;
+};
+
+// The card's rim, stroked inside its outline over the content.
+class Rim : public QWidget {
+public:
+    explicit Rim(QWidget *card) : QWidget(card) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        style::roundedRect(p, rect(), Card::radius, Qt::NoBrush, style::primary(this, Card::rimOpacity));
     }
 };
 
+// The opacity a card's shadow takes: its own and that of every fading
+// ancestor below `root`.
+qreal shownOpacity(const Card *card, const QWidget *root)
+{
+    qreal opacity = card->opacity();
+    for (const QWidget *up = card->parentWidget(); up && up != root; up = up->parentWidget())
+        if (const auto *effect = qobject_cast<const QGraphicsOpacityEffect *>(up->graphicsEffect()))
+            opacity *= effect->opacity();
+    return opacity;
+}
+
 } // namespace
 
-Card::Card(int padding, QWidget *content, QWidget *parent) : QWidget(parent)
+Card::Card(int padding, QWidget *content, QWidget *parent)
+    : QWidget(parent), m_host(new QWidget(this)), m_rim(new Rim(this))
 {
-    auto *box = new QVBoxLayout(this);
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(m_host);
+    auto *box = new QVBoxLayout(m_host);
     box->setContentsMargins(padding, padding, padding, padding);
+    // Content that reaches the edge is cut to the rounded shape.
+    m_host->setProperty("clipped", padding < radius);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     if (content)
         setContent(content);
@@ -79,20 +121,114 @@ void Card::setContent(QWidget *content)
     delete m_content;
     m_content = content;
     if (content)
-        layout()->addWidget(content);
+        m_host->layout()->addWidget(content);
+    m_rim->raise();
+}
+
+void Card::setOpacity(qreal opacity)
+{
+    if (opacity == m_opacity)
+        return;
+    m_opacity = opacity;
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(graphicsEffect());
+    if (!effect && opacity < 1) {
+        effect = new QGraphicsOpacityEffect(this);
+        setGraphicsEffect(effect);
+    }
+    if (effect)
+        effect->setOpacity(opacity);
+    updateShadow();
+}
+
+QRect Card::shadowBounds() const
+{
+    const int spread = qCeil(shadowBlur) + 1;
+    const QRect shadow = rect().adjusted(-spread, -spread, spread, spread).translated(shadowOffset.toPoint());
+    return shadow | rect();
+}
+
+void Card::paintShadow(QPainter &painter, const QRectF &rect, qreal opacity)
+{
+    paintSoftShadow(painter, rect, radius, shadowOpacity * opacity, shadowBlur, shadowOffset);
 }
 
 void Card::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // Children are clipped to the rounded corners.
-    setMask(QRegion(continuousRoundedRect(rect(), 16).toFillPolygon().toPolygon()));
+    m_rim->setGeometry(rect());
+    if (m_host->property("clipped").toBool()) {
+        // One pixel inside the card's own smooth edge, so the cut never shows
+        // against what lies behind the card.
+        const QRectF inside = QRectF(rect()).adjusted(1, 1, -1, -1);
+        m_host->setMask(QRegion(continuousRoundedRect(inside, radius - 1).toFillPolygon().toPolygon()));
+    }
+    updateShadow();
+}
+
+void Card::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    updateShadow();
+}
+
+void Card::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    watchAncestors();
+    updateShadow();
+}
+
+void Card::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    updateShadow();
+}
+
+bool Card::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange) {
+        m_shadowAt = {};
+        watchAncestors();
+    }
+    return QWidget::event(event);
+}
+
+bool Card::eventFilter(QObject *watched, QEvent *event)
+{
+    // The page scrolls, or a section above the card grows: the card moves
+    // with an ancestor and its shadow with it.
+    if (event->type() == QEvent::Move)
+        updateShadow();
+    return QWidget::eventFilter(watched, event);
+}
+
+void Card::watchAncestors()
+{
+    for (const QPointer<QWidget> &ancestor : std::as_const(m_ancestors))
+        if (ancestor)
+            ancestor->removeEventFilter(this);
+    m_ancestors.clear();
+    for (QWidget *up = parentWidget(); up && !up->isWindow(); up = up->parentWidget()) {
+        up->installEventFilter(this);
+        m_ancestors.append(up);
+    }
+}
+
+void Card::updateShadow()
+{
+    QWidget *top = window();
+    const QRect now = isVisible() ? shadowBounds().translated(mapTo(top, QPoint())) : QRect();
+    if (now == m_shadowAt)
+        return;
+    // Both where the shadow was and where it goes: it lies outside the card.
+    top->update(m_shadowAt | now);
+    m_shadowAt = now;
 }
 
 void Card::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    style::roundedRect(p, rect(), 16, style::windowBackground(this, 0.82), style::primary(this, 0.07));
+    style::roundedRect(p, rect(), radius, style::windowBackground(this, fillOpacity));
 }
 
 Banner::Banner(const QString &text, std::function<void()> action, QWidget *parent) : QWidget(parent)
@@ -106,7 +242,10 @@ Banner::Banner(const QString &text, std::function<void()> action, QWidget *paren
     row->addWidget(view, 1);
     m_retry = new QPushButton(tr("Retry"), this);
     m_retry->setFont(style::font(11));
-    m_retry->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab without taking the focus on a click; Return presses it.
+    m_retry->setFocusPolicy(Qt::TabFocus);
+    m_retry->setAutoDefault(false);
+    clickOnReturn(m_retry);
     row->addWidget(m_retry);
     connect(m_retry, &QPushButton::clicked, this, [this] {
         if (m_action)
@@ -141,40 +280,46 @@ LoadingPlaceholder::LoadingPlaceholder(int count, QWidget *parent) : QWidget(par
     column->setSpacing(16);
     auto *tiles = new QHBoxLayout;
     tiles->setSpacing(12);
-    for (int i = 0; i < 4; ++i)
-        tiles->addWidget(new Tile(this), 1);
+    for (int i = 0; i < 4; ++i) {
+        auto *tile = new Tile(this);
+        m_tiles.append(tile);
+        tiles->addWidget(tile, 1);
+    }
     column->addLayout(tiles);
 
     auto *inside = new QWidget;
     auto *stack = new QVBoxLayout(inside);
+    stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(10);
     stack->addStretch();
-    auto *spinner = new QProgressBar(inside);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setMaximumWidth(120);
-    stack->addWidget(spinner, 0, Qt::AlignHCenter);
-    m_label = style::plainLabel({}, style::font(13), inside);
+    // The platform's regular spinning indicator.
+    m_spinner = new Spinner(32, inside);
+    stack->addWidget(m_spinner, 0, Qt::AlignHCenter);
+    m_label = style::plainLabel({}, style::font(12), inside);
     style::followTextColour(m_label, style::secondary);
     stack->addWidget(m_label, 0, Qt::AlignHCenter);
     stack->addStretch();
-    auto *card = new Card(16, inside, this);
-    card->setFixedHeight(380);
-    column->addWidget(card);
+    m_card = new Card(16, inside, this);
+    m_card->setFixedHeight(380);
+    column->addWidget(m_card);
     column->addStretch();
 
-    auto *opacity = new QGraphicsOpacityEffect(this);
-    opacity->setOpacity(1.0);
-    setGraphicsEffect(opacity);
+    // Swings one way per run, then turns round for as long as it is shown.
     m_pulse = new QVariantAnimation(this);
-    m_pulse->setDuration(1800); // 0.9 s each way
-    m_pulse->setStartValue(1.0);
-    m_pulse->setKeyValueAt(0.5, 0.6);
+    m_pulse->setDuration(pulseMs);
+    m_pulse->setStartValue(dimmed);
     m_pulse->setEndValue(1.0);
-    m_pulse->setEasingCurve(QEasingCurve::InOutSine);
-    m_pulse->setLoopCount(-1);
-    connect(m_pulse, &QVariantAnimation::valueChanged, opacity,
-            [opacity](const QVariant &v) { opacity->setOpacity(v.toDouble()); });
+    m_pulse->setEasingCurve(easeInOut());
+    connect(m_pulse, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { setPulseOpacity(value.toReal()); });
+    connect(m_pulse, &QVariantAnimation::finished, this, [this] {
+        if (!isVisible())
+            return;
+        m_pulse->setDirection(m_pulse->direction() == QAbstractAnimation::Forward ? QAbstractAnimation::Backward
+                                                                                  : QAbstractAnimation::Forward);
+        m_pulse->start();
+    });
+    setPulseOpacity(dimmed);
     setCount(count);
 }
 
@@ -186,9 +331,21 @@ QString LoadingPlaceholder::text(int count)
 void LoadingPlaceholder::setCount(int count) { m_label->setText(text(count)); }
 QString LoadingPlaceholder::shownText() const { return m_label->text(); }
 
+void LoadingPlaceholder::setPulseOpacity(qreal opacity)
+{
+    // The tiles draw themselves faded; the card fades with what it holds.
+    m_opacity = opacity;
+    m_card->setOpacity(opacity);
+    for (QWidget *tile : std::as_const(m_tiles))
+        tile->update();
+}
+
 void LoadingPlaceholder::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    m_pulse->stop();
+    m_pulse->setDirection(QAbstractAnimation::Forward);
+    setPulseOpacity(dimmed);
     m_pulse->start();
 }
 
@@ -198,7 +355,7 @@ void LoadingPlaceholder::hideEvent(QHideEvent *event)
     m_pulse->stop();
 }
 
-void BackdropGradient::paintEvent(QPaintEvent *)
+void BackdropGradient::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Window));
@@ -211,6 +368,19 @@ void BackdropGradient::paintEvent(QPaintEvent *)
     };
     glow(rect().topLeft(), Palette::brand(), 0.1, 20, 700);
     glow(rect().bottomRight(), QColor(42, 183, 202), 0.06, 20, 600);
+
+    // The cards' shadows fall on the backdrop.
+    const QWidget *root = parentWidget() ? parentWidget() : this;
+    const QWidget *top = window();
+    const QPoint origin = mapTo(top, QPoint());
+    for (const Card *card : root->findChildren<Card *>()) {
+        if (card->window() != top || !card->isVisibleTo(root) || card->opacity() <= 0)
+            continue;
+        const QRect at(card->mapTo(top, QPoint()) - origin, card->size());
+        if (!event->rect().intersects(card->shadowBounds().translated(at.topLeft())))
+            continue;
+        Card::paintShadow(p, at, shownOpacity(card, root));
+    }
 }
 
 } // namespace kv

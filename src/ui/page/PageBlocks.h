@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointF>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -10,21 +12,55 @@ class QVariantAnimation;
 
 namespace kv {
 
-// The page's rounded container: its content inset by `padding`, on a softly
-// shadowed card that fills the space offered.
+class Spinner;
+
+// The page's rounded container: its content inset by `padding`, on a card
+// with continuous corners that fills the space offered. The content is
+// clipped to the card's shape and the card's rim is drawn over it. The card
+// casts its shadow on the BackdropGradient behind it.
 class Card : public QWidget {
     Q_OBJECT
 public:
+    static constexpr qreal radius = 16;
+    static constexpr qreal fillOpacity = 0.82;
+    static constexpr qreal rimOpacity = 0.07;
+    static constexpr qreal shadowOpacity = 0.06;
+    static constexpr qreal shadowBlur = 14;
+    static constexpr QPointF shadowOffset{0, 6};
+
     explicit Card(int padding, QWidget *content = nullptr, QWidget *parent = nullptr);
     void setContent(QWidget *content);
     QWidget *content() const { return m_content; }
 
+    // The card with its content and shadow at `opacity` (1 by default).
+    void setOpacity(qreal opacity);
+    qreal opacity() const { return m_opacity; }
+
+    // The area the card's shadow may darken, in the card's coordinates.
+    QRect shadowBounds() const;
+    // Paints the shadow of the card placed at `rect`, at `opacity`.
+    static void paintShadow(QPainter &painter, const QRectF &rect, qreal opacity);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Asks the window to repaint where the shadow fell and where it falls now.
+    void updateShadow();
+    void watchAncestors();
+
+    QWidget *m_host;
+    QWidget *m_rim;
     QWidget *m_content = nullptr;
+    qreal m_opacity = 1;
+    QList<QPointer<QWidget>> m_ancestors;
+    QRect m_shadowAt; // in the window, where the shadow was last asked to show
 };
 
 // The orange warning strip: one line of text, cut to fit, and a "Retry"
@@ -48,25 +84,41 @@ private:
     QPushButton *m_retry = nullptr;
 };
 
-// The pulsing skeleton shown while a list's first comparison loads.
+// The skeleton shown while a list's first comparison loads. The whole stack
+// pulses between opacity 0.6 and 1 while it is shown.
 class LoadingPlaceholder : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int pulseMs = 900;
+    static constexpr qreal dimmed = 0.6;
+
     explicit LoadingPlaceholder(int count, QWidget *parent = nullptr);
     void setCount(int count);
     static QString text(int count);
     QString shownText() const;
+    qreal pulseOpacity() const { return m_opacity; }
+    const QVariantAnimation *pulse() const { return m_pulse; }
+    Card *card() const { return m_card; }
+    Spinner *spinner() const { return m_spinner; }
 
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
+    void setPulseOpacity(qreal opacity);
+
     QLabel *m_label = nullptr;
+    Card *m_card = nullptr;
+    Spinner *m_spinner = nullptr;
+    QList<QWidget *> m_tiles;
     QVariantAnimation *m_pulse = nullptr;
+    qreal m_opacity = dimmed;
 };
 
-// The tinted backdrop behind the whole page.
+// The tinted backdrop behind the whole page. It stays put behind the
+// scrolled page and carries the shadows of the page's cards: those of every
+// Card under its parent (or under itself when it has none).
 class BackdropGradient : public QWidget {
     Q_OBJECT
 public:

@@ -5,7 +5,7 @@
 #include "model/MarketTime.h"
 #include "model/Palette.h"
 #include "ui/chart/ChartExportMenu.h"
-#include "ui/common/ButtonKeys.h"
+#include "ui/common/KeyboardFocus.h"
 #include "ui/common/ElidedLabel.h"
 #include "ui/common/ShortcutText.h"
 #include "ui/common/SymbolIcon.h"
@@ -29,11 +29,13 @@ namespace {
 
 // The period chip and the dates, one button: the gap between them clicks too.
 // Reached with Tab; Space and Return press it like a click.
-class PeriodButton : public KeyButton {
+class PeriodButton : public QAbstractButton {
 public:
-    explicit PeriodButton(QWidget *parent) : KeyButton(parent)
+    explicit PeriodButton(QWidget *parent) : QAbstractButton(parent)
     {
         setFocusPolicy(Qt::TabFocus);
+        clickOnReturn(this);
+        trackKeyboardFocus(this);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setToolTip(QStringLiteral("Change the period with the presets above the chart"));
     }
@@ -85,7 +87,7 @@ protected:
         p.setFont(chipFont());
         p.drawText(QRectF(x, chip.top(), chip.right() - x - 9 + 1, chip.height()), Qt::AlignVCenter | Qt::AlignLeft,
                    p.fontMetrics().elidedText(m_chip, Qt::ElideRight, int(chip.right() - x - 8)));
-        if (hasFocus())
+        if (hasKeyboardFocus(*this))
             style::focusRing(p, chip.adjusted(-1, -1, 1, 1), chip.height() / 2 + 1);
         const qreal dx = chip.right() + 10;
         if (dx >= width())
@@ -161,6 +163,7 @@ ScaleToggle::ScaleToggle(Store &store, QWidget *parent) : QWidget(parent), m_sto
                    .arg(shortcutText(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L))));
     // Reached with Tab; a click leaves the focus where it was.
     setFocusPolicy(Qt::TabFocus);
+    trackKeyboardFocus(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&m_store, &Store::logScaleChanged, this, qOverload<>(&QWidget::update));
 }
@@ -258,7 +261,7 @@ void ScaleToggle::paintEvent(QPaintEvent *)
         p.setPen(chosen ? style::primary(this) : style::secondary(this));
         p.drawText(segmentRect(segment), Qt::AlignCenter, title(segment));
     }
-    if (hasFocus())
+    if (hasKeyboardFocus(*this))
         style::focusRing(p, QRectF(rect()).adjusted(-1, -1, 1, 1), toggleRadius + 1);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/page/PillButton.h"
 
 #include "ui/common/ContinuousRect.h"
+#include "ui/common/KeyboardFocus.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/page/PageStyle.h"
 
@@ -23,6 +24,7 @@ PillButton::PillButton(const QString &text, QWidget *parent) : QAbstractButton(p
     setCursor(Qt::ArrowCursor);
     // Reached with Tab; a click does not take the focus from a field.
     setFocusPolicy(Qt::TabFocus);
+    trackKeyboardFocus(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_look.font = style::font(12, QFont::DemiBold);
 }
@@ -158,7 +160,8 @@ void PillButton::paintEvent(QPaintEvent *)
         }
         x += w + gap;
     }
-    if (hasFocus())
+    // Only where the keyboard put the focus, not where the window did.
+    if (hasKeyboardFocus(*this))
         style::focusRing(p, box, box.height() / 2);
 }
 

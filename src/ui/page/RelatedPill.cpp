@@ -1,5 +1,6 @@
 #include "ui/page/RelatedPill.h"
 
+#include "ui/common/KeyboardFocus.h"
 #include "ui/page/RelatedCard.h"
 #include "ui/page/RelatedStyle.h"
 
@@ -22,11 +23,13 @@ constexpr int hoverMs = 120;
 } // namespace
 
 RelatedPill::RelatedPill(RelatedTicker item, QWidget *parent)
-    : KeyButton(parent), m_item(std::move(item)), m_animation(new QVariantAnimation(this))
+    : QAbstractButton(parent), m_item(std::move(item)), m_animation(new QVariantAnimation(this))
 {
     setText(m_item.ticker);
     // Reachable by Tab, but a click leaves the focus where it was (the ticker field).
     setFocusPolicy(Qt::TabFocus);
+    clickOnReturn(this);
+    trackKeyboardFocus(this);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(tr("Add %1. %2").arg(m_item.name.value_or(m_item.ticker), m_item.reason));
@@ -109,7 +112,7 @@ void RelatedPill::paintEvent(QPaintEvent *)
     painter.drawText(QRectF(circle.right() + gap, 0, bounds.width(), bounds.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      m_item.ticker);
 
-    if (hasFocus()) {
+    if (hasKeyboardFocus(*this)) {
         painter.setPen(QPen(tint, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(capsule(bounds.adjusted(1, 1, -1, -1)));

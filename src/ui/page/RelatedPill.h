@@ -3,7 +3,7 @@
 #include "model/RelatedResponse.h"
 #include "ui/page/RelatedCard.h"
 
-#include "ui/common/ButtonKeys.h"
+#include <QAbstractButton>
 #include <QPointer>
 
 class QVariantAnimation;
@@ -14,7 +14,7 @@ namespace kv {
 // A click adds the ticker (clicked()); while the bar says it is hovered the
 // pill lights up in its tint and shows its card 28 points below its top-left
 // corner, floating over the window.
-class RelatedPill : public KeyButton {
+class RelatedPill : public QAbstractButton {
     Q_OBJECT
 public:
     static constexpr int pillHeight = 24;

@@ -2,6 +2,8 @@
 
 #include "model/Palette.h"
 #include "store/Defaults.h"
+#include "ui/chart/SoftShadow.h"
+#include "ui/common/Easing.h"
 #include "ui/common/FlowLayout.h"
 #include "ui/common/ShortcutText.h"
 #include "ui/page/PageStyle.h"
@@ -147,7 +149,7 @@ RankingsTabs::RankingsTabs(Defaults &defaults, QWidget *parent) : QWidget(parent
     // The chosen tab's highlight slides over and the colours follow.
     m_ease = new QVariantAnimation(this);
     m_ease->setDuration(easeMs);
-    m_ease->setEasingCurve(QEasingCurve::OutCubic);
+    m_ease->setEasingCurve(easeOut());
     m_ease->setStartValue(0.0);
     m_ease->setEndValue(1.0);
     connect(m_ease, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -220,7 +222,7 @@ void RankingsTabs::paintEvent(QPaintEvent *)
     QPainter p(this);
     style::capsule(p, rect(), style::primary(this, 0.06));
     const QRectF chosen = highlight();
-    style::capsule(p, chosen.translated(0, 1), QColor(0, 0, 0, 26));
+    paintSoftShadow(p, chosen, chosen.height() / 2, 0.1, 2, QPointF(0, 1));
     style::capsule(p, chosen, style::windowBackground(this));
 }
 

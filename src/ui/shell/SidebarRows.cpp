@@ -7,6 +7,7 @@
 #include "ui/common/AppNotifier.h"
 #include "ui/common/BrandMark.h"
 #include "ui/common/ContinuousRect.h"
+#include "ui/common/KeyboardFocus.h"
 #include "ui/common/ShortcutText.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/shell/ListActions.h"
@@ -108,7 +109,7 @@ SelectableRow::SelectableRow(QWidget *parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     // Reached by Tab and the arrow keys; a click selects without a ring.
     setFocusPolicy(Qt::TabFocus);
-    sidebar::trackKeyboardFocus(this);
+    trackKeyboardFocus(this);
 }
 
 void SelectableRow::setSelected(bool selected)
@@ -235,7 +236,7 @@ void SidebarRow::paintEvent(QPaintEvent *)
              prominent ? QColor(Qt::white) : Palette::sidebarText(pal));
     drawLine(painter, QRectF(textX, top + nameHeight + 2, right - textX, detailHeight), detailText(), detail,
              prominent ? sidebar::withOpacity(Qt::white, 0.8) : Palette::sidebarSecondary(pal));
-    sidebar::paintFocusRing(painter, *this);
+    paintFocusRing(painter, *this);
 }
 
 void SidebarRow::enterEvent(QEnterEvent *event)
@@ -314,7 +315,7 @@ void FeaturedRow::paintEvent(QPaintEvent *)
     // The count stays secondary on the selected row too.
     drawLine(painter, QRectF(textX, top + nameHeight + 2, textWidth, lineHeight(caption)), detailText(), caption,
              sidebar::secondary(pal));
-    sidebar::paintFocusRing(painter, *this);
+    paintFocusRing(painter, *this);
 }
 
 // --- HoverButton ---------------------------------------------------------------
@@ -360,7 +361,7 @@ QSizeF badgeSize(int count)
 CuratedHeader::CuratedHeader(QWidget *parent) : HoverButton(parent)
 {
     setFocusPolicy(Qt::TabFocus);
-    sidebar::trackKeyboardFocus(this);
+    trackKeyboardFocus(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setText(u"Curated Lists"_s);
     setAccessibleName(u"Curated Lists"_s);
@@ -423,7 +424,7 @@ void CuratedHeader::paintEvent(QPaintEvent *)
     if (natural > room && room > 0)
         title.setPointSizeF(title.pointSizeF() * std::max(0.85, room / natural));
     drawLine(painter, QRectF(x, 0, std::max(0.0, room), height()), text(), title, sidebar::primary(pal));
-    sidebar::paintFocusRing(painter, *this, 9);
+    paintFocusRing(painter, *this, 9);
 }
 
 // --- CategoryRow ---------------------------------------------------------------
@@ -443,7 +444,7 @@ QFont countFont()
 CategoryRow::CategoryRow(QWidget *parent) : QAbstractButton(parent)
 {
     setFocusPolicy(Qt::TabFocus);
-    sidebar::trackKeyboardFocus(this);
+    trackKeyboardFocus(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -483,7 +484,7 @@ void CategoryRow::paintEvent(QPaintEvent *)
     const qreal x = content.left() + 12 + 6;
     drawLine(painter, QRectF(x, content.top(), content.right() - countWidth - 4 - x, content.height()), m_label,
              categoryFont(), Palette::sidebarText(pal));
-    sidebar::paintFocusRing(painter, *this);
+    paintFocusRing(painter, *this);
 }
 
 // --- AddListRow ----------------------------------------------------------------
@@ -497,7 +498,7 @@ QFont addLabelFont() { return sidebar::font(13, QFont::DemiBold); }
 AddListRow::AddListRow(QWidget *parent) : QAbstractButton(parent)
 {
     setFocusPolicy(Qt::TabFocus);
-    sidebar::trackKeyboardFocus(this);
+    trackKeyboardFocus(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setText(label());
     setAccessibleName(label());
@@ -526,7 +527,7 @@ void AddListRow::paintEvent(QPaintEvent *)
     Symbol::paint(painter, u"plus", QRectF(circle.center().x() - plus / 2, midY - plus / 2, plus, plus), Qt::white);
     const qreal x = rowLeading + iconColumn + itemGap;
     drawLine(painter, QRectF(x, 0, width() - rowTrailing - x, height()), text(), addLabelFont(), Palette::brand());
-    sidebar::paintFocusRing(painter, *this);
+    paintFocusRing(painter, *this);
 }
 
 // --- QuickSearchHint -----------------------------------------------------------
@@ -556,7 +557,7 @@ QSizeF keyCap()
 QuickSearchHint::QuickSearchHint(QWidget *parent) : HoverButton(parent)
 {
     setFocusPolicy(Qt::TabFocus);
-    sidebar::trackKeyboardFocus(this);
+    trackKeyboardFocus(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setToolTip(u"Search your lists and the curated lists"_s);
     setAccessibleName(u"Press / for quick search"_s);
@@ -596,7 +597,7 @@ void QuickSearchHint::paintEvent(QPaintEvent *)
     x += cap.width() + hintGap;
 
     drawLine(painter, QRectF(x, 0, width() - hintPad - x, height()), u"for quick search"_s, hintFont(), colour);
-    sidebar::paintFocusRing(painter, *this);
+    paintFocusRing(painter, *this);
 }
 
 // --- SidebarBrand --------------------------------------------------------------

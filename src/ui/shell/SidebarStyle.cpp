@@ -1,10 +1,7 @@
 #include "ui/shell/SidebarStyle.h"
-#include "ui/common/KeyboardFocus.h"
 
-#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
 #include <QWidget>
@@ -49,49 +46,6 @@ QLinearGradient gradient(const QColor &colour, const QRectF &rect)
 QString plainToolTip(const QString &text)
 {
     return text.isEmpty() ? QString() : QStringLiteral("<p>%1</p>").arg(text.toHtmlEscaped());
-}
-
-namespace {
-
-constexpr const char *keyboardFocusProperty = "kvKeyboardFocus";
-
-class KeyboardFocusTracker : public QObject {
-public:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusIn) {
-            watched->setProperty(keyboardFocusProperty,
-                                 isKeyboardFocusReason(static_cast<QFocusEvent *>(event)->reason()));
-        } else if (event->type() == QEvent::FocusOut) {
-            watched->setProperty(keyboardFocusProperty, false);
-        }
-        return false;
-    }
-};
-
-} // namespace
-
-void trackKeyboardFocus(QWidget *widget)
-{
-    static KeyboardFocusTracker tracker;
-    widget->installEventFilter(&tracker);
-}
-
-bool hasKeyboardFocus(const QWidget &widget)
-{
-    return widget.hasFocus() && widget.property(keyboardFocusProperty).toBool();
-}
-
-void paintFocusRing(QPainter &painter, const QWidget &widget, qreal radius)
-{
-    if (!hasKeyboardFocus(widget))
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(widget.palette().color(QPalette::Active, QPalette::Highlight), 2));
-    painter.drawRoundedRect(QRectF(widget.rect()).adjusted(1, 1, -1, -1), radius, radius);
-    painter.restore();
 }
 
 void popUnder(QMenu *menu, QWidget *anchor)

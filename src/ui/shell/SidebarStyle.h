@@ -8,7 +8,6 @@
 #include <QString>
 
 class QMenu;
-class QPainter;
 class QWidget;
 
 // Shared look of the sidebar's pieces: sizes are logical pixels.
@@ -34,16 +33,6 @@ QLinearGradient gradient(const QColor &colour, const QRectF &rect);
 
 // A tooltip that shows outside text literally.
 QString plainToolTip(const QString &text);
-
-// Lets `widget` know whether its focus came from the keyboard (Tab, the
-// arrows, a shortcut), not from the window opening or a click.
-void trackKeyboardFocus(QWidget *widget);
-// Whether `widget` has the focus and it came from the keyboard.
-bool hasKeyboardFocus(const QWidget &widget);
-
-// The keyboard focus ring of a custom-drawn row or button (see
-// trackKeyboardFocus): a line in the highlight colour just inside its edge.
-void paintFocusRing(QPainter &painter, const QWidget &widget, qreal radius = 6);
 
 // Shows a menu that deletes itself once closed, under `anchor`. The menu
 // runs no nested event loop, so its actions may remove the anchor.

@@ -1,6 +1,7 @@
 #include "ui/shell/StartView.h"
 
 #include "model/Palette.h"
+#include "ui/common/KeyboardFocus.h"
 #include "ui/common/BrandMark.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/shell/SidebarStyle.h"
@@ -55,7 +56,7 @@ StartButton::StartButton(const QString &title, const QString &symbol, bool promi
     setText(title);
     setAccessibleName(title);
     setCursor(Qt::PointingHandCursor);
-    sidebar::trackKeyboardFocus(this);
+    trackKeyboardFocus(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFont(labelFont());
     if (m_prominent) {
@@ -136,7 +137,7 @@ void StartButton::paintEvent(QPaintEvent *)
     painter.setFont(font());
     painter.drawText(QRectF(x + iconSide + iconGap, 0, box.width(), box.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      text());
-    if (sidebar::hasKeyboardFocus(*this)) {
+    if (hasKeyboardFocus(*this)) {
         // The keyboard's ring, a little inside the capsule's edge.
         painter.setPen(QPen(m_prominent ? QColor(Qt::white) : palette().color(QPalette::Active, QPalette::Highlight), 2));
         painter.setBrush(Qt::NoBrush);

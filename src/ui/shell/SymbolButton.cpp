@@ -1,5 +1,6 @@
 #include "ui/shell/SymbolButton.h"
 
+#include "ui/common/KeyboardFocus.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/shell/SidebarStyle.h"
 
@@ -14,7 +15,7 @@ SymbolButton::SymbolButton(const QString &symbol, qreal symbolSize, Colour tint,
     : QAbstractButton(parent), m_symbol(symbol), m_symbolSize(symbolSize), m_tint(std::move(tint))
 {
     setFocusPolicy(Qt::TabFocus);
-    sidebar::trackKeyboardFocus(this);
+    trackKeyboardFocus(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -55,7 +56,7 @@ void SymbolButton::paintEvent(QPaintEvent *)
     const qreal side = std::ceil(m_symbolSize * 1.2);
     const QRectF symbolRect(0, (height() - side) / 2, side, side);
     Symbol::paint(painter, m_symbol, symbolRect, isDown() ? tint.darker(130) : tint);
-    sidebar::paintFocusRing(painter, *this, height() / 2.0);
+    paintFocusRing(painter, *this, height() / 2.0);
     if (text().isEmpty())
         return;
     const QFontMetricsF metrics(font());

@@ -1,0 +1,78 @@
+#include "ui/common/KeyboardFocus.h"
+
+#include <QAbstractButton>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QWidget>
+
+namespace kv {
+
+namespace {
+
+constexpr const char *keyboardFocusProperty = "kvKeyboardFocus";
+
+class KeyboardFocusTracker : public QObject {
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            watched->setProperty(keyboardFocusProperty,
+                                 isKeyboardFocusReason(static_cast<QFocusEvent *>(event)->reason()));
+        } else if (event->type() == QEvent::FocusOut) {
+            watched->setProperty(keyboardFocusProperty, false);
+        }
+        return false;
+    }
+};
+
+class ReturnClicker : public QObject {
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        auto *button = static_cast<QAbstractButton *>(watched);
+        if (!button->isEnabled())
+            return false;
+        button->animateClick();
+        return true;
+    }
+};
+
+} // namespace
+
+void trackKeyboardFocus(QWidget *widget)
+{
+    static KeyboardFocusTracker tracker;
+    widget->installEventFilter(&tracker);
+}
+
+bool hasKeyboardFocus(const QWidget &widget)
+{
+    return widget.hasFocus() && widget.property(keyboardFocusProperty).toBool();
+}
+
+void paintFocusRing(QPainter &painter, const QWidget &widget, qreal radius)
+{
+    if (!hasKeyboardFocus(widget))
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(widget.palette().color(QPalette::Active, QPalette::Highlight), 2));
+    painter.drawRoundedRect(QRectF(widget.rect()).adjusted(1, 1, -1, -1), radius, radius);
+    painter.restore();
+}
+
+void clickOnReturn(QAbstractButton *button)
+{
+    static ReturnClicker clicker;
+    button->installEventFilter(&clicker);
+}
+
+} // namespace kv
