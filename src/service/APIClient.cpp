@@ -45,10 +45,41 @@ std::optional<QString> serviceMessage(const QByteArray &body)
     return it->toString();
 }
 
+constexpr qint64 readPiece = 512 * 1024;
+
+// A reply's body in the pieces it arrived in. Taken as each piece comes, so
+// the GUI thread never copies a large body into one block; the decoding
+// worker joins the pieces.
+class BodyPieces {
+public:
+    void take(QNetworkReply &reply)
+    {
+        if (reply.bytesAvailable() > 0)
+            m_pieces.append(reply.readAll());
+    }
+    QByteArray joined() const
+    {
+        if (m_pieces.size() == 1)
+            return m_pieces.constFirst();
+        qsizetype size = 0;
+        for (const QByteArray &piece : m_pieces)
+            size += piece.size();
+        QByteArray out;
+        out.reserve(size);
+        for (const QByteArray &piece : m_pieces)
+            out.append(piece);
+        return out;
+    }
+
+private:
+    QList<QByteArray> m_pieces;
+};
+
 // The body of a finished reply, or why the request failed. Judged by the
 // HTTP status: Qt also sets error() for 4xx and 5xx, whose bodies matter.
-Result<QByteArray> replyBody(QNetworkReply &reply)
+Result<std::shared_ptr<BodyPieces>> replyBody(QNetworkReply &reply, std::shared_ptr<BodyPieces> body)
 {
+    body->take(reply);
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply.error();
     // Our own cancellations are handled before this, so an abort here is
@@ -58,15 +89,15 @@ Result<QByteArray> replyBody(QNetworkReply &reply)
     if (!status.isValid()) {
         if (error != QNetworkReply::NoError)
             return fail(Failure::transport(reply.errorString()));
-        return reply.readAll();
+        return body;
     }
     const int code = status.toInt();
     if (code < 200 || code > 299)
-        return fail(Failure::http(code, serviceMessage(reply.readAll())));
+        return fail(Failure::http(code, serviceMessage(body->joined())));
     // A success status whose transfer broke off: the body is not whole.
     if (error != QNetworkReply::NoError)
         return fail(Failure::transport(reply.errorString()));
-    return reply.readAll();
+    return body;
 }
 
 struct DeleteLater {
@@ -90,14 +121,20 @@ QCoro::Task<Result<T>> fetch(Result<QUrl> url, std::chrono::milliseconds timeout
     request.setRawHeader("User-Agent", APIClient::userAgent);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(networkAccessManager()->get(request));
     cancel.onCancel(reply.get(), [r = reply.get()] { r->abort(); });
+    // Small pieces, taken as they come: each costs the GUI thread a short copy.
+    reply->setReadBufferSize(readPiece);
     const auto overLimit = limitReply(reply.get(), limits);
+    auto pieces = std::make_shared<BodyPieces>();
+    const QMetaObject::Connection draining = QObject::connect(
+        reply.get(), &QIODevice::readyRead, reply.get(), [r = reply.get(), pieces] { pieces->take(*r); });
     co_await reply.get();
+    QObject::disconnect(draining);
     if (cancel.isCancelled())
         co_return fail(Failure::cancelled());
     if (*overLimit)
         co_return fail(Failure::transport(**overLimit));
 
-    Result<QByteArray> body = replyBody(*reply);
+    Result<std::shared_ptr<BodyPieces>> body = replyBody(*reply, std::move(pieces));
     reply.reset();
     if (!body)
         co_return fail(body.error());
@@ -106,8 +143,10 @@ QCoro::Task<Result<T>> fetch(Result<QUrl> url, std::chrono::milliseconds timeout
     // The future is made outside the co_await: GCC 12 mishandles a lambda
     // temporary with an owning capture inside a co_await expression (the
     // capture ends up freed twice).
-    QFuture<std::shared_ptr<Result<T>>> decoding = QtConcurrent::run([bytes = std::move(*body), decode] {
-        return std::make_shared<Result<T>>(decode(bytes));
+    // The pieces travel with the job and are freed on the worker.
+    QFuture<std::shared_ptr<Result<T>>> decoding = QtConcurrent::run([body = std::move(*body), decode]() mutable {
+        const std::shared_ptr<BodyPieces> pieces = std::move(body);
+        return std::make_shared<Result<T>>(decode(pieces->joined()));
     });
     const std::shared_ptr<Result<T>> decoded = co_await decoding;
     if (cancel.isCancelled())

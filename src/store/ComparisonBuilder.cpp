@@ -181,11 +181,13 @@ QCoro::Task<Comparison> buildComparisonInBackground(PricesResponse reply, QStrin
 {
     // The future is made outside the co_await: GCC 12 frees an owning lambda
     // temporary twice inside a co_await expression.
-    auto input = std::make_shared<const PricesResponse>(std::move(reply));
+    // The reply goes with the job alone, so that it is freed on the worker,
+    // not here.
     QFuture<std::shared_ptr<Comparison>> building =
-        QtConcurrent::run([input, tickers = std::move(tickers), benchmark = std::move(benchmark),
-                           names = std::move(names)] {
-            return std::make_shared<Comparison>(buildComparison(*input, tickers, benchmark, names));
+        QtConcurrent::run([input = std::make_shared<PricesResponse>(std::move(reply)), tickers = std::move(tickers),
+                           benchmark = std::move(benchmark), names = std::move(names)]() mutable {
+            const std::shared_ptr<const PricesResponse> held = std::move(input);
+            return std::make_shared<Comparison>(buildComparison(*held, tickers, benchmark, names));
         });
     const std::shared_ptr<Comparison> built = co_await building;
     co_return std::move(*built);

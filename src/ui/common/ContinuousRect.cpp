@@ -3,6 +3,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace kv {
@@ -16,16 +17,29 @@ constexpr qreal reach = 1.528;
 const qreal exponent = -1.0 / std::log2(1.0 - (1.0 - M_SQRT1_2) / reach);
 constexpr int steps = 24;
 
+// The corner's shape for extent 1, from edge A to edge B: (along A, along B).
+// Computed once; every corner is this table scaled, so pages full of chips
+// never evaluate the curve again.
+struct UnitCorner {
+    std::array<QPointF, steps + 1> points;
+    UnitCorner()
+    {
+        for (int i = 0; i <= steps; ++i) {
+            const qreal theta = M_PI_2 * i / steps;
+            points[size_t(i)] = QPointF(1.0 - std::pow(std::sin(theta), 2.0 / exponent),
+                                        1.0 - std::pow(std::cos(theta), 2.0 / exponent));
+        }
+    }
+};
+
 // Adds one corner: `vertex` is the rectangle's corner, `alongA` and `alongB`
 // unit vectors pointing from it along the two edges, walked from edge A to B.
 void addCorner(QPainterPath &path, QPointF vertex, QPointF alongA, QPointF alongB, qreal extent)
 {
-    for (int i = 0; i <= steps; ++i) {
-        const qreal theta = M_PI_2 * i / steps;
-        const qreal a = extent * (1.0 - std::pow(std::cos(theta), 2.0 / exponent));
-        const qreal b = extent * (1.0 - std::pow(std::sin(theta), 2.0 / exponent));
+    static const UnitCorner unit;
+    for (const QPointF &u : unit.points) {
         // theta 0 lies on edge A, `extent` from the vertex; pi/2 likewise on edge B.
-        const QPointF p = vertex + alongA * b + alongB * a;
+        const QPointF p = vertex + alongA * (extent * u.x()) + alongB * (extent * u.y());
         if (path.elementCount() == 0)
             path.moveTo(p);
         else
