@@ -4,8 +4,10 @@
 #include "ui/page/PresetsBar.h"
 #include "ui/page/ScenarioMenu.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace kv;
 using namespace kv::test;
@@ -67,8 +69,10 @@ private slots:
         QTest::mouseClick(bar.presetButton(Timeframe::threeMonth), Qt::LeftButton);
         QCOMPARE(p->current().preset, Timeframe::threeMonth);
         QCOMPARE(bar.selected(), std::optional(Timeframe::threeMonth));
-        QCOMPARE(bar.presetButton(Timeframe::threeMonth)->look().text, QColor(Qt::white));
-        QVERIFY(bar.presetButton(Timeframe::oneMonth)->look().text != QColor(Qt::white));
+        QTRY_VERIFY(!bar.sliding());
+        QCOMPARE(bar.labelColour(Timeframe::threeMonth), QColor(Qt::white));
+        QCOMPARE(bar.labelColour(Timeframe::oneYear), bar.labelColour(Timeframe::oneMonth));
+        QVERIFY(bar.labelColour(Timeframe::oneMonth) != QColor(Qt::white));
         PageHarness::snapshot(bar, u"presetsbar-3M"_s);
 
         // A scenario in force marks no preset and colours the menu's button.
@@ -77,11 +81,136 @@ private slots:
         menu->findChild<QAction *>(covid.id)->trigger();
         QCOMPARE(p->current().scenario, std::optional(covid.id));
         QCOMPARE(bar.selected(), std::nullopt);
+        QCOMPARE(bar.selectionRect(), std::nullopt);
         QCOMPARE(bar.scenarioMenu()->title(), u"COVID Crash"_s);
         QCOMPARE(bar.scenarioMenu()->button()->look().text, QColor(Qt::white));
         bar.resize(420, 300);
         QTRY_VERIFY(bar.heightForWidth(420) > 100); // wraps onto further lines
         PageHarness::snapshot(bar, u"presetsbar-scenario-narrow"_s);
+    }
+
+    // A click slides the one capsule from the old preset to the new one with
+    // the spring, across groups and lines, in every bar; the labels' colours
+    // go with it.
+    void capsuleSlides_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("one line, next group") << 1400 << u"10Y"_s;
+        QTest::newRow("wrapped, earlier line") << 420 << u"1M"_s;
+    }
+    void capsuleSlides()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, to);
+        const Timeframe target = *timeframeFromRaw(to);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *bar = new PresetsBar(p->store(), &window);
+        auto *pinned = new PresetsBar(p->store(), &window); // the pinned copy
+        column->addWidget(bar);
+        column->addWidget(pinned);
+        column->addStretch();
+        window.resize(width, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRectF from = bar->buttonRect(Timeframe::oneYear);
+        const QRectF end = bar->buttonRect(target);
+        QCOMPARE(bar->selectionRect(), std::optional(from));
+        QCOMPARE(width < 600, end.top() != from.top()); // on another line when narrow
+
+        QTest::mouseClick(bar->presetButton(target), Qt::LeftButton);
+        QVERIFY(bar->sliding());
+        QVERIFY(pinned->sliding());
+        // Sample the way: somewhere it is between the two buttons, with the
+        // new label not yet white.
+        bool between = false, blending = false;
+        while (bar->sliding()) {
+            const QRectF now = *bar->selectionRect();
+            const QLineF whole(from.center(), end.center());
+            const qreal done = QLineF(from.center(), now.center()).length() / whole.length();
+            between |= done > 0.1 && done < 0.9;
+            const QColor label = bar->labelColour(target);
+            blending |= label != QColor(Qt::white) && label != bar->labelColour(Timeframe::fiveYear);
+            QTest::qWait(15);
+        }
+        QVERIFY(between);
+        QVERIFY(blending);
+        QCOMPARE(bar->selectionRect(), std::optional(end));
+        QTRY_VERIFY(!pinned->sliding());
+        QCOMPARE(pinned->selectionRect(), std::optional(pinned->buttonRect(target)));
+        QCOMPARE(bar->labelColour(target), QColor(Qt::white));
+        QCOMPARE(bar->labelColour(Timeframe::oneYear), bar->labelColour(Timeframe::fiveYear));
+        PageHarness::snapshot(window, u"presetsbar-slid-%1"_s.arg(width));
+    }
+
+    // Without a preset in force there is no capsule; one chosen again is
+    // drawn at its button at once.
+    void capsuleGoesAndComes()
+    {
+        PresetsBar bar(p->store());
+        bar.resize(1200, 120);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        p->store().setScenario(*Scenario::find(u"covid-crash"_s));
+        QCOMPARE(bar.selectionRect(), std::nullopt);
+        QVERIFY(!bar.sliding());
+        QCOMPARE(bar.labelColour(Timeframe::oneYear), bar.labelColour(Timeframe::twoYear));
+        QTest::mouseClick(bar.presetButton(Timeframe::fiveYear), Qt::LeftButton);
+        QVERIFY(!bar.sliding());
+        QCOMPARE(bar.selectionRect(), std::optional(bar.buttonRect(Timeframe::fiveYear)));
+        QCOMPARE(bar.labelColour(Timeframe::fiveYear), QColor(Qt::white));
+        // A change that no click made (another list) moves it without a slide.
+        p->store().setSelection(SidebarItem::list(p->other.id));
+        QVERIFY(!bar.sliding());
+        QCOMPARE(bar.selectionRect(), std::optional(bar.buttonRect(p->other.preset)));
+    }
+
+    // Tab reaches the scenario button and every preset; Space and Return
+    // act; the focused control shows a ring.
+    void keyboard()
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *bar = new PresetsBar(p->store(), &window);
+        column->addWidget(bar);
+        window.resize(1300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QList<QWidget *> reached;
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Tab);
+            if (!reached.contains(QApplication::focusWidget()))
+                reached.append(QApplication::focusWidget());
+        }
+        QVERIFY(reached.contains(bar->scenarioMenu()->button()));
+        for (const Timeframe t : timeframe::allCases)
+            QVERIFY2(reached.contains(bar->presetButton(t)), qPrintable(rawValue(t)));
+
+        PillButton *threeYear = bar->presetButton(Timeframe::threeYear);
+        const QImage plain = threeYear->grab().toImage();
+        threeYear->setFocus(Qt::TabFocusReason);
+        QVERIFY(threeYear->grab().toImage() != plain); // the ring
+        QTest::keyClick(threeYear, Qt::Key_Space);
+        QCOMPARE(p->current().preset, Timeframe::threeYear);
+        bar->presetButton(Timeframe::fiveYear)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(bar->presetButton(Timeframe::fiveYear), Qt::Key_Return);
+        QTRY_COMPARE(p->current().preset, Timeframe::fiveYear);
+
+        // The scenario menu opens from the keyboard and its items are picked
+        // with the arrows and Return.
+        PillButton *scenarios = bar->scenarioMenu()->button();
+        scenarios->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(scenarios, Qt::Key_Space);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QTest::keyClick(menu, Qt::Key_Down);
+        QVERIFY(menu->activeAction());
+        const QString chosen = menu->activeAction()->objectName();
+        QTest::keyClick(menu, Qt::Key_Return);
+        QTRY_COMPARE(p->current().scenario, std::optional(chosen));
+        QCOMPARE(bar->selectionRect(), std::nullopt);
+        PageHarness::snapshot(window, u"presetsbar-keyboard"_s);
     }
 
     void scenarioTitles_data()

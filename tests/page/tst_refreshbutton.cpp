@@ -3,7 +3,10 @@
 #include "model/MarketTime.h"
 #include "ui/page/RefreshButton.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QTest>
 
 using namespace kv;
@@ -56,6 +59,37 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!button.spinning(), 1000);
         QVERIFY(!button.busy());
         PageHarness::snapshot(button, u"refreshbutton-idle"_s);
+    }
+
+    // Reached with Tab beside other controls; Space and Return refresh; the
+    // focused button shows a ring.
+    void keyboard()
+    {
+        PageHarness p;
+        p.loaded();
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        auto *before = new QLineEdit(&window);
+        auto *button = new RefreshButton(p.store(), &window);
+        row->addWidget(before);
+        row->addWidget(button);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before->setFocus();
+        const QImage plain = PageHarness::snapshot(*button, u"refreshbutton-plain"_s);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), button);
+        QVERIFY(PageHarness::snapshot(*button, u"refreshbutton-focused"_s) != plain);
+
+        const auto key_data = {Qt::Key_Space, Qt::Key_Return};
+        for (const Qt::Key key : key_data) {
+            const int requests = p.h.prices();
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QTRY_VERIFY(button->spinning());
+            QTRY_COMPARE(p.h.prices(), requests + 1);
+            QTRY_VERIFY_WITH_TIMEOUT(!button->spinning(), 5000);
+            QCOMPARE(QApplication::focusWidget(), button); // back where it was
+        }
     }
 
     void loadsFromElsewhereSpinWithoutDisabling()

@@ -2,6 +2,7 @@
 #include "page/PageHarness.h"
 #include "ui/page/SummaryStrip.h"
 
+#include <QFontMetricsF>
 #include <QTest>
 
 #include <cmath>
@@ -38,7 +39,21 @@ QStringList describe(const QList<SummaryStrip::Card> &cards)
 class TestSummaryStrip : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<SummaryStrip> strip;
+
+    // A strip over the loaded comparison, shown.
+    SummaryStrip &shown(PageHarness &p)
+    {
+        p.loaded();
+        strip = std::make_unique<SummaryStrip>(p.store());
+        strip->resize(900, strip->sizeHint().height());
+        strip->show();
+        return *strip;
+    }
+
 private slots:
+    void cleanup() { strip.reset(); }
+
     void cards_data()
     {
         QTest::addColumn<QList<RankRow>>("rows");
@@ -81,13 +96,94 @@ private slots:
         QCOMPARE(describe(SummaryStrip::cards(c, u"SPY"_s)), expected);
     }
 
+    // Which characters roll: those the texts share in order stay put.
+    void rollingCharacters_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("staying"); // the new text with rolling characters as '_'
+        QTest::newRow("one digit") << u"+12.3%"_s << u"+12.8%"_s << u"+12._%"_s;
+        QTest::newRow("two digits") << u"+12.3%"_s << u"+14.8%"_s << u"+1_._%"_s;
+        QTest::newRow("sign") << u"+4.5%"_s << u"−4.5%"_s << u"_4.5%"_s;
+        QTest::newRow("longer") << u"+9.8%"_s << u"+12.8%"_s << u"+__.8%"_s;
+        QTest::newRow("shorter") << u"7 of 12"_s << u"3 of 9"_s << u"_ of _"_s;
+        QTest::newRow("same") << u"—"_s << u"—"_s << u"—"_s;
+    }
+    void rollingCharacters()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, staying);
+        const QFont font = QFont();
+        const QFontMetricsF metrics(font);
+        const qreal line = 24;
+        // Half-way: the rolling ones are off the baseline and half faded;
+        // the old ones go up, the new ones come from below.
+        QString shape;
+        for (const auto &g : SummaryStrip::roll(from, to, font, line, 0.5)) {
+            if (g.staying) {
+                QCOMPARE(g.dy, 0.0);
+                QCOMPARE(g.opacity, 1.0);
+                shape += g.text;
+            } else if (g.incoming) {
+                QCOMPARE(g.dy, line / 2);
+                QCOMPARE(g.opacity, 0.5);
+                shape += u'_';
+            } else {
+                QCOMPARE(g.dy, -line / 2);
+            }
+        }
+        QCOMPARE(shape, staying);
+        // At the end the new text stands on the line where it is drawn
+        // alone; at the start the old one does.
+        const auto standing = [&](qreal progress, const QString &text) {
+            QList<SummaryStrip::Glyph> seen;
+            for (const auto &g : SummaryStrip::roll(from, to, font, line, progress))
+                if (g.opacity > 0)
+                    seen.append(g);
+            std::sort(seen.begin(), seen.end(), [](const auto &a, const auto &b) { return a.x < b.x; });
+            QString shown;
+            for (const auto &g : seen) {
+                QCOMPARE(g.dy, 0.0);
+                QCOMPARE(g.x, metrics.horizontalAdvance(text.left(shown.size())));
+                shown += g.text;
+            }
+            QCOMPARE(shown, text);
+        };
+        standing(1.0, to);
+        standing(0.0, from);
+    }
+
+    // A new comparison rolls the values over, then shows the new ones.
+    void rollsWhenTheComparisonChanges()
+    {
+        PageHarness p({u"AAPL"_s, u"MSFT"_s, u"NVDA"_s, u"KO"_s}, u"QQQ"_s);
+        SummaryStrip &strip = shown(p);
+        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        QVERIFY(!strip.rolling());
+        const QList<SummaryStrip::Card> before = strip.shown();
+        p.store().setTimeframe(Timeframe::fiveYear);
+        QTRY_VERIFY_WITH_TIMEOUT(strip.shown() != before, 10000);
+        QVERIFY(strip.rolling());
+        const QImage still = PageHarness::snapshot(strip, u"summarystrip-still"_s);
+        bool midway = false;
+        while (strip.rolling()) {
+            if (strip.rollProgress() > 0.2 && strip.rollProgress() < 0.8 && !midway) {
+                midway = true;
+                QVERIFY(PageHarness::snapshot(strip, u"summarystrip-rolling"_s) != still);
+            }
+            QTest::qWait(10);
+        }
+        QVERIFY(midway);
+        QCOMPARE(strip.rollProgress(), 1.0);
+        QCOMPARE(strip.shown(), SummaryStrip::cards(*p.store().comparison(), u"QQQ"_s));
+        PageHarness::snapshot(strip, u"summarystrip-rolled"_s);
+    }
+
     void followsTheStore()
     {
         PageHarness p({u"AAPL"_s, u"MSFT"_s, u"NVDA"_s, u"KO"_s}, u"QQQ"_s);
-        p.loaded();
-        SummaryStrip strip(p.store());
-        strip.resize(900, strip.sizeHint().height());
-        strip.show();
+        SummaryStrip &strip = shown(p);
         QCOMPARE(strip.shown(), SummaryStrip::cards(*p.store().comparison(), u"QQQ"_s));
         QCOMPARE(strip.shown().last().title, u"Beating QQQ"_s);
         PageHarness::snapshot(strip, u"summarystrip"_s);

@@ -64,6 +64,25 @@ class TestTickerInput : public QObject {
 
     QStringList tickers() { return p->current().tickers; }
 
+    // The input inside a scrolling page, `above` from its top.
+    QScrollArea *buildScrolled(int above, QSize size)
+    {
+        p = std::make_unique<PageHarness>();
+        window = std::make_unique<QScrollArea>();
+        auto *area = static_cast<QScrollArea *>(window.get());
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        column->addSpacing(above);
+        input = new TickerInput(p->store(), {}, content);
+        column->addWidget(input);
+        column->addSpacing(1500);
+        area->setWidget(content);
+        area->setWidgetResizable(true);
+        area->resize(size);
+        area->show();
+        return QTest::qWaitForWindowActive(area) ? area : nullptr;
+    }
+
 private slots:
     void cleanup()
     {
@@ -216,20 +235,8 @@ private slots:
 
     void listFollowsTheFieldWhenScrolled()
     {
-        p = std::make_unique<PageHarness>();
-        window = std::make_unique<QScrollArea>();
-        auto *area = static_cast<QScrollArea *>(window.get());
-        auto *content = new QWidget;
-        auto *column = new QVBoxLayout(content);
-        column->addSpacing(300);
-        input = new TickerInput(p->store(), {}, content);
-        column->addWidget(input);
-        column->addSpacing(900);
-        area->setWidget(content);
-        area->setWidgetResizable(true);
-        area->resize(700, 500);
-        area->show();
-        QVERIFY(QTest::qWaitForWindowActive(area));
+        QScrollArea *area = buildScrolled(300, QSize(700, 700));
+        QVERIFY(area);
         type(u"A"_s);
         QVERIFY(input->suggestionsShown());
         const auto offset = [this] {
@@ -238,6 +245,105 @@ private slots:
         const int before = offset();
         area->verticalScrollBar()->setValue(120);
         QCOMPARE(offset(), before);
+    }
+
+    // The list stays inside the page's visible area: below the field when
+    // there is room, above it when there is room there, else on the roomier
+    // side with fewer rows that follow the highlight.
+    void listStaysInsideThePage_data()
+    {
+        QTest::addColumn<int>("above");     // page above the field
+        QTest::addColumn<int>("viewHeight");
+        QTest::addColumn<int>("scroll");
+        QTest::addColumn<QString>("side");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("room below") << 20 << 640 << 0 << u"below"_s << 8;
+        QTest::newRow("flips above") << 400 << 640 << 0 << u"above"_s << 8;
+        QTest::newRow("scrolled near the bottom") << 700 << 640 << 260 << u"above"_s << 8;
+        QTest::newRow("short page: fewer rows") << 60 << 220 << 0 << u"below"_s << 3;
+    }
+    void listStaysInsideThePage()
+    {
+        QFETCH(int, above);
+        QFETCH(int, viewHeight);
+        QFETCH(int, scroll);
+        QFETCH(QString, side);
+        QFETCH(int, rows);
+        QScrollArea *area = buildScrolled(above, QSize(720, viewHeight));
+        QVERIFY(area);
+        area->verticalScrollBar()->setValue(scroll);
+        type(u"A"_s);
+        QVERIFY(input->suggestionsShown());
+        QWidget *list = input->suggestionList();
+        const QRect view(area->viewport()->mapToGlobal(QPoint()), area->viewport()->size());
+        const int shadow = 12; // the list's shadow around its box
+        const QRect box(list->mapToGlobal(QPoint(shadow, shadow)), list->size() - QSize(2 * shadow, 2 * shadow));
+        const QRect field(input->field()->parentWidget()->mapToGlobal(QPoint()), input->field()->parentWidget()->size());
+        QVERIFY2(view.contains(box), qPrintable(u"%1 not in %2"_s.arg(QDebug::toString(box), QDebug::toString(view))));
+        QCOMPARE(box.top() > field.top() ? u"below"_s : u"above"_s, side);
+        QVERIFY(!box.intersects(field));
+        QCOMPARE(box.height(), rows * 30 + 8);
+        PageHarness::snapshot(*window, u"tickerinput-list-%1"_s.arg(QTest::currentDataTag()).replace(u' ', u'-'));
+
+        // The highlight moved past the shown rows brings its row into view,
+        // where the pointer finds it.
+        for (int i = 0; i < 7; ++i)
+            QTest::keyClick(input->field(), Qt::Key_Down);
+        QCOMPARE(input->highlight(), 7);
+        const QPoint lastRow(shadow + 60, shadow + 4 + (rows - 1) * 30 + 15);
+        QTest::mouseMove(list, lastRow - QPoint(0, 30 * (rows > 1)));
+        QTest::mouseMove(list, lastRow);
+        QTRY_COMPARE(input->highlight(), 7);
+        const QString symbol = input->suggestions().at(7).symbol;
+        QTest::mouseClick(list, Qt::LeftButton, {}, lastRow);
+        QVERIFY(tickers().contains(symbol));
+    }
+
+    // The notice fades in and out and takes its line's room while shown.
+    void noticeFades()
+    {
+        build();
+        const int bare = input->sizeHint().height();
+        type(u"NVDA zzzzq"_s);
+        QTest::keyClick(input->field(), Qt::Key_Return);
+        QCOMPARE(input->notice(), std::optional(u"Not found: ZZZZQ"_s));
+        QVERIFY(input->noticeOpacity() < 0.2);
+        QVERIFY(input->noticeLine()->isVisible());
+        QTRY_COMPARE(input->sizeHint().height(), bare + 10 + input->noticeLine()->height());
+        bool midway = false;
+        while (input->noticeOpacity() < 1) {
+            midway |= input->noticeOpacity() > 0.1 && input->noticeOpacity() < 0.9;
+            QTest::qWait(15);
+        }
+        QVERIFY(midway);
+        PageHarness::snapshot(*window, u"tickerinput-notice-shown"_s);
+
+        // A clean add clears it: it fades out keeping its text, then goes.
+        type(u"KO"_s);
+        QTest::keyClick(input->field(), Qt::Key_Return);
+        QCOMPARE(input->notice(), std::nullopt);
+        QVERIFY(input->noticeLine()->isVisible());
+        QVERIFY(input->noticeOpacity() > 0.8);
+        QTRY_VERIFY(!input->noticeLine()->isVisible());
+        QCOMPARE(input->noticeOpacity(), 0.0);
+        QTRY_COMPARE(input->sizeHint().height(), bare);
+    }
+
+    // The add-tickers command scrolls the field into sight, then focuses it.
+    void ctrlKRevealsTheField()
+    {
+        QScrollArea *area = buildScrolled(100, QSize(720, 400));
+        QVERIFY(area);
+        area->verticalScrollBar()->setValue(900);
+        const auto shown = [&] {
+            QWidget *frame = input->field()->parentWidget();
+            const QRect field(frame->mapTo(area->viewport(), QPoint()), frame->size());
+            return area->viewport()->rect().contains(field);
+        };
+        QVERIFY(!shown());
+        AppNotifier::shared().postFocusTickerField();
+        QVERIFY(shown());
+        QVERIFY(input->field()->hasFocus());
     }
 
     void arrowsClampAndPassThrough()

@@ -159,6 +159,14 @@ const QHash<QString, Drawing> &drawings()
              p.addPath(polyline({{15.2, 15.2}, {20, 20}}));
              return Shape{p, {}};
          }},
+        {QStringLiteral("plus.magnifyingglass"),
+         [] {
+             QPainterPath p = circle({10.5, 10.5}, 6.2);
+             p.addPath(polyline({{15.2, 15.2}, {20, 20}}));
+             p.addPath(polyline({{7.8, 10.5}, {13.2, 10.5}}));
+             p.addPath(polyline({{10.5, 7.8}, {10.5, 13.2}}));
+             return Shape{p, {}};
+         }},
         {QStringLiteral("tablecells"),
          [] {
              QPainterPath p = roundedRect({3, 4.5, 18, 15}, 2.5);

@@ -46,7 +46,8 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    QColor textColour() const;
+    // The title's colour; the look's, or the palette's text when it has none.
+    virtual QColor textColour() const;
 
 private:
     struct Part {

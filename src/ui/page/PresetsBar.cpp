@@ -2,20 +2,70 @@
 
 #include "model/Palette.h"
 #include "ui/common/FlowLayout.h"
+#include "ui/common/Motion.h"
+#include "ui/common/SymbolIcon.h"
 #include "ui/page/HelpButton.h"
 #include "ui/page/PageStyle.h"
 #include "ui/page/PillButton.h"
 #include "ui/page/ScenarioMenu.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
+#include <QVariantAnimation>
+
+#include <cmath>
 
 namespace kv {
 
 namespace {
 
-// One capsule holding a group's presets side by side.
+// Set while a preset click is being applied: the selection changes it
+// causes, in every bar, slide with the spring. Other changes (another list,
+// a scenario) move the capsule at once.
+int springTransaction = 0;
+
+constexpr int captionHeight = 34;
+constexpr qreal captionIcon = 12;
+constexpr qreal captionGap = 5;
+
+QFont captionFont()
+{
+    QFont f = style::font(11, QFont::Bold);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+    return f;
+}
+
+// The calendar symbol and "PERIOD" in the brand colour.
+class Caption : public QWidget {
+public:
+    explicit Caption(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("periodCaption"));
+        setAccessibleName(text());
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    static QString text() { return QStringLiteral("PERIOD"); }
+    QSize sizeHint() const override
+    {
+        const qreal w = captionIcon + captionGap + QFontMetricsF(captionFont()).horizontalAdvance(text()) + 2;
+        return {int(std::ceil(w)), captionHeight};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor colour = Palette::brand();
+        Symbol::paint(p, u"calendar", QRectF(0, (height() - captionIcon) / 2, captionIcon, captionIcon), colour);
+        p.setFont(captionFont());
+        p.setPen(colour);
+        p.drawText(QRectF(captionIcon + captionGap, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+};
+
+// One group's presets side by side; the bar draws its capsule.
 class Track : public QWidget {
 public:
     explicit Track(QWidget *parent) : QWidget(parent)
@@ -25,25 +75,41 @@ public:
         row->setSpacing(1);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        const QRectF box = QRectF(rect()).adjusted(0, 0, 0, -1);
-        style::capsule(p, box.translated(0, 1), QColor(0, 0, 0, 15));
-        style::capsule(p, box, style::windowBackground(this), style::primary(this, 0.13));
-    }
 };
 
-PillButton::Look presetLook(const QWidget *w, bool selected)
+// A preset whose title takes its colour from the bar's sliding capsule.
+class PresetButton : public PillButton {
+public:
+    PresetButton(Timeframe t, const PresetsBar &bar, QWidget *parent)
+        : PillButton(rawValue(t), parent), m_preset(t), m_bar(bar)
+    {
+        Look look;
+        look.font = style::font(12, QFont::DemiBold);
+        look.padding = QMargins(9, 6, 9, 6);
+        setLook(look);
+        setToolTip(PresetsBar::tooltip(t));
+    }
+
+protected:
+    QColor textColour() const override { return m_bar.labelColour(m_preset); }
+
+private:
+    Timeframe m_preset;
+    const PresetsBar &m_bar;
+};
+
+QColor mix(const QColor &from, const QColor &to, qreal t)
 {
-    PillButton::Look look;
-    look.font = style::font(12, QFont::DemiBold);
-    look.padding = QMargins(9, 6, 9, 6);
-    look.text = selected ? QColor(Qt::white) : QColor();  // else the palette's, when painting
-    look.fill = selected ? style::brandGradient(QRectF(0, 0, 1, 26)) : QBrush(Qt::NoBrush);
-    return look;
+    const auto lerp = [t](float a, float b) { return a + (b - a) * float(t); };
+    return QColor::fromRgbF(lerp(from.redF(), to.redF()), lerp(from.greenF(), to.greenF()),
+                            lerp(from.blueF(), to.blueF()), lerp(from.alphaF(), to.alphaF()));
+}
+
+QRectF lerp(const QRectF &from, const QRectF &to, qreal t)
+{
+    const auto at = [t](qreal a, qreal b) { return a + (b - a) * t; };
+    return QRectF(QPointF(at(from.left(), to.left()), at(from.top(), to.top())),
+                  QPointF(at(from.right(), to.right()), at(from.bottom(), to.bottom())));
 }
 
 } // namespace
@@ -66,18 +132,11 @@ QString PresetsBar::tooltip(Timeframe t)
     return isIntraday(t) ? rawValue(t) + QStringLiteral(" · 15-minute intraday") : rawValue(t);
 }
 
-PresetsBar::PresetsBar(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
+PresetsBar::PresetsBar(Store &store, QWidget *parent)
+    : QWidget(parent), m_store(store), m_slide(new QVariantAnimation(this))
 {
     auto *flow = new FlowLayout(6, 6, this);
-
-    auto *caption = style::plainLabel(QStringLiteral("▦  PERIOD"), style::font(11, QFont::Bold), this);
-    QFont f = caption->font();
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-    caption->setFont(f);
-    caption->setFixedHeight(34);
-    caption->setContentsMargins(0, 0, 2, 0);
-    style::setTextColour(caption, Palette::brand());
-    flow->addWidget(caption);
+    flow->addWidget(new Caption(this));
 
     m_scenarioMenu = new ScenarioMenu(this);
     m_scenarioMenu->setOnSelect([this](const Scenario &s) { m_store.setScenario(s); });
@@ -88,15 +147,33 @@ PresetsBar::PresetsBar(Store &store, QWidget *parent) : QWidget(parent), m_store
     for (const QList<Timeframe> &group : groups()) {
         auto *track = new Track(this);
         for (const Timeframe t : group) {
-            auto *button = new PillButton(rawValue(t), track);
-            button->setToolTip(tooltip(t));
-            button->setLook(presetLook(this, false));
-            connect(button, &PillButton::clicked, this, [this, t] { m_store.setTimeframe(t); });
+            auto *button = new PresetButton(t, *this, track);
+            connect(button, &PillButton::clicked, this, [this, t] {
+                ++springTransaction;
+                m_store.setTimeframe(t);
+                --springTransaction;
+            });
             track->layout()->addWidget(button);
             m_buttons.insert(t, button);
         }
         flow->addWidget(track);
+        m_tracks.append(track);
     }
+
+    // Linear time in; the spring's own curve is applied to it.
+    const int duration = motion::springSettleMs(springResponse, springDamping);
+    m_slide->setDuration(duration);
+    m_slide->setStartValue(0.0);
+    m_slide->setEndValue(1.0);
+    connect(m_slide, &QVariantAnimation::valueChanged, this, [this, duration](const QVariant &value) {
+        m_progress = motion::spring(springResponse, springDamping, value.toReal() * duration / 1000.0);
+        repaintPresets();
+    });
+    connect(m_slide, &QVariantAnimation::finished, this, [this] {
+        m_progress = 1;
+        m_previous.reset();
+        repaintPresets();
+    });
 
     connect(&m_store, &Store::selectionChanged, this, &PresetsBar::follow);
     connect(&m_store, &Store::listsChanged, this, &PresetsBar::follow);
@@ -112,18 +189,81 @@ void PresetsBar::follow()
 {
     const auto list = m_store.selection() ? m_store.list(*m_store.selection()) : std::nullopt;
     m_scenarioMenu->setSelected(list ? list->scenario : std::nullopt);
-    setSelected(list && !list->rangeStart ? std::optional(list->preset) : std::nullopt);
+    setSelected(list && !list->rangeStart ? std::optional(list->preset) : std::nullopt, springTransaction > 0);
 }
 
-void PresetsBar::setSelected(std::optional<Timeframe> t)
+void PresetsBar::setSelected(std::optional<Timeframe> t, bool slide)
 {
     if (t == m_selected)
         return;
-    if (m_selected)
-        m_buttons.value(*m_selected)->setLook(presetLook(this, false));
+    const std::optional<QRectF> from = selectionRect();
+    m_slide->stop();
+    m_progress = 1;
+    m_previous.reset();
+    // The capsule slides only from one preset to another; it appears and
+    // goes away in place.
+    if (slide && from && t && isVisible()) {
+        m_from = *from;
+        m_previous = m_selected;
+        m_progress = 0;
+        m_slide->start();
+    }
     m_selected = t;
-    if (m_selected)
-        m_buttons.value(*m_selected)->setLook(presetLook(this, true));
+    repaintPresets();
+}
+
+bool PresetsBar::sliding() const { return m_slide->state() == QAbstractAnimation::Running; }
+
+QRectF PresetsBar::buttonRect(Timeframe t) const
+{
+    const PillButton *button = m_buttons.value(t);
+    return QRectF(QPointF(button->mapTo(this, QPoint(0, 0))), QSizeF(button->size()));
+}
+
+std::optional<QRectF> PresetsBar::selectionRect() const
+{
+    if (!m_selected)
+        return std::nullopt;
+    const QRectF target = buttonRect(*m_selected);
+    return sliding() ? lerp(m_from, target, m_progress) : target;
+}
+
+qreal PresetsBar::whiteness(Timeframe t) const
+{
+    const qreal progress = sliding() ? std::clamp(m_progress, 0.0, 1.0) : 1.0;
+    if (t == m_selected)
+        return progress;
+    if (t == m_previous && sliding())
+        return 1 - progress;
+    return 0;
+}
+
+QColor PresetsBar::labelColour(Timeframe t) const
+{
+    return mix(style::primary(this, 0.88), QColor(Qt::white), whiteness(t));
+}
+
+void PresetsBar::repaintPresets()
+{
+    update();
+    for (PillButton *button : std::as_const(m_buttons))
+        button->update();
+}
+
+void PresetsBar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (const QWidget *track : std::as_const(m_tracks)) {
+        if (track->isHidden())
+            continue;
+        const QRectF box = QRectF(track->geometry()).adjusted(0, 0, 0, -1);
+        style::capsule(p, box.translated(0, 1), QColor(0, 0, 0, 15));
+        style::capsule(p, box, style::windowBackground(this), style::primary(this, 0.13));
+    }
+    // Above the groups, below the titles (the buttons draw them).
+    if (const std::optional<QRectF> capsule = selectionRect())
+        style::capsule(p, *capsule, style::brandGradient(*capsule));
 }
 
 } // namespace kv

@@ -1,35 +1,43 @@
 #include "ui/page/RefreshButton.h"
 
 #include "model/MarketTime.h"
+#include "ui/common/KeyboardFocus.h"
 #include "ui/common/ShortcutText.h"
+#include "ui/common/Spinner.h"
+#include "ui/common/SymbolIcon.h"
 #include "ui/page/PageStyle.h"
 
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QKeySequence>
 #include <QPainter>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 #include <QTimer>
+
+#include <cmath>
 
 namespace kv {
 
 namespace {
 constexpr int minimumSpin = 700;
 constexpr int poll = 100;
+constexpr qreal iconSide = 14;
+constexpr qreal gap = 6;
+constexpr QMarginsF padding(8, 5, 8, 5);
+constexpr int spinnerSide = 14;
 }
 
-RefreshButton::RefreshButton(Store &store, QWidget *parent) : QPushButton(parent), m_store(store)
+RefreshButton::RefreshButton(Store &store, QWidget *parent)
+    : QPushButton(parent), m_store(store), m_wait(new QTimer(this)), m_spinner(new Spinner(spinnerSide, this))
 {
-    setText(QStringLiteral("↻  Refresh Prices"));
-    setFocusPolicy(Qt::NoFocus);
-    m_wait = new QTimer(this);
+    setText(QStringLiteral("Refresh Prices"));
+    // Reached with Tab; a click leaves the focus where it was.
+    setFocusPolicy(Qt::TabFocus);
+    trackKeyboardFocus(this);
+    clickOnReturn(this);
+    setAutoDefault(false);
+    m_spinner->hide();
     m_wait->setSingleShot(true);
     connect(m_wait, &QTimer::timeout, this, &RefreshButton::settle);
-    m_spin = new QTimer(this);
-    m_spin->setInterval(50);
-    connect(m_spin, &QTimer::timeout, this, [this] {
-        m_angle = (m_angle + 30) % 360;
-        update();
-    });
     connect(this, &QPushButton::clicked, this, &RefreshButton::clickedNow);
     connect(&m_store, &Store::isLoadingChanged, this, &RefreshButton::follow);
     connect(&m_store, &Store::comparisonChanged, this, &RefreshButton::follow);
@@ -51,7 +59,13 @@ QString RefreshButton::helpText() const
 void RefreshButton::clickedNow()
 {
     m_spinning = true;
+    // Disabling hands the focus on; it comes back when the button is enabled
+    // again, unless the user moved it meanwhile.
+    const bool focused = hasFocus();
+    m_returnFocusReason = hasKeyboardFocus(*this) ? Qt::TabFocusReason : Qt::OtherFocusReason;
     setEnabled(false);
+    m_focusTakenBy = focused ? QApplication::focusWidget() : nullptr;
+    m_returnFocus = focused;
     m_store.refresh(true);
     m_wait->start(minimumSpin);
     follow();
@@ -66,35 +80,66 @@ void RefreshButton::settle()
     }
     m_spinning = false;
     setEnabled(true);
+    if (m_returnFocus && QApplication::focusWidget() == m_focusTakenBy.data())
+        setFocus(m_returnFocusReason);
+    m_returnFocus = false;
     follow();
 }
 
 void RefreshButton::follow()
 {
     setToolTip(helpText());
-    if (busy() && !m_spin->isActive())
-        m_spin->start();
-    else if (!busy())
-        m_spin->stop();
+    m_spinner->setVisible(busy());
     update();
 }
 
-void RefreshButton::paintEvent(QPaintEvent *event)
+QSize RefreshButton::sizeHint() const
 {
-    if (!busy()) {
-        QPushButton::paintEvent(event);
-        return;
-    }
-    QStylePainter p(this);
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    option.text.clear();
-    p.drawControl(QStyle::CE_PushButton, option);
+    const QFontMetricsF metrics(font());
+    const qreal w = padding.left() + iconSide + gap + metrics.horizontalAdvance(text()) + padding.right();
+    const qreal h = padding.top() + std::max(iconSide, metrics.height()) + padding.bottom();
+    return {int(std::ceil(w)), int(std::ceil(h))};
+}
+
+void RefreshButton::resizeEvent(QResizeEvent *event)
+{
+    QPushButton::resizeEvent(event);
+    m_spinner->move((width() - spinnerSide) / 2, (height() - spinnerSide) / 2);
+}
+
+void RefreshButton::enterEvent(QEnterEvent *event)
+{
+    m_hovering = true;
+    update();
+    QPushButton::enterEvent(event);
+}
+
+void RefreshButton::leaveEvent(QEvent *event)
+{
+    m_hovering = false;
+    update();
+    QPushButton::leaveEvent(event);
+}
+
+void RefreshButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal r = 6;
-    const QRectF arc(width() / 2.0 - r, height() / 2.0 - r, 2 * r, 2 * r);
-    p.setPen(QPen(style::secondary(this), 2, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(arc, -m_angle * 16, 270 * 16);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (isEnabled() && (isDown() || m_hovering))
+        style::roundedRect(p, box, 6, style::primary(this, isDown() ? 0.12 : 0.06));
+    // Only where the keyboard put the focus.
+    if (hasKeyboardFocus(*this))
+        style::focusRing(p, QRectF(rect()), 6);
+    // While busy the spinner (a child) stands in for the icon and the title.
+    if (busy())
+        return;
+    const QColor colour = style::primary(this, 0.85);
+    const QRectF inner = QRectF(rect()).marginsRemoved(padding);
+    Symbol::paint(p, u"arrow.clockwise", QRectF(inner.left(), inner.center().y() - iconSide / 2, iconSide, iconSide), colour);
+    p.setFont(font());
+    p.setPen(colour);
+    p.drawText(inner.adjusted(iconSide + gap, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
 } // namespace kv

@@ -19,8 +19,8 @@ ScenarioMenu::ScenarioMenu(QWidget *parent) : QWidget(parent)
     row->setContentsMargins(0, 0, 0, 0);
     m_button = new PillButton(QString(), this);
     m_button->setToolTip(tr("Compare during a historical market scenario"));
-    m_button->setLeading(QStringLiteral("⟲"), style::font(11, QFont::DemiBold));
-    m_button->setTrailing(QStringLiteral("⌄"), style::font(8, QFont::Bold));
+    m_button->setLeading(QStringLiteral("clock.arrow.circlepath"), style::font(11, QFont::DemiBold));
+    m_button->setTrailing(QStringLiteral("chevron.down"), style::font(8, QFont::Bold));
     row->addWidget(m_button);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_button, &PillButton::clicked, this, [this] {

@@ -2,10 +2,13 @@
 
 #include "model/Format.h"
 #include "model/Palette.h"
+#include "ui/common/Easing.h"
+#include "ui/common/Motion.h"
 #include "ui/page/PageStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QVariantAnimation>
 
 #include <cmath>
 #include <limits>
@@ -69,9 +72,65 @@ QList<SummaryStrip::Card> SummaryStrip::cards(const Comparison &comparison, cons
     };
 }
 
-SummaryStrip::SummaryStrip(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
+QList<SummaryStrip::Glyph> SummaryStrip::roll(const QString &from, const QString &to, const QFont &font,
+                                              qreal lineHeight, qreal progress)
+{
+    const QFontMetricsF metrics(font);
+    const auto lefts = [&metrics](const QString &text) {
+        QList<qreal> x;
+        for (qsizetype i = 0; i < text.size(); ++i)
+            x.append(metrics.horizontalAdvance(text.left(i)));
+        return x;
+    };
+    const QList<qreal> fromX = lefts(from), toX = lefts(to);
+    const qreal t = std::clamp(progress, 0.0, 1.0);
+
+    // The longest run of characters both texts share in order stays; the
+    // rest rolls. Texts are a few characters long.
+    const qsizetype n = from.size(), m = to.size();
+    QList<QList<int>> common(n + 1, QList<int>(m + 1, 0));
+    for (qsizetype j = n - 1; j >= 0; --j)
+        for (qsizetype i = m - 1; i >= 0; --i)
+            common[j][i] = from[j] == to[i] ? common[j + 1][i + 1] + 1 : std::max(common[j + 1][i], common[j][i + 1]);
+    QList<qsizetype> partner(m, -1);  // for each new character, the old one it keeps
+    QList<bool> kept(n, false);
+    for (qsizetype j = 0, i = 0; j < n && i < m;) {
+        if (from[j] == to[i]) {
+            partner[i] = j;
+            kept[j] = true;
+            ++j, ++i;
+        } else if (common[j + 1][i] >= common[j][i + 1]) {
+            ++j;
+        } else {
+            ++i;
+        }
+    }
+
+    QList<Glyph> out;
+    for (qsizetype j = 0; j < n; ++j)
+        if (!kept[j])
+            out.append({QString(from[j]), fromX[j], -t * lineHeight, 1 - t, false, false});
+    for (qsizetype i = 0; i < m; ++i) {
+        if (const qsizetype j = partner[i]; j >= 0)
+            out.append({QString(to[i]), fromX[j] + (toX[i] - fromX[j]) * t, 0, 1, true, true});
+        else
+            out.append({QString(to[i]), toX[i], (1 - t) * lineHeight, t, true, false});
+    }
+    return out;
+}
+
+SummaryStrip::SummaryStrip(Store &store, QWidget *parent)
+    : QWidget(parent), m_store(store), m_roll(new QVariantAnimation(this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_roll->setDuration(motion::defaultMs);
+    m_roll->setEasingCurve(easeInOut());
+    m_roll->setStartValue(0.0);
+    m_roll->setEndValue(1.0);
+    connect(m_roll, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_progress = value.toReal();
+        update();
+    });
     connect(&m_store, &Store::comparisonChanged, this, &SummaryStrip::follow);
     connect(&m_store, &Store::selectionChanged, this, &SummaryStrip::follow);
     connect(&m_store, &Store::listsChanged, this, &SummaryStrip::follow);
@@ -82,8 +141,28 @@ void SummaryStrip::follow()
 {
     const auto list = m_store.selection() ? m_store.list(*m_store.selection()) : std::nullopt;
     const auto &comparison = m_store.comparison();
-    m_cards = comparison ? cards(*comparison, list ? list->benchmark : QString()) : QList<Card>{};
+    QList<Card> next = comparison ? cards(*comparison, list ? list->benchmark : QString()) : QList<Card>{};
+    if (next == m_cards)
+        return;
+    // A card that showed a value before rolls to its new one; a strip that
+    // had nothing to show just shows the values.
+    m_roll->stop();
+    m_progress = 1;
+    const bool roll = isVisible() && next.size() == m_cards.size();
+    m_from = std::exchange(m_cards, std::move(next));
+    if (roll) {
+        m_progress = 0;
+        m_roll->start();
+    }
     update();
+}
+
+bool SummaryStrip::rolling() const { return m_roll->state() == QAbstractAnimation::Running; }
+
+QColor SummaryStrip::toneColour(Tone tone) const
+{
+    return tone == Tone::positive ? Palette::positive() : tone == Tone::negative ? Palette::negative()
+                                                                                 : style::secondary(this);
 }
 
 QSize SummaryStrip::sizeHint() const
@@ -117,10 +196,28 @@ void SummaryStrip::paintEvent(QPaintEvent *)
             x += QFontMetricsF(tickerFont()).horizontalAdvance(*card.ticker) + 8;
         }
         p.setFont(valueFont());
-        p.setPen(card.tone == Tone::positive   ? Palette::positive()
-                 : card.tone == Tone::negative ? Palette::negative()
-                                               : style::secondary(this));
-        p.drawText(QPointF(x, baseline), p.fontMetrics().elidedText(card.value, Qt::ElideRight, int(inner.right() - x)));
+        const QColor colour = toneColour(card.tone);
+        const Card *before = rolling() && i < m_from.size() ? &m_from.at(i) : nullptr;
+        const bool fits = vm.horizontalAdvance(card.value) <= inner.right() - x
+                          && (!before || vm.horizontalAdvance(before->value) <= inner.right() - x);
+        if (!before || before->value == card.value || !fits) {
+            p.setPen(colour);
+            p.drawText(QPointF(x, baseline), vm.elidedText(card.value, Qt::ElideRight, inner.right() - x));
+            continue;
+        }
+        // Rolling: each character on its own, clipped to the value's line.
+        const QColor old = toneColour(before->tone);
+        const QColor mixed = QColor::fromRgbF(old.redF() + (colour.redF() - old.redF()) * float(m_progress),
+                                              old.greenF() + (colour.greenF() - old.greenF()) * float(m_progress),
+                                              old.blueF() + (colour.blueF() - old.blueF()) * float(m_progress));
+        p.save();
+        p.setClipRect(QRectF(x, baseline - vm.ascent(), inner.right() - x, vm.height()));
+        for (const Glyph &g : roll(before->value, card.value, valueFont(), vm.height(), m_progress)) {
+            p.setOpacity(g.opacity);
+            p.setPen(g.staying ? mixed : g.incoming ? colour : old);
+            p.drawText(QPointF(x + g.x, baseline + g.dy), g.text);
+        }
+        p.restore();
     }
 }
 

@@ -3,15 +3,20 @@
 #include "model/Comparison.h"
 #include "store/Store.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <optional>
+
+class QVariantAnimation;
 
 namespace kv {
 
 // The four summary cards of a loaded comparison: leader, worst performer,
 // the benchmark's return and how many tickers beat it. Follows the store's
 // comparison and the selected list's benchmark.
+// A value that changes rolls over: its changed characters slide up out of
+// the line while the new ones slide in from below.
 class SummaryStrip : public QWidget {
     Q_OBJECT
 public:
@@ -26,8 +31,27 @@ public:
 
     static QList<Card> cards(const Comparison &comparison, const QString &benchmark);
 
+    // One character of a rolling value: where it stands `progress` of the
+    // way from the old text to the new. The characters the two texts share
+    // in order stay on the line (moving sideways where the text around them
+    // grew or shrank); the old text's others go up and out while the new
+    // text's others come up from below, `lineHeight` away.
+    struct Glyph {
+        QString text;
+        qreal x = 0;       // from the text's left edge
+        qreal dy = 0;      // from the baseline, down positive
+        qreal opacity = 1;
+        bool incoming = false;  // part of the new text
+        bool staying = false;   // the same in both texts
+    };
+    static QList<Glyph> roll(const QString &from, const QString &to, const QFont &font, qreal lineHeight,
+                             qreal progress);
+
     explicit SummaryStrip(Store &store, QWidget *parent = nullptr);
     const QList<Card> &shown() const { return m_cards; }
+    bool rolling() const;
+    // How far the roll has come (0 to 1; 1 when still).
+    qreal rollProgress() const { return m_progress; }
 
     QSize sizeHint() const override;
 
@@ -36,8 +60,12 @@ protected:
 
 private:
     void follow();
+    QColor toneColour(Tone tone) const;
     Store &m_store;
     QList<Card> m_cards;
+    QList<Card> m_from;  // what each card showed when the roll began
+    qreal m_progress = 1;
+    QVariantAnimation *m_roll = nullptr;
 };
 
 } // namespace kv

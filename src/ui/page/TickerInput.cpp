@@ -3,6 +3,9 @@
 #include "model/Format.h"
 #include "model/Palette.h"
 #include "ui/common/AppNotifier.h"
+#include "ui/common/Easing.h"
+#include "ui/common/Motion.h"
+#include "ui/common/SymbolIcon.h"
 #include "ui/common/ShortcutText.h"
 #include "ui/page/PageStyle.h"
 
@@ -16,7 +19,9 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -27,6 +32,11 @@ constexpr int fieldMaxWidth = 560;
 constexpr int listWidth = 560;
 constexpr int listOffset = 44;
 constexpr int rowHeight = 30;
+constexpr int markSide = 15;
+// Between the field and the list when it opens above the field.
+constexpr int listGapAbove = 6;
+// Room kept above or below the field when it is scrolled into view.
+constexpr int revealMargin = 16;
 
 // The rounded frame around the field; its outline shows the focus.
 class FieldFrame : public QWidget {
@@ -41,14 +51,9 @@ protected:
         style::roundedRect(p, rect(), 10, style::windowBackground(this, 0.9),
                            focused ? style::withAlpha(Palette::brand(), 0.55) : style::primary(this, 0.1),
                            focused ? 1.5 : 1.0);
-        // The add-and-search mark.
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(style::secondary(this), 1.6, Qt::SolidLine, Qt::RoundCap));
-        const QPointF c(12 + 6.5, height() / 2.0 - 1.5);
-        p.drawEllipse(c, 5.5, 5.5);
-        p.drawLine(c + QPointF(4, 4), c + QPointF(8, 8));
-        p.drawLine(c + QPointF(-2.5, 0), c + QPointF(2.5, 0));
-        p.drawLine(c + QPointF(0, -2.5), c + QPointF(0, 2.5));
+        // The add-and-search mark, 13 wide, 12 from the left.
+        Symbol::paint(p, u"plus.magnifyingglass", QRectF(12, (height() - markSide) / 2.0, markSide, markSide),
+                      style::secondary(this));
     }
 
 private:
@@ -80,8 +85,52 @@ protected:
 
 } // namespace
 
-// The suggestions, drawn over whatever lies below the field. A plain child
-// of the window, so the field keeps the keyboard focus.
+// The notice under the field, in the loss colour, fading in and out; one
+// line, shortened with an ellipsis when the page is narrow.
+class NoticeLine : public QWidget {
+public:
+    explicit NoticeLine(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("notice"));
+        setFont(style::font(11));
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setFixedHeight(QFontMetrics(font()).height());
+    }
+
+    QString text() const { return m_text; }
+    void setText(const QString &text)
+    {
+        m_text = text;
+        setAccessibleName(text);
+        setToolTip(style::plainTooltip(text));
+        update();
+    }
+    qreal opacity() const { return m_opacity; }
+    void setOpacity(qreal opacity)
+    {
+        m_opacity = opacity;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setOpacity(m_opacity);
+        p.setPen(Palette::negative());
+        p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft,
+                   fontMetrics().elidedText(m_text, Qt::ElideRight, width()));
+    }
+
+private:
+    QString m_text;
+    qreal m_opacity = 0;
+};
+
+// The suggestions, drawn over whatever lies below (or above) the field. A
+// plain child of the window, so the field keeps the keyboard focus. When the
+// page has no room for every row it shows as many as fit and keeps the
+// highlighted one among them.
 class SuggestionList : public QWidget {
 public:
     SuggestionList(TickerInput &input, QWidget *parent) : QWidget(parent), m_input(input)
@@ -97,11 +146,33 @@ public:
         m_entries = std::move(entries);
         m_benchmark = std::move(benchmark);
         m_tickers = std::move(tickers);
-        resize(listWidth + 2 * shadow, int(m_entries.size()) * rowHeight + 8 + 2 * shadow);
+        m_first = 0;
         update();
     }
     const QList<TickerInfo> &entries() const { return m_entries; }
     static constexpr int shadow = 12;
+    static int naturalHeight(qsizetype rows) { return int(rows) * rowHeight + 8; }
+
+    // The box's width and how many rows it shows.
+    void setBox(int width, int rows)
+    {
+        m_width = width;
+        m_rows = int(std::clamp<qsizetype>(rows, 1, std::max<qsizetype>(1, m_entries.size())));
+        resize(m_width + 2 * shadow, naturalHeight(m_rows) + 2 * shadow);
+        reveal(m_input.highlight());
+    }
+    int rowsShown() const { return m_rows; }
+    int firstRow() const { return m_first; }
+    // Scrolls the rows so that `row` shows.
+    void reveal(int row)
+    {
+        if (row < m_first)
+            m_first = row;
+        else if (row >= m_first + m_rows)
+            m_first = row - m_rows + 1;
+        m_first = std::clamp(m_first, 0, std::max(0, int(m_entries.size()) - m_rows));
+        update();
+    }
 
     QString badge(const QString &symbol) const
     {
@@ -116,10 +187,10 @@ protected:
     int rowAt(QPoint pos) const
     {
         const int y = pos.y() - shadow - 4;
-        if (pos.x() < shadow || pos.x() >= shadow + listWidth || y < 0)
+        if (pos.x() < shadow || pos.x() >= shadow + m_width || y < 0)
             return -1;
         const int row = y / rowHeight;
-        return row < m_entries.size() ? row : -1;
+        return row < m_rows && m_first + row < m_entries.size() ? m_first + row : -1;
     }
 
     void mouseMoveEvent(QMouseEvent *event) override
@@ -140,12 +211,19 @@ protected:
         if (event->button() == Qt::LeftButton && row >= 0)
             m_input.pick(m_entries.at(row));
     }
+    void wheelEvent(QWheelEvent *event) override
+    {
+        const int step = event->angleDelta().y() < 0 ? 1 : -1;
+        m_first = std::clamp(m_first + step, 0, std::max(0, int(m_entries.size()) - m_rows));
+        update();
+        event->accept();
+    }
 
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(shadow, shadow, listWidth, height() - 2 * shadow);
+        const QRectF box(shadow, shadow, m_width, height() - 2 * shadow);
         // Soft shadow, 8 down.
         for (int i = 0; i < shadow; ++i) {
             const qreal grow = shadow - i;
@@ -153,8 +231,11 @@ protected:
                                QColor(0, 0, 0, int(46.0 / shadow * (i + 1) / shadow * 2)));
         }
         style::roundedRect(p, box, 10, palette().color(QPalette::Base), style::primary(this, 0.08));
-        for (int i = 0; i < m_entries.size(); ++i)
-            paintRow(p, QRectF(box.left(), box.top() + 4 + i * rowHeight, box.width(), rowHeight), m_entries.at(i), i);
+        p.setClipRect(box.adjusted(0, 4, 0, -4));
+        const int last = std::min(int(m_entries.size()), m_first + m_rows);
+        for (int i = m_first; i < last; ++i)
+            paintRow(p, QRectF(box.left(), box.top() + 4 + (i - m_first) * rowHeight, box.width(), rowHeight),
+                     m_entries.at(i), i);
     }
 
     void paintRow(QPainter &p, const QRectF &rect, const TickerInfo &info, int index)
@@ -169,27 +250,32 @@ protected:
         p.drawText(QRectF(content.left(), content.top(), 70, content.height()), Qt::AlignVCenter | Qt::AlignLeft,
                    info.symbol);
         qreal right = content.right();
+        const auto trailingText = [&](const QString &text) {
+            const qreal w = p.fontMetrics().horizontalAdvance(text);
+            p.drawText(QRectF(right - w, content.top(), w, content.height()), Qt::AlignVCenter, text);
+            right -= w;
+        };
         if (info.isEtf) {
             p.setFont(style::font(10, QFont::Bold));
             p.setPen(Palette::brand());
-            const qreal w = p.fontMetrics().horizontalAdvance(QStringLiteral("ETF"));
-            p.drawText(QRectF(right - w, content.top(), w, content.height()), Qt::AlignVCenter, QStringLiteral("ETF"));
-            right -= w + 10;
+            trailingText(QStringLiteral("ETF"));
+            right -= 10;
         }
-        QString trailing;
         if (badged) {
             p.setFont(style::font(11, QFont::DemiBold));
             p.setPen(Palette::brand());
-            trailing = (badgeText == QLatin1String("Benchmark") ? QStringLiteral("⚑ ") : QStringLiteral("✓ ")) + badgeText;
+            trailingText(badgeText);
+            constexpr qreal side = 12, gap = 4;
+            const QString symbol = badgeText == QLatin1String("Benchmark") ? QStringLiteral("flag.fill")
+                                                                           : QStringLiteral("checkmark.circle.fill");
+            Symbol::paint(p, symbol, QRectF(right - gap - side, rect.center().y() - side / 2, side, side),
+                          Palette::brand());
+            right -= gap + side + 10;
         } else if (const auto cap = Format::marketCap(info.marketCap)) {
             p.setFont(style::monoDigits(11));
             p.setPen(style::tertiary(this));
-            trailing = *cap;
-        }
-        if (!trailing.isEmpty()) {
-            const qreal w = p.fontMetrics().horizontalAdvance(trailing);
-            p.drawText(QRectF(right - w, content.top(), w, content.height()), Qt::AlignVCenter, trailing);
-            right -= w + 10;
+            trailingText(*cap);
+            right -= 10;
         }
         p.setFont(style::font(13));
         p.setPen(badged ? style::tertiary(this) : style::secondary(this));
@@ -205,6 +291,9 @@ private:
     QString m_benchmark;
     QStringList m_tickers;
     int m_hoverRow = -1;
+    int m_width = listWidth;
+    int m_rows = 1;
+    int m_first = 0;
 };
 
 TickerInput::TickerInput(Store &store, std::optional<QString> prefill, QWidget *parent)
@@ -243,10 +332,18 @@ TickerInput::TickerInput(Store &store, std::optional<QString> prefill, QWidget *
     row->addWidget(m_counter);
     column->addWidget(m_row);
 
-    m_noticeLabel = style::plainLabel({}, style::font(11), this);
-    style::setTextColour(m_noticeLabel, Palette::negative());
-    m_noticeLabel->hide();
-    column->addWidget(m_noticeLabel);
+    m_noticeLine = new NoticeLine(this);
+    m_noticeLine->hide();
+    column->addWidget(m_noticeLine);
+    m_noticeFade = new QVariantAnimation(this);
+    m_noticeFade->setDuration(motion::defaultMs);
+    m_noticeFade->setEasingCurve(easeInOut());
+    connect(m_noticeFade, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { m_noticeLine->setOpacity(value.toReal()); });
+    connect(m_noticeFade, &QVariantAnimation::finished, this, [this] {
+        if (!m_notice)
+            m_noticeLine->hide();
+    });
 
     connect(m_field, &QLineEdit::textChanged, this, [this] {
         m_highlight = 0;
@@ -264,7 +361,12 @@ TickerInput::TickerInput(Store &store, std::optional<QString> prefill, QWidget *
         updateSuggestions();
     });
     // The add-tickers command (Ctrl+K), whoever posts it.
-    connect(&AppNotifier::shared(), &AppNotifier::focusTickerField, this, &TickerInput::focusField);
+    connect(&AppNotifier::shared(), &AppNotifier::focusTickerField, this, [this] {
+        if (!m_editable)
+            return;
+        revealField();
+        focusField();
+    });
     m_field->setPlaceholderText(placeholder());
     updateCounter();
 }
@@ -360,14 +462,33 @@ void TickerInput::setHighlight(int index)
 {
     m_highlight = index;
     if (m_list)
-        m_list->update();
+        m_list->reveal(index);
 }
 
+QWidget *TickerInput::noticeLine() const { return m_noticeLine; }
+qreal TickerInput::noticeOpacity() const { return m_noticeLine->isHidden() ? 0 : m_noticeLine->opacity(); }
+
+// The line takes its room at once and fades in; fading out it keeps its
+// text and room until it is gone.
 void TickerInput::setNotice(std::optional<QString> notice)
 {
     m_notice = std::move(notice);
-    m_noticeLabel->setText(m_notice.value_or(QString()));
-    m_noticeLabel->setVisible(m_notice.has_value());
+    if (m_notice) {
+        m_noticeLine->setText(*m_notice);
+        if (m_noticeLine->isHidden()) {
+            m_noticeLine->setOpacity(0);
+            m_noticeLine->show();
+        }
+    } else if (m_noticeLine->isHidden()) {
+        return;
+    }
+    const qreal target = m_notice ? 1 : 0;
+    if (m_noticeFade->state() == QAbstractAnimation::Running && m_noticeFade->endValue().toReal() == target)
+        return;
+    m_noticeFade->stop();
+    m_noticeFade->setStartValue(m_noticeLine->opacity());
+    m_noticeFade->setEndValue(target);
+    m_noticeFade->start();
 }
 
 void TickerInput::submit()
@@ -435,6 +556,20 @@ void TickerInput::focusField()
     m_field->setFocus(Qt::ShortcutFocusReason);
 }
 
+QScrollArea *TickerInput::scrollArea() const
+{
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(w))
+            return area;
+    return nullptr;
+}
+
+void TickerInput::revealField()
+{
+    if (QScrollArea *area = scrollArea())
+        area->ensureWidgetVisible(m_frame, 0, revealMargin);
+}
+
 bool TickerInput::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_field) {
@@ -491,17 +626,52 @@ void TickerInput::updateSuggestions()
     }
     const auto shown = list();
     m_list->setEntries(found, shown ? shown->benchmark : QString(), shown ? shown->tickers : QStringList{});
-    placeSuggestions();
-    m_list->show();
     m_list->raise();
+    placeSuggestions();
 }
 
+QRect TickerInput::suggestionArea() const
+{
+    QWidget *host = m_list ? m_list->parentWidget() : window();
+    QRect area = host->rect();
+    if (const QScrollArea *scroll = scrollArea()) {
+        const QWidget *viewport = scroll->viewport();
+        area &= QRect(viewport->mapTo(host, QPoint(0, 0)), viewport->size());
+    }
+    return area;
+}
+
+// Below the field when the page's visible area has room; else above it when
+// there is room there; else on the roomier side with as many rows as fit.
+// While the field is scrolled out of sight the list waits hidden.
 void TickerInput::placeSuggestions()
 {
-    if (!m_list)
+    if (!m_list || m_list->entries().isEmpty())
         return;
-    const QPoint topLeft = m_frame->mapTo(m_list->parentWidget(), QPoint(0, listOffset));
-    m_list->move(topLeft - QPoint(SuggestionList::shadow, SuggestionList::shadow));
+    if (!(m_editable && isVisible() && m_field->hasFocus())) {
+        m_list->hide();
+        return;
+    }
+    QWidget *host = m_list->parentWidget();
+    const QRect field(m_frame->mapTo(host, QPoint(0, 0)), m_frame->size());
+    const QRect area = suggestionArea();
+    if (!area.intersects(field)) {
+        m_list->hide();
+        return;
+    }
+    const int natural = SuggestionList::naturalHeight(m_list->entries().size());
+    const int below = area.bottom() + 1 - (field.top() + listOffset);
+    const int above = field.top() - listGapAbove - area.top();
+    const bool up = natural > below && above > below;
+    const int room = up ? above : below;
+    const int rows = natural <= room ? int(m_list->entries().size())
+                                     : std::max(1, (room - SuggestionList::naturalHeight(0)) / rowHeight);
+    const int width = std::clamp(area.right() + 1 - field.left(), 1, listWidth);
+    m_list->setBox(width, rows);
+    const int height = SuggestionList::naturalHeight(m_list->rowsShown());
+    const int top = up ? field.top() - listGapAbove - height : field.top() + listOffset;
+    m_list->move(field.left() - SuggestionList::shadow, top - SuggestionList::shadow);
+    m_list->show();
 }
 
 void TickerInput::showEvent(QShowEvent *event)

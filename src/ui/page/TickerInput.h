@@ -11,9 +11,12 @@
 
 class QLabel;
 class QLineEdit;
+class QScrollArea;
+class QVariantAnimation;
 
 namespace kv {
 
+class NoticeLine;
 class SuggestionList;
 
 // The field that adds tickers to the selected list: type or paste symbols
@@ -42,6 +45,9 @@ public:
     void setQuery(const QString &query);
     int highlight() const { return m_highlight; }
     std::optional<QString> notice() const { return m_notice; }
+    // The notice's line and how opaque it is now (it fades in and out).
+    QWidget *noticeLine() const;
+    qreal noticeOpacity() const;
     QString counterText() const;
     QString placeholder() const;
     // Whether the suggestion list shows.
@@ -56,8 +62,11 @@ public:
     void pick(const TickerInfo &info);
     void add(const QString &symbol, bool replacingLastToken);
     void apply(const Store::AddResult &result);
-    // Gives the field the keyboard focus (the add-tickers command).
+    // Gives the field the keyboard focus.
     void focusField();
+    // Scrolls the page so that the field shows (before the add-tickers
+    // command focuses it).
+    void revealField();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -74,6 +83,10 @@ private:
     void setNotice(std::optional<QString> notice);
     void updateSuggestions();
     void placeSuggestions();
+    // Where the list may show, in its parent's coordinates: the visible part
+    // of the page.
+    QRect suggestionArea() const;
+    QScrollArea *scrollArea() const;
     void updateCounter();
 
     Store &m_store;
@@ -86,7 +99,8 @@ private:
     QWidget *m_frame = nullptr;
     QLineEdit *m_field = nullptr;
     QLabel *m_counter = nullptr;
-    QLabel *m_noticeLabel = nullptr;
+    NoticeLine *m_noticeLine = nullptr;
+    QVariantAnimation *m_noticeFade = nullptr;
     QPointer<SuggestionList> m_list;
 };
 
