@@ -37,6 +37,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 
 using namespace kv;
 using namespace kv::test;
@@ -371,22 +372,39 @@ private slots:
         QTRY_COMPARE(page.state(), PageState::loaded);
         QScrollBar *bar = page.scrollArea()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
+        // The related bar's answer moves the period block down once.
+        QTRY_VERIFY(page.findChild<RelatedTickersBar *>()->isVisible());
         QSignalSpy spy(&page, &ComparisonView::periodsPinnedChanged);
 
-        const int top = page.periodBlock()->mapTo(page.scrollArea()->widget(), QPoint()).y();
-        bar->setValue(top);  // the edge exactly at the top: not pinned
+        const auto top = [&page] { return page.periodBlock()->mapTo(page.scrollArea()->widget(), QPoint()).y(); };
+        bar->setValue(top());  // the edge exactly at the top: not pinned
         QVERIFY(!page.periodsPinned());
-        bar->setValue(top + 1);
+        bar->setValue(top() + 1);
         QVERIFY(page.periodsPinned());
         QVERIFY(page.pinnedBar()->isVisible());
-        QTest::qWait(ComparisonView::pinnedBarMs + 100);
-        QCOMPARE(page.pinnedBar()->y(), page.scrollArea()->viewport()->mapTo(&page, QPoint()).y());
+        QTRY_COMPARE(page.pinnedBar()->y(), page.scrollArea()->viewport()->mapTo(&page, QPoint()).y());
         shoot("pinned period bar");
+        // Its bottom edge is a one-pixel hairline.
+        QWidget *hairline = page.pinnedBar()->findChild<QWidget *>("hairline");
+        QVERIFY(hairline && hairline->isVisible());
+        QCOMPARE(hairline->height(), 1);
+        QCOMPARE(hairline->mapTo(page.pinnedBar(), QPoint()).y() + 1, page.pinnedBar()->height());
 
         bar->setValue(0);
         QVERIFY(!page.periodsPinned());
         QTRY_VERIFY(!page.pinnedBar()->isVisible());
         QCOMPARE(spy.size(), 2);
+
+        // Coming and going leaves nothing behind.
+        const qsizetype children = page.findChildren<QObject *>().size();
+        for (int i = 0; i < 4; ++i) {
+            bar->setValue(top() + 1);
+            QTRY_COMPARE(page.pinnedBar()->y(), page.scrollArea()->viewport()->mapTo(&page, QPoint()).y());
+            bar->setValue(0);
+            QTRY_VERIFY(!page.pinnedBar()->isVisible());
+        }
+        QCOMPARE(spy.size(), 10);
+        QCOMPARE(page.findChildren<QObject *>().size(), children);
     }
 
     void tipBubbles_data()
@@ -570,6 +588,46 @@ private slots:
         QCOMPARE(std::get<4>(before)[0]->selection(), RankingsTab::multiPeriod);
         items[1]->click();
         QCOMPARE(page.rankingsTab(), RankingsTab::metrics);
+    }
+
+    // Switching lists keeps the related bar's last pills on screen until the
+    // new list's reply arrives: the ticker field below never moves.
+    void relatedBarKeepsItsPlaceAcrossLists()
+    {
+        Store &store = start({StoreHarness::makeList("One", {"AAPL", "MSFT"}, 2),
+                              StoreHarness::makeList("Two", {"KO", "PEP"}, 1)});
+        ComparisonView &page = show();
+        QTRY_COMPARE(page.state(), PageState::loaded);
+        auto *bar = page.findChild<RelatedTickersBar *>();
+        QTRY_VERIFY(bar->isVisible());
+        const QStringList first = [bar] {
+            QStringList out;
+            for (const RelatedTicker &e : bar->shown())
+                out << e.ticker;
+            return out;
+        }();
+        QWidget *field = page.findChild<TickerInput *>();
+        const int fieldY = field->mapTo(&page, QPoint()).y();
+
+        QSignalSpy answered(bar, &RelatedTickersBar::loadFinished);
+        bool alwaysShown = true;
+        int fieldMoves = 0;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            alwaysShown = alwaysShown && bar->isVisible();
+            fieldMoves += field->mapTo(&page, QPoint()).y() != fieldY;
+        });
+        watch.start(5);
+        select(SidebarItem::list(store.lists()[1].id));
+        QVERIFY(answered.wait(5000));
+        watch.stop();
+        QVERIFY(alwaysShown);
+        QCOMPARE(fieldMoves, 0);
+        QVERIFY(bar->isVisible());
+        QStringList second;
+        for (const RelatedTicker &e : bar->shown())
+            second << e.ticker;
+        QVERIFY(second != first);
     }
 
     // The page's views are built once and only shown, hidden and placed by

@@ -2,8 +2,10 @@
 #include "page/PageHarness.h"
 #include "model/DateLabel.h"
 #include "ui/page/LateStarterNote.h"
-#include "ui/page/PillButton.h"
+#include "ui/common/Appearance.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
@@ -73,7 +75,7 @@ private slots:
         note.resize(760, note.heightForWidth(760));
         QCOMPARE(note.summaryText(), u"8 tickers start later than this period"_s);
         QStringList chips;
-        for (const PillButton *chip : note.chips())
+        for (const QAbstractButton *chip : note.chips())
             chips.append(chip->text());
         QCOMPARE(chips, QStringList({u"ARM"_s, u"PLTR"_s, u"SNOW"_s, u"DDOG"_s, u"NET"_s, u"CRWD"_s}));
         QVERIFY(note.overflow()->isVisible());
@@ -90,6 +92,57 @@ private slots:
         QCOMPARE(p.current().rangeStart, std::optional(DateLabel::parser().string(
                                              QDateTime::fromMSecsSinceEpoch(arm.start, Qt::UTC))));
         QCOMPARE(p.current().preset, Timeframe::twentyYear);
+    }
+
+    // Tab walks the chips and then the menu; Space and Return on a chip act
+    // like a click; the focused chip wears a ring. A light/dark switch while
+    // shown repaints the chips as freshly made ones.
+    void chipsFromTheKeyboardAndAfterAThemeSwitch()
+    {
+        PageHarness p({u"KO"_s, u"ARM"_s, u"PLTR"_s});
+        p.store().setTimeframe(Timeframe::tenYear);
+        p.loaded();
+        QTRY_VERIFY_WITH_TIMEOUT(p.store().comparison()->lateStarters.size() == 2, 10000);
+        const auto showNote = [&p](LateStarterNote &note) {
+            note.resize(700, note.heightForWidth(700));
+            note.show();
+            return QTest::qWaitForWindowExposed(&note);
+        };
+        LateStarterNote note(p.store());
+        QVERIFY(showNote(note));
+        const QList<QAbstractButton *> chips = note.chips();
+        QCOMPARE(chips.size(), 2);
+
+        const QImage plain = chips[0]->grab().toImage();
+        chips[0]->setFocus(Qt::TabFocusReason);
+        QVERIFY(chips[0]->grab().toImage() != plain);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), chips[1]);
+
+        const QPalette light = QApplication::palette();
+        QApplication::setPalette(Appearance::darkPalette());
+        QCoreApplication::processEvents();
+        chips[1]->clearFocus();
+        const QImage switched = note.grab().toImage();
+        {
+            LateStarterNote fresh(p.store());
+            QVERIFY(showNote(fresh));
+            if (QWidget *focused = QApplication::focusWidget())
+                focused->clearFocus();  // showing it focused its first control
+            QCOMPARE(switched, fresh.grab().toImage());
+        }
+        PageHarness::snapshot(note, u"latestarternote-dark"_s);
+        QApplication::setPalette(light);
+        QCoreApplication::processEvents();
+        QCOMPARE(chips[0]->grab().toImage(), plain);
+
+        // The earliest starter comes last.
+        const Comparison::LateStarter earliest = p.store().comparison()->lateStarters.first();
+        QCOMPARE(chips[1]->text(), earliest.ticker);
+        chips[1]->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(chips[1], Qt::Key_Return);
+        QTRY_COMPARE(p.current().rangeStart, std::optional(DateLabel::parser().string(
+                                                 QDateTime::fromMSecsSinceEpoch(earliest.start, Qt::UTC))));
     }
 };
 

@@ -3,9 +3,12 @@
 #include "model/DateLabel.h"
 #include "model/MarketTime.h"
 #include "ui/chart/ChartExportMenu.h"
+#include "ui/common/Appearance.h"
 #include "ui/page/PeriodBar.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
 using namespace kv;
@@ -79,21 +82,139 @@ private slots:
         QVERIFY(!bar.exportMenu()->isVisible());
     }
 
+    // Space and Return on the focused chip ask for the presets like a click.
+    void periodChipFromTheKeyboard()
+    {
+        int found = 0;
+        PeriodBar bar(p->store(), focus, [&found] { ++found; });
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QAbstractButton *chip = bar.periodButton();
+        QVERIFY(chip->focusPolicy() & Qt::TabFocus);
+        chip->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(chip, Qt::Key_Space);
+        QTest::keyClick(chip, Qt::Key_Return);
+        QTRY_COMPARE(found, 2);
+    }
+
     void scaleToggleWritesTheStore()
     {
         ScaleToggle toggle(p->store());
         toggle.show();
-        QVERIFY(toggle.linearButton()->isChecked());
+        QVERIFY(QTest::qWaitForWindowExposed(&toggle));
+        QVERIFY(!toggle.isLog());
         QVERIFY(toggle.toolTip().startsWith(u"Log scale keeps big winners from flattening everything else ("_s));
         QVERIFY(toggle.toolTip().endsWith(u"(Ctrl+Shift+L)"_s));
-        QTest::mouseClick(toggle.logButton(), Qt::LeftButton);
+        QTest::mouseClick(&toggle, Qt::LeftButton, {}, toggle.segmentRect(true).center());
         QVERIFY(p->store().logScale());
         QVERIFY(p->h.defaults->boolValue(u"logScale"_s));
         // The menu's Ctrl+Shift+L writes the same setting; the switch follows.
         p->store().setLogScale(false);
-        QVERIFY(toggle.linearButton()->isChecked());
-        QTest::mouseClick(toggle.linearButton(), Qt::LeftButton);
+        QVERIFY(!toggle.isLog());
+        QTest::mouseClick(&toggle, Qt::LeftButton, {}, toggle.segmentRect(true).center());
+        QTest::mouseClick(&toggle, Qt::LeftButton, {}, toggle.segmentRect(false).center());
         QVERIFY(!p->store().logScale());
+    }
+
+    void scaleToggleFromTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("from");
+        QTest::addColumn<bool>("to");
+        QTest::newRow("right") << int(Qt::Key_Right) << false << true;
+        QTest::newRow("right at log") << int(Qt::Key_Right) << true << true;
+        QTest::newRow("left") << int(Qt::Key_Left) << true << false;
+        QTest::newRow("down") << int(Qt::Key_Down) << false << true;
+        QTest::newRow("up") << int(Qt::Key_Up) << true << false;
+        QTest::newRow("space") << int(Qt::Key_Space) << false << true;
+        QTest::newRow("space back") << int(Qt::Key_Space) << true << false;
+        QTest::newRow("return") << int(Qt::Key_Return) << true << false;
+    }
+    void scaleToggleFromTheKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, from);
+        QFETCH(bool, to);
+        QWidget window;
+        auto *field = new QLineEdit(&window);
+        auto *toggle = new ScaleToggle(p->store(), &window);
+        toggle->move(0, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        p->store().setLogScale(from);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Tab);
+        QVERIFY(toggle->hasFocus());
+        QTest::keyClick(toggle, Qt::Key(key));
+        QCOMPARE(p->store().logScale(), to);
+    }
+
+    // The chosen segment stands apart from the other in light and dark, and
+    // the focus ring shows around the control.
+    void scaleToggleReadsChosen_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void scaleToggleReadsChosen()
+    {
+        QFETCH(bool, dark);
+        const QPalette before = QApplication::palette();
+        if (dark)
+            QApplication::setPalette(Appearance::darkPalette());
+        QWidget window;
+        window.setAutoFillBackground(true);
+        auto *toggle = new ScaleToggle(p->store(), &window);
+        toggle->move(4, 4);
+        window.resize(toggle->sizeHint() + QSize(8, 8));
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const auto plateLightness = [toggle](bool log) {
+            const QImage image = toggle->grab().toImage();
+            // Left of the text, inside the plate.
+            const QRect seg = toggle->segmentRect(log);
+            return image.pixelColor(seg.left() + 5, seg.center().y()).lightness();
+        };
+        for (const bool log : {false, true}) {
+            p->store().setLogScale(log);
+            const int chosen = plateLightness(log);
+            const int other = plateLightness(!log);
+            QVERIFY2(std::abs(chosen - other) >= 20, qPrintable(u"%1 vs %2"_s.arg(chosen).arg(other)));
+        }
+        toggle->clearFocus();  // activating the window focused it, without a ring
+        const QImage plain = window.grab().toImage();
+        toggle->setFocus(Qt::TabFocusReason);
+        QVERIFY(toggle->hasFocus());
+        const QImage ring = window.grab().toImage();
+        QVERIFY(plain != ring);
+        PageHarness::snapshot(window, dark ? u"scaletoggle-dark"_s : u"scaletoggle-light"_s);
+        QApplication::setPalette(before);
+    }
+
+    // At the page's narrowest the row stays one line: its texts are cut short
+    // with an ellipsis and nothing leaves the bar.
+    void narrowBarElides()
+    {
+        auto on = flags(FeatureAccess::free);
+        PeriodBar bar(p->store(), focus, {}, on.get());
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        const int natural = bar.sizeHint().width();
+        bar.resize(480, bar.sizeHint().height());
+        QVERIFY(bar.minimumSizeHint().width() <= 480);
+        QVERIFY(natural > 480);
+        QCoreApplication::processEvents();
+        for (QWidget *child : bar.findChildren<QWidget *>()) {
+            if (!child->isVisibleTo(&bar))
+                continue;
+            const QRect at(child->mapTo(&bar, QPoint()), child->size());
+            QVERIFY2(at.right() < bar.width() && at.bottom() < bar.height() + 1,
+                     qPrintable(QString::fromLatin1(child->metaObject()->className())));
+        }
+        QCOMPARE(bar.height(), bar.sizeHint().height());
+        PageHarness::snapshot(bar, u"periodbar-narrow"_s);
     }
 };
 

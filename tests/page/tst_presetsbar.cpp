@@ -210,6 +210,8 @@ private slots:
         QTest::keyClick(menu, Qt::Key_Return);
         QTRY_COMPARE(p->current().scenario, std::optional(chosen));
         QCOMPARE(bar->selectionRect(), std::nullopt);
+        // The button grows to its new title.
+        QTRY_COMPARE(scenarios->width(), scenarios->sizeHint().width());
         PageHarness::snapshot(window, u"presetsbar-keyboard"_s);
     }
 

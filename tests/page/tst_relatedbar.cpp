@@ -4,9 +4,11 @@
 #include "model/RelatedStrip.h"
 #include "store/StoreHarness.h"
 #include "ui/page/MorePill.h"
+#include "ui/page/RelatedCard.h"
 #include "ui/page/RelatedPill.h"
 #include "ui/page/RelatedTickersBar.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -273,6 +275,30 @@ private slots:
         QCOMPARE(requests(), 3);
     }
 
+    // Another list keeps the pills shown, even those now in the new list,
+    // until its own reply arrives; the field below never moves.
+    void switchKeepsThePillsUntilTheReply()
+    {
+        Store &store = openWith({u"AAPL"_s});
+        serve(reply({u"MSFT"_s, u"NVDA"_s}));
+        Page page(store, *h->tips, list);
+        QVERIFY(page.loaded());
+        const int fieldY = page.field->y();
+        ComparisonList other = StoreHarness::makeList(u"Other"_s, {u"MSFT"_s, u"NVDA"_s});
+        serve(reply({u"GOOGL"_s}));
+        page.bar->setList(other);
+        QVERIFY(page.bar->isVisible());
+        QCOMPARE(tickersOf(page.bar->shown()), (QStringList{u"MSFT"_s, u"NVDA"_s}));
+        QCOMPARE(page.field->y(), fieldY);
+        QVERIFY(page.loaded());
+        QCOMPARE(tickersOf(page.bar->shown()), QStringList{u"GOOGL"_s});
+        QCOMPARE(page.field->y(), fieldY);
+
+        // An edit of the same list shows its effect at once.
+        page.bar->setList(edited(other, {u"MSFT"_s, u"NVDA"_s, u"GOOGL"_s}));
+        QVERIFY(page.bar->shown().isEmpty());
+    }
+
     // The list's tickers and benchmark are left out and, once the universe is
     // loaded, symbols it lacks; with nothing left the bar takes no space.
     void shownPills()
@@ -436,6 +462,73 @@ private slots:
         QTRY_VERIFY(!bar.hovered());
     }
 
+    // The card of a pill at the window's right edge moves in, so all of it
+    // stays inside the window.
+    void cardStaysInsideTheWindow()
+    {
+        Store &store = openWith({u"AAPL"_s});
+        serve(reply({u"MSFT"_s, u"NVDA"_s, u"GOOGL"_s, u"AMZN"_s, u"META"_s, u"TSLA"_s}));
+        Page page(store, *h->tips, list, 420);
+        QVERIFY(page.loaded());
+        page.bar->setExpanded(true);
+        QTRY_COMPARE(page.bar->height(), page.bar->morePill()->geometry().bottom() + 1);
+        RelatedPill *rightmost = page.bar->pills().first();
+        for (RelatedPill *pill : page.bar->pills())
+            if (pill->geometry().right() > rightmost->geometry().right())
+                rightmost = pill;
+        QVERIFY(page.centre(rightmost).x() + RelatedCard::cardWidth > page.window.width());
+        const auto cardOf = [&page](RelatedPill *pill) {
+            return QRect(pill->card()->mapTo(&page.window, pill->card()->cardOrigin()), pill->card()->frame()->size());
+        };
+        QTest::mouseMove(&page.window, page.centre(rightmost));
+        QTRY_VERIFY(rightmost->card() && rightmost->card()->isVisible());
+        const QRect right = cardOf(rightmost);
+        QVERIFY2(page.window.rect().contains(right), qPrintable(u"%1..%2"_s.arg(right.left()).arg(right.right())));
+        QCOMPARE(right.right(), page.window.width() - 1 - RelatedPill::edgeMargin);
+        QCOMPARE(right.top(), rightmost->mapTo(&page.window, QPoint(0, RelatedPill::cardOffset)).y());
+        QTest::qWait(200);  // the fades
+        grabTo(page.window, u"hover-right-edge.png"_s);
+
+        // With room to spare the card hangs right below its pill.
+        page.window.resize(900, page.window.height());
+        RelatedPill *first = page.bar->pills().first();
+        QTRY_COMPARE(page.bar->width(), 900 - page.window.layout()->contentsMargins().left()
+                                            - page.window.layout()->contentsMargins().right());
+        QTest::mouseMove(&page.window, page.centre(first));
+        QTRY_VERIFY(first->card() && first->card()->isVisible());
+        QCOMPARE(cardOf(first).topLeft(), first->mapTo(&page.window, QPoint(0, RelatedPill::cardOffset)));
+    }
+
+    // Tab reaches the pills and the more-pill; Space and Return press them.
+    void pillsFromTheKeyboard()
+    {
+        Store &store = openWith({u"AAPL"_s});
+        QVERIFY(await(store.start()));
+        serve(reply(tenRelated));
+        Page page(store, *h->tips, list, 420);
+        QVERIFY(page.loaded());
+        MorePill *more = page.bar->morePill();
+        QVERIFY(more->isVisible());
+        RelatedPill *pill = page.bar->pills().first();
+        pill->setFocus(Qt::TabFocusReason);
+        QWidget *next = pill;
+        while (next && next != more && next != page.field) {
+            QTest::keyClick(next, Qt::Key_Tab);
+            next = QApplication::focusWidget();
+        }
+        QCOMPARE(next, more);
+        QTest::keyClick(more, Qt::Key_Space);
+        QVERIFY(page.bar->isExpanded());
+        page.bar->morePill()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(page.bar->morePill(), Qt::Key_Return);
+        QTRY_VERIFY(!page.bar->isExpanded());
+
+        const QString ticker = page.bar->pills().first()->item().ticker;
+        page.bar->pills().first()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(page.bar->pills().first(), Qt::Key_Return);
+        QTRY_VERIFY(store.list(*store.selection())->tickers.contains(ticker));
+    }
+
     // A click adds the ticker through the store: its pill goes at once, the
     // card closes and the new ticker set is loaded after the delay.
     void clickAdds()
@@ -510,8 +603,11 @@ private slots:
             page.bar->setList(StoreHarness::makeList(u"Other"_s, {u"AAPL"_s, u"MSFT"_s, u"META"_s}));
         }
         QCOMPARE(page.bar->isEdited(), sameList);
-        QCOMPARE(tickersOf(page.bar->shown()), (QStringList{u"NVDA"_s, u"GOOGL"_s}));
+        // Another list keeps the pills shown until its reply.
+        QCOMPARE(tickersOf(page.bar->shown()),
+                 sameList ? (QStringList{u"NVDA"_s, u"GOOGL"_s}) : (QStringList{u"NVDA"_s, u"GOOGL"_s, u"MSFT"_s, u"META"_s}));
         QVERIFY(page.loaded());
+        QCOMPARE(tickersOf(page.bar->shown()), (QStringList{u"NVDA"_s, u"GOOGL"_s}));
         QTest::qWait(1200);
         // Showing pulses too.
         QCOMPARE(tips.pulseCount(Tip::relatedTickers) - pulsedBefore, pulses + (shows ? 1 : 0));

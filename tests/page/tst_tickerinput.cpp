@@ -420,6 +420,11 @@ private slots:
         command->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
         window->addAction(command);
         connect(command, &QAction::triggered, [] { AppNotifier::shared().postFocusTickerField(); });
+        // Tab reaches the field from its neighbour.
+        elsewhere->setFocus();
+        QTRY_VERIFY(elsewhere->hasFocus());
+        QTest::keyClick(elsewhere, Qt::Key_Backtab);
+        QTRY_VERIFY(input->field()->hasFocus());
         elsewhere->setFocus();
         QTRY_VERIFY(elsewhere->hasFocus());
         QTest::keyClick(elsewhere, Qt::Key_K, Qt::ControlModifier);

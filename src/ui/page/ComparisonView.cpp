@@ -11,11 +11,13 @@
 #include "ui/chart/LegendView.h"
 #include "ui/common/Easing.h"
 #include "ui/common/ElidedLabel.h"
+#include "ui/common/KeyboardFocus.h"
 #include "ui/common/Spinner.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/common/SystemFont.h"
 #include "ui/common/TipAnchor.h"
 #include "ui/common/UsageHint.h"
+#include "ui/common/VisualTabOrder.h"
 #include "ui/page/EmptyStateView.h"
 #include "ui/page/FocusedTickerCard.h"
 #include "ui/page/HelpButton.h"
@@ -40,7 +42,9 @@
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QFontMetricsF>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -87,6 +91,76 @@ void clearLayout(QLayout *layout)
         delete item;
     }
 }
+
+// A full-width line of one pixel, the primary colour at the page's hairline
+// opacity, read when painting.
+class Hairline : public QWidget {
+public:
+    explicit Hairline(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("hairline"));
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), style::primary(this, 0.1)); }
+};
+
+// The prominent button of the curated header: its symbol and title in white
+// on a brand-filled rounded plate, lighter under the pointer, darker while
+// pressed; the focus ring goes around the plate.
+class ProminentButton : public QPushButton {
+public:
+    ProminentButton(const QString &title, QString symbol, QWidget *parent)
+        : QPushButton(title, parent), m_symbol(std::move(symbol))
+    {
+        setAutoDefault(false);
+        setFont(systemFont(font(), 13, QFont::DemiBold));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setAttribute(Qt::WA_Hover);
+        clickOnReturn(this);
+        trackKeyboardFocus(this);
+    }
+
+    QSize sizeHint() const override
+    {
+        const qreal title = QFontMetricsF(font()).horizontalAdvance(text());
+        return QSize(qCeil(2 * ring + padding + symbolSize + gap + title + padding), plateHeight + 2 * ring);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    static constexpr int ring = 3;  // room for the focus ring outside the plate
+    static constexpr int plateHeight = 26;
+    static constexpr qreal padding = 10;
+    static constexpr qreal symbolSize = 14;
+    static constexpr qreal gap = 6;
+    static constexpr qreal radius = 7;
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF plate = QRectF(rect()).adjusted(ring, ring, -ring, -ring);
+        QColor fill = Palette::brand();
+        if (isDown())
+            fill = fill.darker(115);
+        else if (underMouse())
+            fill = fill.lighter(110);
+        style::roundedRect(p, plate, radius, fill, QColor(255, 255, 255, 40));
+        const QRectF mark(plate.left() + padding, plate.center().y() - symbolSize / 2, symbolSize, symbolSize);
+        Symbol::paint(p, m_symbol, mark, Qt::white);
+        p.setFont(font());
+        p.setPen(Qt::white);
+        p.drawText(plate.adjusted(padding + symbolSize + gap, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+        if (hasKeyboardFocus(*this))
+            style::focusRing(p, QRectF(rect()), radius + ring);
+    }
+
+private:
+    QString m_symbol;
+};
 
 } // namespace
 
@@ -149,10 +223,7 @@ ComparisonView::ComparisonView(Store &store, Services services, QWidget *parent)
     pinnedLayout->setSpacing(0);
     auto *pinnedBody = stackWidget(m_pinnedBar, 0, QMargins(28, 8, 28, 8));
     pinnedLayout->addWidget(pinnedBody);
-    auto *divider = new QFrame(m_pinnedBar);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    pinnedLayout->addWidget(divider);
+    pinnedLayout->addWidget(new Hairline(m_pinnedBar));
     m_pinnedOpacity = new QGraphicsOpacityEffect(m_pinnedBar);
     m_pinnedBar->setGraphicsEffect(m_pinnedOpacity);
     m_pinnedBar->hide();
@@ -310,9 +381,8 @@ void ComparisonView::buildHeader()
 
     m_curatedHelp = new HelpButton(m_store, HelpTopic::curatedLists, 13, m_titleRow);
     row->addWidget(m_curatedHelp);
-    m_save = new QPushButton(QStringLiteral("Save as My List"), m_titleRow);
+    m_save = new ProminentButton(QStringLiteral("Save as My List"), QStringLiteral("square.and.arrow.down"), m_titleRow);
     m_save->setObjectName(QStringLiteral("saveAsMyList"));
-    m_save->setAutoDefault(false);
     m_save->setToolTip(QStringLiteral("Copy this curated list into My Lists so you can edit it"));
     connect(m_save, &QPushButton::clicked, this, [this] { m_store.saveFeaturedAsList(); });
     row->addWidget(m_save);
@@ -800,6 +870,19 @@ bool ComparisonView::eventFilter(QObject *watched, QEvent *event)
         m_chartCard->setFixedHeight(chartCardHeight());
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QList<QWidget *> ComparisonView::tabOrder() const
+{
+    return visualTabOrder(*m_page);
+}
+
+bool ComparisonView::focusNextPrevChild(bool next)
+{
+    // Parts of the page come and go (pills, chips, jump items); the chain
+    // is put in reading order at each move.
+    chainTabOrder(tabOrder());
+    return QWidget::focusNextPrevChild(next);
 }
 
 void ComparisonView::maybeStartAutomation()

@@ -94,6 +94,9 @@ public:
     QWidget *periodBlock() const { return m_periodBlock; }
     QWidget *pinnedBar() const { return m_pinnedBar; }
     QWidget *section(PageSection section) const;
+    // The page's controls in the order Tab visits them: as they read, row
+    // by row from the top.
+    QList<QWidget *> tabOrder() const;
 
 signals:
     void periodsPinnedChanged(bool pinned);
@@ -105,6 +108,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void buildHeader();

@@ -2,11 +2,14 @@
 
 #include "model/DateLabel.h"
 #include "model/Palette.h"
+#include "ui/common/KeyboardFocus.h"
+#include "ui/common/ContinuousRect.h"
 #include "ui/common/FlowLayout.h"
 #include "ui/page/HelpButton.h"
 #include "ui/page/PageStyle.h"
-#include "ui/page/PillButton.h"
 
+#include <QAbstractButton>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -16,6 +19,67 @@
 #include <algorithm>
 
 namespace kv {
+
+namespace {
+
+// A starter's chip: its ticker and first day on a brand-tinted capsule. The
+// colours are read when painting, so a light/dark switch repaints it right.
+class StarterChip : public QAbstractButton {
+public:
+    StarterChip(const QString &ticker, const QString &day, QWidget *parent) : QAbstractButton(parent), m_day(day)
+    {
+        setText(ticker);
+        setAccessibleName(ticker + u' ' + day);
+        // Reached with Tab; a click leaves the focus where it was.
+        setFocusPolicy(Qt::TabFocus);
+        clickOnReturn(this);
+        trackKeyboardFocus(this);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override
+    {
+        const qreal w = QFontMetricsF(tickerFont()).horizontalAdvance(text()) + gap +
+                        QFontMetricsF(dayFont()).horizontalAdvance(m_day);
+        return QSize(qCeil(w + 2 * padding), height24);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    static constexpr qreal padding = 9;
+    static constexpr qreal gap = 5;
+    static constexpr int height24 = 24;
+    static QFont tickerFont() { return style::monospaced(12, QFont::Bold); }
+    static QFont dayFont() { return style::font(11); }
+
+    bool hitButton(const QPoint &pos) const override
+    {
+        return continuousRoundedRect(rect(), height() / 2.0).contains(pos);
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(rect());
+        style::capsule(p, box, style::withAlpha(Palette::brand(), 0.1), style::withAlpha(Palette::brand(), 0.25));
+        const qreal tickerWidth = QFontMetricsF(tickerFont()).horizontalAdvance(text());
+        p.setFont(tickerFont());
+        p.setPen(style::primary(this));
+        p.drawText(QRectF(padding, 0, tickerWidth + 1, box.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        p.setFont(dayFont());
+        p.setPen(style::secondary(this));
+        const qreal x = padding + tickerWidth + gap;
+        p.drawText(QRectF(x, 0, box.width() - x, box.height()), Qt::AlignVCenter | Qt::AlignLeft, m_day);
+        if (hasKeyboardFocus(*this))
+            style::focusRing(p, box, box.height() / 2);
+    }
+
+private:
+    QString m_day;
+};
+
+} // namespace
 
 LateStarterNote::LateStarterNote(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
 {
@@ -101,18 +165,9 @@ void LateStarterNote::follow()
     std::reverse(starters.begin(), starters.end()); // the latest first
     for (qsizetype i = 0; i < std::min<qsizetype>(starters.size(), maxChips); ++i) {
         const Comparison::LateStarter starter = starters.at(i);
-        auto *chip = new PillButton(starter.ticker, this);
-        chip->setTrailing(dayLabel(starter), style::font(11));
-        PillButton::Look look;
-        look.font = style::monospaced(12, QFont::Bold);
-        look.text = style::primary(this);
-        look.padding = QMargins(9, 4, 9, 4);
-        look.fill = style::withAlpha(Palette::brand(), 0.1);
-        look.stroke = style::withAlpha(Palette::brand(), 0.25);
-        chip->setLook(look);
-        chip->setFixedHeight(24);
+        auto *chip = new StarterChip(starter.ticker, dayLabel(starter), this);
         chip->setToolTip(style::plainTooltip(chipTooltip(starter)));
-        connect(chip, &PillButton::clicked, this, [this, starter] { m_store.alignStart(starter); });
+        connect(chip, &QAbstractButton::clicked, this, [this, starter] { m_store.alignStart(starter); });
         flow->addWidget(chip);
         m_chips.append(chip);
     }

@@ -7,12 +7,12 @@
 
 #include <optional>
 
+class QAbstractButton;
 class QLabel;
 class QToolButton;
 
 namespace kv {
 
-class PillButton;
 
 // The tinted note shown while the comparison has late starters: how late
 // they begin, and a chip per starter (the six latest; the rest in a "+N more"
@@ -32,7 +32,9 @@ public:
     static QString chipTooltip(const Comparison::LateStarter &starter);
 
     QString summaryText() const;
-    QList<PillButton *> chips() const { return m_chips; }
+    // The chips, in the order shown; reached with Tab, pressed with Space or
+    // Return.
+    QList<QAbstractButton *> chips() const { return m_chips; }
     // The "+N more" button; hidden when every starter has a chip.
     QToolButton *overflow() const { return m_overflow; }
 
@@ -48,7 +50,7 @@ private:
     Store &m_store;
     QWidget *m_message = nullptr;
     QLabel *m_summary = nullptr;
-    QList<PillButton *> m_chips;
+    QList<QAbstractButton *> m_chips;
     QToolButton *m_overflow = nullptr;
     QWidget *m_help = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "ui/page/MorePill.h"
 
 #include "model/Palette.h"
+#include "ui/common/KeyboardFocus.h"
 #include "ui/page/RelatedStyle.h"
 
 #include <QFontMetricsF>
@@ -23,6 +24,8 @@ MorePill::MorePill(const QString &title, Symbol symbol, QWidget *parent) : QAbst
 {
     setText(title);
     setFocusPolicy(Qt::TabFocus);
+    clickOnReturn(this);
+    trackKeyboardFocus(this);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -43,9 +46,9 @@ void MorePill::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor brand = Palette::brand();
     const QRectF bounds(rect());
-    painter.setPen(hasFocus() ? QPen(brand, 2) : QPen(Qt::NoPen));
+    painter.setPen(hasKeyboardFocus(*this) ? QPen(brand, 2) : QPen(Qt::NoPen));
     painter.setBrush(withOpacity(brand, m_hovering ? 0.16 : 0.09));
-    painter.drawPath(capsule(hasFocus() ? bounds.adjusted(1, 1, -1, -1) : bounds));
+    painter.drawPath(capsule(hasKeyboardFocus(*this) ? bounds.adjusted(1, 1, -1, -1) : bounds));
 
     const QFont f = titleFont();
     const qreal textWidth = QFontMetricsF(f).horizontalAdvance(text());

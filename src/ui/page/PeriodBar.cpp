@@ -5,29 +5,37 @@
 #include "model/MarketTime.h"
 #include "model/Palette.h"
 #include "ui/chart/ChartExportMenu.h"
+#include "ui/common/KeyboardFocus.h"
+#include "ui/common/ElidedLabel.h"
 #include "ui/common/ShortcutText.h"
+#include "ui/common/SymbolIcon.h"
 #include "ui/page/HelpButton.h"
 #include "ui/page/PageStyle.h"
 
 #include <QAbstractButton>
-#include <QButtonGroup>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeySequence>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
-#include <QToolButton>
+
+#include <algorithm>
 
 namespace kv {
 
 namespace {
 
 // The period chip and the dates, one button: the gap between them clicks too.
+// Reached with Tab; Space and Return press it like a click.
 class PeriodButton : public QAbstractButton {
 public:
     explicit PeriodButton(QWidget *parent) : QAbstractButton(parent)
     {
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
+        clickOnReturn(this);
+        trackKeyboardFocus(this);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setToolTip(QStringLiteral("Change the period with the presets above the chart"));
     }
@@ -37,6 +45,7 @@ public:
         m_chip = chip;
         m_scenario = scenario;
         m_dates = dates;
+        setAccessibleName(chip + u' ' + dates);
         updateGeometry();
         update();
     }
@@ -49,34 +58,37 @@ public:
 
 protected:
     static QFont chipFont() { return style::font(12, QFont::Bold); }
-    static QFont markFont() { return style::font(10, QFont::DemiBold); }
     static QFont datesFont() { return style::monoDigits(13, QFont::Medium); }
-    static QString mark() { return QStringLiteral("⟲"); }
+    static constexpr qreal markSize = 10;
+    static constexpr qreal markGap = 5;
+    static constexpr auto mark = u"clock.arrow.circlepath";
 
     qreal chipWidth() const
     {
         qreal w = 18 + QFontMetricsF(chipFont()).horizontalAdvance(m_chip);
         if (m_scenario)
-            w += QFontMetricsF(markFont()).horizontalAdvance(mark()) + 5;
+            w += markSize + markGap;
         return w;
     }
 
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
         const qreal h = QFontMetricsF(chipFont()).height() + 6;
         const QRectF chip(0, (height() - h) / 2, qMin<qreal>(chipWidth(), width()), h);
         style::capsule(p, chip, style::withAlpha(Palette::brand(), 0.12));
-        p.setPen(Palette::brand());
         qreal x = 9;
         if (m_scenario) {
-            p.setFont(markFont());
-            p.drawText(QRectF(x, chip.top(), 20, chip.height()), Qt::AlignVCenter | Qt::AlignLeft, mark());
-            x += QFontMetricsF(markFont()).horizontalAdvance(mark()) + 5;
+            Symbol::paint(p, mark, QRectF(x, chip.center().y() - markSize / 2, markSize, markSize), Palette::brand());
+            x += markSize + markGap;
         }
+        p.setPen(Palette::brand());
         p.setFont(chipFont());
         p.drawText(QRectF(x, chip.top(), chip.right() - x - 9 + 1, chip.height()), Qt::AlignVCenter | Qt::AlignLeft,
                    p.fontMetrics().elidedText(m_chip, Qt::ElideRight, int(chip.right() - x - 8)));
+        if (hasKeyboardFocus(*this))
+            style::focusRing(p, chip.adjusted(-1, -1, 1, 1), chip.height() / 2 + 1);
         const qreal dx = chip.right() + 10;
         if (dx >= width())
             return;
@@ -91,16 +103,56 @@ private:
     bool m_scenario = false;
 };
 
-QToolButton *segment(const QString &text, QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setText(text);
-    b->setCheckable(true);
-    b->setAutoRaise(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setFont(style::font(12, QFont::Medium));
-    return b;
-}
+// A symbol and a one-line text after it, both in the secondary colour read
+// when painting; the text is elided when the row runs short.
+class SymbolText : public QWidget {
+public:
+    SymbolText(QString symbol, qreal symbolSize, const QFont &font, QWidget *parent)
+        : QWidget(parent), m_symbol(std::move(symbol)), m_symbolSize(symbolSize)
+    {
+        setFont(font);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    void setText(const QString &text)
+    {
+        m_text = text;
+        setAccessibleName(text);
+        updateGeometry();
+        update();
+    }
+    QString text() const { return m_text; }
+
+    QSize sizeHint() const override
+    {
+        return QSize(qCeil(textLeft() + QFontMetricsF(font()).horizontalAdvance(m_text)) + 1, 24);
+    }
+    QSize minimumSizeHint() const override { return QSize(qCeil(textLeft() + 24), 24); }
+
+protected:
+    qreal textLeft() const { return m_symbolSize + gap; }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor colour = style::secondary(this);
+        Symbol::paint(p, m_symbol, QRectF(0, (height() - m_symbolSize) / 2, m_symbolSize, m_symbolSize), colour);
+        p.setPen(colour);
+        const qreal x = textLeft();
+        p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   p.fontMetrics().elidedText(m_text, Qt::ElideRight, int(width() - x)));
+    }
+
+private:
+    static constexpr qreal gap = 5;
+    QString m_symbol, m_text;
+    qreal m_symbolSize;
+};
+
+constexpr qreal segmentPadding = 10;
+constexpr int toggleHeight = 24;
+constexpr qreal toggleRadius = 7;
 
 } // namespace
 
@@ -109,27 +161,108 @@ ScaleToggle::ScaleToggle(Store &store, QWidget *parent) : QWidget(parent), m_sto
     setAccessibleName(QStringLiteral("Scale"));
     setToolTip(QStringLiteral("Log scale keeps big winners from flattening everything else (%1)")
                    .arg(shortcutText(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L))));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    m_linear = segment(QStringLiteral("Linear"), this);
-    m_log = segment(QStringLiteral("Log"), this);
-    auto *group = new QButtonGroup(this);
-    group->setExclusive(true);
-    group->addButton(m_linear);
-    group->addButton(m_log);
-    row->addWidget(m_linear);
-    row->addWidget(m_log);
+    // Reached with Tab; a click leaves the focus where it was.
+    setFocusPolicy(Qt::TabFocus);
+    trackKeyboardFocus(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(m_linear, &QAbstractButton::clicked, this, [this] { m_store.setLogScale(false); });
-    connect(m_log, &QAbstractButton::clicked, this, [this] { m_store.setLogScale(true); });
-    connect(&m_store, &Store::logScaleChanged, this, &ScaleToggle::follow);
-    follow();
+    connect(&m_store, &Store::logScaleChanged, this, qOverload<>(&QWidget::update));
 }
 
-void ScaleToggle::follow()
+bool ScaleToggle::isLog() const { return m_store.logScale(); }
+
+QString ScaleToggle::title(bool log) { return log ? QStringLiteral("Log") : QStringLiteral("Linear"); }
+
+QFont ScaleToggle::segmentFont(bool chosen) const
 {
-    (m_store.logScale() ? m_log : m_linear)->setChecked(true);
+    return style::font(12, chosen ? QFont::DemiBold : QFont::Medium);
+}
+
+qreal ScaleToggle::segmentWidth(bool log) const
+{
+    // As wide chosen as not, so the segments keep their places.
+    return qCeil(QFontMetricsF(segmentFont(true)).horizontalAdvance(title(log))) + 2 * segmentPadding;
+}
+
+QRect ScaleToggle::segmentRect(bool log) const
+{
+    const int linear = int(segmentWidth(false));
+    return log ? QRect(linear, 0, width() - linear, height()) : QRect(0, 0, linear, height());
+}
+
+QSize ScaleToggle::sizeHint() const
+{
+    return QSize(int(segmentWidth(false) + segmentWidth(true)), toggleHeight);
+}
+
+void ScaleToggle::choose(bool log)
+{
+    if (log != m_store.logScale())
+        m_store.setLogScale(log);
+}
+
+void ScaleToggle::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    choose(segmentRect(true).contains(event->position().toPoint()));
+}
+
+void ScaleToggle::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() & ~(Qt::KeypadModifier))
+        return QWidget::keyPressEvent(event);
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        return choose(false);
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        return choose(true);
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return choose(!m_store.logScale());
+    default:
+        return QWidget::keyPressEvent(event);
+    }
+}
+
+void ScaleToggle::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void ScaleToggle::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void ScaleToggle::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool dark = Palette::isDark(palette());
+    const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    style::roundedRect(p, track, toggleRadius, style::primary(this, dark ? 0.1 : 0.06), style::primary(this, 0.12));
+
+    const bool log = m_store.logScale();
+    // The chosen segment is a raised plate: white on the light track, a
+    // lighter grey on the dark one.
+    const QRectF plate = QRectF(segmentRect(log)).adjusted(2, 2, -2, -2);
+    if (!dark)
+        style::roundedRect(p, plate.translated(0, 0.5), toggleRadius - 2, QColor(0, 0, 0, 28));
+    style::roundedRect(p, plate, toggleRadius - 2, dark ? style::primary(this, 0.24) : QColor(Qt::white),
+                       style::primary(this, dark ? 0.08 : 0.1));
+    for (const bool segment : {false, true}) {
+        const bool chosen = segment == log;
+        p.setFont(segmentFont(chosen));
+        p.setPen(chosen ? style::primary(this) : style::secondary(this));
+        p.drawText(segmentRect(segment), Qt::AlignCenter, title(segment));
+    }
+    if (hasKeyboardFocus(*this))
+        style::focusRing(p, QRectF(rect()).adjusted(-1, -1, 1, 1), toggleRadius + 1);
 }
 
 PeriodBar::PeriodBar(Store &store, ChartFocus &focus, std::function<void()> findPeriods, FeatureFlags *flags,
@@ -161,25 +294,17 @@ PeriodBar::PeriodBar(Store &store, ChartFocus &focus, std::function<void()> find
     });
     row->addWidget(m_period, 0);
 
-    m_benchmark = style::plainLabel({}, style::font(13), this);
-    m_benchmark->setMinimumWidth(20);
-    style::followTextColour(m_benchmark, style::secondary);
+    m_benchmark = new ElidedLabel(QString(), style::font(13), [](const QPalette &p) {
+        return style::withAlpha(p.color(QPalette::WindowText), 0.55);
+    }, this);
+    m_benchmark->setObjectName(QStringLiteral("benchmark"));
     row->addWidget(m_benchmark);
     row->addWidget(new HelpButton(store, HelpTopic::benchmark, 11, this));
-    row->addStretch(1);
-    row->addSpacing(12 - row->spacing());
+    // A flexible space of at least 12 pushes the rest to the trailing edge.
+    row->addSpacerItem(new QSpacerItem(12, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
 
-    m_lastQuote = new QWidget(this);
-    auto *quoteRow = new QHBoxLayout(m_lastQuote);
-    quoteRow->setContentsMargins(0, 0, 0, 0);
-    quoteRow->setSpacing(5);
-    auto *clock = style::plainLabel(QStringLiteral("◷"), style::font(10), m_lastQuote);
-    m_lastQuoteText = style::plainLabel({}, style::font(12), m_lastQuote);
-    m_lastQuoteText->setMinimumWidth(20);
-    style::followTextColour(clock, style::secondary);
-    style::followTextColour(m_lastQuoteText, style::secondary);
-    quoteRow->addWidget(clock);
-    quoteRow->addWidget(m_lastQuoteText);
+    m_lastQuote = new SymbolText(QStringLiteral("clock"), 10, style::font(12), this);
+    m_lastQuote->setObjectName(QStringLiteral("lastQuote"));
     m_lastQuote->setToolTip(QStringLiteral("Most recent price in this chart"));
     row->addWidget(m_lastQuote);
 
@@ -234,8 +359,10 @@ void PeriodBar::follow()
 {
     static_cast<PeriodButton *>(m_period)->set(chipText(), chipHasScenarioMark(), datesText());
     m_benchmark->setText(benchmarkText());
+    // A usual benchmark stays whole; only a long one is cut short.
+    m_benchmark->setMinimumWidth(std::min(m_benchmark->sizeHint().width(), 90));
     const auto quote = lastQuoteText();
-    m_lastQuoteText->setText(quote.value_or(QString()));
+    static_cast<SymbolText *>(m_lastQuote)->setText(quote.value_or(QString()));
     m_lastQuote->setVisible(quote.has_value());
     m_export->setVisible(m_flags.isEnabled(Feature::chartExport));
 }

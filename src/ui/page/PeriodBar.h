@@ -9,25 +9,41 @@
 #include <functional>
 
 class QAbstractButton;
-class QLabel;
 
 namespace kv {
 
 class ChartExportMenu;
+class ElidedLabel;
 
-// The two-segment "Linear" / "Log" switch bound to Store::logScale.
+// The two-segment "Linear" / "Log" switch bound to Store::logScale: one
+// control, reached with Tab; the arrow keys pick a segment, Space and Return
+// switch to the other.
 class ScaleToggle : public QWidget {
     Q_OBJECT
 public:
     explicit ScaleToggle(Store &store, QWidget *parent = nullptr);
-    QAbstractButton *linearButton() const { return m_linear; }
-    QAbstractButton *logButton() const { return m_log; }
+
+    bool isLog() const;
+    // Where a segment lies, for the pointer.
+    QRect segmentRect(bool log) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    void follow();
+    static QString title(bool log);
+    QFont segmentFont(bool chosen) const;
+    qreal segmentWidth(bool log) const;
+    void choose(bool log);
+
     Store &m_store;
-    QAbstractButton *m_linear = nullptr;
-    QAbstractButton *m_log = nullptr;
 };
 
 // The row above the chart: which period it covers (chip and exact dates,
@@ -61,9 +77,8 @@ private:
     FeatureFlags &m_flags;
     std::function<void()> m_findPeriods;
     QAbstractButton *m_period = nullptr;
-    QLabel *m_benchmark = nullptr;
+    ElidedLabel *m_benchmark = nullptr;
     QWidget *m_lastQuote = nullptr;
-    QLabel *m_lastQuoteText = nullptr;
     ScaleToggle *m_scale = nullptr;
     ChartExportMenu *m_export = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "ui/page/RelatedCard.h"
 
 #include "ui/common/ContinuousRect.h"
+#include "ui/page/PageStyle.h"
 #include "ui/page/RelatedStyle.h"
 
 #include <QFontMetricsF>
@@ -26,14 +27,15 @@ constexpr int shadowOffset = 6;
 const QMargins shadowMargins(shadowBlur, shadowBlur, shadowBlur, shadowBlur + shadowOffset);
 constexpr int fadeMs = 120;
 
-QLabel *label(const QString &text, const QFont &font, const QColor &colour, QWidget *parent, bool wrap = false)
+QColor primaryText(const QWidget *widget) { return primary(widget); }
+
+// The colour follows the surroundings' palette, also after a light/dark switch.
+QLabel *label(const QString &text, const QFont &font, style::ColourOf colour, QWidget *parent, bool wrap = false)
 {
     auto *l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);  // service text, never markup
     l->setFont(font);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, colour);
-    l->setPalette(p);
+    style::followTextColour(l, colour);
     l->setWordWrap(wrap);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return l;
@@ -106,15 +108,15 @@ QWidget *sourcesView(const RelatedCardContent::Row &row, QWidget *parent)
     for (const RelatedTicker::Group::Source &source : row.sources) {
         auto *line = new QHBoxLayout;
         line->setSpacing(6);
-        line->addWidget(label(source.ticker, tickerFont, primary(box), box), 0, Qt::AlignVCenter);
+        line->addWidget(label(source.ticker, tickerFont, primaryText, box), 0, Qt::AlignVCenter);
         if (source.name && !source.name->isEmpty())
-            line->addWidget(label(*source.name, nameFont, secondary(box), box, true), 1, Qt::AlignVCenter);
+            line->addWidget(label(*source.name, nameFont, secondary, box, true), 1, Qt::AlignVCenter);
         else
             line->addStretch(1);
         column->addLayout(line);
     }
     if (row.moreSources)
-        column->addWidget(label(*row.moreSources, nameFont, tertiary(box), box));
+        column->addWidget(label(*row.moreSources, nameFont, tertiary, box));
     return box;
 }
 
@@ -150,14 +152,14 @@ RelatedCard::RelatedCard(const RelatedTicker &item, QWidget *parent)
     header->setSpacing(3);
     auto *title = new QHBoxLayout;
     title->setSpacing(8);
-    title->addWidget(label(m_content.ticker, sizedFont(m_frame, 17, QFont::Bold, true), primary(m_frame), m_frame), 0,
+    title->addWidget(label(m_content.ticker, sizedFont(m_frame, 17, QFont::Bold, true), primaryText, m_frame), 0,
                      Qt::AlignVCenter);
     if (m_content.badge)
         title->addWidget(new Badge(*m_content.badge, item.tint(), m_frame), 0, Qt::AlignVCenter);
     title->addStretch(1);
     header->addLayout(title);
     if (m_content.name)
-        header->addWidget(label(*m_content.name, sizedFont(m_frame, 13, QFont::Normal), secondary(m_frame), m_frame, true));
+        header->addWidget(label(*m_content.name, sizedFont(m_frame, 13, QFont::Normal), secondary, m_frame, true));
     column->addLayout(header);
     column->addWidget(new Divider(m_frame));
 
@@ -171,10 +173,10 @@ RelatedCard::RelatedCard(const RelatedTicker &item, QWidget *parent)
     const int baselineGap = std::max(0, qRound(QFontMetricsF(valueFont).ascent() - QFontMetricsF(captionFont).ascent()));
     for (int i = 0; i < m_content.rows.size(); ++i) {
         const RelatedCardContent::Row &row = m_content.rows[i];
-        QLabel *caption = label(row.caption, captionFont, secondary(m_frame), m_frame);
+        QLabel *caption = label(row.caption, captionFont, secondary, m_frame);
         caption->setContentsMargins(0, baselineGap, 0, 0);
         grid->addWidget(caption, i, 0, Qt::AlignLeft | Qt::AlignTop);
-        QWidget *value = row.isGroup ? sourcesView(row, m_frame) : label(row.text, valueFont, primary(m_frame), m_frame, true);
+        QWidget *value = row.isGroup ? sourcesView(row, m_frame) : label(row.text, valueFont, primaryText, m_frame, true);
         grid->addWidget(value, i, 1, Qt::AlignTop);
     }
     if (!m_content.rows.isEmpty())

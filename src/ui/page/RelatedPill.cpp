@@ -1,5 +1,6 @@
 #include "ui/page/RelatedPill.h"
 
+#include "ui/common/KeyboardFocus.h"
 #include "ui/page/RelatedCard.h"
 #include "ui/page/RelatedStyle.h"
 
@@ -27,6 +28,8 @@ RelatedPill::RelatedPill(RelatedTicker item, QWidget *parent)
     setText(m_item.ticker);
     // Reachable by Tab, but a click leaves the focus where it was (the ticker field).
     setFocusPolicy(Qt::TabFocus);
+    clickOnReturn(this);
+    trackKeyboardFocus(this);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(tr("Add %1. %2").arg(m_item.name.value_or(m_item.ticker), m_item.reason));
@@ -78,7 +81,10 @@ void RelatedPill::placeCard()
     if (!m_card)
         return;
     QWidget *host = m_card->parentWidget();
-    const QPoint corner = host ? mapTo(host, QPoint(0, cardOffset)) : QPoint(0, cardOffset);
+    QPoint corner = host ? mapTo(host, QPoint(0, cardOffset)) : QPoint(0, cardOffset);
+    // Near the window's right edge the card moves in, so its text is never cut.
+    if (host)
+        corner.setX(std::max(edgeMargin, std::min(corner.x(), host->width() - edgeMargin - RelatedCard::cardWidth)));
     m_card->move(corner - m_card->cardOrigin());
 }
 
@@ -106,7 +112,7 @@ void RelatedPill::paintEvent(QPaintEvent *)
     painter.drawText(QRectF(circle.right() + gap, 0, bounds.width(), bounds.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      m_item.ticker);
 
-    if (hasFocus()) {
+    if (hasKeyboardFocus(*this)) {
         painter.setPen(QPen(tint, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(capsule(bounds.adjusted(1, 1, -1, -1)));

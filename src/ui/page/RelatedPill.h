@@ -20,6 +20,8 @@ public:
     static constexpr int pillHeight = 24;
     // How far below the pill's top the card hangs.
     static constexpr int cardOffset = 28;
+    // The least room the card keeps from the window's left and right edges.
+    static constexpr int edgeMargin = 8;
 
     explicit RelatedPill(RelatedTicker item, QWidget *parent = nullptr);
     ~RelatedPill() override;

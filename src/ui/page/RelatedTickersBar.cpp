@@ -168,8 +168,10 @@ RelatedTickersBar::RelatedTickersBar(Store &store, Tips &tips, const ComparisonL
     // QTimer runs on the monotonic clock.
     m_loadTimer->setSingleShot(true);
     m_loadTimer->setInterval(requestDelay);
-    connect(m_loadTimer, &QTimer::timeout, this,
-            [this] { request(m_loadGeneration, *m_loadKey, m_list.tickers, m_loadCancel); });
+    connect(m_loadTimer, &QTimer::timeout, this, [this] {
+        m_requesting = true;
+        request(m_loadGeneration, *m_loadKey, m_list.tickers, m_loadCancel);
+    });
     m_tipTimer->setSingleShot(true);
     m_tipTimer->setInterval(tipDelay);
     connect(m_tipTimer, &QTimer::timeout, this, &RelatedTickersBar::offerTip);
@@ -206,6 +208,9 @@ void RelatedTickersBar::setList(const ComparisonList &list)
     const bool sameList = list.id == m_list.id;
     const bool edit = !sameList || list.tickers != m_list.tickers;
     m_list = list;
+    // Another list keeps the pills on screen until its own reply comes, so
+    // the page does not jump; an edit of the same list shows its effect at once.
+    m_holdShown = !sameList;
     if (edit) {
         m_edited = sameList;
         if (!sameList) {
@@ -219,6 +224,8 @@ void RelatedTickersBar::setList(const ComparisonList &list)
         }
     }
     startLoad();
+    if (!m_loadTimer->isActive() && !m_requesting)
+        m_holdShown = false;
     refreshShown();
 }
 
@@ -228,6 +235,7 @@ void RelatedTickersBar::startLoad()
     if (m_loadKey == key)
         return;  // same ticker set: reordering or another benchmark loads nothing
     m_loadKey = key;
+    m_requesting = false;
     m_loadTimer->stop();
     m_loadCancel.cancel();
     m_loadCancel = Cancellation();
@@ -250,6 +258,7 @@ QCoro::Task<void> RelatedTickersBar::request(quint64 generation, QString key, QS
     // Gone or superseded: a newer load owns the state.
     if (!self || self->m_loadGeneration != generation)
         co_return;
+    m_requesting = false;
     if (result) {
         if (!result->related.isEmpty())
             RelatedCache::responses().insert(key, *result);
@@ -263,11 +272,14 @@ QCoro::Task<void> RelatedTickersBar::request(quint64 generation, QString key, QS
 void RelatedTickersBar::setResponse(std::optional<RelatedResponse> response)
 {
     m_response = std::move(response);
+    m_holdShown = false;
     refreshShown();
 }
 
 void RelatedTickersBar::refreshShown()
 {
+    if (m_holdShown && !m_shown.isEmpty())
+        return;
     QList<RelatedTicker> shown = RelatedStrip::shown(m_response, m_list.tickers, m_list.benchmark, m_store.universe());
     const QString title = label();
     if (shown == m_shown && title == m_builtLabel && (m_content || m_shown.isEmpty()))

@@ -35,7 +35,9 @@ class Tips;
 //
 // The page creates the bar for the shown list and calls setList() whenever
 // that list changes (an edit, another list selected). The bar hides itself
-// while it has nothing to show, so it takes no space in the page's layout.
+// while it has nothing to show, so it takes no space in the page's layout;
+// when another list is selected, the pills shown stay until that list's
+// reply arrives, so the page below does not jump.
 // Failures are quiet: the bar is then empty.
 class RelatedTickersBar : public QWidget {
     Q_OBJECT
@@ -104,6 +106,9 @@ private:
     bool m_expanded = false;
     std::optional<RelatedTicker> m_hovered;
     bool m_edited = false;
+    // After a switch to another list, the pills shown stay until that
+    // list's load ends.
+    bool m_holdShown = false;
 
     // The load: its key, the debounce, the request in flight. A load that is
     // superseded (its generation passed) changes nothing.
@@ -111,6 +116,7 @@ private:
     QTimer *m_loadTimer;
     Cancellation m_loadCancel;
     quint64 m_loadGeneration = 0;
+    bool m_requesting = false;
 
     QTimer *m_tipTimer;
 
