@@ -201,6 +201,25 @@ private slots:
 
     // --- The view --------------------------------------------------------------
 
+    void behindAHiddenTabCatchesUpWhenShown()
+    {
+        // Inputs that change while the other tab shows are there the moment the grid shows.
+        ChartFocus focus;
+        QWidget window;
+        auto *tab = new QWidget(&window);
+        auto *grid = new MultiPeriodGrid(store(), focus, defaults(), tab);
+        window.show();
+        tab->hide();
+        grid->setInputs({withReturns(u"AAA"_s, {{"1Y", 0.1}}), withReturns(u"BBB"_s, {{"1Y", 0.2}})}, std::nullopt,
+                        {u"AAA"_s, u"BBB"_s}, u"SPY"_s);
+        grid->setInputs({withReturns(u"CCC"_s, {{"1Y", 0.3}})}, std::nullopt, {u"CCC"_s}, u"SPY"_s);
+        tab->show();
+        QCOMPARE(tickersOf(grid->otherLines()), QStringList{u"CCC"_s});
+        // Shown, it follows at once again.
+        grid->setInputs({withReturns(u"DDD"_s, {{"1Y", 0.3}})}, std::nullopt, {u"DDD"_s}, u"SPY"_s);
+        QCOMPARE(tickersOf(grid->otherLines()), QStringList{u"DDD"_s});
+    }
+
     void benchmarkOnTopHoverAndPins()
     {
         ChartFocus focus;

@@ -60,8 +60,33 @@ void MultiPeriodGrid::choose(SortKey key)
     recompute();
 }
 
+namespace {
+
+// Hidden on purpose by a container (the other tab shows): not merely not yet shown.
+bool hiddenByContainer(const QWidget *widget)
+{
+    for (const QWidget *w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+        if (w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->isHidden())
+            return true;
+    return false;
+}
+
+} // namespace
+
+void MultiPeriodGrid::showEvent(QShowEvent *event)
+{
+    RankedLinesCanvas::showEvent(event);
+    if (m_stale)
+        recompute();
+}
+
 void MultiPeriodGrid::recompute()
 {
+    // Behind the other tab the grid waits until it is shown: a long
+    // comparison's grid is then not built on every load.
+    m_stale = hiddenByContainer(this);
+    if (m_stale)
+        return;
     const QList<Timeframe> periods = MultiPeriods::decode(storedPeriods());
     const QList<RankRow> all = RankingTableModel::allRows(m_rows, m_benchmarkRow);
     const QList<Line> ordered = Model::sorted(Model::lines(all, m_benchmark, periods), m_sort);

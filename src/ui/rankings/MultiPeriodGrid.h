@@ -47,6 +47,7 @@ public:
     qreal contentWidth() const override;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     qreal headerHeight() const override { return 34; }
     void paintHeader(QPainter &p, const QRectF &header) override;
     void paintBenchmarkLine(QPainter &p, const QRectF &line) override;
@@ -77,6 +78,7 @@ private:
     std::optional<Timeframe> m_hoverPeriod;
 
     std::optional<Line> m_benchmarkLine;
+    bool m_stale = false; // inputs changed while a container hid the grid
     QList<Line> m_others;
     GridLayout m_layout;
 };
