@@ -1,4 +1,5 @@
 #include "model/ChartFocus.h"
+#include "model/Palette.h"
 #include "store/FeatureFlags.h"
 #include "store/StoreHarness.h"
 #include "support/UrlRecorder.h"
@@ -258,6 +259,23 @@ private slots:
         QCOMPARE(tables.size(), 1);
         QVERIFY(!tables[0]->editable());
         shoot("curated loaded");
+
+        // "Save as My List" reads white on the brand colour in either appearance.
+        QPushButton *save = button(page, "Save as My List");
+        const QPalette light = QApplication::palette();
+        for (const QPalette &palette : {Appearance::darkPalette(), light}) {
+            QApplication::setPalette(palette);
+            QCoreApplication::processEvents();
+            const QImage image = save->grab().toImage();
+            const QColor plate = image.pixelColor(6, image.height() / 2);
+            QVERIFY2(std::abs(plate.red() - Palette::brand().red()) + std::abs(plate.blue() - Palette::brand().blue()) < 30,
+                     qPrintable(plate.name()));
+            int white = 0;
+            for (int x = 0; x < image.width(); ++x)
+                white += image.pixelColor(x, image.height() / 2).lightness() > 230;
+            QVERIFY(white > 5);
+            shoot(Palette::isDark(palette) ? "curated loaded dark" : "curated loaded light");
+        }
     }
 
     void failedReloadKeepsThePage()
