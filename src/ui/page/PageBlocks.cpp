@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadialGradient>
 #include <QRegion>
+#include <QSet>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QtMath>
@@ -88,6 +89,14 @@ protected:
     }
 };
 
+// Every card there is, for the backdrops to find theirs without walking
+// every widget of the page at each paint.
+QSet<const Card *> &allCards()
+{
+    static QSet<const Card *> cards;
+    return cards;
+}
+
 // The opacity a card's shadow takes: its own and that of every fading
 // ancestor below `root`.
 qreal shownOpacity(const Card *card, const QWidget *root)
@@ -114,6 +123,12 @@ Card::Card(int padding, QWidget *content, QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     if (content)
         setContent(content);
+    allCards().insert(this);
+}
+
+Card::~Card()
+{
+    allCards().remove(this);
 }
 
 void Card::setContent(QWidget *content)
@@ -373,8 +388,8 @@ void BackdropGradient::paintEvent(QPaintEvent *event)
     const QWidget *root = parentWidget() ? parentWidget() : this;
     const QWidget *top = window();
     const QPoint origin = mapTo(top, QPoint());
-    for (const Card *card : root->findChildren<Card *>()) {
-        if (card->window() != top || !card->isVisibleTo(root) || card->opacity() <= 0)
+    for (const Card *card : std::as_const(allCards())) {
+        if (!root->isAncestorOf(card) || card->window() != top || !card->isVisibleTo(root) || card->opacity() <= 0)
             continue;
         const QRect at(card->mapTo(top, QPoint()) - origin, card->size());
         if (!event->rect().intersects(card->shadowBounds().translated(at.topLeft())))

@@ -29,6 +29,7 @@ public:
     static constexpr QPointF shadowOffset{0, 6};
 
     explicit Card(int padding, QWidget *content = nullptr, QWidget *parent = nullptr);
+    ~Card() override;
     void setContent(QWidget *content);
     QWidget *content() const { return m_content; }
 
