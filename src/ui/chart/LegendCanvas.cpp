@@ -7,6 +7,7 @@
 #include "ui/page/PageStyle.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -162,14 +163,29 @@ void LegendCanvas::render()
     m_image.setDevicePixelRatio(ratio);
     m_image.fill(Qt::transparent);
     m_dirty = false;
+    m_next = 0;
     ++m_renders;
+    renderSlice();
+}
 
+void LegendCanvas::renderSlice()
+{
+    // A long legend is drawn a slice at a time, so that a page full of
+    // chips never holds the GUI thread for long; a short one at once.
+    constexpr qsizetype atLeast = 12;
+    constexpr qint64 budgetNs = 4'000'000;
+    QElapsedTimer clock;
+    clock.start();
     QPainter p(&m_image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QSet<QString> &pinned = m_focus.pinned();
     const std::optional<QString> hovered = pinned.isEmpty() ? std::nullopt : m_focus.hovered();
-    for (const ChipItem &item : std::as_const(m_items)) {
+    const qsizetype first = m_next;
+    for (; m_next < m_items.size(); ++m_next) {
+        if (m_next - first >= atLeast && clock.nsecsElapsed() > budgetNs)
+            break;
+        const ChipItem &item = m_items.at(m_next);
         const LegendEntry &entry = m_entries.at(item.entry);
         if (entry.isBenchmark)
             continue;
@@ -179,6 +195,14 @@ void LegendCanvas::render()
         paintChip(p, this, entry, item, m_colors.value(item.entry), pinned.contains(entry.ticker));
         p.restore();
     }
+    if (m_next < m_items.size())
+        QTimer::singleShot(0, this, [this, render = m_renders] {
+            // Drawn afresh since: that render carries on by itself.
+            if (render != m_renders || m_dirty)
+                return;
+            renderSlice();
+            update();
+        });
 }
 
 void LegendCanvas::paintEvent(QPaintEvent *)

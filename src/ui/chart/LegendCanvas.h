@@ -59,6 +59,7 @@ protected:
 private:
     void invalidate();
     void render();
+    void renderSlice();
 
     ChartFocus &m_focus;
     QList<LegendEntry> m_entries;
@@ -66,6 +67,7 @@ private:
     QList<QColor> m_colors;
     QImage m_image;
     bool m_dirty = true;
+    qsizetype m_next = 0; // the first chip not drawn yet
     int m_renders = 0;
 };
 

@@ -7,6 +7,10 @@
 #include <QPainter>
 #include <QtMath>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -92,22 +96,57 @@ void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, qreal 
         return;
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QSize size(qCeil(rect.width()), qCeil(rect.height()));
+    // Away from the corners a shadow is the same along each edge: a long
+    // side is blurred once at a short length, and its middle stretched. A
+    // tall card costs the blur of its corners, not of its whole area.
+    // (At a fractional pixel ratio the pieces would not meet on whole pixels.)
+    const int reach = qCeil(radius * 1.528) + qCeil(blur) + 2;
+    const bool wholePixels = dpr == std::round(dpr);
+    const QSize blurred = wholePixels
+        ? QSize(std::min(size.width(), 2 * reach + 1), std::min(size.height(), 2 * reach + 1))
+        : size;
     const QString key = QStringLiteral("%1x%2 r%3 b%4 d%5")
-                            .arg(size.width())
-                            .arg(size.height())
+                            .arg(blurred.width())
+                            .arg(blurred.height())
                             .arg(radius)
                             .arg(blur)
                             .arg(dpr);
     static QCache<QString, QImage> cache(24);
     QImage *image = cache.object(key);
     if (!image) {
-        image = new QImage(blurredShape(size, radius, blur, dpr));
+        image = new QImage(blurredShape(blurred, radius, blur, dpr));
         cache.insert(key, image);
     }
-    const qreal margin = qCeil(blur * dpr) / dpr;
+    const int margin = qCeil(blur * dpr);
+    const QPointF origin = rect.topLeft() + offset - QPointF(margin, margin) / dpr;
     painter.save();
     painter.setOpacity(painter.opacity() * opacity);
-    painter.drawImage(rect.topLeft() + offset - QPointF(margin, margin), *image);
+    if (blurred == size) {
+        painter.drawImage(origin, *image);
+    } else {
+        // Nine pieces: corners as they are, the middle row and column stretched.
+        const QSize full(qCeil(size.width() * dpr) + 2 * margin, qCeil(size.height() * dpr) + 2 * margin);
+        const auto cuts = [](int source, int target) {
+            const int low = source / 2, high = source - low - 1;
+            return std::array<std::pair<int, int>, 3>{
+                std::pair(0, 0), std::pair(low, low), std::pair(source - high, target - high)};
+        };
+        const auto spans = [](int source, int target) {
+            const int low = source / 2, high = source - low - 1;
+            return std::array<std::pair<int, int>, 3>{std::pair(low, low), std::pair(1, target - low - high),
+                                                      std::pair(high, high)};
+        };
+        const auto xs = cuts(image->width(), full.width()), ys = cuts(image->height(), full.height());
+        const auto ws = spans(image->width(), full.width()), hs = spans(image->height(), full.height());
+        for (size_t i = 0; i < 3; ++i)
+            for (size_t j = 0; j < 3; ++j) {
+                if (ws[i].first <= 0 || hs[j].first <= 0 || ws[i].second <= 0 || hs[j].second <= 0)
+                    continue;
+                const QRectF target(origin.x() + xs[i].second / dpr, origin.y() + ys[j].second / dpr,
+                                    ws[i].second / dpr, hs[j].second / dpr);
+                painter.drawImage(target, *image, QRectF(xs[i].first, ys[j].first, ws[i].first, hs[j].first));
+            }
+    }
     painter.restore();
 }
 

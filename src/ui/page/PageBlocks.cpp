@@ -150,8 +150,12 @@ void Card::setOpacity(qreal opacity)
         effect = new QGraphicsOpacityEffect(this);
         setGraphicsEffect(effect);
     }
-    if (effect)
+    if (effect) {
         effect->setOpacity(opacity);
+        // Fully opaque it would change no pixel, yet repaint the whole card
+        // through an off-screen picture at every change inside it.
+        effect->setEnabled(opacity < 1);
+    }
     updateShadow();
 }
 

@@ -1,0 +1,68 @@
+// Soft shadows: a long card's shadow is its corners' blur with the middle
+// stretched; the pieces must meet where a whole blur would put them.
+#include "ui/chart/SoftShadow.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+using namespace kv;
+
+namespace {
+
+constexpr qreal blur = 14, radius = 16;
+const QPointF offset(0, 5);
+
+QImage shadowOf(QSizeF card, qreal dpr)
+{
+    const QRectF rect(QPointF(40, 30), card);
+    QImage image((QSizeF(rect.right() + 60, rect.bottom() + 60) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    paintSoftShadow(p, rect, radius, 1, blur, offset);
+    return image;
+}
+
+} // namespace
+
+class TestSoftShadow : public QObject {
+    Q_OBJECT
+private slots:
+    void longSidesStretchWithoutSeams_data()
+    {
+        QTest::addColumn<qreal>("dpr");
+        QTest::newRow("1x") << 1.0;
+        QTest::newRow("2x") << 2.0;
+    }
+
+    void longSidesStretchWithoutSeams()
+    {
+        QFETCH(qreal, dpr);
+        // Two cards differing only in height, both far taller than their corners.
+        const QImage tall = shadowOf(QSizeF(300, 900), dpr), taller = shadowOf(QSizeF(300, 1400), dpr);
+        const int band = int(120 * dpr), extra = int(500 * dpr);
+        for (int y = 0; y < band; ++y) {
+            // Top corners alike, bottom corners alike (counted from the bottom).
+            QCOMPARE(QByteArray(reinterpret_cast<const char *>(tall.constScanLine(y)), tall.bytesPerLine()),
+                     QByteArray(reinterpret_cast<const char *>(taller.constScanLine(y)), taller.bytesPerLine()));
+            const int fromBottom = tall.height() - 1 - y;
+            QCOMPARE(QByteArray(reinterpret_cast<const char *>(tall.constScanLine(fromBottom)), tall.bytesPerLine()),
+                     QByteArray(reinterpret_cast<const char *>(taller.constScanLine(fromBottom + extra)),
+                                taller.bytesPerLine()));
+        }
+        // Along the sides: the same from the corners' end to the middle, dark
+        // inside the card's edge and faint outside it.
+        const int middle = tall.height() / 2;
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(tall.constScanLine(band)), tall.bytesPerLine()),
+                 QByteArray(reinterpret_cast<const char *>(tall.constScanLine(middle)), tall.bytesPerLine()));
+        const int edge = int(40 * dpr);
+        QVERIFY(tall.pixelColor(edge + int(20 * dpr), middle).alpha() > 240);
+        QVERIFY(tall.pixelColor(edge, middle).alpha() > 60);
+        QVERIFY(tall.pixelColor(edge, middle).alpha() < 200);
+        QCOMPARE(tall.pixelColor(edge - int(20 * dpr), middle).alpha(), 0);
+    }
+};
+
+QTEST_MAIN(TestSoftShadow)
+#include "tst_softshadow.moc"
