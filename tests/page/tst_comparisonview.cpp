@@ -26,6 +26,7 @@
 #include "ui/page/TickerInput.h"
 #include "ui/shell/ListActions.h"
 
+#include <QAbstractButton>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLayout>
@@ -925,9 +926,17 @@ private slots:
         QCOMPARE(hint->symbol(), "cursorarrow.click");
         QCOMPARE(hint->text(), "Click a row to highlight it on the chart");
 
-        page.findPeriods();
+        // Space on the period chip: the presets come to the middle, then the tip.
+        QAbstractButton *chip = page.findChild<PeriodBar *>()->periodButton();
+        bar->setValue(bar->maximum());
+        chip->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(chip, Qt::Key_Space);
         QVERIFY(!h->tips->active());
         QTRY_COMPARE(h->tips->active(), std::optional(Tip::periods));
+        const int middle = page.periodBlock()->mapTo(page.scrollArea()->viewport(), page.periodBlock()->rect().center()).y();
+        const int wanted = page.scrollArea()->viewport()->height() / 2;
+        QVERIFY(bar->value() < bar->maximum());
+        QVERIFY2(std::abs(middle - wanted) <= 1 || bar->value() == bar->minimum(), qPrintable(QString::number(middle)));
     }
 };
 
