@@ -1,4 +1,5 @@
 #include "model/ChartFocus.h"
+#include "model/Palette.h"
 #include "store/FeatureFlags.h"
 #include "store/StoreHarness.h"
 #include "support/UrlRecorder.h"
@@ -25,6 +26,7 @@
 #include "ui/page/TickerInput.h"
 #include "ui/shell/ListActions.h"
 
+#include <QAbstractButton>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLayout>
@@ -258,6 +260,23 @@ private slots:
         QCOMPARE(tables.size(), 1);
         QVERIFY(!tables[0]->editable());
         shoot("curated loaded");
+
+        // "Save as My List" reads white on the brand colour in either appearance.
+        QPushButton *save = button(page, "Save as My List");
+        const QPalette light = QApplication::palette();
+        for (const QPalette &palette : {Appearance::darkPalette(), light}) {
+            QApplication::setPalette(palette);
+            QCoreApplication::processEvents();
+            const QImage image = save->grab().toImage();
+            const QColor plate = image.pixelColor(6, image.height() / 2);
+            QVERIFY2(std::abs(plate.red() - Palette::brand().red()) + std::abs(plate.blue() - Palette::brand().blue()) < 30,
+                     qPrintable(plate.name()));
+            int white = 0;
+            for (int x = 0; x < image.width(); ++x)
+                white += image.pixelColor(x, image.height() / 2).lightness() > 230;
+            QVERIFY(white > 5);
+            shoot(Palette::isDark(palette) ? "curated loaded dark" : "curated loaded light");
+        }
     }
 
     void failedReloadKeepsThePage()
@@ -907,9 +926,17 @@ private slots:
         QCOMPARE(hint->symbol(), "cursorarrow.click");
         QCOMPARE(hint->text(), "Click a row to highlight it on the chart");
 
-        page.findPeriods();
+        // Space on the period chip: the presets come to the middle, then the tip.
+        QAbstractButton *chip = page.findChild<PeriodBar *>()->periodButton();
+        bar->setValue(bar->maximum());
+        chip->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(chip, Qt::Key_Space);
         QVERIFY(!h->tips->active());
         QTRY_COMPARE(h->tips->active(), std::optional(Tip::periods));
+        const int middle = page.periodBlock()->mapTo(page.scrollArea()->viewport(), page.periodBlock()->rect().center()).y();
+        const int wanted = page.scrollArea()->viewport()->height() / 2;
+        QVERIFY(bar->value() < bar->maximum());
+        QVERIFY2(std::abs(middle - wanted) <= 1 || bar->value() == bar->minimum(), qPrintable(QString::number(middle)));
     }
 };
 

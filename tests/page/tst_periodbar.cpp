@@ -201,7 +201,15 @@ private slots:
         PeriodBar bar(p->store(), focus, {}, on.get());
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        bar.resize(1400, bar.sizeHint().height());
+        QWidget *quote = bar.findChild<QWidget *>(u"lastQuote"_s);
+        QTRY_COMPARE(quote->width(), quote->sizeHint().width());
         const int natural = bar.sizeHint().width();
+        // A little short: the last quote gives way, the dates stay whole.
+        bar.resize(natural - 80, bar.sizeHint().height());
+        QTRY_COMPARE(quote->width(), quote->sizeHint().width() - 80);
+        QCOMPARE(bar.periodButton()->width(), bar.periodButton()->sizeHint().width());
+
         bar.resize(480, bar.sizeHint().height());
         QVERIFY(bar.minimumSizeHint().width() <= 480);
         QVERIFY(natural > 480);

@@ -1,6 +1,7 @@
 // The hover card of a related ticker and the pills of the related strip.
 #include "model/RelatedCardContent.h"
 #include "model/RelatedResponse.h"
+#include "ui/common/Appearance.h"
 #include "ui/page/MorePill.h"
 #include "ui/page/RelatedCard.h"
 #include "ui/page/RelatedPill.h"
@@ -206,6 +207,19 @@ private slots:
         // The card's background covers the area below the pill.
         const QPoint inside = pill->pos() + QPoint(RelatedCard::cardWidth - 20, RelatedPill::cardOffset + 40);
         QCOMPARE(image.pixelColor(inside * image.devicePixelRatio()).rgb(), window.palette().color(QPalette::Window).rgb());
+
+        // A switch to dark while the card is open turns its texts light.
+        const QPalette light = QApplication::palette();
+        QApplication::setPalette(Appearance::darkPalette());
+        QCoreApplication::processEvents();
+        const QImage dark = window.grab().toImage();
+        QVERIFY(dark.save(QDir(outDir).filePath(u"card-dark.png"_s)));
+        QCOMPARE(dark.pixelColor(inside * dark.devicePixelRatio()).rgb(), window.palette().color(QPalette::Window).rgb());
+        const QList<QLabel *> labels = pill->card()->findChildren<QLabel *>();
+        QVERIFY(labels.size() > 5);
+        for (QLabel *label : labels)
+            QVERIFY2(label->palette().color(QPalette::WindowText).lightness() > 128, qPrintable(label->text()));
+        QApplication::setPalette(light);
     }
 };
 

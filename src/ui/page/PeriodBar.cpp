@@ -301,7 +301,12 @@ PeriodBar::PeriodBar(Store &store, ChartFocus &focus, std::function<void()> find
     row->addWidget(m_benchmark);
     row->addWidget(new HelpButton(store, HelpTopic::benchmark, 11, this));
     // A flexible space of at least 12 pushes the rest to the trailing edge.
-    row->addSpacerItem(new QSpacerItem(12, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    // A widget, not a spacer item: the layout spaces it like its neighbours
+    // both when measuring and when placing.
+    auto *space = new QWidget(this);
+    space->setMinimumWidth(12);
+    space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    row->addWidget(space);
 
     m_lastQuote = new SymbolText(QStringLiteral("clock"), 10, style::font(12), this);
     m_lastQuote->setObjectName(QStringLiteral("lastQuote"));
@@ -365,6 +370,26 @@ void PeriodBar::follow()
     static_cast<SymbolText *>(m_lastQuote)->setText(quote.value_or(QString()));
     m_lastQuote->setVisible(quote.has_value());
     m_export->setVisible(m_flags.isEnabled(Feature::chartExport));
+    fitTexts();
+}
+
+void PeriodBar::resizeEvent(QResizeEvent *event)
+{
+    fitTexts();
+    QWidget::resizeEvent(event);
+}
+
+void PeriodBar::fitTexts()
+{
+    const int natural = m_lastQuote->sizeHint().width();
+    m_lastQuote->setMaximumWidth(QWIDGETSIZE_MAX);
+    layout()->invalidate();
+    const int shortBy = layout()->sizeHint().width() - width();
+    if (shortBy > 0)
+        m_lastQuote->setMaximumWidth(std::max(m_lastQuote->minimumSizeHint().width(), natural - shortBy));
+    // Placed again now, with the bound taken in.
+    layout()->invalidate();
+    layout()->activate();
 }
 
 } // namespace kv

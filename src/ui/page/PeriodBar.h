@@ -69,8 +69,13 @@ public:
     // The export menu, shown while "chartExport" is on.
     ChartExportMenu *exportMenu() const { return m_export; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void follow();
+    // When the row runs short the last quote gives way first, then the dates.
+    void fitTexts();
 
     Store &m_store;
     ChartFocus &m_focus;

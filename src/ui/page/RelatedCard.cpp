@@ -1,11 +1,11 @@
 #include "ui/page/RelatedCard.h"
 
+#include "ui/chart/SoftShadow.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/page/PageStyle.h"
 #include "ui/page/RelatedStyle.h"
 
 #include <QFontMetricsF>
-#include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -137,11 +137,6 @@ RelatedCard::RelatedCard(const RelatedTicker &item, QWidget *parent)
     outer->setContentsMargins(shadowMargins);
     outer->addWidget(m_frame);
 
-    auto *shadow = new QGraphicsDropShadowEffect(m_frame);
-    shadow->setColor(QColor(0, 0, 0, qRound(0.16 * 255)));
-    shadow->setBlurRadius(shadowBlur);
-    shadow->setOffset(0, shadowOffset);
-    m_frame->setGraphicsEffect(shadow);
 
     auto *column = new QVBoxLayout(m_frame);
     column->setContentsMargins(14, 14, 14, 14);
@@ -199,6 +194,14 @@ RelatedCard::RelatedCard(const RelatedTicker &item, QWidget *parent)
             hide();
     });
     hide();
+}
+
+void RelatedCard::paintEvent(QPaintEvent *)
+{
+    // Painted here, not by an effect on the frame: an effect inside the
+    // card's fade would leave the frame unpainted.
+    QPainter painter(this);
+    paintSoftShadow(painter, QRectF(m_frame->geometry()), cornerRadius, 0.16, shadowBlur, QPointF(0, shadowOffset));
 }
 
 QPoint RelatedCard::cardOrigin() const

@@ -35,6 +35,9 @@ public:
     void fadeOut();
     bool isFadingOut() const { return m_fadingOut; }
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void fadeTo(qreal opacity);
 
