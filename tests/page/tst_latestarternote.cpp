@@ -7,6 +7,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMenu>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 
@@ -85,6 +87,13 @@ private slots:
         QVERIFY(items[0]->text().startsWith(u"ZM · "_s));
         QVERIFY(items[1]->text().startsWith(u"DELL · "_s));
         PageHarness::snapshot(note, u"latestarternote"_s);
+
+        // Return on the focused "+2 more" opens its menu.
+        QSignalSpy opened(note.overflow()->menu(), &QMenu::aboutToShow);
+        QTimer::singleShot(100, note.overflow()->menu(), &QMenu::close);
+        note.overflow()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(note.overflow(), Qt::Key_Return);
+        QTRY_COMPARE(opened.size(), 1);
 
         const Comparison::LateStarter arm = p.store().comparison()->lateStarters.last();
         QCOMPARE(arm.ticker, u"ARM"_s);

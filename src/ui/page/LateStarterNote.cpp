@@ -109,6 +109,7 @@ LateStarterNote::LateStarterNote(Store &store, QWidget *parent) : QWidget(parent
     m_overflow->setFont(style::font(13));
     m_overflow->setFixedHeight(24);
     m_overflow->setMenu(new QMenu(m_overflow));
+    clickOnReturn(m_overflow);
 
     m_help = new HelpButton(store, HelpTopic::lateStarters, 12, this);
 
