@@ -7,7 +7,6 @@
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -25,6 +24,7 @@ PillButton::PillButton(const QString &text, QWidget *parent) : QAbstractButton(p
     // Reached with Tab; a click does not take the focus from a field.
     setFocusPolicy(Qt::TabFocus);
     trackKeyboardFocus(this);
+    clickOnReturn(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_look.font = style::font(12, QFont::DemiBold);
 }
@@ -32,15 +32,6 @@ PillButton::PillButton(const QString &text, QWidget *parent) : QAbstractButton(p
 QColor PillButton::textColour() const
 {
     return m_look.text.isValid() ? m_look.text : style::primary(this, 0.88);
-}
-
-void PillButton::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        animateClick();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 void PillButton::setLook(const Look &look)

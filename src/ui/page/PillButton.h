@@ -45,7 +45,6 @@ protected:
     bool hitButton(const QPoint &pos) const override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     // The title's colour; the look's, or the palette's text when it has none.
     virtual QColor textColour() const;
 
