@@ -126,6 +126,13 @@ private slots:
         fresh.resize(canvas.size());
         fresh.setChips(entries, layout.items, others);
         QCOMPARE(canvas.grab().toImage(), fresh.grab().toImage());
+
+        // Merely resized, it is drawn at once at its new size.
+        canvas.resize(canvas.width() + 40, canvas.height());
+        const QImage wider = canvas.grab().toImage();
+        QCOMPARE(wider.size(), canvas.size());
+        fresh.resize(canvas.size());
+        QCOMPARE(wider, fresh.grab().toImage());
     }
 
     void entries_data()

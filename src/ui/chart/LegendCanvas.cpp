@@ -133,6 +133,7 @@ void LegendCanvas::setChips(const QList<LegendEntry> &entries, const QList<ChipI
     m_entries = entries;
     m_items = items;
     m_colors = colors;
+    m_newChips = true;
     invalidate();
 }
 
@@ -173,8 +174,12 @@ void LegendCanvas::render()
     m_next = 0;
     ++m_renders;
     // The last picture stays up while a long legend is drawn anew, a slice
-    // at a time from the next turn on; without one that fits, all at once.
-    if (m_items.size() > sliceChips && fitsLastPicture())
+    // at a time from the next turn on. New chips may replace a picture of
+    // another size; a legend merely resized is drawn at once, so that its
+    // chips never lag behind its size.
+    const bool slices = m_items.size() > sliceChips && !m_image.isNull() && (m_newChips || fitsLastPicture());
+    m_newChips = false;
+    if (slices)
         continueLater();
     else
         renderSlice(false);

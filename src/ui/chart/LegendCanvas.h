@@ -69,6 +69,7 @@ private:
     QList<QColor> m_colors;
     QImage m_image;    // the last whole picture
     QImage m_building; // the picture being drawn, a slice at a time
+    bool m_newChips = false; // the chips changed since the last drawing began
     bool m_dirty = true;
     qsizetype m_next = 0; // the first chip not drawn yet
     int m_renders = 0;
