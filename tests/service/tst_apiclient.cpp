@@ -82,6 +82,31 @@ private slots:
         QCOMPARE(lastRequest().queryValue(u"end"_s), u"2020-03-23"_s);
     }
 
+    // A reply of megabytes arrives in many pieces; joined, they
+    // decode to what the whole body reads as.
+    void largeReplyDecodesWhole()
+    {
+        QByteArray body = R"({"range":{"actual_start":"1985-01-02","actual_end":"2025-01-02","interval":"1D"},"series":[)"_ba;
+        for (int s = 0; s < 20; ++s) {
+            QByteArray dates, values;
+            for (int i = 0; i < 10000; ++i) {
+                dates += (i ? "," : "") + QByteArray::number(473472000000LL + qint64(i) * 86400000LL);
+                values += (i ? "," : "") + QByteArray::number(0.0001 * ((i * 7919 + s * 104729) % 20011) - 1, 'g', 12);
+            }
+            body += (s ? "," : "") + "{\"ticker\":\"T"_ba + QByteArray::number(s) + "\",\"dates\":[" + dates
+                + "],\"performance\":[" + values + "]}";
+        }
+        body += R"(],"rankings":[{"ticker":"T0"}]})"_ba;
+        QVERIFY(body.size() > 3 * 1024 * 1024);
+        server->route("GET", u"/prices"_s, [body](const HttpRequest &) { return HttpResponse::json(body); });
+        const auto r = await(client().prices({u"T0"_s}, Timeframe::fortyYear, std::nullopt, false));
+        QVERIFY(r && *r);
+        const Result<PricesResponse> whole = PricesResponse::fromJson(body);
+        QVERIFY(whole);
+        QCOMPARE((*r)->series.size(), size_t(20));
+        QVERIFY(**r == *whole);
+    }
+
     void pricesCapsTickersAt201()
     {
         QStringList tickers;
