@@ -7,7 +7,7 @@
 //   thread;
 // - the chart's data for 201 × 10,000 points (axis and ranges), also off it.
 //
-// Run with --probe PATH-OF-SAMPLE-MARKET [--chart-only] to measure, against tools/sample-market, the time from
+// Run with --probe PATH-OF-SAMPLE-MARKET [--chart-only | --store-only] to measure, against tools/sample-market, the time from
 // launch to the first frame with lines (a 10-ticker 1Y list) and the longest
 // stall of the GUI thread while a 201-ticker 40Y comparison loads and first
 // draws: a 2 ms timer records how late it fires.
@@ -255,7 +255,11 @@ QJsonObject listJson(const QString &name, const QStringList &tickers, const QStr
             {QStringLiteral("lastAccessedAt"), accessed}};
 }
 
-int probe(const QString &sampleMarket, const QTemporaryDir &dir, bool chartOnly)
+// What the probe runs: the whole application, a store and the chart alone,
+// or a store alone (the load without any view).
+enum class Probed { page, chart, store };
+
+int probe(const QString &sampleMarket, const QTemporaryDir &dir, Probed probed)
 {
     QProcess market;
     const QString portFile = dir.filePath(QStringLiteral("port"));
@@ -302,30 +306,38 @@ int probe(const QString &sampleMarket, const QTemporaryDir &dir, bool chartOnly)
     std::unique_ptr<ChartFocus> bareFocus;
     std::unique_ptr<ComparisonChart> bareChart;
     std::optional<QCoro::Task<void>> starting;
-    if (chartOnly) {
+    const bool bare = probed != Probed::page;
+    const char *const what = probed == Probed::page ? "whole page" : probed == Probed::chart ? "chart alone" : "store alone";
+    if (bare) {
         bareStore = std::make_unique<Store>(Store::Setup::fromProcess());
         starting.emplace(bareStore->start());
+    }
+    if (probed == Probed::chart) {
         bareFocus = std::make_unique<ChartFocus>();
         bareChart = std::make_unique<ComparisonChart>(*bareStore, *bareFocus, FeatureFlags::shared());
         bareChart->resize(pageChart.toSize());
         bareChart->show();
-    } else {
+    } else if (!bare) {
         app = std::make_unique<AppDelegate>();
         app->applicationDidFinishLaunching();
     }
-    Store &store = chartOnly ? *bareStore : app->store();
+    Store &store = bare ? *bareStore : app->store();
     ComparisonChart *chart = nullptr;
-    const bool drawn = waitFor(
-        [&] {
-            chart = chartOnly ? bareChart.get()
-                              : app->mainWindow() ? app->mainWindow()->findChild<ComparisonChart *>() : nullptr;
-            return chart && chart->isVisible() && chart->hasLines();
-        },
-        20000);
+    // Shown: the chart's first lines, or for the store alone its comparison.
+    const auto shown = [&](const std::optional<QUuid> &other, qsizetype atLeast) {
+        if (probed == Probed::store)
+            return store.comparison() && store.comparison()->id != other && store.comparison()->series.size() >= atLeast
+                   && !store.isLoading();
+        chart = bare ? bareChart.get() : app->mainWindow() ? app->mainWindow()->findChild<ComparisonChart *>() : nullptr;
+        return chart && chart->isVisible() && chart->inputs() && chart->inputs()->comparison.id != other
+               && chart->inputs()->comparison.series.size() >= atLeast && chart->hasLines();
+    };
+    const bool drawn = waitFor([&] { return shown(std::nullopt, 1); }, 20000);
     const double launchMs = double(launch.nsecsElapsed()) / 1e6;
-    std::printf("%s: set up to first lines %s%.0f ms (%.0f ms after the process started; process start to set-up "
+    const char *const goal = probed == Probed::store ? "its comparison" : "first lines";
+    std::printf("%s: set up to %s %s%.0f ms (%.0f ms after the process started; process start to set-up "
                 "%.0f ms)\n",
-                chartOnly ? "chart alone" : "application", drawn ? "" : "(NOT DRAWN) ", launchMs,
+                bare ? what : "application", goal, drawn ? "" : "(NOT DRAWN) ", launchMs,
                 beforeSetup + launchMs, beforeSetup);
     if (!drawn)
         return 1;
@@ -338,28 +350,24 @@ int probe(const QString &sampleMarket, const QTemporaryDir &dir, bool chartOnly)
     for (const ComparisonList &list : store.lists())
         if (list.name == QLatin1String("All"))
             all = SidebarItem::list(list.id);
-    const QUuid before = chart->inputs()->comparison.id;
+    const Comparison before = probed == Probed::store ? *store.comparison() : chart->inputs()->comparison;
     probe.start();
     load.start();
     store.setSelection(all);
-    if (chartOnly) // the main window asks for the refresh on a new selection
+    if (bare) // the main window asks for the refresh on a new selection
         store.refresh(false);
-    const bool loaded = waitFor(
-        [&] {
-            return chart->inputs() && chart->inputs()->comparison.id != before
-                   && chart->inputs()->comparison.series.size() > 150 && chart->hasLines();
-        },
-        120000);
+    const bool loaded = waitFor([&] { return shown(before.id, 151); }, 120000);
     const double loadMs = double(load.nsecsElapsed()) / 1e6;
     waitFor([] { return false; }, 300);
     const double stall = probe.stop();
     qsizetype points = 0;
-    for (const ChartSeries &s : chart->inputs()->comparison.series)
+    const Comparison &after = probed == Probed::store ? *store.comparison() : chart->inputs()->comparison;
+    for (const ChartSeries &s : after.series)
         points = std::max(points, s.points.size());
-    std::printf("%s, %lld lines of up to %lld points (201 × 10,079 bars served): selection to first lines %s%.0f ms; "
+    std::printf("%s, %lld lines of up to %lld points (201 × 10,079 bars served): selection to %s %s%.0f ms; "
                 "longest GUI-thread stall %.1f ms\n",
-                chartOnly ? "chart alone" : "whole page", (long long)chart->inputs()->comparison.series.size(),
-                (long long)points, loaded ? "" : "(NOT DRAWN) ", loadMs, stall);
+                what, (long long)after.series.size(),
+                (long long)points, goal, loaded ? "" : "(NOT DRAWN) ", loadMs, stall);
     market.kill();
     market.waitForFinished();
     return loaded ? 0 : 1;
@@ -372,7 +380,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const bool probing = argc >= 3 && qstrcmp(argv[1], "--probe") == 0;
-    const bool chartOnly = argc >= 4 && qstrcmp(argv[3], "--chart-only") == 0;
+    const Probed probed = argc >= 4 && qstrcmp(argv[3], "--chart-only") == 0   ? Probed::chart
+                          : argc >= 4 && qstrcmp(argv[3], "--store-only") == 0 ? Probed::store
+                                                                               : Probed::page;
     QTemporaryDir dir;
     if (probing) {
         // A fresh home: the probe's defaults never touch the user's.
@@ -382,7 +392,7 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     if (probing)
-        return probe(QString::fromLocal8Bit(argv[2]), dir, chartOnly);
+        return probe(QString::fromLocal8Bit(argv[2]), dir, probed);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

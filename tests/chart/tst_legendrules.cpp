@@ -6,11 +6,13 @@
 #include "ui/chart/LegendHeader.h"
 #include "ui/chart/LegendLayout.h"
 
+#include "model/ChartFocus.h"
 #include "model/Palette.h"
 
 #include <QFontMetricsF>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -90,6 +92,49 @@ class TestLegendRules : public QObject {
     Q_OBJECT
 
 private slots:
+    void longLegendKeepsItsLastPictureUntilTheNextIsWhole()
+    {
+        // Forty chips: drawn anew in slices, with the whole last picture up meanwhile.
+        QList<LegendEntry> entries;
+        QList<QColor> colors;
+        for (int i = 0; i < 40; ++i) {
+            entries.append({u"T%1"_s.arg(i), i + 1, 0.01 * i, false});
+            colors.append(Palette::seriesColor(i));
+        }
+        const ChipLayout layout(entries, 900, false);
+        ChartFocus focus;
+        LegendCanvas canvas(focus);
+        canvas.resize(900, int(std::ceil(layout.items.last().frame.bottom())) + 2);
+        canvas.setChips(entries, layout.items, colors);
+        const QImage first = canvas.grab().toImage();
+        QVERIFY(first.pixelColor(layout.items.last().frame.center().toPoint()).alpha() > 0); // all drawn at once
+
+        QList<QColor> others = colors;
+        std::reverse(others.begin(), others.end());
+        canvas.setChips(entries, layout.items, others);
+        QCOMPARE(canvas.grab().toImage(), first); // nothing half drawn
+        const int renders = canvas.renders();
+        // Changed again mid-way: that drawing is dropped, the latest one finishes.
+        QCoreApplication::processEvents();
+        canvas.setChips(entries, layout.items, colors);
+        canvas.grab();
+        canvas.setChips(entries, layout.items, others);
+        QTRY_VERIFY(canvas.grab().toImage() != first);
+        QVERIFY(canvas.renders() > renders);
+
+        LegendCanvas fresh(focus);
+        fresh.resize(canvas.size());
+        fresh.setChips(entries, layout.items, others);
+        QCOMPARE(canvas.grab().toImage(), fresh.grab().toImage());
+
+        // Merely resized, it is drawn at once at its new size.
+        canvas.resize(canvas.width() + 40, canvas.height());
+        const QImage wider = canvas.grab().toImage();
+        QCOMPARE(wider.size(), canvas.size());
+        fresh.resize(canvas.size());
+        QCOMPARE(wider, fresh.grab().toImage());
+    }
+
     void entries_data()
     {
         QTest::addColumn<QStringList>("tickers");

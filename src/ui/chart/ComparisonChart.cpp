@@ -6,6 +6,7 @@
 #include <QFutureWatcher>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
@@ -88,6 +89,9 @@ void ComparisonChart::follow()
     ++m_rebuilds;
     if (newComparison) {
         m_labelPage = 0;
+        // A large comparison arrives with much of the page: the chart draws
+        // in the frame after, not in that one.
+        m_holdPaint = m_inputs && pointCount(m_inputs->comparison) > syncPointLimit;
         loadData();
     }
     evaluate();
@@ -251,6 +255,11 @@ void ComparisonChart::composeBase()
 
 void ComparisonChart::paintEvent(QPaintEvent *event)
 {
+    if (m_holdPaint) {
+        m_holdPaint = false;
+        QTimer::singleShot(0, this, qOverload<>(&QWidget::update));
+        return;
+    }
     if (!m_baseValid || m_base.size() != (QSizeF(size()) * pixelRatio()).toSize())
         composeBase();
     QPainter p(this);

@@ -130,6 +130,7 @@ private:
 
     QImage m_base; // axes, lines and end labels, composed
     bool m_baseValid = false;
+    bool m_holdPaint = false; // skip one frame: a large comparison just arrived
 
     LabelPager *m_pager;
     QList<QPair<QPointer<QWidget>, Layer>> m_layers;

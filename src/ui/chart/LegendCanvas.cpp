@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace kv {
 
@@ -132,6 +133,7 @@ void LegendCanvas::setChips(const QList<LegendEntry> &entries, const QList<ChipI
     m_entries = entries;
     m_items = items;
     m_colors = colors;
+    m_newChips = true;
     invalidate();
 }
 
@@ -154,64 +156,92 @@ void LegendCanvas::resizeEvent(QResizeEvent *event)
     invalidate();
 }
 
+namespace {
+// A long legend drawn anew is drawn a slice at a time, so that a page full
+// of chips never holds the GUI thread for long; a short one at once.
+constexpr qsizetype sliceChips = 12;
+constexpr qint64 sliceBudgetNs = 4'000'000;
+} // namespace
+
 void LegendCanvas::render()
 {
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    if (m_image.size() != pixels)
-        m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    m_image.setDevicePixelRatio(ratio);
-    m_image.fill(Qt::transparent);
+    m_building = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    m_building.setDevicePixelRatio(ratio);
+    m_building.fill(Qt::transparent);
     m_dirty = false;
     m_next = 0;
     ++m_renders;
-    renderSlice();
+    // The last picture stays up while a long legend is drawn anew, a slice
+    // at a time from the next turn on. New chips may replace a picture of
+    // another size; a legend merely resized is drawn at once, so that its
+    // chips never lag behind its size.
+    const bool slices = m_items.size() > sliceChips && !m_image.isNull() && (m_newChips || fitsLastPicture());
+    m_newChips = false;
+    if (slices)
+        continueLater();
+    else
+        renderSlice(false);
 }
 
-void LegendCanvas::renderSlice()
+bool LegendCanvas::fitsLastPicture() const
 {
-    // A long legend is drawn a slice at a time, so that a page full of
-    // chips never holds the GUI thread for long; a short one at once.
-    constexpr qsizetype atLeast = 12;
-    constexpr qint64 budgetNs = 4'000'000;
+    return !m_image.isNull() && m_image.size() == m_building.size()
+           && m_image.devicePixelRatio() == m_building.devicePixelRatio();
+}
+
+void LegendCanvas::continueLater()
+{
+    QTimer::singleShot(0, this, [this, render = m_renders] {
+        // Drawn afresh since: that render carries on by itself.
+        if (render != m_renders || m_dirty || m_building.isNull())
+            return;
+        renderSlice(true);
+        update();
+    });
+}
+
+void LegendCanvas::renderSlice(bool sliced)
+{
     QElapsedTimer clock;
     clock.start();
-    QPainter p(&m_image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    const QSet<QString> &pinned = m_focus.pinned();
-    const std::optional<QString> hovered = pinned.isEmpty() ? std::nullopt : m_focus.hovered();
-    const qsizetype first = m_next;
-    for (; m_next < m_items.size(); ++m_next) {
-        if (m_next - first >= atLeast && clock.nsecsElapsed() > budgetNs)
-            break;
-        const ChipItem &item = m_items.at(m_next);
-        const LegendEntry &entry = m_entries.at(item.entry);
-        if (entry.isBenchmark)
-            continue;
-        p.save();
-        if (legend::fades(entry.ticker, pinned, hovered))
-            p.setOpacity(0.55);
-        paintChip(p, this, entry, item, m_colors.value(item.entry), pinned.contains(entry.ticker));
-        p.restore();
+    {
+        QPainter p(&m_building);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        const QSet<QString> &pinned = m_focus.pinned();
+        const std::optional<QString> hovered = pinned.isEmpty() ? std::nullopt : m_focus.hovered();
+        const qsizetype first = m_next;
+        for (; m_next < m_items.size(); ++m_next) {
+            if (sliced && m_next - first >= sliceChips && clock.nsecsElapsed() > sliceBudgetNs)
+                break;
+            const ChipItem &item = m_items.at(m_next);
+            const LegendEntry &entry = m_entries.at(item.entry);
+            if (entry.isBenchmark)
+                continue;
+            p.save();
+            if (legend::fades(entry.ticker, pinned, hovered))
+                p.setOpacity(0.55);
+            paintChip(p, this, entry, item, m_colors.value(item.entry), pinned.contains(entry.ticker));
+            p.restore();
+        }
     }
-    if (m_next < m_items.size())
-        QTimer::singleShot(0, this, [this, render = m_renders] {
-            // Drawn afresh since: that render carries on by itself.
-            if (render != m_renders || m_dirty)
-                return;
-            renderSlice();
-            update();
-        });
+    if (m_next < m_items.size()) {
+        continueLater();
+        return;
+    }
+    m_image = std::exchange(m_building, QImage());
 }
 
 void LegendCanvas::paintEvent(QPaintEvent *)
 {
     if (width() <= 0 || height() <= 0)
         return;
-    if (m_dirty || m_image.devicePixelRatio() != devicePixelRatioF())
+    if (m_dirty || (m_building.isNull() && m_image.devicePixelRatio() != devicePixelRatioF()))
         render();
     QPainter p(this);
+    // The last whole picture, also while the next one is drawn.
     p.drawImage(QPointF(0, 0), m_image);
 }
 

@@ -59,13 +59,17 @@ protected:
 private:
     void invalidate();
     void render();
-    void renderSlice();
+    void renderSlice(bool sliced);
+    void continueLater();
+    bool fitsLastPicture() const;
 
     ChartFocus &m_focus;
     QList<LegendEntry> m_entries;
     QList<ChipItem> m_items;
     QList<QColor> m_colors;
-    QImage m_image;
+    QImage m_image;    // the last whole picture
+    QImage m_building; // the picture being drawn, a slice at a time
+    bool m_newChips = false; // the chips changed since the last drawing began
     bool m_dirty = true;
     qsizetype m_next = 0; // the first chip not drawn yet
     int m_renders = 0;
