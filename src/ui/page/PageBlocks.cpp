@@ -376,17 +376,27 @@ void LoadingPlaceholder::hideEvent(QHideEvent *event)
 
 void BackdropGradient::paintEvent(QPaintEvent *event)
 {
+    const QColor base = palette().color(QPalette::Window);
+    const qreal ratio = devicePixelRatioF();
+    if (m_tint.size() != size() * ratio || m_tint.devicePixelRatio() != ratio || m_tintWindow != base) {
+        m_tintWindow = base;
+        m_tint = QImage(size() * ratio, base.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+        m_tint.setDevicePixelRatio(ratio);
+        m_tint.fill(Qt::transparent);
+        QPainter t(&m_tint);
+        t.fillRect(rect(), base);
+        const auto glow = [&t, this](QPointF centre, QColor colour, qreal opacity, qreal from, qreal to) {
+            QRadialGradient g(centre, to);
+            g.setColorAt(from / to, style::withAlpha(colour, opacity));
+            g.setColorAt(0, style::withAlpha(colour, opacity));
+            g.setColorAt(1, Qt::transparent);
+            t.fillRect(rect(), g);
+        };
+        glow(rect().topLeft(), Palette::brand(), 0.1, 20, 700);
+        glow(rect().bottomRight(), QColor(42, 183, 202), 0.06, 20, 600);
+    }
     QPainter p(this);
-    p.fillRect(rect(), palette().color(QPalette::Window));
-    const auto glow = [&p, this](QPointF centre, QColor colour, qreal opacity, qreal from, qreal to) {
-        QRadialGradient g(centre, to);
-        g.setColorAt(from / to, style::withAlpha(colour, opacity));
-        g.setColorAt(0, style::withAlpha(colour, opacity));
-        g.setColorAt(1, Qt::transparent);
-        p.fillRect(rect(), g);
-    };
-    glow(rect().topLeft(), Palette::brand(), 0.1, 20, 700);
-    glow(rect().bottomRight(), QColor(42, 183, 202), 0.06, 20, 600);
+    p.drawImage(event->rect(), m_tint, QRectF(event->rect().topLeft() * ratio, event->rect().size() * ratio));
 
     // The cards' shadows fall on the backdrop.
     const QWidget *root = parentWidget() ? parentWidget() : this;

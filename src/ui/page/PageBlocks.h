@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPointF>
 #include <QPointer>
 #include <QWidget>
@@ -127,6 +128,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    // The tint without the shadows, drawn once per size and colours: its
+    // large translucent fills cost a few milliseconds at every frame.
+    QImage m_tint;
+    QColor m_tintWindow;
 };
 
 } // namespace kv
