@@ -158,7 +158,8 @@ void LegendCanvas::resizeEvent(QResizeEvent *event)
 
 namespace {
 // A long legend drawn anew is drawn a slice at a time, so that a page full
-// of chips never holds the GUI thread for long; a short one at once.
+// of chips never holds the GUI thread for long; a short one at once. A slice
+// ends once its time is up, with at least one chip drawn.
 constexpr qsizetype sliceChips = 12;
 constexpr qint64 sliceBudgetNs = 4'000'000;
 } // namespace
@@ -214,7 +215,7 @@ void LegendCanvas::renderSlice(bool sliced)
         const std::optional<QString> hovered = pinned.isEmpty() ? std::nullopt : m_focus.hovered();
         const qsizetype first = m_next;
         for (; m_next < m_items.size(); ++m_next) {
-            if (sliced && m_next - first >= sliceChips && clock.nsecsElapsed() > sliceBudgetNs)
+            if (sliced && m_next > first && clock.nsecsElapsed() > sliceBudgetNs)
                 break;
             const ChipItem &item = m_items.at(m_next);
             const LegendEntry &entry = m_entries.at(item.entry);
