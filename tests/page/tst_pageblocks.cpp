@@ -99,6 +99,23 @@ private slots:
         shown->show();
         shown->setOpacity(0);
         QCOMPARE(page.grab().toImage().pixel(200, 206), without.pixel(200, 206));
+
+        // A repaint of a few pieces, across the card and its shadow, draws
+        // there what a repaint of the whole page draws.
+        shown->setOpacity(1);
+        const QImage whole = page.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QRegion pieces = QRegion(90, 70, 120, 60) + QRegion(250, 180, 80, 50) + QRegion(10, 10, 30, 30);
+        QCOMPARE(pieces.rectCount(), 3);
+        QImage part(page.size(), QImage::Format_ARGB32_Premultiplied);
+        part.fill(Qt::transparent);
+        page.render(&part, pieces.boundingRect().topLeft(), pieces); // the region's corner lands there
+        int differing = 0;
+        for (const QRect &r : pieces)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    differing += part.pixel(x, y) != whole.pixel(x, y);
+        QCOMPARE(differing, 0);
+        QVERIFY(qGray(part.pixel(200, 206)) < qGray(without.pixel(200, 206))); // the shadow is there
     }
 
     // The skeleton's spinner turns in its card, and the whole stack swings

@@ -161,9 +161,14 @@ void Card::setOpacity(qreal opacity)
 
 QRect Card::shadowBounds() const
 {
+    return shadowBoundsOf(rect());
+}
+
+QRect Card::shadowBoundsOf(const QRect &card)
+{
     const int spread = qCeil(shadowBlur) + 1;
-    const QRect shadow = rect().adjusted(-spread, -spread, spread, spread).translated(shadowOffset.toPoint());
-    return shadow | rect();
+    const QRect shadow = card.adjusted(-spread, -spread, spread, spread).translated(shadowOffset.toPoint());
+    return shadow | card;
 }
 
 void Card::paintShadow(QPainter &painter, const QRectF &rect, qreal opacity)
@@ -395,20 +400,30 @@ void BackdropGradient::paintEvent(QPaintEvent *event)
         glow(rect().topLeft(), Palette::brand(), 0.1, 20, 700);
         glow(rect().bottomRight(), QColor(42, 183, 202), 0.06, 20, 600);
     }
-    QPainter p(this);
-    p.drawImage(event->rect(), m_tint, QRectF(event->rect().topLeft() * ratio, event->rect().size() * ratio));
-
     // The cards' shadows fall on the backdrop.
     const QWidget *root = parentWidget() ? parentWidget() : this;
     const QWidget *top = window();
     const QPoint origin = mapTo(top, QPoint());
+    QList<std::pair<QRect, qreal>> shadows;
     for (const Card *card : std::as_const(allCards())) {
         if (!root->isAncestorOf(card) || card->window() != top || !card->isVisibleTo(root) || card->opacity() <= 0)
             continue;
         const QRect at(card->mapTo(top, QPoint()) - origin, card->size());
-        if (!event->rect().intersects(card->shadowBounds().translated(at.topLeft())))
-            continue;
-        Card::paintShadow(p, at, shownOpacity(card, root));
+        if (event->rect().intersects(card->shadowBounds().translated(at.topLeft())))
+            shadows.append({at, shownOpacity(card, root)});
+    }
+
+    // A rectangle of the region at a time: under a clip of one rectangle the
+    // raster engine blits and scales directly; under a region of several it
+    // blends span by span, handing large areas to its thread pool and
+    // waiting on it.
+    QPainter p(this);
+    for (const QRect &r : event->region()) {
+        p.setClipRect(r);
+        p.drawImage(r, m_tint, QRectF(r.topLeft() * ratio, r.size() * ratio));
+        for (const auto &[at, opacity] : std::as_const(shadows))
+            if (r.intersects(Card::shadowBoundsOf(at)))
+                Card::paintShadow(p, at, opacity);
     }
 }
 

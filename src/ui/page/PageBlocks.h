@@ -40,6 +40,8 @@ public:
 
     // The area the card's shadow may darken, in the card's coordinates.
     QRect shadowBounds() const;
+    // The same for a card placed at `card`.
+    static QRect shadowBoundsOf(const QRect &card);
     // Paints the shadow of the card placed at `rect`, at `opacity`.
     static void paintShadow(QPainter &painter, const QRectF &rect, qreal opacity);
 
