@@ -7,6 +7,7 @@
 #include "store/Store.h"
 #include "store/Tips.h"
 #include "ui/common/FlowLayout.h"
+#include "ui/common/Motion.h"
 #include "ui/page/MorePill.h"
 #include "ui/page/RelatedPill.h"
 #include "ui/page/RelatedStyle.h"
@@ -36,12 +37,7 @@ constexpr int springMs = 500;
 // as the share of the way covered after `progress` of its 0.5 s.
 qreal spring(qreal progress)
 {
-    constexpr double damping = 0.85;
-    const double omega = 2 * M_PI / 0.5;
-    const double damped = omega * std::sqrt(1 - damping * damping);
-    const double t = progress * springMs / 1000.0;
-    const double decay = std::exp(-damping * omega * t);
-    return 1 - decay * (std::cos(damped * t) + damping * omega / damped * std::sin(damped * t));
+    return motion::spring(0.5, 0.85, progress * springMs / 1000.0);
 }
 
 // The strip's title: three small stars and the upper-cased label in the
