@@ -20,7 +20,6 @@
 
 #include <QApplication>
 #include <QChildEvent>
-#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -68,6 +67,8 @@ WidgetControl::WidgetControl(Painter painter, QWidget *parent) : QAbstractButton
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::ArrowCursor);
+    // The ring marks where the keyboard is, not where the window put focus first.
+    trackKeyboardFocus(this);
 }
 
 void WidgetControl::setOpacity(qreal opacity)
@@ -84,13 +85,6 @@ void WidgetControl::setSizeHint(QSize size)
     updateGeometry();
 }
 
-void WidgetControl::focusInEvent(QFocusEvent *event)
-{
-    // The ring marks where the keyboard is, not where the window put focus first.
-    m_keyboardFocus = isKeyboardFocusReason(event->reason());
-    QAbstractButton::focusInEvent(event);
-}
-
 void WidgetControl::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -98,7 +92,7 @@ void WidgetControl::paintEvent(QPaintEvent *)
     p.setOpacity(m_opacity);
     if (m_painter)
         m_painter(p, QRectF(rect()), *this);
-    if (hasFocus() && m_keyboardFocus) {
+    if (hasKeyboardFocus(*this)) {
         p.setOpacity(1);
         p.setPen(QPen(Palette::brand(), 1.5));
         p.setBrush(Qt::NoBrush);

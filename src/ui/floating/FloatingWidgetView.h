@@ -47,11 +47,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
 
 private:
     Painter m_painter;
-    bool m_keyboardFocus = false;
     qreal m_opacity = 1;
     QSize m_size{20, 20};
 };

@@ -227,18 +227,6 @@ void ScaleToggle::keyPressEvent(QKeyEvent *event)
     }
 }
 
-void ScaleToggle::focusInEvent(QFocusEvent *event)
-{
-    QWidget::focusInEvent(event);
-    update();
-}
-
-void ScaleToggle::focusOutEvent(QFocusEvent *event)
-{
-    QWidget::focusOutEvent(event);
-    update();
-}
-
 void ScaleToggle::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

@@ -137,18 +137,6 @@ void MultiPeriodChips::keyPressEvent(QKeyEvent *event)
     update();
 }
 
-void MultiPeriodChips::focusInEvent(QFocusEvent *event)
-{
-    QWidget::focusInEvent(event);
-    update();
-}
-
-void MultiPeriodChips::focusOutEvent(QFocusEvent *event)
-{
-    QWidget::focusOutEvent(event);
-    update();
-}
-
 void MultiPeriodChips::mousePressEvent(QMouseEvent *event)
 {
     m_pressed = event->button() == Qt::LeftButton ? chipAt(event->position()) : std::nullopt;
