@@ -1,5 +1,6 @@
 #include "service/APIClient.h"
 
+#include "platform/WorkerPool.h"
 #include "service/NetworkAccess.h"
 
 #include <QCoroFuture>
@@ -9,7 +10,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
@@ -144,7 +144,7 @@ QCoro::Task<Result<T>> fetch(Result<QUrl> url, std::chrono::milliseconds timeout
     // temporary with an owning capture inside a co_await expression (the
     // capture ends up freed twice).
     // The pieces travel with the job and are freed on the worker.
-    QFuture<std::shared_ptr<Result<T>>> decoding = QtConcurrent::run([body = std::move(*body), decode]() mutable {
+    QFuture<std::shared_ptr<Result<T>>> decoding = runInBackground([body = std::move(*body), decode]() mutable {
         const std::shared_ptr<BodyPieces> pieces = std::move(body);
         return std::make_shared<Result<T>>(decode(pieces->joined()));
     });

@@ -1,9 +1,9 @@
 #include "store/ComparisonBuilder.h"
 
 #include <QCoroFuture>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "model/DateLabel.h"
+#include "platform/WorkerPool.h"
 
 #include <QSet>
 
@@ -184,8 +184,8 @@ QCoro::Task<Comparison> buildComparisonInBackground(PricesResponse reply, QStrin
     // The reply goes with the job alone, so that it is freed on the worker,
     // not here.
     QFuture<std::shared_ptr<Comparison>> building =
-        QtConcurrent::run([input = std::make_shared<PricesResponse>(std::move(reply)), tickers = std::move(tickers),
-                           benchmark = std::move(benchmark), names = std::move(names)]() mutable {
+        runInBackground([input = std::make_shared<PricesResponse>(std::move(reply)), tickers = std::move(tickers),
+                         benchmark = std::move(benchmark), names = std::move(names)]() mutable {
             const std::shared_ptr<const PricesResponse> held = std::move(input);
             return std::make_shared<Comparison>(buildComparison(*held, tickers, benchmark, names));
         });

@@ -1,5 +1,6 @@
 #include "ui/chart/ComparisonChart.h"
 
+#include "platform/WorkerPool.h"
 #include "ui/chart/LabelPager.h"
 
 #include <QEvent>
@@ -7,7 +8,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -117,7 +117,7 @@ void ComparisonChart::loadData()
         m_data = watcher->result();
         evaluate();
     });
-    m_dataJob = QtConcurrent::run([comparison] {
+    m_dataJob = runInBackground([comparison] {
         const JobCount running;
         return ChartData::build(comparison);
     });
@@ -208,7 +208,7 @@ void ComparisonChart::requestLines()
         emit linesShown();
     });
     // The job owns copies of everything it reads, and no pointer to the chart.
-    m_linesJob = QtConcurrent::run([job = ChartPainter::lineJob(m_scene, key.ink, key.dpr), cancel = m_cancelLines] {
+    m_linesJob = runInBackground([job = ChartPainter::lineJob(m_scene, key.ink, key.dpr), cancel = m_cancelLines] {
         const JobCount running;
         return ChartPainter::renderLines(job, cancel.get());
     });

@@ -59,6 +59,9 @@ namespace {
 QWidget *stackWidget(QWidget *parent, int spacing, QMargins margins = {})
 {
     auto *widget = new QWidget(parent);
+    // It paints nothing itself: when it grows, only the new area needs
+    // painting, not every section inside it.
+    widget->setAttribute(Qt::WA_StaticContents);
     auto *layout = new QVBoxLayout(widget);
     layout->setContentsMargins(margins);
     layout->setSpacing(spacing);
@@ -195,6 +198,7 @@ ComparisonView::ComparisonView(Store &store, Services services, QWidget *parent)
     m_backdrop->lower();
     m_scroll->viewport()->setAutoFillBackground(false);
     m_page->setAutoFillBackground(false);
+    m_page->setAttribute(Qt::WA_StaticContents);
     m_page->setObjectName(QStringLiteral("comparisonPage"));
     m_page->installEventFilter(this);
     m_scroll->viewport()->installEventFilter(this);

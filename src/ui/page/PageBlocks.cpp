@@ -379,6 +379,12 @@ void LoadingPlaceholder::hideEvent(QHideEvent *event)
     m_pulse->stop();
 }
 
+BackdropGradient::BackdropGradient(QWidget *parent) : QWidget(parent)
+{
+    // Every pixel is painted: the window need not fill its background under it first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
 void BackdropGradient::paintEvent(QPaintEvent *event)
 {
     const QColor base = palette().color(QPalette::Window);
@@ -420,7 +426,9 @@ void BackdropGradient::paintEvent(QPaintEvent *event)
     QPainter p(this);
     for (const QRect &r : event->region()) {
         p.setClipRect(r);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(r, m_tint, QRectF(r.topLeft() * ratio, r.size() * ratio));
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         for (const auto &[at, opacity] : std::as_const(shadows))
             if (r.intersects(Card::shadowBoundsOf(at)))
                 Card::paintShadow(p, at, opacity);

@@ -126,7 +126,7 @@ private:
 class BackdropGradient : public QWidget {
     Q_OBJECT
 public:
-    using QWidget::QWidget;
+    explicit BackdropGradient(QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -5,12 +5,20 @@
 #include "ui/common/SymbolIcon.h"
 #include "ui/page/RelatedStyle.h"
 
+#include <QCache>
+#include <QDataStream>
 #include <QFontDatabase>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QEvent>
 #include <QPainterPath>
 #include <QWidget>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <optional>
 
 namespace kv::style {
 
@@ -118,8 +126,10 @@ QString plainTooltip(const QString &text)
            QStringLiteral("</p>");
 }
 
-void roundedRect(QPainter &painter, const QRectF &rect, qreal radius, const QBrush &fill, const QColor &stroke,
-                 qreal strokeWidth)
+namespace {
+
+void drawRoundedRect(QPainter &painter, const QRectF &rect, qreal radius, const QBrush &fill, const QColor &stroke,
+                     qreal strokeWidth)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -132,6 +142,125 @@ void roundedRect(QPainter &painter, const QRectF &rect, qreal radius, const QBru
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(stroke, strokeWidth));
         painter.drawPath(continuousRoundedRect(rect.adjusted(half, half, -half, -half), qMax(0.0, radius - half)));
+    }
+    painter.restore();
+}
+
+// A value as a whole number of 1/1024ths, when it is one exactly.
+std::optional<qint64> exactly(qreal value)
+{
+    const qreal scaled = value * 1024;
+    if (!std::isfinite(scaled) || std::abs(scaled) > 1e15 || scaled != std::round(scaled))
+        return std::nullopt;
+    return qint64(scaled);
+}
+
+// One way to split a side of `length` device pixels, starting `offset` into
+// its first pixel, into a part drawn as it is, one pixel repeated, and a part
+// drawn as it is: a corner's curve reaches no further than `reach` from its
+// end. `repeat` is 0 when the side is short enough to draw whole.
+struct Split {
+    int image = 0;  // pixels the cached image spans
+    int middle = 0; // the repeated pixel's index in the image
+    int repeat = 0; // extra copies of that pixel in the target
+};
+
+Split split(qreal offset, qreal length, int reach)
+{
+    const int whole = int(std::ceil(offset + length));
+    const int extra = whole - (2 * reach + 1) - 1;
+    if (extra <= 0)
+        return {whole, 0, 0};
+    return {whole - extra, reach, extra};
+}
+
+} // namespace
+
+// Filling and stroking a path with antialiasing is costly and happens in most
+// controls at every frame. The shape is drawn once into a small image, and a
+// long shape from its corners with the straight middle repeated: away from
+// the corners each side looks the same all along.
+void roundedRect(QPainter &painter, const QRectF &rect, qreal radius, const QBrush &fill, const QColor &stroke,
+                 qreal strokeWidth)
+{
+    const QTransform world = painter.worldTransform();
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const bool solid = fill.style() == Qt::NoBrush || (fill.style() == Qt::SolidPattern && fill.transform().isIdentity());
+    if (!solid || rect.isEmpty() || world.type() > QTransform::TxTranslate || painter.opacity() != 1.0
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        drawRoundedRect(painter, rect, radius, fill, stroke, strokeWidth);
+        return;
+    }
+    // In device pixels; only shapes placed on exact fractions are kept.
+    const QRectF device(rect.topLeft() * dpr + QPointF(world.dx(), world.dy()) * dpr, rect.size() * dpr);
+    const QPointF origin(std::floor(device.x()), std::floor(device.y()));
+    const QPointF offset = device.topLeft() - origin;
+    const auto ox = exactly(offset.x()), oy = exactly(offset.y()), w = exactly(device.width()),
+               h = exactly(device.height()), r = exactly(radius), sw = exactly(strokeWidth), d = exactly(dpr);
+    if (!ox || !oy || !w || !h || !r || !sw || !d) {
+        drawRoundedRect(painter, rect, radius, fill, stroke, strokeWidth);
+        return;
+    }
+    // How far a corner's curve reaches along each side (as the path has it),
+    // and a pixel for the smoothing of its edge.
+    const qreal extent = std::clamp(radius * 1.528, 0.0, std::min(rect.width(), rect.height()) / 2);
+    const int reach = int(std::ceil(extent * dpr)) + 2;
+    const Split across = split(offset.x(), device.width(), reach);
+    const Split down = split(offset.y(), device.height(), reach);
+
+    const QColor fillColour = fill.style() == Qt::NoBrush ? QColor(Qt::transparent) : fill.color();
+    const QColor strokeColour = stroke.isValid() ? stroke : QColor(Qt::transparent);
+    QByteArray key;
+    QDataStream(&key, QIODevice::WriteOnly) << *ox << *oy << *w - qint64(across.repeat) * 1024
+                                            << *h - qint64(down.repeat) * 1024 << *r << *sw << *d
+                                            << fillColour.rgba() << strokeColour.rgba();
+    // Per thread: the chart's line images are drawn off the GUI thread.
+    static thread_local QCache<QByteArray, QImage> cache(4 * 1024 * 1024);
+    QImage *image = cache.object(key);
+    if (!image) {
+        auto made = std::make_unique<QImage>(across.image, down.image, QImage::Format_ARGB32_Premultiplied);
+        made->fill(Qt::transparent);
+        {
+            QPainter p(made.get());
+            p.translate(offset);
+            p.scale(dpr, dpr);
+            const QSizeF small((device.width() - across.repeat) / dpr, (device.height() - down.repeat) / dpr);
+            drawRoundedRect(p, QRectF(QPointF(), small), radius, fill, stroke, strokeWidth);
+        }
+        image = made.get();
+        const qsizetype cost = image->sizeInBytes();
+        if (!cache.insert(key, made.release(), cost)) {
+            drawRoundedRect(painter, rect, radius, fill, stroke, strokeWidth);
+            return;
+        }
+    }
+
+    // Pieces along each side: (first image pixel, pixels in the image, pixels in the target).
+    const auto pieces = [](const Split &s) {
+        std::array<std::array<int, 3>, 3> out{};
+        if (s.repeat == 0) {
+            out[0] = {0, s.image, s.image};
+            return out;
+        }
+        out[0] = {0, s.middle, s.middle};
+        out[1] = {s.middle, 1, s.repeat + 1};
+        out[2] = {s.middle + 1, s.image - s.middle - 1, s.image - s.middle - 1};
+        return out;
+    };
+    const auto xs = pieces(across), ys = pieces(down);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const QPointF start = origin / dpr - QPointF(world.dx(), world.dy());
+    int tx = 0;
+    for (const auto &x : xs) {
+        int ty = 0;
+        for (const auto &y : ys) {
+            if (x[1] > 0 && y[1] > 0)
+                painter.drawImage(QRectF(start + QPointF(tx, ty) / dpr, QSizeF(x[2], y[2]) / dpr), *image,
+                                  QRectF(x[0], y[0], x[1], y[1]));
+            ty += y[2];
+        }
+        tx += x[2];
     }
     painter.restore();
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
+
+class QThreadPool;
+
+namespace kv {
+
+// The pool our own background work runs on (decoding, building, drawing
+// lines). Not Qt's global pool: the raster paint engine splits large fills
+// over that one and waits for them on the GUI thread, so a frame would wait
+// behind our long jobs.
+QThreadPool &workerPool();
+
+// Lowers the calling thread below the interface's priority (once per thread),
+// so that background work never takes a core from the GUI thread.
+void yieldToInterface();
+
+// Runs `job` on the worker pool at background priority.
+template <class Job>
+auto runInBackground(Job &&job)
+{
+    return QtConcurrent::run(&workerPool(), [job = std::forward<Job>(job)]() mutable {
+        yieldToInterface();
+        return job();
+    });
+}
+
+} // namespace kv

@@ -1,0 +1,104 @@
+// Rounded shapes drawn from cached pieces look exactly like the path drawn
+// directly.
+#include "ui/common/ContinuousRect.h"
+#include "ui/page/PageStyle.h"
+
+#include <QPainter>
+#include <QTest>
+
+using namespace kv;
+
+namespace {
+
+// The shape as a plain path: filled, then stroked inside its outline.
+void reference(QPainter &p, const QRectF &rect, qreal radius, const QColor &fill, const QColor &stroke, qreal width)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawPath(continuousRoundedRect(rect, radius));
+    if (stroke.isValid()) {
+        const qreal half = width / 2;
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(stroke, width));
+        p.drawPath(continuousRoundedRect(rect.adjusted(half, half, -half, -half), qMax(0.0, radius - half)));
+    }
+}
+
+QImage canvas(QSize size, qreal dpr)
+{
+    QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(QColor(240, 236, 228));
+    return image;
+}
+
+} // namespace
+
+class TestPageStyle : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cachedShapesMatchThePath_data()
+    {
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<qreal>("radius");
+        QTest::addColumn<qreal>("dpr");
+        QTest::addColumn<QPointF>("shift");
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<QColor>("stroke");
+        QTest::addColumn<qreal>("width");
+        const QColor fill(255, 255, 255, 209), rim(0, 0, 0, 18), brand(52, 120, 246);
+        // Small enough to be kept whole.
+        QTest::newRow("chip") << QRectF(4, 4, 40, 22) << 8.0 << 1.0 << QPointF() << fill << rim << 1.0;
+        QTest::newRow("capsule") << QRectF(4, 4, 70, 28) << 14.0 << 1.0 << QPointF() << fill << QColor() << 1.0;
+        // Long and tall: corners with the straight middle repeated.
+        QTest::newRow("card") << QRectF(4, 4, 300, 160) << 16.0 << 1.0 << QPointF() << fill << rim << 1.0;
+        QTest::newRow("card at 2x") << QRectF(4, 4, 300, 160) << 16.0 << 2.0 << QPointF() << fill << rim << 1.0;
+        QTest::newRow("wide capsule") << QRectF(4, 4, 260, 30) << 15.0 << 2.0 << QPointF() << brand << QColor() << 1.0;
+        QTest::newRow("stroke only") << QRectF(4, 4, 220, 90) << 9.0 << 1.0 << QPointF() << QColor(Qt::transparent)
+                                     << brand << 2.0;
+        QTest::newRow("half-pixel place") << QRectF(4.5, 6.5, 180, 70) << 8.5 << 1.0 << QPointF() << fill << brand
+                                          << 1.5;
+        QTest::newRow("translated painter") << QRectF(0, 0, 240, 120) << 12.0 << 1.0 << QPointF(7, 9) << fill
+                                            << rim << 1.0;
+    }
+    void cachedShapesMatchThePath()
+    {
+        QFETCH(QRectF, rect);
+        QFETCH(qreal, radius);
+        QFETCH(qreal, dpr);
+        QFETCH(QPointF, shift);
+        QFETCH(QColor, fill);
+        QFETCH(QColor, stroke);
+        QFETCH(qreal, width);
+        const QSize size(int(rect.right() + shift.x()) + 6, int(rect.bottom() + shift.y()) + 6);
+        QImage expected = canvas(size, dpr);
+        {
+            QPainter p(&expected);
+            p.translate(shift);
+            reference(p, rect, radius, fill, stroke, width);
+        }
+        // Twice: drawn into the cache the first time, from it the second.
+        for (int round = 0; round < 2; ++round) {
+            QImage drawn = canvas(size, dpr);
+            {
+                QPainter p(&drawn);
+                p.translate(shift);
+                style::roundedRect(p, rect, radius, fill, stroke, width);
+            }
+            int worst = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QRgb a = drawn.pixel(x, y), b = expected.pixel(x, y);
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b))});
+                }
+            // Blending a drawn image rounds once more than blending the path.
+            QVERIFY2(worst <= 2, qPrintable(QStringLiteral("round %1: off by %2").arg(round).arg(worst)));
+        }
+    }
+};
+
+QTEST_MAIN(TestPageStyle)
+#include "tst_pagestyle.moc"
