@@ -1,5 +1,6 @@
 // What the page's rounded shapes cost to draw: every pill, chip, badge and
 // card builds its continuous-corner outline at each paint.
+#include "ui/chart/SoftShadow.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/page/PageStyle.h"
 
@@ -31,6 +32,30 @@ void BM_PillPaint(benchmark::State &state)
         kv::style::capsule(painter, QRectF(4, 4, 84, 28), QColor(59, 91, 219, 40), QColor(0, 0, 0, 18));
 }
 BENCHMARK(BM_PillPaint);
+
+// The chart's card: a large rounded rectangle, filled and rimmed.
+void BM_CardPaint(benchmark::State &state)
+{
+    QImage image(1000, 600, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    for (auto _ : state)
+        kv::style::roundedRect(painter, QRectF(10, 10, 980, 560), 16, QColor(255, 255, 255, 209), QColor(0, 0, 0, 18));
+}
+BENCHMARK(BM_CardPaint);
+
+// The same card's shadow on the backdrop, opaque and while the card is dimmed.
+void BM_CardShadow(benchmark::State &state)
+{
+    QImage image(1040, 640, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setClipRect(QRect(0, 0, 1040, 640));
+    const qreal opacity = qreal(state.range(0)) / 100;
+    for (auto _ : state)
+        kv::paintSoftShadow(painter, QRectF(20, 20, 980, 560), 16, 0.06 * opacity, 14, QPointF(0, 6));
+}
+BENCHMARK(BM_CardShadow)->Arg(100)->Arg(55);
 
 } // namespace
 

@@ -82,18 +82,18 @@ private slots:
         QCOMPARE(chips, QStringList({u"ARM"_s, u"PLTR"_s, u"SNOW"_s, u"DDOG"_s, u"NET"_s, u"CRWD"_s}));
         QVERIFY(note.overflow()->isVisible());
         QCOMPARE(note.overflow()->text(), u"+2 more"_s);
-        const QList<QAction *> items = note.overflow()->menu()->actions();
-        QCOMPARE(items.size(), 2);
-        QVERIFY(items[0]->text().startsWith(u"ZM · "_s));
-        QVERIFY(items[1]->text().startsWith(u"DELL · "_s));
         PageHarness::snapshot(note, u"latestarternote"_s);
 
-        // Return on the focused "+2 more" opens its menu.
+        // Return on the focused "+2 more" opens its menu, with the other two.
         QSignalSpy opened(note.overflow()->menu(), &QMenu::aboutToShow);
         QTimer::singleShot(100, note.overflow()->menu(), &QMenu::close);
         note.overflow()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(note.overflow(), Qt::Key_Return);
         QTRY_COMPARE(opened.size(), 1);
+        const QList<QAction *> items = note.overflow()->menu()->actions();
+        QCOMPARE(items.size(), 2);
+        QVERIFY(items[0]->text().startsWith(u"ZM · "_s));
+        QVERIFY(items[1]->text().startsWith(u"DELL · "_s));
 
         const Comparison::LateStarter arm = p.store().comparison()->lateStarters.last();
         QCOMPARE(arm.ticker, u"ARM"_s);

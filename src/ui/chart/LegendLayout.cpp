@@ -5,6 +5,7 @@
 #include "ui/page/PageStyle.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 
 #include <cmath>
 
@@ -15,9 +16,24 @@ QFont chipfont::value() { return style::monoDigits(12, QFont::DemiBold); }
 
 ChipLayout::Measure ChipLayout::fontMeasure()
 {
-    return [ticker = QFontMetricsF(chipfont::ticker()), value = QFontMetricsF(chipfont::value())](
-               const QString &text, Text kind) {
-        return (kind == Text::ticker ? ticker : value).horizontalAdvance(text);
+    // Every layout pass, and every width a layout asks about, measures all
+    // the chips' texts again: the widths are kept, per pair of fonts.
+    struct Widths {
+        QString fonts;
+        QHash<QString, qreal> ticker, value;
+    };
+    static thread_local Widths widths;
+    const QFont tickerFont = chipfont::ticker(), valueFont = chipfont::value();
+    const QString fonts = tickerFont.key() + u'|' + valueFont.key();
+    if (widths.fonts != fonts || widths.ticker.size() + widths.value.size() > 20000)
+        widths = Widths{fonts, {}, {}};
+    return [ticker = QFontMetricsF(tickerFont), value = QFontMetricsF(valueFont)](const QString &text, Text kind) {
+        QHash<QString, qreal> &known = kind == Text::ticker ? widths.ticker : widths.value;
+        if (const auto found = known.constFind(text); found != known.cend())
+            return *found;
+        const qreal width = (kind == Text::ticker ? ticker : value).horizontalAdvance(text);
+        known.insert(text, width);
+        return width;
     };
 }
 

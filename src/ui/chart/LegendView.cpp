@@ -171,9 +171,26 @@ TickerLegend::TickerLegend(Store &store, ChartFocus &focus, QWidget *parent)
 void TickerLegend::follow()
 {
     const std::optional<SidebarItem> &selection = m_store.selection();
-    m_list = selection ? m_store.list(*selection) : std::nullopt;
-    m_editable = m_list && m_store.currentAccess() == ListAccess::editable;
+    std::optional<ComparisonList> list = selection ? m_store.list(*selection) : std::nullopt;
+    const bool editable = list && m_store.currentAccess() == ListAccess::editable;
     const std::optional<Comparison> &comparison = m_store.comparison();
+    const std::optional<QUuid> comparisonId = comparison ? std::optional(comparison->id) : std::nullopt;
+    // Opening a list stamps when it was last opened, which the legend does
+    // not show: a list of 200 is not laid out again for that.
+    const auto sameList = [](const std::optional<ComparisonList> &a, const std::optional<ComparisonList> &b) {
+        if (!a || !b)
+            return !a && !b;
+        ComparisonList stamped = *a;
+        stamped.lastAccessedAt = b->lastAccessedAt;
+        return stamped == *b;
+    };
+    const bool same = m_followed && editable == m_editable && comparisonId == m_comparisonId && sameList(list, m_list);
+    m_list = std::move(list);
+    if (same)
+        return;
+    m_followed = true;
+    m_comparisonId = comparisonId;
+    m_editable = editable;
     m_entries = m_list ? legend::entries(*m_list, comparison) : QList<LegendEntry>{};
     m_colors = m_list ? legend::chipColors(m_entries, m_list->tickers) : QList<QColor>{};
     m_header->setCount(m_list ? legend::tickerCount(*m_list) : 0);

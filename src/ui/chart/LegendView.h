@@ -113,6 +113,8 @@ private:
     ChartFocus &m_focus;
     std::optional<ComparisonList> m_list;
     bool m_editable = false;
+    bool m_followed = false;
+    std::optional<QUuid> m_comparisonId; // the comparison the entries were made from
     bool m_expanded = false;
     // The focus ring shows once the keyboard is used on the legend.
     bool m_keyboardFocus = false;

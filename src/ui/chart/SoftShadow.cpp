@@ -8,6 +8,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <memory>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -88,6 +89,14 @@ QImage blurredShape(QSize size, qreal radius, qreal blur, qreal dpr)
     return shape;
 }
 
+// A long shadow but for its middle, in four bands: top, bottom, left, right
+// (device pixels from the shadow's corner).
+struct Bands {
+    std::array<std::pair<QPoint, QImage>, 4> pieces;
+    QRect middle;
+    QColor shade;
+};
+
 } // namespace
 
 void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, qreal opacity, qreal blur, QPointF offset)
@@ -138,14 +147,51 @@ void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, qreal 
         };
         const auto xs = cuts(image->width(), full.width()), ys = cuts(image->height(), full.height());
         const auto ws = spans(image->width(), full.width()), hs = spans(image->height(), full.height());
-        for (size_t i = 0; i < 3; ++i)
-            for (size_t j = 0; j < 3; ++j) {
-                if (ws[i].first <= 0 || hs[j].first <= 0 || ws[i].second <= 0 || hs[j].second <= 0)
-                    continue;
-                const QRectF target(origin.x() + xs[i].second / dpr, origin.y() + ys[j].second / dpr,
-                                    ws[i].second / dpr, hs[j].second / dpr);
-                painter.drawImage(target, *image, QRectF(xs[i].first, ys[j].first, ws[i].first, hs[j].first));
-            }
+        // Stretching pieces at every frame is slow: the four bands round the
+        // middle are stretched once per size and then copied as they are.
+        const QString sized = key + QStringLiteral(" %1x%2").arg(full.width()).arg(full.height());
+        static QCache<QString, Bands> banded(16 * 1024 * 1024);
+        Bands *bands = banded.object(sized);
+        if (!bands) {
+            auto made = std::make_unique<Bands>();
+            const auto band = [&](QRect area) {
+                QImage out(area.size(), QImage::Format_ARGB32_Premultiplied);
+                out.fill(Qt::transparent);
+                QPainter p(&out);
+                p.translate(-area.topLeft());
+                for (size_t i = 0; i < 3; ++i)
+                    for (size_t j = 0; j < 3; ++j) {
+                        if ((i == 1 && j == 1) || ws[i].first <= 0 || hs[j].first <= 0 || ws[i].second <= 0
+                            || hs[j].second <= 0)
+                            continue;
+                        p.drawImage(QRect(xs[i].second, ys[j].second, ws[i].second, hs[j].second), *image,
+                                    QRect(xs[i].first, ys[j].first, ws[i].first, hs[j].first));
+                    }
+                p.end();
+                out.setDevicePixelRatio(dpr);
+                return std::pair(area.topLeft(), out);
+            };
+            made->pieces = {band(QRect(0, 0, full.width(), ys[1].second)),
+                            band(QRect(0, ys[2].second, full.width(), full.height() - ys[2].second)),
+                            band(QRect(0, ys[1].second, xs[1].second, hs[1].second)),
+                            band(QRect(xs[2].second, ys[1].second, full.width() - xs[2].second, hs[1].second))};
+            made->middle = QRect(xs[1].second, ys[1].second, ws[1].second, hs[1].second);
+            made->shade = QColor::fromRgba(image->pixel(xs[1].first, ys[1].first));
+            qsizetype cost = 0;
+            for (const auto &[at, piece] : made->pieces)
+                cost += piece.sizeInBytes();
+            bands = made.get();
+            if (!banded.insert(sized, made.release(), cost))
+                bands = nullptr;
+        }
+        if (bands) {
+            for (const auto &[at, piece] : bands->pieces)
+                if (!piece.isNull())
+                    painter.drawImage(origin + QPointF(at) / dpr, piece);
+            // The middle is one shade all over.
+            const QRect &m = bands->middle;
+            painter.fillRect(QRectF(origin + QPointF(m.topLeft()) / dpr, QSizeF(m.size()) / dpr), bands->shade);
+        }
     }
     painter.restore();
 }

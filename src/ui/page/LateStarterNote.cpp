@@ -109,6 +109,7 @@ LateStarterNote::LateStarterNote(Store &store, QWidget *parent) : QWidget(parent
     m_overflow->setFont(style::font(13));
     m_overflow->setFixedHeight(24);
     m_overflow->setMenu(new QMenu(m_overflow));
+    connect(m_overflow->menu(), &QMenu::aboutToShow, this, &LateStarterNote::fillMenu);
     clickOnReturn(m_overflow);
 
     m_help = new HelpButton(store, HelpTopic::lateStarters, 12, this);
@@ -154,8 +155,14 @@ void LateStarterNote::follow()
 {
     const auto &comparison = m_store.comparison();
     QList<Comparison::LateStarter> starters = comparison ? comparison->lateStarters : QList<Comparison::LateStarter>{};
+    std::reverse(starters.begin(), starters.end()); // the latest first
+    // Most new comparisons start the same tickers late (or none): nothing to redo.
+    auto shown = std::pair(starters, comparison && !starters.isEmpty() ? std::optional(comparison->start) : std::nullopt);
+    if (m_shown == shown)
+        return;
+    m_shown = std::move(shown);
     setVisible(!starters.isEmpty());
-    m_summary->setText(summary(starters, comparison ? std::optional(comparison->start) : std::nullopt));
+    m_summary->setText(summary(starters, m_shown->second));
 
     auto *flow = static_cast<FlowLayout *>(layout());
     qDeleteAll(m_chips);
@@ -163,7 +170,6 @@ void LateStarterNote::follow()
     flow->removeWidget(m_overflow);
     flow->removeWidget(m_help);
 
-    std::reverse(starters.begin(), starters.end()); // the latest first
     for (qsizetype i = 0; i < std::min<qsizetype>(starters.size(), maxChips); ++i) {
         const Comparison::LateStarter starter = starters.at(i);
         auto *chip = new StarterChip(starter.ticker, dayLabel(starter), this);
@@ -172,19 +178,27 @@ void LateStarterNote::follow()
         flow->addWidget(chip);
         m_chips.append(chip);
     }
-    QMenu *menu = m_overflow->menu();
-    menu->clear();
+    m_overflow->menu()->clear();
     const qsizetype rest = starters.size() - std::min<qsizetype>(starters.size(), maxChips);
-    for (qsizetype i = maxChips; i < starters.size(); ++i) {
-        const Comparison::LateStarter starter = starters.at(i);
-        QAction *item = menu->addAction(starter.ticker + QStringLiteral(" · ") + dayLabel(starter));
-        connect(item, &QAction::triggered, this, [this, starter] { m_store.alignStart(starter); });
-    }
     m_overflow->setText(QStringLiteral("+%1 more").arg(rest));
     m_overflow->setVisible(rest > 0);
     flow->addWidget(m_overflow);
     flow->addWidget(m_help);
     updateGeometry();
+}
+
+void LateStarterNote::fillMenu()
+{
+    // A long list holds a hundred starters or more: their actions are made
+    // only when someone looks.
+    QMenu *menu = m_overflow->menu();
+    menu->clear();
+    const QList<Comparison::LateStarter> starters = m_shown ? m_shown->first : QList<Comparison::LateStarter>{};
+    for (qsizetype i = maxChips; i < starters.size(); ++i) {
+        const Comparison::LateStarter starter = starters.at(i);
+        QAction *item = menu->addAction(starter.ticker + QStringLiteral(" · ") + dayLabel(starter));
+        connect(item, &QAction::triggered, this, [this, starter] { m_store.alignStart(starter); });
+    }
 }
 
 int LateStarterNote::heightForWidth(int width) const { return layout()->heightForWidth(width); }

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 class QAbstractButton;
 class QLabel;
@@ -35,7 +36,8 @@ public:
     // The chips, in the order shown; reached with Tab, pressed with Space or
     // Return.
     QList<QAbstractButton *> chips() const { return m_chips; }
-    // The "+N more" button; hidden when every starter has a chip.
+    // The "+N more" button; hidden when every starter has a chip. Its menu
+    // is filled as it opens.
     QToolButton *overflow() const { return m_overflow; }
 
     bool hasHeightForWidth() const override { return true; }
@@ -46,6 +48,7 @@ protected:
 
 private:
     void follow();
+    void fillMenu();
 
     Store &m_store;
     QWidget *m_message = nullptr;
@@ -53,6 +56,8 @@ private:
     QList<QAbstractButton *> m_chips;
     QToolButton *m_overflow = nullptr;
     QWidget *m_help = nullptr;
+    // What is shown: the starters, latest first, and the period's start.
+    std::optional<std::pair<QList<Comparison::LateStarter>, std::optional<QString>>> m_shown;
 };
 
 } // namespace kv
