@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace kv {
 
 Result<void> writeFileAtomically(const QString &path, const QByteArray &bytes,
@@ -20,6 +22,61 @@ Result<void> writeFileAtomically(const QString &path, const QByteArray &bytes,
     if (file.write(bytes) != bytes.size() || !file.commit())
         return fail(Failure::file(QStringLiteral("Couldn’t write %1: %2").arg(QFileInfo(path).fileName(), file.errorString())));
     return {};
+}
+
+BackgroundFileWriter::BackgroundFileWriter(QObject *context, Done done)
+    : m_context(context), m_done(std::move(done)), m_thread([this] { run(); })
+{
+}
+
+BackgroundFileWriter::~BackgroundFileWriter()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+}
+
+void BackgroundFileWriter::write(const QString &path, QByteArray bytes)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto same = std::find_if(m_waiting.begin(), m_waiting.end(),
+                                       [&path](const auto &waiting) { return waiting.first == path; });
+        if (same != m_waiting.end())
+            same->second = std::move(bytes);
+        else
+            m_waiting.append({path, std::move(bytes)});
+    }
+    m_wake.notify_one();
+}
+
+void BackgroundFileWriter::flush()
+{
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_waiting.isEmpty() && !m_busy; });
+}
+
+void BackgroundFileWriter::run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stopping || !m_waiting.isEmpty(); });
+        if (m_waiting.isEmpty())
+            return; // stopping, and nothing left to write
+        auto [path, bytes] = m_waiting.takeFirst();
+        m_busy = true;
+        lock.unlock();
+        const Result<void> result = writeFileAtomically(path, bytes);
+        QMetaObject::invokeMethod(
+            m_context, [done = m_done, path, result] { done(path, result); }, Qt::QueuedConnection);
+        lock.lock();
+        m_busy = false;
+        if (m_waiting.isEmpty())
+            m_idle.notify_all();
+    }
 }
 
 } // namespace kv

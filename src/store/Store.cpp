@@ -99,6 +99,12 @@ Store::Store(Setup setup, QObject *parent)
       m_account(std::make_unique<AccountService>(setup.endpoints, setup.credentials)),
       m_api(std::move(setup.api))
 {
+    m_writer = std::make_unique<BackgroundFileWriter>(this, [this](const QString &path, const Result<void> &written) {
+        // A failed write is dropped: the lists stay in memory and the next change tries again.
+        if (!written)
+            notifyData(u"Kestrelview cannot write to its data folder “%1”. Changes to your lists are not being "
+                       "saved."_s.arg(QDir::toNativeSeparators(QFileInfo(path).path())));
+    });
     connect(m_account.get(), &AccountService::statusChanged, this, &Store::listsChanged);
     connect(m_account.get(), &AccountService::statusChanged, this, &Store::accountStatusChanged);
 
@@ -191,12 +197,10 @@ void Store::saveLocal()
     QJsonArray array;
     for (const ComparisonList &list : m_localLists)
         array.append(list.toJson());
-    // A failed write is dropped: the lists stay in memory and the next change tries again.
-    const QString path = dataFilePath(listsFileName);
-    if (!writeFileAtomically(path, QJsonDocument(array).toJson(QJsonDocument::Compact)))
-        notifyData(u"Kestrelview cannot write to its data folder “%1”. Changes to your lists are not being "
-                   "saved."_s.arg(QDir::toNativeSeparators(QFileInfo(path).path())));
+    m_writer->write(dataFilePath(listsFileName), QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
+
+void Store::waitForSaves() { m_writer->flush(); }
 
 void Store::setLocalLists(QList<ComparisonList> lists)
 {

@@ -3,6 +3,7 @@
 #include "account/AccountService.h"
 #include "account/AccountSettings.h"
 #include "account/Endpoints.h"
+#include "model/AtomicFile.h"
 #include "model/Comparison.h"
 #include "model/ComparisonList.h"
 #include "model/FeaturedCatalog.h"
@@ -88,6 +89,10 @@ public:
     explicit Store(QObject *parent = nullptr);
     explicit Store(Setup setup, QObject *parent = nullptr);
     ~Store() override;
+
+    // The saved lists are written in the background; this returns once the
+    // latest change is on disk.
+    void waitForSaves();
 
     // --- State -------------------------------------------------------------
 
@@ -314,6 +319,7 @@ private:
     // Set when lists.json could not be read and could not be kept aside
     // either: it is then never overwritten.
     bool m_localSaveBlocked = false;
+    std::unique_ptr<BackgroundFileWriter> m_writer;
     std::optional<QString> m_dataNotice;
     bool m_dataNoticeGiven = false;
     bool m_enqueueing = false;

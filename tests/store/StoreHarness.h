@@ -60,7 +60,13 @@ public:
 
     void settle() const { QTRY_VERIFY_WITH_TIMEOUT(!store->isLoading(), 10000); }
 
-    QString listsPath() const { return data.file(QStringLiteral("lists.json")); }
+    // lists.json, once every save the store has asked for is on disk.
+    QString listsPath() const
+    {
+        if (store)
+            store->waitForSaves();
+        return data.file(QStringLiteral("lists.json"));
+    }
 
     void writeLists(const QList<ComparisonList> &lists) const
     {

@@ -121,12 +121,15 @@ private slots:
         QVERIFY(!store.dataNotice());
         QSignalSpy notices(&store, &Store::dataNoticeChanged);
         store.addList();
-        QCOMPARE(notices.size(), 1);
+        // Written in the background: heard of once the write has failed.
+        QTRY_COMPARE(notices.size(), 1);
         QVERIFY(store.dataNotice());
         QVERIFY(store.dataNotice()->contains(u"not being saved"_s));
         store.clearDataNotice();
         store.addList();
         QCOMPARE(names(store.localLists()), (QStringList{u"My List 1"_s, u"My List 2"_s}));
+        store.waitForSaves();
+        QCoreApplication::processEvents();
         QVERIFY(!store.dataNotice());
         QCOMPARE(notices.size(), 2); // shown, then cleared; never again
     }

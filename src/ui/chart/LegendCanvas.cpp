@@ -159,9 +159,11 @@ void LegendCanvas::resizeEvent(QResizeEvent *event)
 namespace {
 // A long legend drawn anew is drawn a slice at a time, so that a page full
 // of chips never holds the GUI thread for long; a short one at once. A slice
-// ends once its time is up, with at least one chip drawn.
+// ends once its time is up, with at least one chip drawn. Slices follow on a
+// timer, not at once after the events waiting: input and frames come between.
 constexpr qsizetype sliceChips = 12;
-constexpr qint64 sliceBudgetNs = 4'000'000;
+constexpr qint64 sliceBudgetNs = 3'000'000;
+constexpr int slicePauseMs = 1;
 } // namespace
 
 void LegendCanvas::render()
@@ -194,12 +196,14 @@ bool LegendCanvas::fitsLastPicture() const
 
 void LegendCanvas::continueLater()
 {
-    QTimer::singleShot(0, this, [this, render = m_renders] {
+    QTimer::singleShot(slicePauseMs, Qt::PreciseTimer, this, [this, render = m_renders] {
         // Drawn afresh since: that render carries on by itself.
         if (render != m_renders || m_dirty || m_building.isNull())
             return;
         renderSlice(true);
-        update();
+        // The last whole picture stays up until the new one is complete.
+        if (m_building.isNull())
+            update();
     });
 }
 

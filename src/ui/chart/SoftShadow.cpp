@@ -89,6 +89,18 @@ QImage blurredShape(QSize size, qreal radius, qreal blur, qreal dpr)
     return shape;
 }
 
+struct ShadowKey {
+    QSize blurred;
+    int full; // the stretched size, packed; 0 for the unstretched image
+    qreal radius, blur, dpr;
+    bool operator==(const ShadowKey &) const = default;
+};
+
+size_t qHash(const ShadowKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.blurred.width(), key.blurred.height(), key.full, key.radius, key.blur, key.dpr);
+}
+
 // A long shadow but for its middle, in four bands: top, bottom, left, right
 // (device pixels from the shadow's corner).
 struct Bands {
@@ -114,13 +126,9 @@ void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, qreal 
     const QSize blurred = wholePixels
         ? QSize(std::min(size.width(), 2 * reach + 1), std::min(size.height(), 2 * reach + 1))
         : size;
-    const QString key = QStringLiteral("%1x%2 r%3 b%4 d%5")
-                            .arg(blurred.width())
-                            .arg(blurred.height())
-                            .arg(radius)
-                            .arg(blur)
-                            .arg(dpr);
-    static QCache<QString, QImage> cache(24);
+    // Looked up for every card at every frame: a plain key, no text.
+    const ShadowKey key{blurred, 0, radius, blur, dpr};
+    static QCache<ShadowKey, QImage> cache(24);
     QImage *image = cache.object(key);
     if (!image) {
         image = new QImage(blurredShape(blurred, radius, blur, dpr));
@@ -149,8 +157,8 @@ void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, qreal 
         const auto ws = spans(image->width(), full.width()), hs = spans(image->height(), full.height());
         // Stretching pieces at every frame is slow: the four bands round the
         // middle are stretched once per size and then copied as they are.
-        const QString sized = key + QStringLiteral(" %1x%2").arg(full.width()).arg(full.height());
-        static QCache<QString, Bands> banded(16 * 1024 * 1024);
+        const ShadowKey sized{blurred, full.width() * 65536 + full.height(), radius, blur, dpr};
+        static QCache<ShadowKey, Bands> banded(16 * 1024 * 1024);
         Bands *bands = banded.object(sized);
         if (!bands) {
             auto made = std::make_unique<Bands>();
@@ -185,12 +193,18 @@ void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, qreal 
                 bands = nullptr;
         }
         if (bands) {
-            for (const auto &[at, piece] : bands->pieces)
-                if (!piece.isNull())
-                    painter.drawImage(origin + QPointF(at) / dpr, piece);
+            // Most frames repaint a few small areas: pieces outside them are skipped.
+            const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
+            for (const auto &[at, piece] : bands->pieces) {
+                const QRectF target(origin + QPointF(at) / dpr, QSizeF(piece.size()) / dpr);
+                if (!piece.isNull() && (clip.isNull() || clip.intersects(target)))
+                    painter.drawImage(target.topLeft(), piece);
+            }
             // The middle is one shade all over.
             const QRect &m = bands->middle;
-            painter.fillRect(QRectF(origin + QPointF(m.topLeft()) / dpr, QSizeF(m.size()) / dpr), bands->shade);
+            const QRectF middle(origin + QPointF(m.topLeft()) / dpr, QSizeF(m.size()) / dpr);
+            if (clip.isNull() || clip.intersects(middle))
+                painter.fillRect(middle, bands->shade);
         }
     }
     painter.restore();

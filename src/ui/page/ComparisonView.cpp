@@ -685,6 +685,11 @@ void ComparisonView::renderStateBlock()
         return;
     m_stateKey = key;
     QVBoxLayout *layout = layoutOf(m_stateBlock);
+    // The skeleton stays for the next load: making it anew costs much of a frame.
+    if (m_placeholder) {
+        layout->removeWidget(m_placeholder);
+        m_placeholder->hide();
+    }
     clearLayout(layout);
     switch (m_state) {
     case PageState::emptyList:
@@ -696,7 +701,12 @@ void ComparisonView::renderStateBlock()
                 new EmptyStateView(QStringLiteral("chart.xyaxis.line"), QStringLiteral("This list is empty")));
         break;
     case PageState::loading:
-        layout->addWidget(new LoadingPlaceholder(int(loadingCount(*m_list))));
+        if (m_placeholder)
+            m_placeholder->setCount(int(loadingCount(*m_list)));
+        else
+            m_placeholder = new LoadingPlaceholder(int(loadingCount(*m_list)), m_stateBlock);
+        layout->addWidget(m_placeholder);
+        m_placeholder->show();
         break;
     case PageState::loadFailed:
         layout->addWidget(new EmptyStateView(QStringLiteral("wifi.exclamationmark"),

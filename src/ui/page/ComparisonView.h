@@ -25,6 +25,7 @@ namespace kv {
 
 class Banner;
 class Card;
+class LoadingPlaceholder;
 class ChartFocus;
 class Defaults;
 class ElidedLabel;
@@ -182,6 +183,7 @@ private:
     // Content: the block of the empty, loading and failed states, rebuilt by
     // state; the loaded page's parts, built once and kept.
     QWidget *m_stateBlock = nullptr;
+    LoadingPlaceholder *m_placeholder = nullptr; // kept from one load to the next
     QString m_stateKey;
     QWidget *m_loadedBlock = nullptr;
     Banner *m_banner = nullptr;
