@@ -10,7 +10,9 @@
 // Run with --probe PATH-OF-SAMPLE-MARKET [--chart-only | --store-only] to measure, against tools/sample-market, the time from
 // launch to the first frame with lines (a 10-ticker 1Y list) and the longest
 // stall of the GUI thread while a 201-ticker 40Y comparison loads and first
-// draws: a 2 ms timer records how late it fires.
+// draws: a 2 ms timer records how late it fires. With the whole page,
+// --switches N then goes back to the short list and on to the long one N
+// times, the long one's comparison already loaded, each switch probed.
 #include "ui/chart/ChartPainter.h"
 #include "ui/chart/ComparisonChart.h"
 #include "ui/shell/AppDelegate.h"
@@ -31,6 +33,8 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include <cstdlib>
 #include <QThread>
 #include <QTimeZone>
 #include <QTimer>
@@ -259,7 +263,7 @@ QJsonObject listJson(const QString &name, const QStringList &tickers, const QStr
 // or a store alone (the load without any view).
 enum class Probed { page, chart, store };
 
-int probe(const QString &sampleMarket, const QTemporaryDir &dir, Probed probed)
+int probe(const QString &sampleMarket, const QTemporaryDir &dir, Probed probed, int switches)
 {
     QProcess market;
     const QString portFile = dir.filePath(QStringLiteral("port"));
@@ -353,9 +357,15 @@ int probe(const QString &sampleMarket, const QTemporaryDir &dir, Probed probed)
     const Comparison before = probed == Probed::store ? *store.comparison() : chart->inputs()->comparison;
     probe.start();
     load.start();
-    store.setSelection(all);
-    if (bare) // the main window asks for the refresh on a new selection
-        store.refresh(false);
+    // Picked as a click picks it: from an event, back to the event loop after.
+    QMetaObject::invokeMethod(
+        &store,
+        [&] {
+            store.setSelection(all);
+            if (bare) // the main window asks for the refresh on a new selection
+                store.refresh(false);
+        },
+        Qt::QueuedConnection);
     const bool loaded = waitFor([&] { return shown(before.id, 151); }, 120000);
     const double loadMs = double(load.nsecsElapsed()) / 1e6;
     waitFor([] { return false; }, 300);
@@ -368,6 +378,28 @@ int probe(const QString &sampleMarket, const QTemporaryDir &dir, Probed probed)
                 "longest GUI-thread stall %.1f ms\n",
                 what, (long long)after.series.size(),
                 (long long)points, goal, loaded ? "" : "(NOT DRAWN) ", loadMs, stall);
+
+    if (loaded && probed == Probed::page && switches > 0) {
+        std::optional<SidebarItem> ten;
+        for (const ComparisonList &list : store.lists())
+            if (list.name == QLatin1String("Ten"))
+                ten = SidebarItem::list(list.id);
+        QStringList stalls;
+        for (int i = 0; i < switches; ++i) {
+            const QUuid longId = chart->inputs()->comparison.id;
+            store.setSelection(ten);
+            waitFor([&] { return shown(longId, 5); }, 60000);
+            waitFor([] { return false; }, 300);
+            const QUuid shortId = chart->inputs()->comparison.id;
+            probe.start();
+            QMetaObject::invokeMethod(&store, [&] { store.setSelection(all); }, Qt::QueuedConnection);
+            waitFor([&] { return shown(shortId, 151); }, 60000);
+            waitFor([] { return false; }, 300);
+            stalls.append(QString::number(probe.stop(), 'f', 1));
+        }
+        std::printf("switching to the loaded 201-ticker list, longest GUI-thread stall per switch: %s ms\n",
+                    qPrintable(stalls.join(QStringLiteral(", "))));
+    }
     market.kill();
     market.waitForFinished();
     return loaded ? 0 : 1;
@@ -392,7 +424,8 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     if (probing)
-        return probe(QString::fromLocal8Bit(argv[2]), dir, probed);
+        return probe(QString::fromLocal8Bit(argv[2]), dir, probed,
+                     argc >= 5 && qstrcmp(argv[argc - 2], "--switches") == 0 ? std::atoi(argv[argc - 1]) : 0);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -270,6 +270,11 @@ private slots:
         const qreal value = std::ceil(QFontMetricsF(chipfont::value()).horizontalAdvance(u"+12.3%"_s));
         QCOMPARE(layout.items[0].tickerWidth, ticker);
         QCOMPARE(layout.items[0].frame.width(), ticker + 6 + value + 38);
+        // Widths come from the faces as they are, however they are worked out.
+        const ChipLayout::Measure measure = ChipLayout::fontMeasure();
+        for (const QString &text : {u"^GSPC"_s, u"WWWWWW"_s, u"IIIIII"_s, u"BF-B"_s, u"X"_s, u"ÅÉÎ"_s})
+            QCOMPARE(measure(text, ChipLayout::Text::ticker),
+                     QFontMetricsF(chipfont::ticker()).horizontalAdvance(text));
     }
 
     void hitTest_data()

@@ -5,7 +5,10 @@
 #include "ui/page/PageStyle.h"
 
 #include <QFontMetricsF>
+#include <QFontInfo>
 #include <QHash>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -27,11 +30,21 @@ ChipLayout::Measure ChipLayout::fontMeasure()
     const QString fonts = tickerFont.key() + u'|' + valueFont.key();
     if (widths.fonts != fonts || widths.ticker.size() + widths.value.size() > 20000)
         widths = Widths{fonts, {}, {}};
-    return [ticker = QFontMetricsF(tickerFont), value = QFontMetricsF(valueFont)](const QString &text, Text kind) {
+    // Tickers are plain ASCII in a fixed-pitch face: every letter is as wide
+    // as the next, and a list seen for the first time needs no shaping.
+    const QFontMetricsF tickerMetrics(tickerFont);
+    const qreal pitch = QFontInfo(tickerFont).fixedPitch() ? tickerMetrics.horizontalAdvance(QLatin1Char('M')) : 0;
+    return [ticker = tickerMetrics, value = QFontMetricsF(valueFont), pitch](const QString &text, Text kind) {
         QHash<QString, qreal> &known = kind == Text::ticker ? widths.ticker : widths.value;
         if (const auto found = known.constFind(text); found != known.cend())
             return *found;
-        const qreal width = (kind == Text::ticker ? ticker : value).horizontalAdvance(text);
+        const auto plain = [&text] {
+            return std::all_of(text.begin(), text.end(),
+                               [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7f; });
+        };
+        const qreal width = kind == Text::ticker && pitch > 0 && plain()
+            ? pitch * qreal(text.size())
+            : (kind == Text::ticker ? ticker : value).horizontalAdvance(text);
         known.insert(text, width);
         return width;
     };
