@@ -350,14 +350,20 @@ std::optional<QString> PeriodBar::lastQuoteText() const
 
 void PeriodBar::follow()
 {
-    static_cast<PeriodButton *>(m_period)->set(chipText(), chipHasScenarioMark(), datesText());
-    m_benchmark->setText(benchmarkText());
+    Shown shown{chipText(), chipHasScenarioMark(), datesText(), benchmarkText(), lastQuoteText(),
+                m_flags.isEnabled(Feature::chartExport)};
+    // Most changes to the store (an access stamp, another list's edit) leave
+    // the bar as it is: it is not fitted again for them.
+    if (m_shown == shown)
+        return;
+    m_shown = shown;
+    static_cast<PeriodButton *>(m_period)->set(shown.chip, shown.scenario, shown.dates);
+    m_benchmark->setText(shown.benchmark);
     // A usual benchmark stays whole; only a long one is cut short.
     m_benchmark->setMinimumWidth(std::min(m_benchmark->sizeHint().width(), 90));
-    const auto quote = lastQuoteText();
-    static_cast<SymbolText *>(m_lastQuote)->setText(quote.value_or(QString()));
-    m_lastQuote->setVisible(quote.has_value());
-    m_export->setVisible(m_flags.isEnabled(Feature::chartExport));
+    static_cast<SymbolText *>(m_lastQuote)->setText(shown.quote.value_or(QString()));
+    m_lastQuote->setVisible(shown.quote.has_value());
+    m_export->setVisible(shown.exportable);
     fitTexts();
 }
 

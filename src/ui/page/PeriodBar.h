@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 
@@ -75,6 +76,17 @@ private:
     // When the row runs short the last quote gives way first, then the dates.
     void fitTexts();
 
+    // What the bar shows, to tell when it changes.
+    struct Shown {
+        QString chip;
+        bool scenario = false;
+        QString dates;
+        QString benchmark;
+        std::optional<QString> quote;
+        bool exportable = false;
+        bool operator==(const Shown &) const = default;
+    };
+
     Store &m_store;
     ChartFocus &m_focus;
     FeatureFlags &m_flags;
@@ -84,6 +96,7 @@ private:
     QWidget *m_lastQuote = nullptr;
     ScaleToggle *m_scale = nullptr;
     ChartExportMenu *m_export = nullptr;
+    std::optional<Shown> m_shown;
 };
 
 } // namespace kv

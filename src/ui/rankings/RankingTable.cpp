@@ -56,6 +56,12 @@ void RankingTable::follow()
 void RankingTable::setInputs(QList<RankRow> rows, std::optional<RankRow> benchmarkRow, QStringList tickers,
                              QString benchmark, bool editable)
 {
+    // The store says "changed" for much that leaves the table as it is (an
+    // access stamp, another list): 200 rows are not ranked again for that.
+    if (m_hasInputs && rows == m_rows && benchmarkRow == m_benchmarkRow && tickers == m_tickers
+        && benchmark == m_benchmark && editable == m_editable)
+        return;
+    m_hasInputs = true;
     m_rows = std::move(rows);
     m_benchmarkRow = std::move(benchmarkRow);
     m_tickers = std::move(tickers);

@@ -95,6 +95,7 @@ private:
     QStringList m_tickers;
     QString m_benchmark;
     bool m_editable = false;
+    bool m_hasInputs = false;
     RankingTableModel::Sort m_sort;
 
     ColumnRanks m_ranks;
