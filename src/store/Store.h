@@ -320,6 +320,14 @@ private:
     // either: it is then never overwritten.
     bool m_localSaveBlocked = false;
     std::unique_ptr<BackgroundFileWriter> m_writer;
+    // The last list address made, and what it was made from.
+    struct WebURL {
+        QStringList tickers;
+        Timeframe preset;
+        QUrl web;
+        std::optional<QUrl> url;
+    };
+    mutable std::optional<WebURL> m_webURL;
     std::optional<QString> m_dataNotice;
     bool m_dataNoticeGiven = false;
     bool m_enqueueing = false;

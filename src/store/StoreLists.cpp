@@ -265,6 +265,11 @@ std::optional<QUrl> Store::webURL(const ComparisonList &list) const
 {
     if (list.tickers.isEmpty() || m_account->endpoints().webError)
         return std::nullopt;
+    // The page asks at every change of the store; a list of 200 encodes and
+    // parses a long address each time.
+    const QUrl &web = m_account->endpoints().web;
+    if (m_webURL && m_webURL->tickers == list.tickers && m_webURL->preset == list.preset && m_webURL->web == web)
+        return m_webURL->url;
     // Each ticker is one path segment item: a "/", "?" or "#" in one must not
     // change what the address names.
     QStringList encoded;
@@ -275,7 +280,8 @@ std::optional<QUrl> Store::webURL(const ComparisonList &list) const
         origin.chop(1); // an origin written with its root path
     const QString text = origin + u"/t/"_s + encoded.join(u',') + u"?preset="_s + rawValue(list.preset);
     const QUrl url(text, QUrl::StrictMode);
-    return url.isValid() ? std::optional(url) : std::nullopt;
+    m_webURL = WebURL{list.tickers, list.preset, web, url.isValid() ? std::optional(url) : std::nullopt};
+    return m_webURL->url;
 }
 
 } // namespace kv

@@ -227,7 +227,13 @@ void RelatedTickersBar::setList(const ComparisonList &list)
 
 void RelatedTickersBar::startLoad()
 {
-    const QString key = RelatedCache::key(m_list.tickers);
+    // Asked at every change of the page: the key of 200 tickers is sorted
+    // again only when they change.
+    if (m_keyTickers != m_list.tickers || m_keyTickers.isEmpty()) {
+        m_keyTickers = m_list.tickers;
+        m_key = RelatedCache::key(m_list.tickers);
+    }
+    const QString key = m_key;
     if (m_loadKey == key)
         return;  // same ticker set: reordering or another benchmark loads nothing
     m_loadKey = key;

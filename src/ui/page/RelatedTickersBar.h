@@ -113,6 +113,8 @@ private:
     // The load: its key, the debounce, the request in flight. A load that is
     // superseded (its generation passed) changes nothing.
     std::optional<QString> m_loadKey;
+    QStringList m_keyTickers; // the tickers m_key was made from
+    QString m_key;
     QTimer *m_loadTimer;
     Cancellation m_loadCancel;
     quint64 m_loadGeneration = 0;
