@@ -48,20 +48,28 @@ private slots:
         QTest::addColumn<QColor>("fill");
         QTest::addColumn<QColor>("stroke");
         QTest::addColumn<qreal>("width");
+        QTest::addColumn<qreal>("opacity");
         const QColor fill(255, 255, 255, 209), rim(0, 0, 0, 18), brand(52, 120, 246);
         // Small enough to be kept whole.
-        QTest::newRow("chip") << QRectF(4, 4, 40, 22) << 8.0 << 1.0 << QPointF() << fill << rim << 1.0;
-        QTest::newRow("capsule") << QRectF(4, 4, 70, 28) << 14.0 << 1.0 << QPointF() << fill << QColor() << 1.0;
+        QTest::newRow("chip") << QRectF(4, 4, 40, 22) << 8.0 << 1.0 << QPointF() << fill << rim << 1.0 << 1.0;
+        QTest::newRow("capsule") << QRectF(4, 4, 70, 28) << 14.0 << 1.0 << QPointF() << fill << QColor() << 1.0
+                                 << 1.0;
         // Long and tall: corners with the straight middle repeated.
-        QTest::newRow("card") << QRectF(4, 4, 300, 160) << 16.0 << 1.0 << QPointF() << fill << rim << 1.0;
-        QTest::newRow("card at 2x") << QRectF(4, 4, 300, 160) << 16.0 << 2.0 << QPointF() << fill << rim << 1.0;
-        QTest::newRow("wide capsule") << QRectF(4, 4, 260, 30) << 15.0 << 2.0 << QPointF() << brand << QColor() << 1.0;
+        QTest::newRow("card") << QRectF(4, 4, 300, 160) << 16.0 << 1.0 << QPointF() << fill << rim << 1.0 << 1.0;
+        QTest::newRow("card at 2x") << QRectF(4, 4, 300, 160) << 16.0 << 2.0 << QPointF() << fill << rim << 1.0 << 1.0;
+        QTest::newRow("wide capsule") << QRectF(4, 4, 260, 30) << 15.0 << 2.0 << QPointF() << brand << QColor() << 1.0
+                                      << 1.0;
         QTest::newRow("stroke only") << QRectF(4, 4, 220, 90) << 9.0 << 1.0 << QPointF() << QColor(Qt::transparent)
-                                     << brand << 2.0;
+                                     << brand << 2.0 << 1.0;
         QTest::newRow("half-pixel place") << QRectF(4.5, 6.5, 180, 70) << 8.5 << 1.0 << QPointF() << fill << brand
-                                          << 1.5;
+                                          << 1.5 << 1.0;
         QTest::newRow("translated painter") << QRectF(0, 0, 240, 120) << 12.0 << 1.0 << QPointF(7, 9) << fill
-                                            << rim << 1.0;
+                                            << rim << 1.0 << 1.0;
+        // Faded: a fill alone, or a rim alone, fades as one.
+        QTest::newRow("faded fill") << QRectF(4, 4, 300, 160) << 16.0 << 1.0 << QPointF() << fill << QColor() << 1.0
+                                    << 0.6;
+        QTest::newRow("faded rim") << QRectF(4, 4, 300, 160) << 16.0 << 2.0 << QPointF() << QColor(Qt::transparent)
+                                   << rim << 1.0 << 0.6;
     }
     void cachedShapesMatchThePath()
     {
@@ -72,10 +80,12 @@ private slots:
         QFETCH(QColor, fill);
         QFETCH(QColor, stroke);
         QFETCH(qreal, width);
+        QFETCH(qreal, opacity);
         const QSize size(int(rect.right() + shift.x()) + 6, int(rect.bottom() + shift.y()) + 6);
         QImage expected = canvas(size, dpr);
         {
             QPainter p(&expected);
+            p.setOpacity(opacity);
             p.translate(shift);
             reference(p, rect, radius, fill, stroke, width);
         }
@@ -84,6 +94,7 @@ private slots:
             QImage drawn = canvas(size, dpr);
             {
                 QPainter p(&drawn);
+                p.setOpacity(opacity);
                 p.translate(shift);
                 style::roundedRect(p, rect, radius, fill, stroke, width);
             }

@@ -14,9 +14,18 @@ Spinner::Spinner(int side, QWidget *parent) : QWidget(parent), m_side(side)
     });
 }
 
+void Spinner::setOpacity(qreal opacity)
+{
+    if (opacity == m_opacity)
+        return;
+    m_opacity = opacity;
+    update();
+}
+
 void Spinner::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    painter.setOpacity(m_opacity);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal pen = std::max(1.5, m_side / 8.0);
     const QRectF box = QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);

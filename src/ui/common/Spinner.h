@@ -12,6 +12,8 @@ public:
     explicit Spinner(int side = 16, QWidget *parent = nullptr);
 
     QSize sizeHint() const override { return {m_side, m_side}; }
+    // Drawn at `opacity`, for a fading container that does not fade it.
+    void setOpacity(qreal opacity);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -21,6 +23,7 @@ protected:
 private:
     int m_side;
     int m_angle = 0;
+    qreal m_opacity = 1;
     QTimer m_timer;
 };
 

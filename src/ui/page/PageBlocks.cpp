@@ -76,6 +76,42 @@ private:
     const LoadingPlaceholder *m_placeholder;
 };
 
+// The skeleton's caption, one line faded with its placeholder.
+class PulseText : public QWidget {
+public:
+    explicit PulseText(const LoadingPlaceholder *placeholder, QWidget *parent)
+        : QWidget(parent), m_placeholder(placeholder)
+    {
+        setFont(style::font(12));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    void setText(const QString &text)
+    {
+        m_text = text;
+        setAccessibleName(text);
+        updateGeometry();
+        update();
+    }
+    QSize sizeHint() const override
+    {
+        return {qCeil(QFontMetricsF(font()).horizontalAdvance(m_text)), fontMetrics().height()};
+    }
+    QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setOpacity(m_placeholder->pulseOpacity());
+        p.setPen(style::secondary(this));
+        p.drawText(rect(), Qt::AlignCenter, fontMetrics().elidedText(m_text, Qt::ElideRight, width()));
+    }
+
+private:
+    const LoadingPlaceholder *m_placeholder;
+    QString m_text;
+};
+
 // The card's rim, stroked inside its outline over the content.
 class Rim : public QWidget {
 public:
@@ -85,6 +121,11 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
+        // A card fading only its own parts fades its rim; one fading whole
+        // fades it with everything else.
+        const auto *card = static_cast<const Card *>(parentWidget());
+        if (card->graphicsEffect() == nullptr || !card->graphicsEffect()->isEnabled())
+            p.setOpacity(card->opacity());
         style::roundedRect(p, rect(), Card::radius, Qt::NoBrush, style::primary(this, Card::rimOpacity));
     }
 };
@@ -140,12 +181,24 @@ void Card::setContent(QWidget *content)
     m_rim->raise();
 }
 
-void Card::setOpacity(qreal opacity)
+void Card::setOpacity(qreal opacity, Fade fade)
 {
-    if (opacity == m_opacity)
+    if (opacity == m_opacity && fade == m_fade)
         return;
     m_opacity = opacity;
+    m_fade = fade;
     auto *effect = qobject_cast<QGraphicsOpacityEffect *>(graphicsEffect());
+    // The shadow takes the new opacity too, also where it lies outside the card.
+    if (!m_shadowAt.isEmpty())
+        window()->update(m_shadowAt);
+    if (fade == Fade::ownParts) {
+        if (effect)
+            effect->setEnabled(false);
+        update();
+        m_rim->update();
+        updateShadow();
+        return;
+    }
     if (!effect && opacity < 1) {
         effect = new QGraphicsOpacityEffect(this);
         setGraphicsEffect(effect);
@@ -252,6 +305,8 @@ void Card::updateShadow()
 void Card::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    if (m_fade == Fade::ownParts)
+        p.setOpacity(m_opacity);
     style::roundedRect(p, rect(), radius, style::windowBackground(this, fillOpacity));
 }
 
@@ -319,8 +374,7 @@ LoadingPlaceholder::LoadingPlaceholder(int count, QWidget *parent) : QWidget(par
     // The platform's regular spinning indicator.
     m_spinner = new Spinner(32, inside);
     stack->addWidget(m_spinner, 0, Qt::AlignHCenter);
-    m_label = style::plainLabel({}, style::font(12), inside);
-    style::followTextColour(m_label, style::secondary);
+    m_label = new PulseText(this, inside);
     stack->addWidget(m_label, 0, Qt::AlignHCenter);
     stack->addStretch();
     m_card = new Card(16, inside, this);
@@ -352,14 +406,22 @@ QString LoadingPlaceholder::text(int count)
     return QStringLiteral("Loading %1 ticker%2…").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
 }
 
-void LoadingPlaceholder::setCount(int count) { m_label->setText(text(count)); }
-QString LoadingPlaceholder::shownText() const { return m_label->text(); }
+void LoadingPlaceholder::setCount(int count)
+{
+    m_text = text(count);
+    static_cast<PulseText *>(m_label)->setText(m_text);
+}
+
+QString LoadingPlaceholder::shownText() const { return m_text; }
 
 void LoadingPlaceholder::setPulseOpacity(qreal opacity)
 {
-    // The tiles draw themselves faded; the card fades with what it holds.
+    // Every part draws itself faded: the spinner turns all the while, and a
+    // card fading whole would picture itself anew at each of its frames.
     m_opacity = opacity;
-    m_card->setOpacity(opacity);
+    m_card->setOpacity(opacity, Card::Fade::ownParts);
+    m_spinner->setOpacity(opacity);
+    m_label->update();
     for (QWidget *tile : std::as_const(m_tiles))
         tile->update();
 }

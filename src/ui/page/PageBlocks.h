@@ -34,8 +34,13 @@ public:
     void setContent(QWidget *content);
     QWidget *content() const { return m_content; }
 
-    // The card with its content and shadow at `opacity` (1 by default).
-    void setOpacity(qreal opacity);
+    // How a card fades: whole, its content with it through an off-screen
+    // picture; or only its own fill, rim and shadow, for content that fades
+    // itself (an animated content would otherwise be pictured anew at every
+    // frame of its animation).
+    enum class Fade { whole, ownParts };
+    // The card (and with Fade::whole its content) at `opacity`, 1 by default.
+    void setOpacity(qreal opacity, Fade fade = Fade::whole);
     qreal opacity() const { return m_opacity; }
 
     // The area the card's shadow may darken, in the card's coordinates.
@@ -63,6 +68,7 @@ private:
     QWidget *m_rim;
     QWidget *m_content = nullptr;
     qreal m_opacity = 1;
+    Fade m_fade = Fade::whole;
     QList<QPointer<QWidget>> m_ancestors;
     QRect m_shadowAt; // in the window, where the shadow was last asked to show
 };
@@ -112,7 +118,8 @@ protected:
 private:
     void setPulseOpacity(qreal opacity);
 
-    QLabel *m_label = nullptr;
+    QWidget *m_label = nullptr;
+    QString m_text;
     Card *m_card = nullptr;
     Spinner *m_spinner = nullptr;
     QList<QWidget *> m_tiles;

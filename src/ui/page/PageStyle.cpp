@@ -186,7 +186,10 @@ void roundedRect(QPainter &painter, const QRectF &rect, qreal radius, const QBru
     const QTransform world = painter.worldTransform();
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const bool solid = fill.style() == Qt::NoBrush || (fill.style() == Qt::SolidPattern && fill.transform().isIdentity());
-    if (!solid || rect.isEmpty() || world.type() > QTransform::TxTranslate || painter.opacity() != 1.0
+    // At an opacity, a fill and a stroke over it would each be faded by
+    // themselves: only a shape of one of the two is drawn faded as one.
+    const bool both = fill.style() != Qt::NoBrush && fill.color().alpha() > 0 && stroke.isValid() && stroke.alpha() > 0;
+    if (!solid || rect.isEmpty() || world.type() > QTransform::TxTranslate || (both && painter.opacity() != 1.0)
         || painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
         drawRoundedRect(painter, rect, radius, fill, stroke, strokeWidth);
         return;
