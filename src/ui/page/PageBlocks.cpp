@@ -4,6 +4,7 @@
 #include "ui/chart/SoftShadow.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/Easing.h"
+#include "ui/common/ElidedLabel.h"
 #include "ui/common/KeyboardFocus.h"
 #include "ui/common/Spinner.h"
 #include "ui/page/PageStyle.h"
@@ -74,42 +75,6 @@ protected:
 
 private:
     const LoadingPlaceholder *m_placeholder;
-};
-
-// The skeleton's caption, one line faded with its placeholder.
-class PulseText : public QWidget {
-public:
-    explicit PulseText(const LoadingPlaceholder *placeholder, QWidget *parent)
-        : QWidget(parent), m_placeholder(placeholder)
-    {
-        setFont(style::font(12));
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-    void setText(const QString &text)
-    {
-        m_text = text;
-        setAccessibleName(text);
-        updateGeometry();
-        update();
-    }
-    QSize sizeHint() const override
-    {
-        return {qCeil(QFontMetricsF(font()).horizontalAdvance(m_text)), fontMetrics().height()};
-    }
-    QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setOpacity(m_placeholder->pulseOpacity());
-        p.setPen(style::secondary(this));
-        p.drawText(rect(), Qt::AlignCenter, fontMetrics().elidedText(m_text, Qt::ElideRight, width()));
-    }
-
-private:
-    const LoadingPlaceholder *m_placeholder;
-    QString m_text;
 };
 
 // The card's rim, stroked inside its outline over the content.
@@ -374,7 +339,13 @@ LoadingPlaceholder::LoadingPlaceholder(int count, QWidget *parent) : QWidget(par
     // The platform's regular spinning indicator.
     m_spinner = new Spinner(32, inside);
     stack->addWidget(m_spinner, 0, Qt::AlignHCenter);
-    m_label = new PulseText(this, inside);
+    // The caption fades with the pulse through its colour.
+    m_label = new ElidedLabel(QString(), style::font(12), [this](const QPalette &) {
+        QColor colour = style::secondary(m_label);
+        colour.setAlphaF(colour.alphaF() * float(m_opacity));
+        return colour;
+    }, inside);
+    m_label->setAlignment(Qt::AlignCenter);
     stack->addWidget(m_label, 0, Qt::AlignHCenter);
     stack->addStretch();
     m_card = new Card(16, inside, this);
@@ -406,13 +377,8 @@ QString LoadingPlaceholder::text(int count)
     return QStringLiteral("Loading %1 ticker%2…").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
 }
 
-void LoadingPlaceholder::setCount(int count)
-{
-    m_text = text(count);
-    static_cast<PulseText *>(m_label)->setText(m_text);
-}
-
-QString LoadingPlaceholder::shownText() const { return m_text; }
+void LoadingPlaceholder::setCount(int count) { m_label->setText(text(count)); }
+QString LoadingPlaceholder::shownText() const { return m_label->text(); }
 
 void LoadingPlaceholder::setPulseOpacity(qreal opacity)
 {

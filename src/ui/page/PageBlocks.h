@@ -13,6 +13,7 @@ class QVariantAnimation;
 
 namespace kv {
 
+class ElidedLabel;
 class Spinner;
 
 // The page's rounded container: its content inset by `padding`, on a card
@@ -118,8 +119,7 @@ protected:
 private:
     void setPulseOpacity(qreal opacity);
 
-    QWidget *m_label = nullptr;
-    QString m_text;
+    ElidedLabel *m_label = nullptr;
     Card *m_card = nullptr;
     Spinner *m_spinner = nullptr;
     QList<QWidget *> m_tiles;
