@@ -535,13 +535,33 @@ private slots:
         page.resize(900, 1400);
         QTRY_COMPARE(card->height(), qRound(0.6 * page.scrollArea()->viewport()->height()));
 
-        // A reload of the same list keeps the card and dims it meanwhile.
+        // A reload of the same list keeps the card and dims it meanwhile: what
+        // it shows keeps its place but loses contrast against the backdrop.
         auto *dim = qobject_cast<Card *>(card);
         QVERIFY(dim);
+        const auto contrast = [&] {
+            const QRect area(card->mapTo(&page, QPoint()), card->size());
+            const QImage shot = page.grab(area).toImage();
+            double mean = 0, spread = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    mean += qGray(shot.pixel(x, y));
+            mean /= double(shot.width()) * shot.height();
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    spread += std::abs(qGray(shot.pixel(x, y)) - mean);
+            return spread;
+        };
+        auto *chart = card->findChild<ComparisonChart *>();
+        QVERIFY(chart);
+        QTRY_VERIFY(chart->hasLines());
+        QTest::qWait(50); // the page laid out at its new size and painted
+        const double clear = contrast();
         h->market.failNext(FakeMarket::Fault::delay(600), FakeMarket::pricesPath);
         store.refresh(true);
         QTRY_COMPARE(dim->opacity(), 0.55);
-        QCOMPARE(qobject_cast<QGraphicsOpacityEffect *>(card->graphicsEffect())->opacity(), 0.55);
+        const double dimmed = contrast();
+        QVERIFY2(dimmed > 0.4 * clear && dimmed < 0.75 * clear, qPrintable(QString::number(dimmed / clear)));
         QVERIFY(page.findChild<QWidget *>("chartCard") == card);
         h->settle();
         QTRY_COMPARE(dim->opacity(), 1.0);

@@ -77,6 +77,48 @@ private:
     const LoadingPlaceholder *m_placeholder;
 };
 
+// Fades a card whole without picturing it off screen: laid over the card,
+// it paints the backdrop behind the card at the opacity the card gives up.
+// A card at opacity o over backdrop B then shows o·card + (1 - o)·B, as a
+// card faded through an off-screen picture would, and its content paints
+// straight to the window at every change.
+class Veil : public QWidget {
+public:
+    Veil(Card *card, BackdropGradient *backdrop) : QWidget(card), m_card(card), m_backdrop(backdrop)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    const BackdropGradient *backdrop() const { return m_backdrop; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (!m_backdrop)
+            return;
+        QPainter p(this);
+        p.setOpacity(1 - m_card->opacity());
+        const QPoint offset = m_backdrop->mapFrom(window(), mapTo(window(), QPoint()));
+        p.translate(-offset);
+        m_backdrop->paintArea(p, event->region().translated(offset));
+    }
+
+private:
+    const Card *m_card;
+    QPointer<BackdropGradient> m_backdrop;
+};
+
+// The backdrop a card lies on: an ancestor, or a sibling of one.
+BackdropGradient *backdropOf(QWidget *card)
+{
+    for (QWidget *up = card->parentWidget(); up; up = up->parentWidget()) {
+        if (auto *backdrop = qobject_cast<BackdropGradient *>(up))
+            return backdrop;
+        if (auto *backdrop = up->findChild<BackdropGradient *>(QString(), Qt::FindDirectChildrenOnly))
+            return backdrop;
+    }
+    return nullptr;
+}
+
 // The card's rim, stroked inside its outline over the content.
 class Rim : public QWidget {
 public:
@@ -159,11 +201,32 @@ void Card::setOpacity(qreal opacity, Fade fade)
     if (fade == Fade::ownParts) {
         if (effect)
             effect->setEnabled(false);
+        if (m_veil)
+            m_veil->hide();
         update();
         m_rim->update();
         updateShadow();
         return;
     }
+    // Over the page's backdrop a veil fades the card; elsewhere an off-screen
+    // picture does.
+    BackdropGradient *backdrop = backdropOf(this);
+    if (backdrop) {
+        if (effect)
+            effect->setEnabled(false);
+        if (!m_veil || static_cast<Veil *>(m_veil)->backdrop() != backdrop) {
+            delete m_veil;
+            m_veil = new Veil(this, backdrop);
+            m_veil->setGeometry(rect());
+        }
+        m_veil->setVisible(opacity < 1);
+        m_veil->raise();
+        m_veil->update();
+        updateShadow();
+        return;
+    }
+    if (m_veil)
+        m_veil->hide();
     if (!effect && opacity < 1) {
         effect = new QGraphicsOpacityEffect(this);
         setGraphicsEffect(effect);
@@ -198,6 +261,8 @@ void Card::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_rim->setGeometry(rect());
+    if (m_veil)
+        m_veil->setGeometry(rect());
     if (m_host->property("clipped").toBool()) {
         // One pixel inside the card's own smooth edge, so the cut never shows
         // against what lies behind the card.
@@ -415,6 +480,12 @@ BackdropGradient::BackdropGradient(QWidget *parent) : QWidget(parent)
 
 void BackdropGradient::paintEvent(QPaintEvent *event)
 {
+    QPainter p(this);
+    paintArea(p, event->region());
+}
+
+void BackdropGradient::ensureTint()
+{
     const QColor base = palette().color(QPalette::Window);
     const qreal ratio = devicePixelRatioF();
     if (m_tint.size() != size() * ratio || m_tint.devicePixelRatio() != ratio || m_tintWindow != base) {
@@ -434,6 +505,12 @@ void BackdropGradient::paintEvent(QPaintEvent *event)
         glow(rect().topLeft(), Palette::brand(), 0.1, 20, 700);
         glow(rect().bottomRight(), QColor(42, 183, 202), 0.06, 20, 600);
     }
+}
+
+void BackdropGradient::paintArea(QPainter &p, const QRegion &area)
+{
+    ensureTint();
+    const qreal ratio = devicePixelRatioF();
     // The cards' shadows fall on the backdrop.
     const QWidget *root = parentWidget() ? parentWidget() : this;
     const QWidget *top = window();
@@ -443,7 +520,7 @@ void BackdropGradient::paintEvent(QPaintEvent *event)
         if (!root->isAncestorOf(card) || card->window() != top || !card->isVisibleTo(root) || card->opacity() <= 0)
             continue;
         const QRect at(card->mapTo(top, QPoint()) - origin, card->size());
-        if (event->rect().intersects(card->shadowBounds().translated(at.topLeft())))
+        if (area.boundingRect().intersects(card->shadowBounds().translated(at.topLeft())))
             shadows.append({at, shownOpacity(card, root)});
     }
 
@@ -451,8 +528,7 @@ void BackdropGradient::paintEvent(QPaintEvent *event)
     // raster engine blits and scales directly; under a region of several it
     // blends span by span, handing large areas to its thread pool and
     // waiting on it.
-    QPainter p(this);
-    for (const QRect &r : event->region()) {
+    for (const QRect &r : area) {
         p.setClipRect(r);
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(r, m_tint, QRectF(r.topLeft() * ratio, r.size() * ratio));

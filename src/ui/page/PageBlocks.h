@@ -67,6 +67,7 @@ private:
 
     QWidget *m_host;
     QWidget *m_rim;
+    QWidget *m_veil = nullptr; // fades the card whole over a backdrop
     QWidget *m_content = nullptr;
     qreal m_opacity = 1;
     Fade m_fade = Fade::whole;
@@ -135,10 +136,16 @@ class BackdropGradient : public QWidget {
 public:
     explicit BackdropGradient(QWidget *parent = nullptr);
 
+    // Paints the backdrop (tint and shadows) of `area`, in its own
+    // coordinates: what shows through a fading card.
+    void paintArea(QPainter &painter, const QRegion &area);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void ensureTint();
+
     // The tint without the shadows, drawn once per size and colours: its
     // large translucent fills cost a few milliseconds at every frame.
     QImage m_tint;
