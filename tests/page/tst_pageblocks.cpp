@@ -99,6 +99,21 @@ private slots:
         shown->show();
         shown->setOpacity(0);
         QCOMPARE(page.grab().toImage().pixel(200, 206), without.pixel(200, 206));
+        // Half faded, it fades as one: its rim keeps the same share of the
+        // card's contrast as everything else, not less.
+        const auto rimContrast = [&] {
+            const QImage shot = page.grab().toImage();
+            int sum = 0;
+            for (int x = 130; x < 270; ++x)
+                sum += qGray(shot.pixel(x, 84)) - qGray(shot.pixel(x, 80));
+            return double(sum);
+        };
+        shown->setOpacity(1);
+        const double full = rimContrast();
+        shown->setOpacity(0.55);
+        const double faded = rimContrast();
+        QVERIFY2(full > 100, qPrintable(QString::number(full)));
+        QVERIFY2(qAbs(faded / full - 0.55) < 0.12, qPrintable(QString::number(faded / full)));
 
         // A repaint of a few pieces, across the card and its shadow, draws
         // there what a repaint of the whole page draws.

@@ -129,9 +129,9 @@ protected:
     {
         QPainter p(this);
         // A card fading only its own parts fades its rim; one fading whole
-        // fades it with everything else.
+        // fades it with everything else (veil or picture).
         const auto *card = static_cast<const Card *>(parentWidget());
-        if (card->graphicsEffect() == nullptr || !card->graphicsEffect()->isEnabled())
+        if (card->fade() == Card::Fade::ownParts)
             p.setOpacity(card->opacity());
         style::roundedRect(p, rect(), Card::radius, Qt::NoBrush, style::primary(this, Card::rimOpacity));
     }

@@ -43,6 +43,7 @@ public:
     // The card (and with Fade::whole its content) at `opacity`, 1 by default.
     void setOpacity(qreal opacity, Fade fade = Fade::whole);
     qreal opacity() const { return m_opacity; }
+    Fade fade() const { return m_fade; }
 
     // The area the card's shadow may darken, in the card's coordinates.
     QRect shadowBounds() const;
