@@ -107,6 +107,7 @@ struct Bands {
     std::array<std::pair<QPoint, QImage>, 4> pieces;
     QRect middle;
     QColor shade;
+    qreal baked = 0; // the opacity the bands and shade carry
 };
 
 } // namespace
@@ -137,7 +138,8 @@ void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, qreal 
     const int margin = qCeil(blur * dpr);
     const QPointF origin = rect.topLeft() + offset - QPointF(margin, margin) / dpr;
     painter.save();
-    painter.setOpacity(painter.opacity() * opacity);
+    const qreal outer = painter.opacity();
+    painter.setOpacity(outer * opacity);
     if (blurred == size) {
         painter.drawImage(origin, *image);
     } else {
@@ -160,12 +162,17 @@ void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, qreal 
         const ShadowKey sized{blurred, full.width() * 65536 + full.height(), radius, blur, dpr};
         static QCache<ShadowKey, Bands> banded(16 * 1024 * 1024);
         Bands *bands = banded.object(sized);
+        // The bands carry the shadow's opacity, so that a card at rest has its
+        // shadow copied as it is; a fading one draws them fainter still.
+        if (bands && bands->baked < opacity)
+            bands = nullptr;
         if (!bands) {
             auto made = std::make_unique<Bands>();
             const auto band = [&](QRect area) {
                 QImage out(area.size(), QImage::Format_ARGB32_Premultiplied);
                 out.fill(Qt::transparent);
                 QPainter p(&out);
+                p.setOpacity(opacity);
                 p.translate(-area.topLeft());
                 for (size_t i = 0; i < 3; ++i)
                     for (size_t j = 0; j < 3; ++j) {
@@ -185,6 +192,8 @@ void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, qreal 
                             band(QRect(xs[2].second, ys[1].second, full.width() - xs[2].second, hs[1].second))};
             made->middle = QRect(xs[1].second, ys[1].second, ws[1].second, hs[1].second);
             made->shade = QColor::fromRgba(image->pixel(xs[1].first, ys[1].first));
+            made->shade.setAlphaF(made->shade.alphaF() * float(opacity));
+            made->baked = opacity;
             qsizetype cost = 0;
             for (const auto &[at, piece] : made->pieces)
                 cost += piece.sizeInBytes();
@@ -193,6 +202,7 @@ void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, qreal 
                 bands = nullptr;
         }
         if (bands) {
+            painter.setOpacity(outer * opacity / bands->baked);
             // Most frames repaint a few small areas: pieces outside them are skipped.
             const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
             for (const auto &[at, piece] : bands->pieces) {
@@ -203,8 +213,15 @@ void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, qreal 
             // The middle is one shade all over.
             const QRect &m = bands->middle;
             const QRectF middle(origin + QPointF(m.topLeft()) / dpr, QSizeF(m.size()) / dpr);
-            if (clip.isNull() || clip.intersects(middle))
-                painter.fillRect(middle, bands->shade);
+            if (clip.isNull() || clip.intersects(middle)) {
+                // In strips of at most 64 pixel rows: the raster engine hands a
+                // taller fill to its thread pool, and waking that costs more
+                // than the fill.
+                const qreal strip = std::max(1.0, std::floor(64 / dpr));
+                for (qreal y = middle.top(); y < middle.bottom(); y += strip)
+                    painter.fillRect(QRectF(middle.left(), y, middle.width(), std::min(strip, middle.bottom() - y)),
+                                     bands->shade);
+            }
         }
     }
     painter.restore();

@@ -254,7 +254,12 @@ QRect Card::shadowBoundsOf(const QRect &card)
 
 void Card::paintShadow(QPainter &painter, const QRectF &rect, qreal opacity)
 {
-    paintSoftShadow(painter, rect, radius, shadowOpacity * opacity, shadowBlur, shadowOffset);
+    // The card's own fading goes through the painter: the shadow's pieces
+    // are kept at the shadow's opacity, whatever the card's.
+    const qreal before = painter.opacity();
+    painter.setOpacity(before * opacity);
+    paintSoftShadow(painter, rect, radius, shadowOpacity, shadowBlur, shadowOffset);
+    painter.setOpacity(before);
 }
 
 void Card::resizeEvent(QResizeEvent *event)
