@@ -8,9 +8,9 @@
 #include <QtMath>
 
 #include <algorithm>
-#include <memory>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -122,7 +122,7 @@ void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, qreal 
     // side is blurred once at a short length, and its middle stretched. A
     // tall card costs the blur of its corners, not of its whole area.
     // (At a fractional pixel ratio the pieces would not meet on whole pixels.)
-    const int reach = qCeil(radius * 1.528) + qCeil(blur) + 2;
+    const int reach = qCeil(radius * continuousCornerReach) + qCeil(blur) + 2;
     const bool wholePixels = dpr == std::round(dpr);
     const QSize blurred = wholePixels
         ? QSize(std::min(size.width(), 2 * reach + 1), std::min(size.height(), 2 * reach + 1))

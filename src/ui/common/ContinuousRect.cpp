@@ -10,11 +10,9 @@ namespace kv {
 
 namespace {
 
-// How far along each edge a corner reaches, in radii.
-constexpr qreal reach = 1.528;
 // Superellipse exponent that puts the corner's midpoint where a circular
 // arc's would be: 1 - 2^(-1/p) = (1 - 1/sqrt 2) / reach.
-const qreal exponent = -1.0 / std::log2(1.0 - (1.0 - M_SQRT1_2) / reach);
+const qreal exponent = -1.0 / std::log2(1.0 - (1.0 - M_SQRT1_2) / continuousCornerReach);
 constexpr int steps = 24;
 
 // The corner's shape for extent 1, from edge A to edge B: (along A, along B).
@@ -49,11 +47,17 @@ void addCorner(QPainterPath &path, QPointF vertex, QPointF alongA, QPointF along
 
 } // namespace
 
+qreal continuousCornerExtent(const QRectF &rect, qreal radius)
+{
+    const QRectF r = rect.normalized();
+    return std::clamp(radius * continuousCornerReach, 0.0, std::min(r.width(), r.height()) / 2);
+}
+
 QPainterPath continuousRoundedRect(const QRectF &rect, qreal radius)
 {
     QPainterPath path;
     const QRectF r = rect.normalized();
-    const qreal extent = std::clamp(radius * reach, 0.0, std::min(r.width(), r.height()) / 2);
+    const qreal extent = continuousCornerExtent(r, radius);
     if (extent <= 0) {
         path.addRect(r);
         return path;

@@ -11,4 +11,10 @@ namespace kv {
 // corner of `radius` would.
 QPainterPath continuousRoundedRect(const QRectF &rect, qreal radius);
 
+// How far along each edge a corner reaches, in radii.
+constexpr qreal continuousCornerReach = 1.528;
+// How far a corner of that shape reaches along each edge of `rect`: the
+// reach, cut to half the shorter side.
+qreal continuousCornerExtent(const QRectF &rect, qreal radius);
+
 } // namespace kv

@@ -206,8 +206,7 @@ void roundedRect(QPainter &painter, const QRectF &rect, qreal radius, const QBru
     }
     // How far a corner's curve reaches along each side (as the path has it),
     // and a pixel for the smoothing of its edge.
-    const qreal extent = std::clamp(radius * 1.528, 0.0, std::min(rect.width(), rect.height()) / 2);
-    const int reach = int(std::ceil(extent * dpr)) + 2;
+    const int reach = int(std::ceil(continuousCornerExtent(rect, radius) * dpr)) + 2;
     const Split across = split(offset.x(), device.width(), reach);
     const Split down = split(offset.y(), device.height(), reach);
 
