@@ -93,12 +93,14 @@ struct ShadowKey {
     QSize blurred;
     int full; // the stretched size, packed; 0 for the unstretched image
     qreal radius, blur, dpr;
+    qreal opacity; // what the stretched bands carry; 0 for the unstretched image
     bool operator==(const ShadowKey &) const = default;
 };
 
 size_t qHash(const ShadowKey &key, size_t seed = 0)
 {
-    return qHashMulti(seed, key.blurred.width(), key.blurred.height(), key.full, key.radius, key.blur, key.dpr);
+    return qHashMulti(seed, key.blurred.width(), key.blurred.height(), key.full, key.radius, key.blur, key.dpr,
+                      key.opacity);
 }
 
 // A long shadow but for its middle, in four bands: top, bottom, left, right
@@ -107,7 +109,6 @@ struct Bands {
     std::array<std::pair<QPoint, QImage>, 4> pieces;
     QRect middle;
     QColor shade;
-    qreal baked = 0; // the opacity the bands and shade carry
 };
 
 } // namespace
@@ -128,7 +129,7 @@ void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, qreal 
         ? QSize(std::min(size.width(), 2 * reach + 1), std::min(size.height(), 2 * reach + 1))
         : size;
     // Looked up for every card at every frame: a plain key, no text.
-    const ShadowKey key{blurred, 0, radius, blur, dpr};
+    const ShadowKey key{blurred, 0, radius, blur, dpr, 0};
     static QCache<ShadowKey, QImage> cache(24);
     QImage *image = cache.object(key);
     if (!image) {
@@ -159,13 +160,12 @@ void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, qreal 
         const auto ws = spans(image->width(), full.width()), hs = spans(image->height(), full.height());
         // Stretching pieces at every frame is slow: the four bands round the
         // middle are stretched once per size and then copied as they are.
-        const ShadowKey sized{blurred, full.width() * 65536 + full.height(), radius, blur, dpr};
+        // The bands carry the shadow's opacity, so that a card at rest has its
+        // shadow copied as it is; one fading draws them fainter through the
+        // painter.
+        const ShadowKey sized{blurred, full.width() * 65536 + full.height(), radius, blur, dpr, opacity};
         static QCache<ShadowKey, Bands> banded(16 * 1024 * 1024);
         Bands *bands = banded.object(sized);
-        // The bands carry the shadow's opacity, so that a card at rest has its
-        // shadow copied as it is; a fading one draws them fainter still.
-        if (bands && bands->baked < opacity)
-            bands = nullptr;
         if (!bands) {
             auto made = std::make_unique<Bands>();
             const auto band = [&](QRect area) {
@@ -193,7 +193,6 @@ void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, qreal 
             made->middle = QRect(xs[1].second, ys[1].second, ws[1].second, hs[1].second);
             made->shade = QColor::fromRgba(image->pixel(xs[1].first, ys[1].first));
             made->shade.setAlphaF(made->shade.alphaF() * float(opacity));
-            made->baked = opacity;
             qsizetype cost = 0;
             for (const auto &[at, piece] : made->pieces)
                 cost += piece.sizeInBytes();
@@ -202,7 +201,7 @@ void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, qreal 
                 bands = nullptr;
         }
         if (bands) {
-            painter.setOpacity(outer * opacity / bands->baked);
+            painter.setOpacity(outer);
             // Most frames repaint a few small areas: pieces outside them are skipped.
             const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
             for (const auto &[at, piece] : bands->pieces) {

@@ -137,7 +137,6 @@ RelatedCard::RelatedCard(const RelatedTicker &item, QWidget *parent)
     outer->setContentsMargins(shadowMargins);
     outer->addWidget(m_frame);
 
-
     auto *column = new QVBoxLayout(m_frame);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);
