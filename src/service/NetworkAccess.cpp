@@ -56,14 +56,22 @@ QPointer<QNetworkAccessManager> &mainManager()
 // what they hold instead of waiting forever.
 void abortRequestsInFlight()
 {
-    if (QNetworkAccessManager *manager = mainManager()) {
-        for (QNetworkReply *reply : manager->findChildren<QNetworkReply *>())
-            if (!reply->isFinished())
-                reply->abort();
-    }
+    for (QNetworkReply *reply : requestsInFlight())
+        reply->abort();
 }
 
 } // namespace
+
+QList<QNetworkReply *> requestsInFlight()
+{
+    QList<QNetworkReply *> replies;
+    if (QNetworkAccessManager *manager = mainManager()) {
+        for (QNetworkReply *reply : manager->findChildren<QNetworkReply *>())
+            if (!reply->isFinished())
+                replies.append(reply);
+    }
+    return replies;
+}
 
 QNetworkAccessManager *networkAccessManager()
 {

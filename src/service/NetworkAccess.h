@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <chrono>
@@ -17,6 +18,9 @@ namespace kv {
 // the services mark cacheable are answered from it; another QThread's has no
 // cache and lives until that thread finishes.
 QNetworkAccessManager *networkAccessManager();
+
+// The GUI thread's requests that have not finished yet.
+QList<QNetworkReply *> requestsInFlight();
 
 // What one reply may cost: its body is held in memory whole, so a server
 // that never stops sending would otherwise grow the process without end.

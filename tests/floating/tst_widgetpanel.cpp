@@ -1,5 +1,6 @@
 #include "floating/FloatingHarness.h"
 
+#include "service/NetworkAccess.h"
 #include "store/Store.h"
 #include "ui/common/ElidedLabel.h"
 #include "ui/common/WindowRegistry.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -185,6 +187,31 @@ private slots:
         QVERIFY(header->spinning());
         QTRY_VERIFY(!header->spinning());
         QVERIFY(clock.elapsed() >= FloatingWidgetView::minimumSpinnerMs - 20);
+    }
+
+    // At quit the manager lets its panels go a turn later, and the store goes
+    // first. A reload still out then ends as requests are aborted on the way
+    // out: the panel hears of it and shows nothing new instead of reading
+    // the store that is gone.
+    void aLateOutcomeAfterTheStoreIsGone()
+    {
+        Widgets w;
+        WidgetPanel &panel = w.openLoaded(SidebarItem::list(w.beta.id));
+        const QString title = panel.view()->header()->title()->text();
+        w.h.backend.market.failNext(FakeMarket::Fault::stall(), FakeMarket::pricesPath);
+        const int before = w.prices();
+        QTest::mouseClick(panel.view()->header()->refresh(), Qt::LeftButton);
+        QTRY_COMPARE(w.prices(), before + 1);
+        QPointer<WidgetPanel> alive(&panel);
+        w.manager.reset();
+        w.h.backend.store.reset();
+        QVERIFY(alive);
+        for (QNetworkReply *reply : requestsInFlight())
+            reply->abort();
+        QVERIFY(alive->model().error().has_value());
+        QVERIFY(!alive->model().isLoading());
+        QCOMPARE(alive->view()->header()->title()->text(), title);
+        QTRY_VERIFY(!alive);
     }
 
     void theMenu()

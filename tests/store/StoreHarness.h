@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ComparisonList.h"
+#include "service/NetworkAccess.h"
 #include "store/Defaults.h"
 #include "store/Store.h"
 #include "store/Tips.h"
@@ -27,6 +28,18 @@ public:
         defaults = std::make_unique<Defaults>(defaultsDir.filePath(QStringLiteral("defaults.ini")));
         tips = std::make_unique<Tips>(*defaults);
     }
+
+    // Requests still running when the application goes are aborted as Qt's
+    // HTTP thread stops, and that thread can stop before it has heard of the
+    // abort, leaving its side of the request behind (the leak checker sees
+    // it). So the harness lets them end while the market still answers.
+    ~StoreHarness()
+    {
+        store.reset();
+        (void)QTest::qWaitFor([] { return requestsInFlight().isEmpty(); }, 10000);
+    }
+    StoreHarness(const StoreHarness &) = delete;
+    StoreHarness &operator=(const StoreHarness &) = delete;
 
     static QDateTime fixedNow() { return QDateTime(QDate(2025, 6, 18), QTime(20, 0), Qt::UTC); }
 

@@ -193,7 +193,7 @@ FloatingWidgetView::FloatingWidgetView(WidgetModel &model, Store &store, WidgetM
                                        QWidget *parent)
     : QWidget(parent),
       m_model(model),
-      m_store(store),
+      m_store(&store),
       m_manager(manager),
       m_readout(readout),
       m_defaults(defaults),
@@ -213,6 +213,8 @@ FloatingWidgetView::FloatingWidgetView(WidgetModel &model, Store &store, WidgetM
     connect(m_header->refresh(), &QAbstractButton::clicked, this, &FloatingWidgetView::refreshNow);
     connect(m_header->pin(), &QAbstractButton::clicked, this, [this] { m_model.setPinned(!m_model.pinned()); });
     connect(m_header->menu(), &QAbstractButton::clicked, this, [this] {
+        if (!m_store)
+            return;
         QMenu *menu = buildMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(m_header->menu()->mapToGlobal(QPoint(0, m_header->menu()->height())));
@@ -262,9 +264,9 @@ FloatingWidgetView::FloatingWidgetView(WidgetModel &model, Store &store, WidgetM
             [this](const QVariant &value) { setHoverAmount(value.toReal()); });
 
     connect(&m_model, &WidgetModel::changed, this, &FloatingWidgetView::render);
-    connect(&m_store, &Store::listsChanged, this, &FloatingWidgetView::render);
-    connect(&m_store, &Store::catalogChanged, this, &FloatingWidgetView::render);
-    connect(&m_store, &Store::highlightsChanged, this, &FloatingWidgetView::render);
+    connect(&store, &Store::listsChanged, this, &FloatingWidgetView::render);
+    connect(&store, &Store::catalogChanged, this, &FloatingWidgetView::render);
+    connect(&store, &Store::highlightsChanged, this, &FloatingWidgetView::render);
     // The age label counts up between loads.
     auto *ageTick = new QTimer(this);
     ageTick->setInterval(30000);
@@ -282,14 +284,22 @@ FloatingWidgetView::~FloatingWidgetView()
     m_model.stopLoop();
 }
 
-std::optional<ComparisonList> FloatingWidgetView::list() const { return m_store.list(m_model.item()); }
+std::optional<ComparisonList> FloatingWidgetView::list() const
+{
+    return m_store ? m_store->list(m_model.item()) : std::nullopt;
+}
 
-QSet<QString> FloatingWidgetView::pins() const { return m_store.highlights().value(m_model.item().key()); }
+QSet<QString> FloatingWidgetView::pins() const
+{
+    return m_store ? m_store->highlights().value(m_model.item().key()) : QSet<QString>();
+}
 
 QString FloatingWidgetView::placeholderText() const { return m_placeholderText ? m_placeholderText->text() : QString(); }
 
 void FloatingWidgetView::render()
 {
+    if (!m_store)
+        return;
     const auto list = this->list();
     const QSet<QString> pins = this->pins();
 
@@ -297,7 +307,7 @@ void FloatingWidgetView::render()
     const SidebarItem &item = m_model.item();
     std::optional<QString> emoji;
     if (const auto id = item.featuredId())
-        for (const auto &collection : m_store.catalog().collections)
+        for (const auto &collection : m_store->catalog().collections)
             if (collection.id == *id) {
                 emoji = collection.emoji;
                 break;
@@ -378,6 +388,8 @@ void FloatingWidgetView::renderChartArea(const std::optional<ComparisonList> &li
 
 void FloatingWidgetView::followReloadKey(const std::optional<ComparisonList> &list)
 {
+    if (!m_store)
+        return;
     const QString key = reloadKey(m_model, list);
     if (key == m_reloadKey && (m_loopStarted || !isVisible()))
         return;
@@ -386,7 +398,7 @@ void FloatingWidgetView::followReloadKey(const std::optional<ComparisonList> &li
         return;
     // A new key: the running loop is cancelled and a new one loads at once.
     m_loopStarted = true;
-    m_model.startLoop(m_store);
+    m_model.startLoop(*m_store);
 }
 
 void FloatingWidgetView::showEvent(QShowEvent *event)
@@ -398,6 +410,8 @@ void FloatingWidgetView::showEvent(QShowEvent *event)
 
 void FloatingWidgetView::refreshNow()
 {
+    if (!m_store)
+        return;
     m_refreshing = true;
     render();
     auto pending = std::make_shared<int>(2);
@@ -408,7 +422,7 @@ void FloatingWidgetView::refreshNow()
         self->render();
     };
     QTimer::singleShot(minimumSpinnerMs, this, finished);
-    detach(then(m_model.load(m_store), finished));
+    detach(then(m_model.load(*m_store), finished));
 }
 
 void FloatingWidgetView::dismissTip()
@@ -438,7 +452,7 @@ void FloatingWidgetView::setHoverAmount(qreal amount)
     m_header->menu()->setOpacity(amount);
     m_header->pin()->setOpacity(std::max(amount, m_model.pinned() ? 1.0 : 0.5));
     m_footer->setOpacity(amount);
-    const bool footer = m_model.comparison() && m_store.list(m_model.item()) && (m_hovering || amount > 0);
+    const bool footer = m_model.comparison() && list() && (m_hovering || amount > 0);
     if (m_footer->isVisible() != footer)
         m_footer->setVisible(footer);
     update();
@@ -510,7 +524,7 @@ bool FloatingWidgetView::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton)
-            m_drag = Drag{.press = mouse->globalPosition()};
+            m_drag.emplace().press = mouse->globalPosition();
         return false;
     }
     case QEvent::MouseMove: {

@@ -139,7 +139,9 @@ private:
     void watch(QObject *object);
 
     WidgetModel &m_model;
-    Store &m_store;
+    // The panel is let go after its manager, so a late reply or timer can
+    // reach this view once the store is gone: it then shows nothing new.
+    QPointer<Store> m_store;
     WidgetManager &m_manager;
     WidgetReadout &m_readout;
     Defaults &m_defaults;

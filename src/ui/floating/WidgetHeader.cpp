@@ -189,17 +189,17 @@ QMenu *FloatingWidgetView::buildMenu(QWidget *parent)
     auto *menu = new QMenu(parent);
     QPointer<WidgetModel> model = &m_model;
     WidgetManager *manager = &m_manager;
-    Store *store = &m_store;
+    const QPointer<Store> store = m_store;
 
     QMenu *lists = menu->addMenu(QStringLiteral("List"));
-    for (const ComparisonList &list : m_store.lists()) {
+    for (const ComparisonList &list : store->lists()) {
         QAction *entry = lists->addAction(QString(list.name).replace(QLatin1Char('&'), QStringLiteral("&&")));
         connect(entry, &QAction::triggered, menu, [model, id = list.id] {
             if (model)
                 model->setItem(SidebarItem::list(id));
         });
     }
-    const QList<FeaturedGroup> groups = m_store.featuredGroups();
+    const QList<FeaturedGroup> groups = store->featuredGroups();
     if (!groups.isEmpty()) {
         lists->addSeparator();
         for (const FeaturedGroup &group : groups) {
@@ -250,7 +250,7 @@ QMenu *FloatingWidgetView::buildMenu(QWidget *parent)
 
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("Refresh Now")), &QAction::triggered, menu, [model, store] {
-        if (model)
+        if (model && store)
             detach(model->load(*store));
     });
     const SidebarItem item = m_model.item();
