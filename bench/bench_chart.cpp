@@ -7,12 +7,15 @@
 //   thread;
 // - the chart's data for 201 × 10,000 points (axis and ranges), also off it.
 //
-// Run with --probe PATH-OF-SAMPLE-MARKET [--chart-only | --store-only] to measure, against tools/sample-market, the time from
+// Run with --probe PATH-OF-SAMPLE-MARKET [--chart-only | --store-only] [--switches N] [--market-cpus 2,3]
+// to measure, against tools/sample-market, the time from
 // launch to the first frame with lines (a 10-ticker 1Y list) and the longest
 // stall of the GUI thread while a 201-ticker 40Y comparison loads and first
 // draws: a 2 ms timer records how late it fires. With the whole page,
 // --switches N then goes back to the short list and on to the long one N
 // times, the long one's comparison already loaded, each switch probed.
+// Each stall is told with the GUI thread's CPU time within it. --market-cpus
+// keeps the market on other cores, as a remote service would be.
 #include "ui/chart/ChartPainter.h"
 #include "ui/chart/ComparisonChart.h"
 #include "ui/shell/AppDelegate.h"
@@ -46,6 +49,7 @@
 #include <cstdio>
 #include <ctime>
 #include <unistd.h>
+#include <sched.h>
 
 using namespace kv;
 
@@ -187,6 +191,22 @@ BENCHMARK(BM_ChartData)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // --- The probe ---------------------------------------------------------------
 
+// The GUI thread's time on the CPU, in nanoseconds.
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The longest turn, and how much of it the GUI thread spent on the CPU: the
+// rest it waited for a core (other threads or processes ran).
+struct Stall {
+    double wall = 0;
+    double cpu = 0;
+    QString text() const { return QStringLiteral("%1 ms (%2 on the CPU)").arg(wall, 0, 'f', 1).arg(cpu, 0, 'f', 1); }
+};
+
 // How late a 2 ms timer fires: the GUI thread's stalls.
 class StallProbe : public QObject {
 public:
@@ -196,18 +216,23 @@ public:
         m_timer.setInterval(2);
         connect(&m_timer, &QTimer::timeout, this, [this] {
             const qint64 now = m_clock.nsecsElapsed();
-            m_worst = std::max(m_worst, double(now - m_last) / 1e6 - 2.0);
+            const qint64 cpu = threadCpuNs();
+            const double late = double(now - m_last) / 1e6 - 2.0;
+            if (late > m_worst.wall)
+                m_worst = {late, std::min(late, double(cpu - m_lastCpu) / 1e6)};
             m_last = now;
+            m_lastCpu = cpu;
         });
     }
     void start()
     {
-        m_worst = 0;
+        m_worst = {};
         m_clock.start();
         m_last = 0;
+        m_lastCpu = threadCpuNs();
         m_timer.start();
     }
-    double stop()
+    Stall stop()
     {
         m_timer.stop();
         return m_worst;
@@ -217,7 +242,8 @@ private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
-    double m_worst = 0;
+    qint64 m_lastCpu = 0;
+    Stall m_worst;
 };
 
 // Milliseconds since the process started (from /proc, in clock ticks).
@@ -263,9 +289,20 @@ QJsonObject listJson(const QString &name, const QStringList &tickers, const QStr
 // or a store alone (the load without any view).
 enum class Probed { page, chart, store };
 
-int probe(const QString &sampleMarket, const QTemporaryDir &dir, Probed probed, int switches)
+int probe(const QString &sampleMarket, const QTemporaryDir &dir, Probed probed, int switches,
+          const QList<int> &marketCpus)
 {
     QProcess market;
+    if (!marketCpus.isEmpty()) {
+        // The service runs elsewhere in real use: kept off the application's cores.
+        market.setChildProcessModifier([marketCpus] {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            for (int cpu : marketCpus)
+                CPU_SET(cpu, &set);
+            sched_setaffinity(0, sizeof set, &set);
+        });
+    }
     const QString portFile = dir.filePath(QStringLiteral("port"));
     market.start(sampleMarket, {QStringLiteral("--port-file"), portFile, QStringLiteral("--now"),
                                 QStringLiteral("2025-06-18T20:00:00Z")});
@@ -369,15 +406,15 @@ int probe(const QString &sampleMarket, const QTemporaryDir &dir, Probed probed, 
     const bool loaded = waitFor([&] { return shown(before.id, 151); }, 120000);
     const double loadMs = double(load.nsecsElapsed()) / 1e6;
     waitFor([] { return false; }, 300);
-    const double stall = probe.stop();
+    const Stall stall = probe.stop();
     qsizetype points = 0;
     const Comparison &after = probed == Probed::store ? *store.comparison() : chart->inputs()->comparison;
     for (const ChartSeries &s : after.series)
         points = std::max(points, s.points.size());
     std::printf("%s, %lld lines of up to %lld points (201 × 10,079 bars served): selection to %s %s%.0f ms; "
-                "longest GUI-thread stall %.1f ms\n",
+                "longest GUI-thread stall %s\n",
                 what, (long long)after.series.size(),
-                (long long)points, goal, loaded ? "" : "(NOT DRAWN) ", loadMs, stall);
+                (long long)points, goal, loaded ? "" : "(NOT DRAWN) ", loadMs, qPrintable(stall.text()));
 
     if (loaded && probed == Probed::page && switches > 0) {
         std::optional<SidebarItem> ten;
@@ -395,9 +432,9 @@ int probe(const QString &sampleMarket, const QTemporaryDir &dir, Probed probed, 
             QMetaObject::invokeMethod(&store, [&] { store.setSelection(all); }, Qt::QueuedConnection);
             waitFor([&] { return shown(shortId, 151); }, 60000);
             waitFor([] { return false; }, 300);
-            stalls.append(QString::number(probe.stop(), 'f', 1));
+            stalls.append(probe.stop().text());
         }
-        std::printf("switching to the loaded 201-ticker list, longest GUI-thread stall per switch: %s ms\n",
+        std::printf("switching to the loaded 201-ticker list, longest GUI-thread stall per switch: %s\n",
                     qPrintable(stalls.join(QStringLiteral(", "))));
     }
     market.kill();
@@ -412,9 +449,20 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const bool probing = argc >= 3 && qstrcmp(argv[1], "--probe") == 0;
-    const Probed probed = argc >= 4 && qstrcmp(argv[3], "--chart-only") == 0   ? Probed::chart
-                          : argc >= 4 && qstrcmp(argv[3], "--store-only") == 0 ? Probed::store
-                                                                               : Probed::page;
+    Probed probed = Probed::page;
+    int switches = 0;
+    QList<int> marketCpus;
+    for (int i = 3; probing && i < argc; ++i) {
+        if (qstrcmp(argv[i], "--chart-only") == 0)
+            probed = Probed::chart;
+        else if (qstrcmp(argv[i], "--store-only") == 0)
+            probed = Probed::store;
+        else if (qstrcmp(argv[i], "--switches") == 0 && i + 1 < argc)
+            switches = std::atoi(argv[++i]);
+        else if (qstrcmp(argv[i], "--market-cpus") == 0 && i + 1 < argc)
+            for (const QByteArray &cpu : QByteArray(argv[++i]).split(','))
+                marketCpus.append(cpu.toInt());
+    }
     QTemporaryDir dir;
     if (probing) {
         // A fresh home: the probe's defaults never touch the user's.
@@ -424,8 +472,7 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     if (probing)
-        return probe(QString::fromLocal8Bit(argv[2]), dir, probed,
-                     argc >= 5 && qstrcmp(argv[argc - 2], "--switches") == 0 ? std::atoi(argv[argc - 1]) : 0);
+        return probe(QString::fromLocal8Bit(argv[2]), dir, probed, switches, marketCpus);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
