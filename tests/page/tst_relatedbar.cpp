@@ -284,6 +284,9 @@ private slots:
         Page page(store, *h->tips, list);
         QVERIFY(page.loaded());
         const int fieldY = page.field->y();
+        QCOMPARE(page.bar->pills().size(), 2);
+        const QPointer<RelatedPill> first = page.bar->pills().first();
+        const QPointer<RelatedPill> spare = page.bar->pills().last();
         ComparisonList other = StoreHarness::makeList(u"Other"_s, {u"MSFT"_s, u"NVDA"_s});
         serve(reply({u"GOOGL"_s}));
         page.bar->setList(other);
@@ -293,6 +296,15 @@ private slots:
         QVERIFY(page.loaded());
         QCOMPARE(tickersOf(page.bar->shown()), QStringList{u"GOOGL"_s});
         QCOMPARE(page.field->y(), fieldY);
+        // The line keeps its pills, which take the new tickers; the spare one goes.
+        QCOMPARE(page.bar->pills().size(), 1);
+        QCOMPARE(page.bar->pills().first(), first.data());
+        QCOMPARE(visiblePills(*page.bar), QStringList{u"GOOGL"_s});
+        QTRY_VERIFY(!spare);
+        // Its hover tells of what it shows now.
+        QTest::mouseMove(&page.window, page.centre(first));
+        QTRY_VERIFY(page.bar->hovered());
+        QCOMPARE(page.bar->hovered()->ticker, u"GOOGL"_s);
 
         // An edit of the same list shows its effect at once.
         page.bar->setList(edited(other, {u"MSFT"_s, u"NVDA"_s, u"GOOGL"_s}));

@@ -25,14 +25,13 @@ constexpr int hoverMs = 120;
 RelatedPill::RelatedPill(RelatedTicker item, QWidget *parent)
     : QAbstractButton(parent), m_item(std::move(item)), m_animation(new QVariantAnimation(this))
 {
-    setText(m_item.ticker);
     // Reachable by Tab, but a click leaves the focus where it was (the ticker field).
     setFocusPolicy(Qt::TabFocus);
     clickOnReturn(this);
     trackKeyboardFocus(this);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(tr("Add %1. %2").arg(m_item.name.value_or(m_item.ticker), m_item.reason));
+    describe();
 
     m_animation->setDuration(hoverMs);
     m_animation->setEasingCurve(QEasingCurve::OutQuad);
@@ -46,6 +45,27 @@ RelatedPill::~RelatedPill()
 {
     // The card lives in the window, not in the pill.
     delete m_card;
+}
+
+void RelatedPill::describe()
+{
+    setText(m_item.ticker);
+    setAccessibleName(tr("Add %1. %2").arg(m_item.name.value_or(m_item.ticker), m_item.reason));
+}
+
+void RelatedPill::setItem(RelatedTicker item)
+{
+    if (item == m_item)
+        return;
+    m_item = std::move(item);
+    describe();
+    // The card and the highlight were the old ticker's.
+    delete m_card;
+    m_hovering = false;
+    m_animation->stop();
+    m_highlight = 0;
+    updateGeometry();
+    update();
 }
 
 QFont RelatedPill::tickerFont() const { return sizedFont(this, 11.5, QFont::Bold, true); }

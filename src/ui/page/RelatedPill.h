@@ -27,6 +27,8 @@ public:
     ~RelatedPill() override;
 
     const RelatedTicker &item() const { return m_item; }
+    // Shows another ticker: a strip that changes keeps its pills.
+    void setItem(RelatedTicker item);
 
     bool hovering() const { return m_hovering; }
     // Lights the pill and opens its card, or dims it and closes the card,
@@ -51,6 +53,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    void describe();
     QFont tickerFont() const;
     void placeCard();
 

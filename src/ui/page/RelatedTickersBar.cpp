@@ -44,11 +44,21 @@ qreal spring(qreal progress)
 // brand colour, 4 apart.
 class StripTitle : public QWidget {
 public:
-    StripTitle(const QString &text, QWidget *parent) : QWidget(parent), m_text(text.toUpper())
+    StripTitle(const QString &text, QWidget *parent) : QWidget(parent)
     {
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setObjectName(QStringLiteral("relatedTitle"));
+        setText(text);
+    }
+
+    void setText(const QString &text)
+    {
+        if (text.toUpper() == m_text)
+            return;
+        m_text = text.toUpper();
         setAccessibleName(m_text);
+        updateGeometry();
+        update();
     }
 
     QSize sizeHint() const override
@@ -84,7 +94,9 @@ class CollapsedLine : public QWidget {
 public:
     using QWidget::QWidget;
 
-    void setItems(QWidget *title, QList<RelatedPill *> pills, MorePill *more)
+    StripTitle *title() const { return m_title; }
+
+    void setItems(StripTitle *title, QList<RelatedPill *> pills, MorePill *more)
     {
         m_title = title;
         m_pills = std::move(pills);
@@ -136,7 +148,7 @@ private:
             m_more->hide();
     }
 
-    QWidget *m_title = nullptr;
+    StripTitle *m_title = nullptr;
     QList<RelatedPill *> m_pills;
     MorePill *m_more = nullptr;
 };
@@ -310,6 +322,28 @@ void RelatedTickersBar::offerTip()
 
 void RelatedTickersBar::rebuild()
 {
+    // A collapsed line already on screen takes the new tickers into its
+    // pills: making some thirty widgets anew costs much of a frame.
+    if (auto *line = dynamic_cast<CollapsedLine *>(m_content.data()); line && !m_expanded && !m_shown.isEmpty()) {
+        line->title()->setText(m_builtLabel);
+        for (qsizetype i = 0; i < m_shown.size(); ++i) {
+            if (i < m_pills.size())
+                m_pills[i]->setItem(m_shown[i]);
+            else
+                m_pills.append(makePill(m_shown[i], line));
+        }
+        for (qsizetype i = m_shown.size(); i < m_pills.size(); ++i) {
+            m_pills[i]->hide();
+            m_pills[i]->deleteLater(); // its click may still be on the stack
+        }
+        m_pills.resize(m_shown.size());
+        line->setItems(line->title(), m_pills, m_more);
+        placeContent();
+        setHovered(m_hovered);
+        updateVisibility();
+        return;
+    }
+
     if (m_content) {
         m_content->hide();
         m_content->deleteLater();  // a pill's click may still be on the stack
@@ -325,17 +359,8 @@ void RelatedTickersBar::rebuild()
 
     QWidget *content = m_expanded ? new QWidget(this) : new CollapsedLine(this);
     auto *title = new StripTitle(m_builtLabel, content);
-    for (const RelatedTicker &entry : m_shown) {
-        auto *pill = new RelatedPill(entry, content);
-        connect(pill, &QAbstractButton::clicked, this, [this, entry] { add(entry); });
-        connect(pill, &RelatedPill::hoverChanged, this, [this, entry](bool inside) {
-            if (inside)
-                setHovered(entry);
-            else if (m_hovered && m_hovered->ticker == entry.ticker)
-                setHovered(std::nullopt);
-        });
-        m_pills.append(pill);
-    }
+    for (const RelatedTicker &entry : m_shown)
+        m_pills.append(makePill(entry, content));
     m_more = m_expanded ? new MorePill(tr("Show fewer"), MorePill::Symbol::chevronUp, content)
                         : new MorePill(RelatedStrip::moreTitle(m_shown.size()), MorePill::Symbol::chevronDown, content);
     connect(m_more, &QAbstractButton::clicked, this, [this] { setExpanded(!m_expanded); });
@@ -354,6 +379,20 @@ void RelatedTickersBar::rebuild()
     content->show();
     setHovered(m_hovered);
     updateVisibility();
+}
+
+RelatedPill *RelatedTickersBar::makePill(const RelatedTicker &entry, QWidget *parent)
+{
+    auto *pill = new RelatedPill(entry, parent);
+    // The pill's own item: a pill is given another ticker when the strip changes.
+    connect(pill, &QAbstractButton::clicked, this, [this, pill] { add(pill->item()); });
+    connect(pill, &RelatedPill::hoverChanged, this, [this, pill](bool inside) {
+        if (inside)
+            setHovered(pill->item());
+        else if (m_hovered && m_hovered->ticker == pill->item().ticker)
+            setHovered(std::nullopt);
+    });
+    return pill;
 }
 
 void RelatedTickersBar::updateVisibility()

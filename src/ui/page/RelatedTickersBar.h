@@ -88,6 +88,7 @@ private:
     void setResponse(std::optional<RelatedResponse> response);
     void refreshShown();
     void rebuild();
+    RelatedPill *makePill(const RelatedTicker &entry, QWidget *parent);
     void updateVisibility();
     void setHovered(std::optional<RelatedTicker> entry);
     void add(const RelatedTicker &entry);
