@@ -72,8 +72,7 @@ QList<SummaryStrip::Card> SummaryStrip::cards(const Comparison &comparison, cons
     };
 }
 
-QList<SummaryStrip::Glyph> SummaryStrip::roll(const QString &from, const QString &to, const QFont &font,
-                                              qreal lineHeight, qreal progress)
+QList<SummaryStrip::RollStep> SummaryStrip::rollSteps(const QString &from, const QString &to, const QFont &font)
 {
     const QFontMetricsF metrics(font);
     const auto lefts = [&metrics](const QString &text) {
@@ -83,7 +82,6 @@ QList<SummaryStrip::Glyph> SummaryStrip::roll(const QString &from, const QString
         return x;
     };
     const QList<qreal> fromX = lefts(from), toX = lefts(to);
-    const qreal t = std::clamp(progress, 0.0, 1.0);
 
     // The longest run of characters both texts share in order stays; the
     // rest rolls. Texts are a few characters long.
@@ -106,16 +104,35 @@ QList<SummaryStrip::Glyph> SummaryStrip::roll(const QString &from, const QString
         }
     }
 
-    QList<Glyph> out;
+    QList<RollStep> out;
     for (qsizetype j = 0; j < n; ++j)
         if (!kept[j])
-            out.append({QString(from[j]), fromX[j], -t * lineHeight, 1 - t, false, false});
+            out.append({QString(from[j]), fromX[j], fromX[j], false, false});
     for (qsizetype i = 0; i < m; ++i) {
         if (const qsizetype j = partner[i]; j >= 0)
-            out.append({QString(to[i]), fromX[j] + (toX[i] - fromX[j]) * t, 0, 1, true, true});
+            out.append({QString(to[i]), fromX[j], toX[i], true, true});
         else
-            out.append({QString(to[i]), toX[i], (1 - t) * lineHeight, t, true, false});
+            out.append({QString(to[i]), toX[i], toX[i], true, false});
     }
+    return out;
+}
+
+SummaryStrip::Glyph SummaryStrip::RollStep::at(qreal lineHeight, qreal progress) const
+{
+    const qreal t = std::clamp(progress, 0.0, 1.0);
+    if (staying)
+        return {text, fromX + (toX - fromX) * t, 0, 1, true, true};
+    if (incoming)
+        return {text, toX, (1 - t) * lineHeight, t, true, false};
+    return {text, fromX, -t * lineHeight, 1 - t, false, false};
+}
+
+QList<SummaryStrip::Glyph> SummaryStrip::roll(const QString &from, const QString &to, const QFont &font,
+                                              qreal lineHeight, qreal progress)
+{
+    QList<Glyph> out;
+    for (const RollStep &step : rollSteps(from, to, font))
+        out.append(step.at(lineHeight, progress));
     return out;
 }
 
@@ -150,6 +167,7 @@ void SummaryStrip::follow()
     m_progress = 1;
     const bool roll = isVisible() && next.size() == m_cards.size();
     m_from = std::exchange(m_cards, std::move(next));
+    m_laidOut = false;
     if (roll) {
         m_progress = 0;
         m_roll->start();
@@ -171,51 +189,112 @@ QSize SummaryStrip::sizeHint() const
     return QSize(4 * 160 + 3 * spacing, qCeil(h));
 }
 
+void SummaryStrip::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_laidOut = false;
+}
+
+void SummaryStrip::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_laidOut = false;
+}
+
+namespace {
+
+QStaticText staticText(const QString &text)
+{
+    QStaticText out(text);
+    out.setTextFormat(Qt::PlainText);
+    return out;
+}
+
+} // namespace
+
+void SummaryStrip::layOut()
+{
+    m_laidOut = true;
+    m_laid.clear();
+    const qreal w = (width() - 3.0 * spacing) / 4;
+    const QFontMetricsF tm(titleFont());
+    const QFontMetricsF vm(valueFont());
+    for (int i = 0; i < m_cards.size(); ++i) {
+        const Card &card = m_cards.at(i);
+        const QRectF inner = QRectF(i * (w + spacing), 0, w, height()).adjusted(14, 10, -14, -10);
+        Laid laid;
+        laid.title = staticText(tm.elidedText(card.title.toUpper(), Qt::ElideRight, int(inner.width())));
+        qreal x = inner.left();
+        if (card.ticker) {
+            laid.ticker = staticText(*card.ticker);
+            x += QFontMetricsF(tickerFont()).horizontalAdvance(*card.ticker) + 8;
+        }
+        laid.valueX = x;
+        laid.value = staticText(vm.elidedText(card.value, Qt::ElideRight, inner.right() - x));
+        // A changed value rolls when both it and the old one fit.
+        const Card *before = i < m_from.size() ? &m_from.at(i) : nullptr;
+        if (before && before->value != card.value && vm.horizontalAdvance(card.value) <= inner.right() - x
+            && vm.horizontalAdvance(before->value) <= inner.right() - x)
+            laid.steps = rollSteps(before->value, card.value, valueFont());
+        m_laid.append(laid);
+    }
+}
+
+const QStaticText &SummaryStrip::glyph(const QString &text)
+{
+    auto it = m_glyphs.find(text);
+    if (it == m_glyphs.end())
+        it = m_glyphs.insert(text, staticText(text));
+    return *it;
+}
+
 void SummaryStrip::paintEvent(QPaintEvent *)
 {
+    if (!m_laidOut)
+        layOut();
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     const qreal w = (width() - 3.0 * spacing) / 4;
-    for (int i = 0; i < m_cards.size(); ++i) {
+    const QFontMetricsF vm(valueFont());
+    const bool roll = rolling();
+    for (int i = 0; i < m_cards.size() && i < m_laid.size(); ++i) {
         const Card &card = m_cards.at(i);
+        const Laid &laid = m_laid.at(i);
         const QRectF box(i * (w + spacing), 0, w, height());
         style::roundedRect(p, box, 12, style::windowBackground(this, 0.75), style::primary(this, 0.07));
         const QRectF inner = box.adjusted(14, 10, -14, -10);
+        const qreal titleH = QFontMetricsF(titleFont()).height();
         p.setFont(titleFont());
         p.setPen(style::secondary(this));
-        const qreal titleH = QFontMetricsF(titleFont()).height();
-        p.drawText(QRectF(inner.left(), inner.top(), inner.width(), titleH), Qt::AlignLeft | Qt::AlignVCenter,
-                   p.fontMetrics().elidedText(card.title.toUpper(), Qt::ElideRight, int(inner.width())));
-        const QFontMetricsF vm(valueFont());
-        const qreal baseline = inner.top() + titleH + 4 + vm.ascent();
-        qreal x = inner.left();
-        if (card.ticker) {
+        p.drawStaticText(inner.topLeft(), laid.title);
+        // Static texts are placed by their top; the value's line is titled below.
+        const qreal top = inner.top() + titleH + 4;
+        const qreal baseline = top + vm.ascent();
+        if (laid.ticker) {
             p.setFont(tickerFont());
             p.setPen(style::primary(this));
-            p.drawText(QPointF(x, baseline), *card.ticker);
-            x += QFontMetricsF(tickerFont()).horizontalAdvance(*card.ticker) + 8;
+            p.drawStaticText(QPointF(inner.left(), baseline - QFontMetricsF(tickerFont()).ascent()), *laid.ticker);
         }
         p.setFont(valueFont());
         const QColor colour = toneColour(card.tone);
-        const Card *before = rolling() && i < m_from.size() ? &m_from.at(i) : nullptr;
-        const bool fits = vm.horizontalAdvance(card.value) <= inner.right() - x
-                          && (!before || vm.horizontalAdvance(before->value) <= inner.right() - x);
-        if (!before || before->value == card.value || !fits) {
+        if (!roll || laid.steps.isEmpty() || i >= m_from.size()) {
             p.setPen(colour);
-            p.drawText(QPointF(x, baseline), vm.elidedText(card.value, Qt::ElideRight, inner.right() - x));
+            p.drawStaticText(QPointF(laid.valueX, top), laid.value);
             continue;
         }
         // Rolling: each character on its own, clipped to the value's line.
-        const QColor old = toneColour(before->tone);
+        const QColor old = toneColour(m_from.at(i).tone);
         const QColor mixed = QColor::fromRgbF(old.redF() + (colour.redF() - old.redF()) * float(m_progress),
                                               old.greenF() + (colour.greenF() - old.greenF()) * float(m_progress),
                                               old.blueF() + (colour.blueF() - old.blueF()) * float(m_progress));
         p.save();
-        p.setClipRect(QRectF(x, baseline - vm.ascent(), inner.right() - x, vm.height()));
-        for (const Glyph &g : roll(before->value, card.value, valueFont(), vm.height(), m_progress)) {
+        p.setClipRect(QRectF(laid.valueX, top, inner.right() - laid.valueX, vm.height()));
+        for (const RollStep &step : laid.steps) {
+            const Glyph g = step.at(vm.height(), m_progress);
             p.setOpacity(g.opacity);
             p.setPen(g.staying ? mixed : g.incoming ? colour : old);
-            p.drawText(QPointF(x + g.x, baseline + g.dy), g.text);
+            p.drawStaticText(QPointF(laid.valueX + g.x, top + g.dy), glyph(g.text));
         }
         p.restore();
     }

@@ -4,6 +4,8 @@
 #include "store/Store.h"
 
 #include <QFont>
+#include <QHash>
+#include <QStaticText>
 #include <QWidget>
 
 #include <optional>
@@ -46,6 +48,17 @@ public:
     };
     static QList<Glyph> roll(const QString &from, const QString &to, const QFont &font, qreal lineHeight,
                              qreal progress);
+    // A roll's characters and their places in both texts, at progress 0;
+    // at(), cheap, places them at any progress.
+    struct RollStep {
+        QString text;
+        qreal fromX = 0;
+        qreal toX = 0;
+        bool incoming = false;
+        bool staying = false;
+        Glyph at(qreal lineHeight, qreal progress) const;
+    };
+    static QList<RollStep> rollSteps(const QString &from, const QString &to, const QFont &font);
 
     explicit SummaryStrip(Store &store, QWidget *parent = nullptr);
     const QList<Card> &shown() const { return m_cards; }
@@ -57,15 +70,32 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // A card's texts laid out for the current width: shaping them at every
+    // frame of a roll cost more than the rest of the page's paint.
+    struct Laid {
+        QStaticText title;
+        std::optional<QStaticText> ticker;
+        qreal valueX = 0;
+        QStaticText value;              // elided to the room left
+        QList<RollStep> steps;          // empty: the value does not roll
+    };
+
     void follow();
+    void layOut();
+    const QStaticText &glyph(const QString &text);
     QColor toneColour(Tone tone) const;
     Store &m_store;
     QList<Card> m_cards;
     QList<Card> m_from;  // what each card showed when the roll began
     qreal m_progress = 1;
     QVariantAnimation *m_roll = nullptr;
+    QList<Laid> m_laid;
+    bool m_laidOut = false;
+    QHash<QString, QStaticText> m_glyphs;  // the rolling characters
 };
 
 } // namespace kv
