@@ -41,6 +41,11 @@ BackgroundFileWriter::~BackgroundFileWriter()
 
 void BackgroundFileWriter::write(const QString &path, QByteArray bytes)
 {
+    write(path, [bytes = std::move(bytes)] { return bytes; });
+}
+
+void BackgroundFileWriter::write(const QString &path, std::function<QByteArray()> bytes)
+{
     {
         const std::lock_guard lock(m_mutex);
         const auto same = std::find_if(m_waiting.begin(), m_waiting.end(),
@@ -69,7 +74,7 @@ void BackgroundFileWriter::run()
         auto [path, bytes] = m_waiting.takeFirst();
         m_busy = true;
         lock.unlock();
-        const Result<void> result = writeFileAtomically(path, bytes);
+        const Result<void> result = writeFileAtomically(path, bytes());
         QMetaObject::invokeMethod(
             m_context, [done = m_done, path, result] { done(path, result); }, Qt::QueuedConnection);
         lock.lock();

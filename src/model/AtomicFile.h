@@ -36,6 +36,9 @@ public:
     BackgroundFileWriter &operator=(const BackgroundFileWriter &) = delete;
 
     void write(const QString &path, QByteArray bytes);
+    // The bytes are made on the writer's thread, just before the write:
+    // `bytes` must own what it reads.
+    void write(const QString &path, std::function<QByteArray()> bytes);
     // Returns once every write asked for so far is made.
     void flush();
 
@@ -47,7 +50,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
-    QList<std::pair<QString, QByteArray>> m_waiting;
+    QList<std::pair<QString, std::function<QByteArray()>>> m_waiting;
     bool m_busy = false;
     bool m_stopping = false;
     std::thread m_thread;

@@ -194,10 +194,13 @@ void Store::saveLocal()
 {
     if (m_localSaveBlocked)
         return;
-    QJsonArray array;
-    for (const ComparisonList &list : m_localLists)
-        array.append(list.toJson());
-    m_writer->write(dataFilePath(listsFileName), QJsonDocument(array).toJson(QJsonDocument::Compact));
+    // Turned into JSON on the writer's thread, from a copy of the lists.
+    m_writer->write(dataFilePath(listsFileName), [lists = m_localLists] {
+        QJsonArray array;
+        for (const ComparisonList &list : lists)
+            array.append(list.toJson());
+        return QJsonDocument(array).toJson(QJsonDocument::Compact);
+    });
 }
 
 void Store::waitForSaves() { m_writer->flush(); }

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
+
 using namespace kv;
 
 namespace {
@@ -43,6 +45,28 @@ private slots:
         QVERIFY(heard.size() >= 2 && heard.size() <= 201);
         QVERIFY(std::all_of(heard.begin(), heard.end(), [](const auto &h) { return h.second; }));
         QVERIFY(std::all_of(threads.begin(), threads.end(), [](QThread *t) { return t == QThread::currentThread(); }));
+    }
+
+    // Bytes made on demand are made on the writer's thread, and only for the
+    // write that is made: a newer one for the path replaces them unmade.
+    void bytesMadeOnTheWritersThread()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("made.json"));
+        std::atomic<int> made = 0;
+        std::atomic<bool> onCaller = false;
+        QThread *const caller = QThread::currentThread();
+        BackgroundFileWriter writer(this, [](const QString &, const Result<void> &) {});
+        for (int i = 0; i < 100; ++i)
+            writer.write(path, [&, i] {
+                ++made;
+                onCaller = onCaller || QThread::currentThread() == caller;
+                return QByteArray::number(i);
+            });
+        writer.flush();
+        QCOMPARE(contents(path), QByteArray("99"));
+        QVERIFY(!onCaller);
+        QVERIFY(made >= 1 && made < 100);
     }
 
     void aFailureIsHeardAndTheWriterGoesOn()
