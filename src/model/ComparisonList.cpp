@@ -11,6 +11,13 @@ using namespace Qt::StringLiterals;
 
 namespace kv {
 
+bool ComparisonList::sameButAccess(const ComparisonList &other) const
+{
+    ComparisonList stamped = *this;
+    stamped.lastAccessedAt = other.lastAccessedAt;
+    return stamped == other;
+}
+
 ComparisonList ComparisonList::make(const QUuid &id, QString name, QStringList tickers, QString benchmark,
                                     Timeframe preset)
 {

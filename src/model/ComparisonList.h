@@ -29,6 +29,8 @@ struct ComparisonList {
     double lastAccessedAt = 0;
 
     bool operator==(const ComparisonList &) const = default;
+    // Equal but for when it was last opened, which nothing on screen shows.
+    bool sameButAccess(const ComparisonList &other) const;
 
     // A new list without scenario or range, its three times now.
     static ComparisonList make(const QUuid &id, QString name, QStringList tickers, QString benchmark, Timeframe preset);

@@ -178,11 +178,7 @@ void TickerLegend::follow()
     // Opening a list stamps when it was last opened, which the legend does
     // not show: a list of 200 is not laid out again for that.
     const auto sameList = [](const std::optional<ComparisonList> &a, const std::optional<ComparisonList> &b) {
-        if (!a || !b)
-            return !a && !b;
-        ComparisonList stamped = *a;
-        stamped.lastAccessedAt = b->lastAccessedAt;
-        return stamped == *b;
+        return a && b ? a->sameButAccess(*b) : !a && !b;
     };
     const bool same = m_followed && editable == m_editable && comparisonId == m_comparisonId && sameList(list, m_list);
     m_list = std::move(list);

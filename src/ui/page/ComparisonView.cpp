@@ -298,8 +298,9 @@ ComparisonView::ComparisonView(Store &store, Services services, QWidget *parent)
     });
 
     connect(&m_store, &Store::selectionChanged, this, &ComparisonView::selectionChanged);
-    for (auto signal : {&Store::listsChanged, &Store::catalogChanged, &Store::viewPeriodsChanged,
-                        &Store::comparisonChanged, &Store::isLoadingChanged, &Store::loadErrorChanged})
+    connect(&m_store, &Store::listsChanged, this, &ComparisonView::listsChanged);
+    for (auto signal : {&Store::catalogChanged, &Store::viewPeriodsChanged, &Store::comparisonChanged,
+                        &Store::isLoadingChanged, &Store::loadErrorChanged})
         connect(&m_store, signal, this, &ComparisonView::render);
     connect(&m_defaults, &Defaults::changed, this, [this](const QString &key) {
         if (key == RankingsTabs::defaultsKey)
@@ -580,6 +581,19 @@ void ComparisonView::handleSelection()
 }
 
 // --- Rendering ---------------------------------------------------------------
+
+void ComparisonView::listsChanged()
+{
+    // Opening a list stamps when it was opened, which the page does not show:
+    // the whole page is not gone over again for that.
+    const std::optional<SidebarItem> &selection = m_store.selection();
+    const std::optional<ComparisonList> list = selection ? m_store.list(*selection) : std::nullopt;
+    if (m_list && list && m_list->sameButAccess(*list) && m_access == m_store.currentAccess()) {
+        m_list = list;
+        return;
+    }
+    render();
+}
 
 void ComparisonView::render()
 {

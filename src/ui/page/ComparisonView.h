@@ -116,6 +116,7 @@ private:
     void buildContent();
     QWidget *buildRankingsSection();
     void selectionChanged();
+    void listsChanged();
     void handleSelection();
     // Shows, hides and fills the page's parts by the list and the store's
     // state. Every part is built once; nothing here builds a view again.
