@@ -146,7 +146,10 @@ SummaryStrip::SummaryStrip(Store &store, QWidget *parent)
     m_roll->setEndValue(1.0);
     connect(m_roll, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_progress = value.toReal();
-        update();
+        // Only the rolling values' lines change from frame to frame.
+        if (!m_laidOut)
+            layOut();
+        update(m_rollArea);
     });
     connect(&m_store, &Store::comparisonChanged, this, &SummaryStrip::follow);
     connect(&m_store, &Store::selectionChanged, this, &SummaryStrip::follow);
@@ -217,6 +220,7 @@ void SummaryStrip::layOut()
 {
     m_laidOut = true;
     m_laid.clear();
+    m_rollArea = QRegion();
     const qreal w = (width() - 3.0 * spacing) / 4;
     const QFontMetricsF tm(titleFont());
     const QFontMetricsF vm(valueFont());
@@ -235,8 +239,11 @@ void SummaryStrip::layOut()
         // A changed value rolls when both it and the old one fit.
         const Card *before = i < m_from.size() ? &m_from.at(i) : nullptr;
         if (before && before->value != card.value && vm.horizontalAdvance(card.value) <= inner.right() - x
-            && vm.horizontalAdvance(before->value) <= inner.right() - x)
+            && vm.horizontalAdvance(before->value) <= inner.right() - x) {
             laid.steps = rollSteps(before->value, card.value, valueFont());
+            const qreal top = inner.top() + tm.height() + 4;
+            m_rollArea += QRectF(x, top, inner.right() - x, vm.height()).toAlignedRect();
+        }
         m_laid.append(laid);
     }
 }

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QRegion>
 #include <QStaticText>
 #include <QWidget>
 
@@ -96,6 +97,7 @@ private:
     QList<Laid> m_laid;
     bool m_laidOut = false;
     QHash<QString, QStaticText> m_glyphs;  // the rolling characters
+    QRegion m_rollArea;                    // the lines of the values that roll
 };
 
 } // namespace kv
