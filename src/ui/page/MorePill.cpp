@@ -2,6 +2,7 @@
 
 #include "model/Palette.h"
 #include "ui/common/KeyboardFocus.h"
+#include "ui/page/PageStyle.h"
 #include "ui/page/RelatedStyle.h"
 
 #include <QFontMetricsF>
@@ -46,9 +47,8 @@ void MorePill::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor brand = Palette::brand();
     const QRectF bounds(rect());
-    painter.setPen(hasKeyboardFocus(*this) ? QPen(brand, 2) : QPen(Qt::NoPen));
-    painter.setBrush(withOpacity(brand, m_hovering ? 0.16 : 0.09));
-    painter.drawPath(capsule(hasKeyboardFocus(*this) ? bounds.adjusted(1, 1, -1, -1) : bounds));
+    style::capsule(painter, bounds, withOpacity(brand, m_hovering ? 0.16 : 0.09),
+                   hasKeyboardFocus(*this) ? brand : QColor(), 2);
 
     const QFont f = titleFont();
     const qreal textWidth = QFontMetricsF(f).horizontalAdvance(text());

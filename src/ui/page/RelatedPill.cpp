@@ -1,6 +1,7 @@
 #include "ui/page/RelatedPill.h"
 
 #include "ui/common/KeyboardFocus.h"
+#include "ui/page/PageStyle.h"
 #include "ui/page/RelatedCard.h"
 #include "ui/page/RelatedStyle.h"
 
@@ -116,9 +117,10 @@ void RelatedPill::paintEvent(QPaintEvent *)
     const qreal t = m_highlight;
 
     const QRectF bounds(QPointF(0, 0), QSizeF(sizeHint()));
-    painter.setPen(QPen(mix(primary(this, 0.1), withOpacity(tint, 0.6), t), 1));
-    painter.setBrush(background(this, 0.8 + 0.2 * t));
-    painter.drawPath(capsule(bounds.adjusted(0.5, 0.5, -0.5, -0.5)));
+    // From the cached shapes: a path this size is filled through Qt's thread
+    // pool, and waking it costs more than the fill.
+    style::capsule(painter, bounds, background(this, 0.8 + 0.2 * t),
+                   mix(primary(this, 0.1), withOpacity(tint, 0.6), t), 1);
 
     const QRectF circle(leadingInset, (bounds.height() - circleSize) / 2, circleSize, circleSize);
     painter.setPen(Qt::NoPen);
