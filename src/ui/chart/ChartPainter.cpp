@@ -13,6 +13,28 @@ namespace kv::ChartPainter {
 
 namespace {
 const auto faded = style::withAlpha;
+
+// A vertical line drawn in short pieces. Qt's raster engine hands a shape of
+// about a hundred spans or more to its thread pool and waits for it; a line
+// down the plot is one (a span or three per row), and waking the pool costs
+// far more than the line. The pieces end on whole device rows, so they meet
+// exactly.
+void drawVerticalLine(QPainter &painter, qreal x, qreal top, qreal bottom)
+{
+    constexpr qreal rows = 24;
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale || device.m22() <= 0) {
+        painter.drawLine(QPointF(x, top), QPointF(x, bottom));
+        return;
+    }
+    const qreal scale = device.m22(), shift = device.dy();
+    for (qreal y = top; y < bottom;) {
+        const qreal boundary = (std::floor((y * scale + shift) / rows + 1) * rows - shift) / scale;
+        const qreal next = std::min(bottom, boundary);
+        painter.drawLine(QPointF(x, y), QPointF(x, next));
+        y = next;
+    }
+}
 } // namespace
 
 LineJob lineJob(const ChartScene &scene, const ChartInk &ink, qreal devicePixelRatio)
@@ -178,7 +200,7 @@ void paintAxes(QPainter &painter, const ChartScene &scene, const ChartInk &ink)
         const double x = plot.left() + (span > 0 ? plot.width() * tick.position / span : 0.0);
         painter.setPen(QPen(faded(ink.primary, tick.major ? 0.24 : 0.14), tick.major ? 0.8 : 0.6, Qt::SolidLine,
                             Qt::FlatCap));
-        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+        drawVerticalLine(painter, x, plot.top(), plot.bottom());
         const QFont font = ChartScene::axisFont(tick.major);
         const QFontMetricsF metrics(font);
         const double w = metrics.horizontalAdvance(tick.label);
