@@ -220,7 +220,7 @@ void SummaryStrip::layOut()
 {
     m_laidOut = true;
     m_laid.clear();
-    m_rollArea = QRegion();
+    m_rollArea = QRect();
     const qreal w = (width() - 3.0 * spacing) / 4;
     const QFontMetricsF tm(titleFont());
     const QFontMetricsF vm(valueFont());
@@ -242,7 +242,7 @@ void SummaryStrip::layOut()
             && vm.horizontalAdvance(before->value) <= inner.right() - x) {
             laid.steps = rollSteps(before->value, card.value, valueFont());
             const qreal top = inner.top() + tm.height() + 4;
-            m_rollArea += QRectF(x, top, inner.right() - x, vm.height()).toAlignedRect();
+            m_rollArea |= QRectF(x, top, inner.right() - x, vm.height()).toAlignedRect();
         }
         m_laid.append(laid);
     }

@@ -5,7 +5,7 @@
 
 #include <QFont>
 #include <QHash>
-#include <QRegion>
+#include <QRect>
 #include <QStaticText>
 #include <QWidget>
 
@@ -97,7 +97,9 @@ private:
     QList<Laid> m_laid;
     bool m_laidOut = false;
     QHash<QString, QStaticText> m_glyphs;  // the rolling characters
-    QRegion m_rollArea;                    // the lines of the values that roll
+    // Round the lines of the values that roll: one rectangle, as under a
+    // clip of several Qt blends each glyph span by span through its thread pool.
+    QRect m_rollArea;
 };
 
 } // namespace kv
