@@ -9,6 +9,7 @@
 #include "support/TestSupport.h"
 
 #include <QJsonArray>
+#include <QNetworkAccessManager>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,14 +30,14 @@ public:
         tips = std::make_unique<Tips>(*defaults);
     }
 
-    // Requests still running when the application goes are aborted as Qt's
-    // HTTP thread stops, and that thread can stop before it has heard of the
-    // abort, leaving its side of the request behind (the leak checker sees
-    // it). So the harness lets them end while the market still answers.
+    // Qt's HTTP thread, torn down as the application goes, can leave the
+    // objects of its connections and requests behind (the leak checker sees
+    // them). The harness closes Qt's connections, and that thread, while the
+    // application is alive; requests still running end as cancelled.
     ~StoreHarness()
     {
         store.reset();
-        (void)QTest::qWaitFor([] { return requestsInFlight().isEmpty(); }, 10000);
+        networkAccessManager()->clearConnectionCache();
     }
     StoreHarness(const StoreHarness &) = delete;
     StoreHarness &operator=(const StoreHarness &) = delete;
