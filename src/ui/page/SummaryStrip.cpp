@@ -275,7 +275,7 @@ void SummaryStrip::paintEvent(QPaintEvent *)
         p.setFont(titleFont());
         p.setPen(style::secondary(this));
         p.drawStaticText(inner.topLeft(), laid.title);
-        // Static texts are placed by their top; the value's line is titled below.
+        // Static texts are placed by their top; the value's line is below the title.
         const qreal top = inner.top() + titleH + 4;
         const qreal baseline = top + vm.ascent();
         if (laid.ticker) {
