@@ -560,10 +560,6 @@ void ComparisonView::selectionChanged()
 {
     handleSelection();
     render();
-    // Another list changes most of the page. Repainting it whole gives one
-    // rectangle to paint: under a region of many pieces Qt's raster engine
-    // blends text and shapes span by span through its thread pool.
-    m_scroll->viewport()->update();
 }
 
 void ComparisonView::handleSelection()
