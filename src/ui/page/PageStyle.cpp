@@ -257,9 +257,16 @@ void roundedRect(QPainter &painter, const QRectF &rect, qreal radius, const QBru
     for (const auto &x : xs) {
         int ty = 0;
         for (const auto &y : ys) {
-            if (x[1] > 0 && y[1] > 0)
-                painter.drawImage(QRectF(start + QPointF(tx, ty) / dpr, QSizeF(x[2], y[2]) / dpr), *image,
+            // A stretched row goes down in strips: the raster engine hands a
+            // fill of many rows to its thread pool and waits, which costs
+            // more than the fill.
+            constexpr int stripRows = 48;
+            const int step = y[1] == 1 ? stripRows : std::max(y[2], 1);
+            for (int done = 0; x[1] > 0 && y[1] > 0 && done < y[2]; done += step) {
+                const int rows = std::min(step, y[2] - done);
+                painter.drawImage(QRectF(start + QPointF(tx, ty + done) / dpr, QSizeF(x[2], rows) / dpr), *image,
                                   QRectF(x[0], y[0], x[1], y[1]));
+            }
             ty += y[2];
         }
         tx += x[2];
