@@ -31,8 +31,20 @@ void Spinner::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
     QColor track = palette().color(QPalette::WindowText);
     track.setAlphaF(0.15f);
-    painter.setPen(QPen(track, pen));
-    painter.drawEllipse(box);
+    // The ring stays put: drawn once, as a path its stroke would go through
+    // Qt's thread pool at every frame.
+    const qreal ratio = devicePixelRatioF();
+    if (m_track.size() != size() * ratio || m_track.devicePixelRatio() != ratio || m_trackColour != track) {
+        m_trackColour = track;
+        m_track = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        m_track.setDevicePixelRatio(ratio);
+        m_track.fill(Qt::transparent);
+        QPainter ring(&m_track);
+        ring.setRenderHint(QPainter::Antialiasing);
+        ring.setPen(QPen(track, pen));
+        ring.drawEllipse(box);
+    }
+    painter.drawImage(QPointF(0, 0), m_track);
     QColor arc = palette().color(QPalette::WindowText);
     arc.setAlphaF(0.6f);
     painter.setPen(QPen(arc, pen, Qt::SolidLine, Qt::RoundCap));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
@@ -25,6 +27,8 @@ private:
     int m_angle = 0;
     qreal m_opacity = 1;
     QTimer m_timer;
+    QImage m_track;       // the ring under the arc
+    QColor m_trackColour;
 };
 
 } // namespace kv
