@@ -9,8 +9,8 @@
 #include "support/TestSupport.h"
 
 #include <QJsonArray>
-#include <QNetworkAccessManager>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTest>
 
