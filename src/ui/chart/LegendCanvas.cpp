@@ -74,19 +74,18 @@ void paintChip(QPainter &p, const QWidget *widget, const LegendEntry &entry, con
 {
     if (!colour.isValid())
         colour = style::secondary(widget);
+    // The tile and its rim come from the cached shapes: as paths, each
+    // chip's would go through Qt's thread pool.
     const QRectF frame = item.frame;
-    const QPainterPath tile = continuousRoundedRect(frame, 8);
-    p.fillPath(tile, pinned ? style::withAlpha(colour, 0.14) : style::primary(widget, 0.035));
+    style::roundedRect(p, frame, 8, pinned ? style::withAlpha(colour, 0.14) : style::primary(widget, 0.035));
 
     p.save();
-    p.setClipPath(tile, Qt::IntersectClip);
+    p.setClipPath(continuousRoundedRect(frame, 8), Qt::IntersectClip);
     p.fillRect(QRectF(frame.left(), frame.top(), 3, frame.height()), colour);
     p.restore();
 
     const qreal w = pinned ? 1.5 : 1;
-    p.setPen(QPen(pinned ? colour : style::primary(widget, 0.1), w));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(continuousRoundedRect(frame.adjusted(w / 2, w / 2, -w / 2, -w / 2), 8 - w / 2));
+    style::roundedRect(p, frame, 8, Qt::NoBrush, pinned ? colour : style::primary(widget, 0.1), w);
 
     const qreal midY = frame.center().y();
     p.setPen(Qt::NoPen);
