@@ -36,8 +36,6 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-
-#include <cstdlib>
 #include <QThread>
 #include <QTimeZone>
 #include <QTimer>
@@ -47,9 +45,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
-#include <unistd.h>
 #include <sched.h>
+#include <unistd.h>
 
 using namespace kv;
 
@@ -387,10 +386,14 @@ int probe(const QString &sampleMarket, const QTemporaryDir &dir, Probed probed, 
     // The 201-ticker 40Y list: load and first draw, probed.
     StallProbe probe;
     QElapsedTimer load;
-    std::optional<SidebarItem> all;
-    for (const ComparisonList &list : store.lists())
-        if (list.name == QLatin1String("All"))
-            all = SidebarItem::list(list.id);
+    const auto listNamed = [&store](QLatin1String name) {
+        std::optional<SidebarItem> item;
+        for (const ComparisonList &list : store.lists())
+            if (list.name == name)
+                item = SidebarItem::list(list.id);
+        return item;
+    };
+    const std::optional<SidebarItem> all = listNamed(QLatin1String("All"));
     const Comparison before = probed == Probed::store ? *store.comparison() : chart->inputs()->comparison;
     probe.start();
     load.start();
@@ -417,10 +420,7 @@ int probe(const QString &sampleMarket, const QTemporaryDir &dir, Probed probed, 
                 (long long)points, goal, loaded ? "" : "(NOT DRAWN) ", loadMs, qPrintable(stall.text()));
 
     if (loaded && probed == Probed::page && switches > 0) {
-        std::optional<SidebarItem> ten;
-        for (const ComparisonList &list : store.lists())
-            if (list.name == QLatin1String("Ten"))
-                ten = SidebarItem::list(list.id);
+        const std::optional<SidebarItem> ten = listNamed(QLatin1String("Ten"));
         QStringList stalls;
         for (int i = 0; i < switches; ++i) {
             const QUuid longId = chart->inputs()->comparison.id;

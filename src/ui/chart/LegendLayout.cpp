@@ -4,12 +4,11 @@
 #include "ui/common/HalfOpenRect.h"
 #include "ui/page/PageStyle.h"
 
-#include <QFontMetricsF>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QHash>
 
 #include <algorithm>
-
 #include <cmath>
 
 namespace kv {
