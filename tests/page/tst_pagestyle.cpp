@@ -3,6 +3,8 @@
 #include "ui/common/ContinuousRect.h"
 #include "ui/page/PageStyle.h"
 
+#include "support/TestSupport.h"
+
 #include <QPainter>
 #include <QTest>
 
@@ -98,13 +100,7 @@ private slots:
                 p.translate(shift);
                 style::roundedRect(p, rect, radius, fill, stroke, width);
             }
-            int worst = 0;
-            for (int y = 0; y < drawn.height(); ++y)
-                for (int x = 0; x < drawn.width(); ++x) {
-                    const QRgb a = drawn.pixel(x, y), b = expected.pixel(x, y);
-                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                      std::abs(qBlue(a) - qBlue(b))});
-                }
+            const int worst = test::largestChannelDifference(drawn, expected);
             // Blending a drawn image rounds once more than blending the path.
             QVERIFY2(worst <= 2, qPrintable(QStringLiteral("round %1: off by %2").arg(round).arg(worst)));
         }

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -79,6 +80,9 @@ private:
 
 // Reads a whole file; empty when it does not exist.
 QByteArray readFile(const QString &path);
+
+// The largest difference of a colour channel between two pictures of one size.
+int largestChannelDifference(const QImage &a, const QImage &b);
 
 // Sets an environment variable for the life of this object.
 class ScopedEnv {

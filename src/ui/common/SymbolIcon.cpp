@@ -3,7 +3,9 @@
 #include "ui/common/SymbolShapes.h"
 
 #include <QFont>
+#include <QCache>
 #include <QHash>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <optional>
 
 namespace kv::Symbol {
 
@@ -436,35 +439,117 @@ QStringList names()
     return all;
 }
 
-void paint(QPainter &painter, QStringView name, const QRectF &rect, const QColor &colour)
-{
-    const qreal side = qMin(rect.width(), rect.height());
-    if (side <= 0)
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(rect.center().x() - side / 2, rect.center().y() - side / 2);
-    painter.scale(side / 24, side / 24);
+namespace {
 
-    const auto found = allDrawings().constFind(name.toString());
-    if (found == allDrawings().constEnd()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour);
-        painter.drawEllipse(QPointF(12, 12), 4, 4);
-        painter.restore();
-        return;
+using shapes::Shape;
+
+// The shapes of a drawing, built once per name and thread: some cut glyphs
+// out of circles, which costs far more than drawing them.
+const Shape *shapeOf(const QString &name)
+{
+    thread_local QHash<QString, std::optional<Shape>> built;
+    auto it = built.find(name);
+    if (it == built.end()) {
+        const auto found = allDrawings().constFind(name);
+        it = built.insert(name, found == allDrawings().constEnd() ? std::nullopt : std::optional((*found)()));
     }
-    const Shape shape = (*found)();
+    return it->has_value() ? &**it : nullptr;
+}
+
+void draw(QPainter &painter, const Shape &shape, const QColor &colour)
+{
     if (!shape.fill.isEmpty()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(colour);
         painter.drawPath(shape.fill);
     }
     if (!shape.stroke.isEmpty()) {
-        QPen pen(colour, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        painter.setPen(pen);
+        painter.setPen(QPen(colour, shapes::lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(shape.stroke);
+    }
+}
+
+// A drawing rasterised at one scale, colour and sub-pixel phase.
+struct StampKey {
+    QString name;
+    QRgb colour;
+    qreal deviceScale, scaleX, scaleY, phaseX, phaseY;
+    bool operator==(const StampKey &) const = default;
+};
+
+size_t qHash(const StampKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.name, key.colour, key.deviceScale, key.scaleX, key.scaleY, key.phaseX, key.phaseY);
+}
+
+// Draws the shape from a cached picture where that gives the same pixels:
+// a raster device, no rotation or shear, plain blending. Stroking and filling
+// the small anti-aliased paths anew costs more than the blit, and their spans
+// often go through Qt's thread pool.
+bool stamp(QPainter &painter, const QString &name, const Shape &shape, const QTransform &toGrid, const QColor &colour)
+{
+    const QPaintEngine *engine = painter.paintEngine();
+    const QTransform &base = painter.deviceTransform();
+    const qreal scale = base.m11();
+    if (!engine || engine->type() != QPaintEngine::Raster || base.type() > QTransform::TxScale || scale <= 0
+        || !qFuzzyCompare(scale, base.m22()) || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QTransform device = toGrid * base;
+    const qreal reach = shapes::lineWidth;
+    const QRectF bounds = device.mapRect(
+        (shape.fill.boundingRect() | shape.stroke.controlPointRect()).adjusted(-reach, -reach, reach, reach));
+    const QPoint origin(qFloor(bounds.left()), qFloor(bounds.top()));
+    const QSize size(qCeil(bounds.right()) - origin.x(), qCeil(bounds.bottom()) - origin.y());
+    if (size.isEmpty() || size.width() > 512 || size.height() > 512)
+        return false;
+
+    thread_local QCache<StampKey, QImage> stamps(8 << 20);
+    const StampKey key{name, colour.rgba(), scale, device.m11(), device.m22(), device.dx() - origin.x(),
+                       device.dy() - origin.y()};
+    const QImage *image = stamps.object(key);
+    if (!image) {
+        auto *drawn = new QImage(size, QImage::Format_ARGB32_Premultiplied);
+        drawn->fill(Qt::transparent);
+        QPainter p(drawn);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setTransform(device * QTransform::fromTranslate(-origin.x(), -origin.y()));
+        draw(p, shape, colour);
+        p.end();
+        // Placed through the painter's own scale at the device pixel it was
+        // drawn for: a scale of one copies pixels straight.
+        drawn->setDevicePixelRatio(scale);
+        if (!stamps.insert(key, drawn, int(drawn->sizeInBytes())))
+            return false;
+        image = drawn;
+    }
+    painter.drawImage(base.inverted().map(QPointF(origin)), *image);
+    return true;
+}
+
+} // namespace
+
+void paint(QPainter &painter, QStringView name, const QRectF &rect, const QColor &colour)
+{
+    const qreal side = qMin(rect.width(), rect.height());
+    if (side <= 0)
+        return;
+    const QString key = name.toString();
+    const Shape *shape = shapeOf(key);
+    // The 24-unit grid, centred in the rectangle.
+    const QTransform toGrid = QTransform::fromTranslate(rect.center().x() - side / 2, rect.center().y() - side / 2)
+                                  .scale(side / 24, side / 24);
+    if (shape && stamp(painter, key, *shape, toGrid, colour))
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setTransform(toGrid, true);
+    if (shape) {
+        draw(painter, *shape, colour);
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawEllipse(QPointF(12, 12), 4, 4);
     }
     painter.restore();
 }
