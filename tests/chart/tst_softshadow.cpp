@@ -51,11 +51,13 @@ private slots:
                      QByteArray(reinterpret_cast<const char *>(taller.constScanLine(fromBottom + extra)),
                                 taller.bytesPerLine()));
         }
-        // Along the sides: the same from the corners' end to the middle, dark
-        // inside the card's edge and faint outside it.
+        // Along the sides: every row the same from one corner's end to the
+        // other's (the sides are laid a few rows at a time), dark inside the
+        // card's edge and faint outside it.
+        const QByteArray side(reinterpret_cast<const char *>(tall.constScanLine(band)), tall.bytesPerLine());
+        for (int y = band; y < tall.height() - band; ++y)
+            QCOMPARE(QByteArray(reinterpret_cast<const char *>(tall.constScanLine(y)), tall.bytesPerLine()), side);
         const int middle = tall.height() / 2;
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(tall.constScanLine(band)), tall.bytesPerLine()),
-                 QByteArray(reinterpret_cast<const char *>(tall.constScanLine(middle)), tall.bytesPerLine()));
         const int edge = int(40 * dpr);
         QVERIFY(tall.pixelColor(edge + int(20 * dpr), middle).alpha() > 240);
         QVERIFY(tall.pixelColor(edge, middle).alpha() > 60);

@@ -91,7 +91,7 @@ QImage blurredShape(QSize size, qreal radius, qreal blur, qreal dpr)
 
 struct ShadowKey {
     QSize blurred;
-    int full; // the stretched size, packed; 0 for the unstretched image
+    int width; // the stretched width in device pixels; 0 for the unstretched image
     qreal radius, blur, dpr;
     qreal opacity; // what the stretched bands carry; 0 for the unstretched image
     bool operator==(const ShadowKey &) const = default;
@@ -99,17 +99,20 @@ struct ShadowKey {
 
 size_t qHash(const ShadowKey &key, size_t seed = 0)
 {
-    return qHashMulti(seed, key.blurred.width(), key.blurred.height(), key.full, key.radius, key.blur, key.dpr,
+    return qHashMulti(seed, key.blurred.width(), key.blurred.height(), key.width, key.radius, key.blur, key.dpr,
                       key.opacity);
 }
 
-// A long shadow but for its middle, in four bands: top, bottom, left, right
-// (device pixels from the shadow's corner).
+// A long shadow but for its middle: the bands above and below it, and a
+// tile of each side band, whose rows are all alike (device pixels).
 struct Bands {
-    std::array<std::pair<QPoint, QImage>, 4> pieces;
-    QRect middle;
+    QImage top, bottom, left, right;
     QColor shade;
 };
+
+// Rows of a side tile: under the raster engine's thread-pool threshold, and
+// a tall card's sides cost a few blits of the rows on screen.
+constexpr int tileRows = 64;
 
 } // namespace
 
@@ -158,16 +161,23 @@ void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, qreal 
         };
         const auto xs = cuts(image->width(), full.width()), ys = cuts(image->height(), full.height());
         const auto ws = spans(image->width(), full.width()), hs = spans(image->height(), full.height());
-        // Stretching pieces at every frame is slow: the four bands round the
-        // middle are stretched once per size and then copied as they are.
-        // The bands carry the shadow's opacity, so that a card at rest has its
-        // shadow copied as it is; one fading draws them fainter through the
-        // painter.
-        const ShadowKey sized{blurred, full.width() * 65536 + full.height(), radius, blur, dpr, opacity};
+        // Stretching pieces at every frame is slow: the bands round the
+        // middle are stretched once per width and then copied as they are,
+        // the sides a tile at a time, so that a card growing taller costs
+        // nothing new. The bands carry the shadow's opacity, so that a card
+        // at rest has its shadow copied as it is; one fading draws them
+        // fainter through the painter.
+        const ShadowKey sized{blurred, full.width(), radius, blur, dpr, opacity};
         static QCache<ShadowKey, Bands> banded(16 * 1024 * 1024);
         Bands *bands = banded.object(sized);
+        const int topRows = ys[1].second, bottomRows = full.height() - ys[2].second;
+        const int sideRows = hs[1].second, rightFrom = xs[2].second;
         if (!bands) {
             auto made = std::make_unique<Bands>();
+            // The pieces as they fall in `area` of a shadow whose middle is a tile high.
+            const int shortHeight = ys[1].second + std::min(tileRows, sideRows) + bottomRows;
+            const auto shortYs = cuts(image->height(), shortHeight);
+            const auto shortHs = spans(image->height(), shortHeight);
             const auto band = [&](QRect area) {
                 QImage out(area.size(), QImage::Format_ARGB32_Premultiplied);
                 out.fill(Qt::transparent);
@@ -176,26 +186,25 @@ void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, qreal 
                 p.translate(-area.topLeft());
                 for (size_t i = 0; i < 3; ++i)
                     for (size_t j = 0; j < 3; ++j) {
-                        if ((i == 1 && j == 1) || ws[i].first <= 0 || hs[j].first <= 0 || ws[i].second <= 0
-                            || hs[j].second <= 0)
+                        if ((i == 1 && j == 1) || ws[i].first <= 0 || shortHs[j].first <= 0 || ws[i].second <= 0
+                            || shortHs[j].second <= 0)
                             continue;
-                        p.drawImage(QRect(xs[i].second, ys[j].second, ws[i].second, hs[j].second), *image,
-                                    QRect(xs[i].first, ys[j].first, ws[i].first, hs[j].first));
+                        p.drawImage(QRect(xs[i].second, shortYs[j].second, ws[i].second, shortHs[j].second), *image,
+                                    QRect(xs[i].first, shortYs[j].first, ws[i].first, shortHs[j].first));
                     }
                 p.end();
                 out.setDevicePixelRatio(dpr);
-                return std::pair(area.topLeft(), out);
+                return out;
             };
-            made->pieces = {band(QRect(0, 0, full.width(), ys[1].second)),
-                            band(QRect(0, ys[2].second, full.width(), full.height() - ys[2].second)),
-                            band(QRect(0, ys[1].second, xs[1].second, hs[1].second)),
-                            band(QRect(xs[2].second, ys[1].second, full.width() - xs[2].second, hs[1].second))};
-            made->middle = QRect(xs[1].second, ys[1].second, ws[1].second, hs[1].second);
+            const int tile = shortHs[1].second;
+            made->top = band(QRect(0, 0, full.width(), topRows));
+            made->bottom = band(QRect(0, shortYs[2].second, full.width(), bottomRows));
+            made->left = band(QRect(0, topRows, xs[1].second, tile));
+            made->right = band(QRect(rightFrom, topRows, full.width() - rightFrom, tile));
             made->shade = QColor::fromRgba(image->pixel(xs[1].first, ys[1].first));
             made->shade.setAlphaF(made->shade.alphaF() * float(opacity));
-            qsizetype cost = 0;
-            for (const auto &[at, piece] : made->pieces)
-                cost += piece.sizeInBytes();
+            const qsizetype cost = made->top.sizeInBytes() + made->bottom.sizeInBytes() + made->left.sizeInBytes()
+                + made->right.sizeInBytes();
             bands = made.get();
             if (!banded.insert(sized, made.release(), cost))
                 bands = nullptr;
@@ -204,13 +213,22 @@ void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, qreal 
             painter.setOpacity(outer);
             // Most frames repaint a few small areas: pieces outside them are skipped.
             const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
-            for (const auto &[at, piece] : bands->pieces) {
-                const QRectF target(origin + QPointF(at) / dpr, QSizeF(piece.size()) / dpr);
-                if (!piece.isNull() && (clip.isNull() || clip.intersects(target)))
-                    painter.drawImage(target.topLeft(), piece);
+            const auto place = [&](const QImage &piece, QPoint at, QRect part) {
+                const QRectF target(origin + QPointF(at) / dpr, QSizeF(part.size()) / dpr);
+                if (!piece.isNull() && !part.isEmpty() && (clip.isNull() || clip.intersects(target)))
+                    painter.drawImage(target.topLeft(), piece, part);
+            };
+            place(bands->top, QPoint(0, 0), bands->top.rect());
+            place(bands->bottom, QPoint(0, ys[2].second), bands->bottom.rect());
+            // The sides, a tile at a time: every row of a side is the same.
+            const int tile = std::max(1, bands->left.height());
+            for (int y = 0; y < sideRows; y += tile) {
+                const int rows = std::min(tile, sideRows - y);
+                place(bands->left, QPoint(0, topRows + y), QRect(0, 0, bands->left.width(), rows));
+                place(bands->right, QPoint(rightFrom, topRows + y), QRect(0, 0, bands->right.width(), rows));
             }
             // The middle is one shade all over.
-            const QRect &m = bands->middle;
+            const QRect m(xs[1].second, ys[1].second, ws[1].second, hs[1].second);
             const QRectF middle(origin + QPointF(m.topLeft()) / dpr, QSizeF(m.size()) / dpr);
             if (clip.isNull() || clip.intersects(middle)) {
                 // In strips of at most 64 pixel rows: the raster engine hands a
