@@ -12,6 +12,7 @@
 #include "ui/common/Easing.h"
 #include "ui/common/ElidedLabel.h"
 #include "ui/common/KeyboardFocus.h"
+#include "ui/common/PicturedScrollBar.h"
 #include "ui/common/Spinner.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/common/SystemFont.h"
@@ -193,6 +194,7 @@ ComparisonView::ComparisonView(Store &store, Services services, QWidget *parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBar(new PicturedScrollBar(Qt::Vertical, m_scroll));
     m_scroll->setWidget(m_page);
     // The backdrop stays put behind the page as it scrolls.
     m_backdrop->lower();
