@@ -121,10 +121,18 @@ private slots:
         QVERIFY(!h.legend->showAllButton()->isVisible());
 
         // Another list: its chips and count.
+        const int narrow = 230, narrowBefore = h.legend->heightForWidth(narrow);
         p.store().setSelection(SidebarItem::list(p.other.id));
         p.store().refresh();
         p.loaded();
         QCOMPARE(h.legend->entries(), legend::entries(p.current(), p.store().comparison()));
+        // Its height at another width is of its own chips, as when laid out at that width.
+        const int narrowAfter = h.legend->heightForWidth(narrow);
+        QVERIFY(narrowAfter != narrowBefore);
+        const int wide = h.legend->width();
+        h.legend->resize(narrow, h.legend->height());
+        QCOMPARE(h.legend->heightForWidth(narrow), narrowAfter);
+        h.legend->resize(wide, h.legend->height());
         QVERIFY(describe(h.legend->entries()).contains(u"KO#"_s));
         QCOMPARE(h.legend->header()->shownCount(), u"2 tickers · ranked by return"_s);
 

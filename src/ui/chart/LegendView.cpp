@@ -221,6 +221,7 @@ qreal TickerLegend::chipWidth(qreal width) const
 
 void TickerLegend::relayout()
 {
+    m_heightAt.clear();
     m_layout = ChipLayout(m_entries, chipWidth(m_width > 0 ? m_width : 800), m_editable);
     m_visible = legend::visibleItems(m_layout, m_expanded);
     m_canvas->setChips(m_entries, m_visible, m_colors);
@@ -258,10 +259,16 @@ int TickerLegend::heightForWidth(int width) const
 {
     if (qFuzzyCompare(qreal(width), m_width) || width <= 0)
         return qCeil(heightFor(m_layout, chipAreaHeight()));
+    // Layouts ask again and again for a few widths: laying out 200 chips
+    // for each answer made up most of a page's layout.
+    if (const auto known = m_heightAt.constFind(width); known != m_heightAt.constEnd())
+        return *known;
     const ChipLayout layout(m_entries, chipWidth(width), m_editable);
     const qreal area = legend::collapsed(layout, m_expanded) ? legend::areaHeight(legend::collapsedRows)
                                                               : legend::areaHeight(layout.rows);
-    return qCeil(heightFor(layout, area));
+    if (m_heightAt.size() >= 16)
+        m_heightAt.clear();
+    return m_heightAt[width] = qCeil(heightFor(layout, area));
 }
 
 QSize TickerLegend::sizeHint() const

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QHash>
 #include <QWidget>
 
 #include <optional>
@@ -122,6 +123,8 @@ private:
     std::optional<int> m_hover;
     QList<LegendEntry> m_entries;
     ChipLayout m_layout;
+    // Heights at widths other than the present one, until the next layout.
+    mutable QHash<int, int> m_heightAt;
     QList<ChipItem> m_visible;
     QList<QColor> m_colors;
     // 0 … 1 while the legend opens itself for a just-added ticker.
