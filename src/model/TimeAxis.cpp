@@ -231,6 +231,11 @@ std::vector<qint64> pointDates(const QList<ChartSeries> &series)
 
 } // namespace
 
+struct TimeAxis::TickBasis {
+    std::vector<Fields> fields;
+    std::array<qsizetype, kUnitCount> counts{};
+};
+
 TimeAxis::TimeAxis(const QList<ChartSeries> &series, QStringView interval)
     : TimeAxis(pointDates(series), interval)
 {
@@ -275,6 +280,23 @@ TimeAxis::TimeAxis(std::vector<qint64> epochMs, QStringView interval)
             ++cuts;
         m_positions.push_back(positionOfSeconds(t, cuts));
     }
+
+    auto basis = std::make_shared<TickBasis>();
+    basis->fields = calendarFields(m_dates, m_intraday ? MarketTime::eastern() : MarketTime::utc());
+    // Boundaries per unit: indices where the unit's key changes from the date before.
+    std::array<qint64, kUnitCount> previousKey{};
+    for (int u = 0; u < kUnitCount; ++u)
+        previousKey[u] = unitKey(Unit(u), basis->fields[0]);
+    for (size_t i = 1; i < basis->fields.size(); ++i) {
+        for (int u = 0; u < kUnitCount; ++u) {
+            const qint64 key = unitKey(Unit(u), basis->fields[i]);
+            if (key != previousKey[u]) {
+                ++basis->counts[u];
+                previousKey[u] = key;
+            }
+        }
+    }
+    m_tickBasis = std::move(basis);
 }
 
 double TimeAxis::positionOfSeconds(double t, size_t cutsAtOrBefore) const
@@ -326,23 +348,8 @@ QList<TimeAxis::Tick> TimeAxis::ticks(double width, double spacing) const
     const double target = std::max(2.0, std::floor(width / spacing));
     const double limit = target * 1.25;
 
-    const std::vector<Fields> fields =
-        calendarFields(m_dates, m_intraday ? MarketTime::eastern() : MarketTime::utc());
-
-    // Boundaries per unit: indices where the unit's key changes from the date before.
-    std::array<qsizetype, kUnitCount> counts{};
-    std::array<qint64, kUnitCount> previousKey{};
-    for (int u = 0; u < kUnitCount; ++u)
-        previousKey[u] = unitKey(Unit(u), fields[0]);
-    for (size_t i = 1; i < fields.size(); ++i) {
-        for (int u = 0; u < kUnitCount; ++u) {
-            const qint64 key = unitKey(Unit(u), fields[i]);
-            if (key != previousKey[u]) {
-                ++counts[u];
-                previousKey[u] = key;
-            }
-        }
-    }
+    const std::vector<Fields> &fields = m_tickBasis->fields;
+    const std::array<qsizetype, kUnitCount> &counts = m_tickBasis->counts;
 
     const auto firstUnit = [&](qsizetype low, double high) -> std::optional<Unit> {
         for (int u = 0; u < kUnitCount; ++u)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -81,6 +82,12 @@ public:
 
 private:
     double positionOfSeconds(double t, size_t cutsAtOrBefore) const;
+
+    // The dates' calendar fields and how many boundaries each tick unit has:
+    // made with the axis (off the GUI thread for the chart), as every tick
+    // request needs them and they cost about a millisecond for 10,000 dates.
+    struct TickBasis;
+    std::shared_ptr<const TickBasis> m_tickBasis;
 
     std::vector<qint64> m_dates;
     std::vector<double> m_positions;
