@@ -8,6 +8,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -131,6 +132,26 @@ private slots:
                     differing += part.pixel(x, y) != whole.pixel(x, y);
         QCOMPARE(differing, 0);
         QVERIFY(qGray(part.pixel(200, 206)) < qGray(without.pixel(200, 206))); // the shadow is there
+
+        // The backdrop's tint, copied row by row into an image the painter
+        // draws on, is what the painter itself draws where it cannot copy.
+        for (const qreal ratio : {1.0, 2.0}) {
+            const auto painted = [&](QImage::Format format) {
+                QImage image(QSize(300, 200) * ratio, format);
+                image.setDevicePixelRatio(ratio);
+                image.fill(Qt::blue);
+                QPainter p(&image);
+                p.translate(-60, -40);
+                page.paintArea(p, pieces);
+                p.end();
+                return image.convertToFormat(QImage::Format_RGB32);
+            };
+            const QImage copied = painted(QImage::Format_ARGB32_Premultiplied);
+            const QImage drawn = painted(QImage::Format_RGB888);
+            QCOMPARE(copied.pixel(QPoint(50, 50) * ratio), drawn.pixel(QPoint(50, 50) * ratio)); // the tint
+            QCOMPARE(copied.pixel(QPoint(5, 5) * ratio), qRgb(0, 0, 255));                      // outside the region
+            QCOMPARE(copied, drawn);
+        }
     }
 
     // The skeleton's spinner turns in its card, and the whole stack swings

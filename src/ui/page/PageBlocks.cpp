@@ -12,6 +12,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -22,6 +23,9 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QtMath>
+
+#include <cmath>
+#include <cstring>
 
 namespace kv {
 
@@ -512,6 +516,38 @@ void BackdropGradient::ensureTint()
     }
 }
 
+bool BackdropGradient::copyTint(QPainter &p, const QRegion &area) const
+{
+    // Only onto a raster image, at the tint's own scale, opaque, and where
+    // whole pixels meet whole pixels.
+    QPaintEngine *engine = p.paintEngine();
+    QPaintDevice *device = engine && engine->type() == QPaintEngine::Raster ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image || p.opacity() < 1)
+        return false;
+    auto *target = static_cast<QImage *>(device);
+    const bool formatsAgree = target->format() == QImage::Format_ARGB32_Premultiplied
+        || (target->format() == QImage::Format_RGB32 && m_tint.format() == QImage::Format_RGB32);
+    const QTransform t = p.deviceTransform();
+    const qreal ratio = m_tint.devicePixelRatio();
+    const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-6; };
+    if (!formatsAgree || t.type() > QTransform::TxScale || !qFuzzyCompare(t.m11(), ratio)
+        || !qFuzzyCompare(t.m22(), ratio) || !whole(t.dx()) || !whole(t.dy()) || !whole(ratio))
+        return false;
+    const QPoint offset(qRound(t.dx()), qRound(t.dy()));
+    const int scale = qRound(ratio);
+    for (const QRect &r : area) {
+        const QRect from = QRect(r.topLeft() * scale, r.size() * scale) & m_tint.rect();
+        const QRect to = from.translated(offset) & target->rect();
+        if (to.isEmpty())
+            continue;
+        const QPoint source = to.topLeft() - offset;
+        for (int y = 0; y < to.height(); ++y)
+            std::memcpy(target->scanLine(to.top() + y) + to.left() * 4,
+                        m_tint.constScanLine(source.y() + y) + source.x() * 4, size_t(to.width()) * 4);
+    }
+    return true;
+}
+
 void BackdropGradient::paintArea(QPainter &p, const QRegion &area)
 {
     ensureTint();
@@ -532,12 +568,16 @@ void BackdropGradient::paintArea(QPainter &p, const QRegion &area)
     // A rectangle of the region at a time: under a clip of one rectangle the
     // raster engine blits and scales directly; under a region of several it
     // blends span by span, handing large areas to its thread pool and
-    // waiting on it.
+    // waiting on it. Even so, the window's own clip of many rectangles makes
+    // the blits slow; where the painter allows, the rows are copied straight.
+    const bool copied = copyTint(p, area);
     for (const QRect &r : area) {
         p.setClipRect(r);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(r, m_tint, QRectF(r.topLeft() * ratio, r.size() * ratio));
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        if (!copied) {
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(r, m_tint, QRectF(r.topLeft() * ratio, r.size() * ratio));
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
         for (const auto &[at, opacity] : std::as_const(shadows))
             if (r.intersects(Card::shadowBoundsOf(at)))
                 Card::paintShadow(p, at, opacity);

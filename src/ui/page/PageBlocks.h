@@ -146,6 +146,9 @@ protected:
 
 private:
     void ensureTint();
+    // Copies the tint of `area` into the painter's image row by row, where it
+    // can; false where the painter must draw it.
+    bool copyTint(QPainter &painter, const QRegion &area) const;
 
     // The tint without the shadows, drawn once per size and colours: its
     // large translucent fills cost a few milliseconds at every frame.
