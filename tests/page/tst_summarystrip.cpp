@@ -186,7 +186,22 @@ private slots:
         SummaryStrip &strip = shown(p);
         QCOMPARE(strip.shown(), SummaryStrip::cards(*p.store().comparison(), u"QQQ"_s));
         QCOMPARE(strip.shown().last().title, u"Beating QQQ"_s);
-        PageHarness::snapshot(strip, u"summarystrip"_s);
+        const QImage whole = PageHarness::snapshot(strip, u"summarystrip"_s).convertToFormat(QImage::Format_ARGB32);
+        // A repaint of a few pieces across the cards draws there what a
+        // repaint of the whole strip draws.
+        const QRegion pieces = QRegion(10, 5, 300, 30) + QRegion(200, 40, 500, 20) + QRegion(650, 0, 240, 70);
+        QImage part(strip.size(), QImage::Format_ARGB32);
+        part.fill(Qt::transparent);
+        strip.render(&part, pieces.boundingRect().topLeft(), pieces);
+        int differing = 0, inked = 0;
+        for (const QRect &r : pieces)
+            for (int y = r.top(); y <= r.bottom() && y < strip.height(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    differing += part.pixel(x, y) != whole.pixel(x, y);
+                    inked += qAlpha(part.pixel(x, y)) > 0;
+                }
+        QVERIFY(inked > 1000);
+        QCOMPARE(differing, 0);
     }
 };
 
