@@ -5,6 +5,7 @@
 #include "ui/page/PageBlocks.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
@@ -192,6 +193,53 @@ private slots:
         QCOMPARE(pulse->state(), QAbstractAnimation::Stopped);
         QTest::qWait(950);
         QCOMPARE(pulse->state(), QAbstractAnimation::Stopped);
+    }
+
+    // The spinner's arc turns a twelfth at a time, each step drawn as the
+    // arc itself would be (its pictures are kept), over the ring.
+    void spinnerTurns()
+    {
+        QWidget window;
+        auto &spinner = *new Spinner(32, &window);
+        window.resize(80, 80);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const qreal pen = 4;
+        const QRectF box = QRectF(spinner.rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
+        QColor track = spinner.palette().color(QPalette::WindowText), arc = track;
+        track.setAlphaF(0.15f);
+        arc.setAlphaF(0.6f);
+        QList<QImage> steps;
+        for (int step = 0; step < 12; ++step) {
+            QImage image(spinner.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(track, pen));
+            p.drawEllipse(box);
+            p.setPen(QPen(arc, pen, Qt::SolidLine, Qt::RoundCap));
+            p.drawArc(box, -step * 30 * 16, 100 * 16);
+            steps.append(image);
+        }
+        const auto stepOf = [&](const QImage &shown) {
+            for (qsizetype i = 0; i < steps.size(); ++i)
+                if (test::largestChannelDifference(shown, steps[i]) <= 2)
+                    return int(i);
+            return -1;
+        };
+        QSet<int> seen;
+        QElapsedTimer clock;
+        clock.start();
+        while (seen.size() < 4 && clock.elapsed() < 5000) {
+            QImage shown(spinner.size(), QImage::Format_ARGB32_Premultiplied);
+            shown.fill(Qt::transparent);
+            spinner.render(&shown, QPoint(), QRegion(), QWidget::RenderFlags());
+            const int step = stepOf(shown);
+            QVERIFY(step >= 0);
+            seen.insert(step);
+            QTest::qWait(20);
+        }
+        QVERIFY(seen.size() >= 4);
     }
 
     // Retry is reached with Tab and pressed with Return or Space.

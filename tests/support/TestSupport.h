@@ -81,7 +81,7 @@ private:
 // Reads a whole file; empty when it does not exist.
 QByteArray readFile(const QString &path);
 
-// The largest difference of a colour channel between two pictures of one size.
+// The largest difference of a channel (alpha too) between two pictures of one size.
 int largestChannelDifference(const QImage &a, const QImage &b);
 
 // Sets an environment variable for the life of this object.

@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
+
 namespace kv {
 
 // An indeterminate progress indicator: an arc that turns while shown.
@@ -29,6 +31,9 @@ private:
     QTimer m_timer;
     QImage m_track;       // the ring under the arc
     QColor m_trackColour;
+    // The arc at each of its twelve places, drawn when first shown there.
+    std::array<QImage, 12> m_arcs;
+    QColor m_arcColour;
 };
 
 } // namespace kv
