@@ -42,6 +42,9 @@ bool PicturedScrollBar::event(QEvent *event)
     case QEvent::MouseButtonRelease:
         m_pressed = static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton;
         break;
+    case QEvent::StyleChange:
+        m_picture = QImage(); // another style draws another bar from the same state
+        break;
     default:
         break;
     }

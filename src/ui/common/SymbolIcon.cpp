@@ -2,8 +2,8 @@
 
 #include "ui/common/SymbolShapes.h"
 
-#include <QFont>
 #include <QCache>
+#include <QFont>
 #include <QHash>
 #include <QPaintEngine>
 #include <QPainter>
@@ -13,8 +13,8 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <numbers>
-#include <optional>
 
 namespace kv::Symbol {
 
@@ -444,16 +444,17 @@ namespace {
 using shapes::Shape;
 
 // The shapes of a drawing, built once per name and thread: some cut glyphs
-// out of circles, which costs far more than drawing them.
-const Shape *shapeOf(const QString &name)
+// out of circles, which costs far more than drawing them. None for a name
+// without a drawing.
+std::shared_ptr<const Shape> shapeOf(const QString &name)
 {
-    thread_local QHash<QString, std::optional<Shape>> built;
-    auto it = built.find(name);
-    if (it == built.end()) {
-        const auto found = allDrawings().constFind(name);
-        it = built.insert(name, found == allDrawings().constEnd() ? std::nullopt : std::optional((*found)()));
-    }
-    return it->has_value() ? &**it : nullptr;
+    thread_local QHash<QString, std::shared_ptr<const Shape>> built;
+    if (const auto known = built.constFind(name); known != built.constEnd())
+        return *known;
+    const auto found = allDrawings().constFind(name);
+    auto shape = found == allDrawings().constEnd() ? nullptr : std::make_shared<const Shape>((*found)());
+    built.insert(name, shape);
+    return shape;
 }
 
 void draw(QPainter &painter, const Shape &shape, const QColor &colour)
@@ -483,8 +484,8 @@ size_t qHash(const StampKey &key, size_t seed = 0)
     return qHashMulti(seed, key.name, key.colour, key.deviceScale, key.scaleX, key.scaleY, key.phaseX, key.phaseY);
 }
 
-// Draws the shape from a cached picture where that gives the same pixels:
-// a raster device, no rotation or shear, plain blending. Stroking and filling
+// Draws the shape from a cached picture where that looks the same: a raster
+// device, no rotation or shear, plain blending. Stroking and filling
 // the small anti-aliased paths anew costs more than the blit, and their spans
 // often go through Qt's thread pool.
 bool stamp(QPainter &painter, const QString &name, const Shape &shape, const QTransform &toGrid, const QColor &colour)
@@ -535,7 +536,7 @@ void paint(QPainter &painter, QStringView name, const QRectF &rect, const QColor
     if (side <= 0)
         return;
     const QString key = name.toString();
-    const Shape *shape = shapeOf(key);
+    const std::shared_ptr<const Shape> shape = shapeOf(key);
     // The 24-unit grid, centred in the rectangle.
     const QTransform toGrid = QTransform::fromTranslate(rect.center().x() - side / 2, rect.center().y() - side / 2)
                                   .scale(side / 24, side / 24);
