@@ -15,18 +15,19 @@ namespace {
 const auto faded = style::withAlpha;
 
 // A vertical line drawn in short pieces. Qt's raster engine hands a shape of
-// about a hundred spans or more to its thread pool and waits for it; a line
-// down the plot is one (a span or three per row), and waking the pool costs
-// far more than the line. The pieces end on whole device rows, so they meet
-// exactly.
+// 96 spans or more to its thread pool and waits for it; a line down the plot
+// is one (a span per pixel it touches in each row), and waking the pool costs
+// far more than the line. The pieces are as tall as stays under that, and end
+// on whole device rows, so they meet exactly.
 void drawVerticalLine(QPainter &painter, qreal x, qreal top, qreal bottom)
 {
-    constexpr qreal rows = 24;
     const QTransform device = painter.deviceTransform();
     if (device.type() > QTransform::TxScale || device.m22() <= 0) {
         painter.drawLine(QPointF(x, top), QPointF(x, bottom));
         return;
     }
+    const qreal spansPerRow = std::ceil(painter.pen().widthF() * device.m11()) + 1;
+    const qreal rows = std::max(1.0, std::floor(95 / spansPerRow));
     const qreal scale = device.m22(), shift = device.dy();
     for (qreal y = top; y < bottom;) {
         const qreal boundary = (std::floor((y * scale + shift) / rows + 1) * rows - shift) / scale;
