@@ -69,9 +69,18 @@ QList<QRectF> ringFrames(const QList<LegendEntry> &entries, const QList<ChipItem
 
 namespace {
 
+// Draws a chip at `fade` (its opacity). Its texts take the fade in their
+// colours rather than from the painter: text under a painter opacity below
+// one is blended through Qt's thread pool, glyph by glyph.
 void paintChip(QPainter &p, const QWidget *widget, const LegendEntry &entry, const ChipItem &item, QColor colour,
-               bool pinned)
+               bool pinned, qreal fade)
 {
+    const qreal outer = p.opacity();
+    p.setOpacity(outer * fade);
+    const auto faded = [fade](QColor c) {
+        c.setAlphaF(c.alphaF() * float(fade));
+        return c;
+    };
     if (!colour.isValid())
         colour = style::secondary(widget);
     // The tile and its rim come from the cached shapes: as paths, each
@@ -91,9 +100,10 @@ void paintChip(QPainter &p, const QWidget *widget, const LegendEntry &entry, con
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
     p.drawEllipse(QRectF(frame.left() + 7, midY - 8.5, 17, 17));
+    p.setOpacity(outer);
     if (entry.rank) {
         p.setFont(style::font(legend::rankTextSize(*entry.rank), QFont::Bold));
-        p.setPen(Qt::white);
+        p.setPen(faded(Qt::white));
         p.drawText(QRectF(frame.left() + 15.5 - 12, midY - 8.5, 24, 17), Qt::AlignCenter,
                    QString::number(*entry.rank));
     }
@@ -101,11 +111,11 @@ void paintChip(QPainter &p, const QWidget *widget, const LegendEntry &entry, con
     const qreal textX = frame.left() + 30;
     const QRectF line(textX, frame.top(), frame.right() - textX, frame.height());
     p.setFont(chipfont::ticker());
-    p.setPen(style::primary(widget));
+    p.setPen(faded(style::primary(widget)));
     p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, entry.ticker);
     if (entry.value) {
         p.setFont(chipfont::value());
-        p.setPen(legend::valueColour(*entry.value, widget));
+        p.setPen(faded(legend::valueColour(*entry.value, widget)));
         p.drawText(line.adjusted(item.tickerWidth + ChipLayout::textGap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                    Format::percent(entry.value, true));
     }
@@ -225,9 +235,8 @@ void LegendCanvas::renderSlice(bool sliced)
             if (entry.isBenchmark)
                 continue;
             p.save();
-            if (legend::fades(entry.ticker, pinned, hovered))
-                p.setOpacity(0.55);
-            paintChip(p, this, entry, item, m_colors.value(item.entry), pinned.contains(entry.ticker));
+            paintChip(p, this, entry, item, m_colors.value(item.entry), pinned.contains(entry.ticker),
+                      legend::fades(entry.ticker, pinned, hovered) ? 0.55 : 1.0);
             p.restore();
         }
     }

@@ -7,7 +7,6 @@
 #include "ui/page/PageStyle.h"
 
 #include <QFontMetricsF>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -257,22 +256,12 @@ const QStaticText &SummaryStrip::glyph(const QString &text)
     return *it;
 }
 
-void SummaryStrip::paintEvent(QPaintEvent *event)
+void SummaryStrip::paintEvent(QPaintEvent *)
 {
     if (!m_laidOut)
         layOut();
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    // A rectangle of the region at a time: under a clip of several, text is
-    // blended span by span, a glyph's spans handed to Qt's thread pool.
-    for (const QRect &area : event->region()) {
-        p.setClipRect(area);
-        paintCards(p, area);
-    }
-}
-
-void SummaryStrip::paintCards(QPainter &p, const QRect &area)
-{
     const qreal w = (width() - 3.0 * spacing) / 4;
     const QFontMetricsF vm(valueFont());
     const bool roll = rolling();
@@ -280,8 +269,6 @@ void SummaryStrip::paintCards(QPainter &p, const QRect &area)
         const Card &card = m_cards.at(i);
         const Laid &laid = m_laid.at(i);
         const QRectF box(i * (w + spacing), 0, w, height());
-        if (!box.intersects(area))
-            continue;
         style::roundedRect(p, box, 12, style::windowBackground(this, 0.75), style::primary(this, 0.07));
         const QRectF inner = box.adjusted(14, 10, -14, -10);
         const qreal titleH = QFontMetricsF(titleFont()).height();
@@ -309,11 +296,15 @@ void SummaryStrip::paintCards(QPainter &p, const QRect &area)
                                               old.greenF() + (colour.greenF() - old.greenF()) * float(m_progress),
                                               old.blueF() + (colour.blueF() - old.blueF()) * float(m_progress));
         p.save();
-        p.setClipRect(QRectF(laid.valueX, top, inner.right() - laid.valueX, vm.height()), Qt::IntersectClip);
+        p.setClipRect(QRectF(laid.valueX, top, inner.right() - laid.valueX, vm.height()));
         for (const RollStep &step : laid.steps) {
             const Glyph g = step.at(vm.height(), m_progress);
-            p.setOpacity(g.opacity);
-            p.setPen(g.staying ? mixed : g.incoming ? colour : old);
+            // Faded through the pen's colour, not the painter's opacity:
+            // under an opacity below one every glyph is blended through
+            // Qt's thread pool, and a roll draws dozens at each frame.
+            QColor pen = g.staying ? mixed : g.incoming ? colour : old;
+            pen.setAlphaF(pen.alphaF() * float(g.opacity));
+            p.setPen(pen);
             p.drawStaticText(QPointF(laid.valueX + g.x, top + g.dy), glyph(g.text));
         }
         p.restore();

@@ -87,8 +87,6 @@ private:
 
     void follow();
     void layOut();
-    // The cards that meet `area`, under a clip of that rectangle.
-    void paintCards(QPainter &painter, const QRect &area);
     const QStaticText &glyph(const QString &text);
     QColor toneColour(Tone tone) const;
     Store &m_store;
