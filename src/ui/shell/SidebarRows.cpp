@@ -10,6 +10,7 @@
 #include "ui/common/KeyboardFocus.h"
 #include "ui/common/ShortcutText.h"
 #include "ui/common/SymbolIcon.h"
+#include "ui/page/PageStyle.h"
 #include "ui/shell/ListActions.h"
 #include "ui/shell/SidebarStyle.h"
 
@@ -392,8 +393,8 @@ void CuratedHeader::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPalette &pal = palette();
-    painter.fillPath(continuousRoundedRect(QRectF(rect()), 9),
-                     sidebar::withOpacity(Palette::brand(), isHovering() ? 0.16 : 0.10));
+    // From the cached shapes: as a path its fill would go through Qt's thread pool.
+    style::roundedRect(painter, QRectF(rect()), 9, sidebar::withOpacity(Palette::brand(), isHovering() ? 0.16 : 0.10));
 
     const qreal midY = height() / 2.0;
     const qreal symbolSide = sparklesSize * 1.2;
