@@ -117,11 +117,19 @@ void ComparisonChart::loadData()
         m_data = watcher->result();
         evaluate();
     });
-    m_dataJob = runInBackground([comparison] {
-        const JobCount running;
-        return ChartData::build(comparison);
+    // Begun once this turn's layout and paint are done: begun at once, the
+    // job would take a core from them, for a whole time slice of the scheduler.
+    QTimer::singleShot(0, watcher, [this, watcher, comparison, id] {
+        if (!m_inputs || m_inputs->comparison.id != id) {
+            watcher->deleteLater();
+            return;
+        }
+        m_dataJob = runInBackground([comparison] {
+            const JobCount running;
+            return ChartData::build(comparison);
+        });
+        watcher->setFuture(m_dataJob);
     });
-    watcher->setFuture(m_dataJob);
 }
 
 void ComparisonChart::setLabelPage(int page)
@@ -207,12 +215,20 @@ void ComparisonChart::requestLines()
         update();
         emit linesShown();
     });
-    // The job owns copies of everything it reads, and no pointer to the chart.
-    m_linesJob = runInBackground([job = ChartPainter::lineJob(m_scene, key.ink, key.dpr), cancel = m_cancelLines] {
-        const JobCount running;
-        return ChartPainter::renderLines(job, cancel.get());
+    // The job owns copies of everything it reads, and no pointer to the
+    // chart. It begins once this turn is done, like the data's.
+    QTimer::singleShot(0, watcher, [this, watcher, generation, job = ChartPainter::lineJob(m_scene, key.ink, key.dpr),
+                                     cancel = m_cancelLines] {
+        if (generation != m_generation) {
+            watcher->deleteLater();
+            return;
+        }
+        m_linesJob = runInBackground([job, cancel] {
+            const JobCount running;
+            return ChartPainter::renderLines(job, cancel.get());
+        });
+        watcher->setFuture(m_linesJob);
     });
-    watcher->setFuture(m_linesJob);
 }
 
 void ComparisonChart::composeBase()
