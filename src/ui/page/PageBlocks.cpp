@@ -568,8 +568,8 @@ void BackdropGradient::paintArea(QPainter &p, const QRegion &area)
     // A rectangle of the region at a time: under a clip of one rectangle the
     // raster engine blits and scales directly; under a region of several it
     // blends span by span, handing large areas to its thread pool and
-    // waiting on it. Even so, the window's own clip of many rectangles makes
-    // the blits slow; where the painter allows, the rows are copied straight.
+    // waiting on it. Where the painter allows, the tint's rows are copied
+    // straight, with none of the painter's work per blit.
     const bool copied = copyTint(p, area);
     for (const QRect &r : area) {
         p.setClipRect(r);

@@ -264,6 +264,7 @@ void SummaryStrip::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::TextAntialiasing);
     const qreal w = (width() - 3.0 * spacing) / 4;
     const QFontMetricsF vm(valueFont());
+    const qreal titleH = QFontMetricsF(titleFont()).height();
     const bool roll = rolling();
     for (int i = 0; i < m_cards.size() && i < m_laid.size(); ++i) {
         const Card &card = m_cards.at(i);
@@ -271,7 +272,6 @@ void SummaryStrip::paintEvent(QPaintEvent *)
         const QRectF box(i * (w + spacing), 0, w, height());
         style::roundedRect(p, box, 12, style::windowBackground(this, 0.75), style::primary(this, 0.07));
         const QRectF inner = box.adjusted(14, 10, -14, -10);
-        const qreal titleH = QFontMetricsF(titleFont()).height();
         p.setFont(titleFont());
         p.setPen(style::secondary(this));
         p.drawStaticText(inner.topLeft(), laid.title);

@@ -97,8 +97,7 @@ private:
     QList<Laid> m_laid;
     bool m_laidOut = false;
     QHash<QString, QStaticText> m_glyphs;  // the rolling characters
-    // Round the lines of the values that roll: one rectangle, as under a
-    // clip of several Qt blends each glyph span by span through its thread pool.
+    // Round the lines of the values that roll: what each frame of a roll repaints.
     QRect m_rollArea;
 };
 
