@@ -1,7 +1,7 @@
 #include "model/RelatedStrip.h"
+#include "model/StringMap.h"
 
 #include <QCoreApplication>
-#include <QSet>
 
 namespace kv::RelatedStrip {
 
@@ -10,7 +10,7 @@ QList<RelatedTicker> shown(const std::optional<RelatedResponse> &response, const
 {
     if (!response)
         return {};
-    QSet<QString> excluded(tickers.begin(), tickers.end());
+    StringSet excluded(tickers.begin(), tickers.end());
     excluded.insert(benchmark);
     QList<RelatedTicker> out;
     for (const RelatedTicker &entry : response->related)

@@ -159,11 +159,16 @@ private slots:
         QCOMPARE(ChartRules::seriesColor(all.at(5), tickers, ink), ink.secondary);
 
         // A repeated series keeps its first colour in the map.
-        const QHash<QString, QColor> map = ChartRules::colorMap(
+        const ChartRules::TickerColors map = ChartRules::colorMap(
             {series(u"T2"_s, {}, true), series(u"T2"_s, {}), series(u"T3"_s, {})}, tickers, ink);
         QCOMPARE(map.value(u"T2"_s), benchmark);
         QCOMPARE(map.value(u"T3"_s), Palette::series().at(3));
         QCOMPARE(ChartRules::colorOf(u"NONE"_s, map, ink), ink.secondary);
+        // The map gives every series the colour it has by itself.
+        const ChartRules::TickerColors full = ChartRules::colorMap(all, tickers, ink);
+        QCOMPARE(full.size(), all.size());
+        for (const ChartSeries &s : all)
+            QCOMPARE(full.value(s.ticker), ChartRules::seriesColor(s, tickers, ink));
     }
 
     void placedLabelMapAndTagHeights()

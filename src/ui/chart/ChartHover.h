@@ -3,6 +3,7 @@
 #include "model/Comparison.h"
 #include "store/Store.h"
 #include "ui/chart/ChartMapper.h"
+#include "ui/chart/ChartRules.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -39,7 +40,7 @@ inline constexpr qreal labelColumnGap = 3;
 
 // Colours by ticker; a missing or invalid colour draws in the secondary
 // text colour of the palette at hand.
-using Colors = QHash<QString, QColor>;
+using Colors = ChartRules::TickerColors;
 
 // A line near the pointer.
 struct NearLine {

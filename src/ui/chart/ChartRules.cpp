@@ -107,16 +107,30 @@ QColor seriesColor(const ChartSeries &series, const QStringList &tickers, const 
     return index < 0 ? ink.secondary : Palette::seriesColor(index);
 }
 
-QHash<QString, QColor> colorMap(const QList<ChartSeries> &series, const QStringList &tickers, const ChartInk &ink)
+TickerColors colorMap(const QList<ChartSeries> &series, const QStringList &tickers, const ChartInk &ink)
 {
-    QHash<QString, QColor> out;
-    for (const ChartSeries &s : series)
-        if (!out.contains(s.ticker))
-            out.insert(s.ticker, seriesColor(s, tickers, ink));
+    // Each ticker's first place, found once: looking each series up in the
+    // list made 201 series cost 20,000 comparisons.
+    StringMap<qsizetype> first;
+    first.reserve(tickers.size());
+    for (qsizetype i = tickers.size(); i-- > 0;)
+        first.insert(tickers[i], i);
+    TickerColors out;
+    out.reserve(series.size());
+    for (const ChartSeries &s : series) {
+        if (out.contains(s.ticker))
+            continue;
+        if (s.isBenchmark) {
+            out.insert(s.ticker, seriesColor(s, {}, ink));
+            continue;
+        }
+        const qsizetype *index = first.find(s.ticker);
+        out.insert(s.ticker, index ? Palette::seriesColor(*index) : ink.secondary);
+    }
     return out;
 }
 
-QColor colorOf(const QString &ticker, const QHash<QString, QColor> &colors, const ChartInk &ink)
+QColor colorOf(const QString &ticker, const TickerColors &colors, const ChartInk &ink)
 {
     return colors.value(ticker, ink.secondary);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Comparison.h"
+#include "model/StringMap.h"
 #include "ui/chart/ChartMapper.h"
 
 #include <QColor>
@@ -156,10 +157,12 @@ QList<double> nearbyTagRowHeights(int rows, bool firstHasInfo);
 // palette colour of its ticker's first place in `tickers`; the secondary
 // colour for a ticker not in the list.
 QColor seriesColor(const ChartSeries &series, const QStringList &tickers, const ChartInk &ink);
+// Colours by ticker.
+using TickerColors = StringMap<QColor>;
 // Ticker → colour over the series in order; a repeated ticker keeps its first.
-QHash<QString, QColor> colorMap(const QList<ChartSeries> &series, const QStringList &tickers, const ChartInk &ink);
+TickerColors colorMap(const QList<ChartSeries> &series, const QStringList &tickers, const ChartInk &ink);
 // A map entry, or the secondary colour.
-QColor colorOf(const QString &ticker, const QHash<QString, QColor> &colors, const ChartInk &ink);
+QColor colorOf(const QString &ticker, const TickerColors &colors, const ChartInk &ink);
 // Ticker → placed y of each label; a repeated ticker keeps its first.
 QHash<QString, double> placedLabelMap(const QList<EndLabel> &labels);
 

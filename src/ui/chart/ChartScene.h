@@ -48,7 +48,7 @@ struct ChartScene {
     PlotClip clip;                   // the plot and the label column, from x 0
     QList<double> yMarks;            // axis values (growth factors in log mode)
     QList<TimeAxis::Tick> xTicks;
-    QHash<QString, QColor> colors;   // by ticker
+    ChartRules::TickerColors colors;
     double lineWidth = 1.8;
     QList<EndLabel> labels;          // in label order (top to bottom)
     bool spread = false;             // zoomed to pins: labels spread, leaders drawn

@@ -23,7 +23,7 @@ struct Inputs {
     bool hoverFromChart = false;
     bool anyPinned = false;
     QList<ChartSeries> series; // every series of the chart, in order
-    QHash<QString, QColor> colors;
+    ChartRules::TickerColors colors;
     ChartMapper mapper;
     QHash<QString, double> placed; // ordinary end labels' centres by ticker
     bool leaders = false;

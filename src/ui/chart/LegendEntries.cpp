@@ -1,6 +1,6 @@
 #include "ui/chart/LegendEntries.h"
 
-#include <QHash>
+#include "model/StringMap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +27,8 @@ QList<LegendEntry> entries(const ComparisonList &list, const std::optional<Compa
         return out;
     }
 
-    QHash<QString, std::optional<double>> returns;
+    StringMap<std::optional<double>> returns;
+    returns.reserve(comparison->rows.size());
     for (const RankRow &row : comparison->rows)
         if (!returns.contains(row.ticker))
             returns.insert(row.ticker, row.netReturn);
@@ -72,15 +73,15 @@ qsizetype tickerCount(const ComparisonList &list)
 
 QList<std::optional<qsizetype>> colorPositions(const QList<LegendEntry> &entries, const QStringList &tickers)
 {
-    QHash<QString, qsizetype> first;
-    for (qsizetype i = 0; i < tickers.size(); ++i)
-        if (!first.contains(tickers[i]))
-            first.insert(tickers[i], i);
+    StringMap<qsizetype> first;
+    first.reserve(tickers.size());
+    for (qsizetype i = tickers.size(); i-- > 0;)
+        first.insert(tickers[i], i);
     QList<std::optional<qsizetype>> out;
     out.reserve(entries.size());
     for (const LegendEntry &entry : entries) {
-        const auto it = first.constFind(entry.ticker);
-        out.append(it == first.cend() ? std::nullopt : std::optional(*it));
+        const qsizetype *found = first.find(entry.ticker);
+        out.append(found ? std::optional(*found) : std::nullopt);
     }
     return out;
 }

@@ -1,12 +1,12 @@
 #include "ui/chart/LegendLayout.h"
 
 #include "model/Format.h"
+#include "model/StringMap.h"
 #include "ui/common/HalfOpenRect.h"
 #include "ui/page/PageStyle.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>
-#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +22,7 @@ ChipLayout::Measure ChipLayout::fontMeasure()
     // the chips' texts again: the widths are kept, per pair of fonts.
     struct Widths {
         QString fonts;
-        QHash<QString, qreal> ticker, value;
+        StringMap<qreal> ticker, value;
     };
     static thread_local Widths widths;
     const QFont tickerFont = chipfont::ticker(), valueFont = chipfont::value();
@@ -34,8 +34,8 @@ ChipLayout::Measure ChipLayout::fontMeasure()
     const QFontMetricsF tickerMetrics(tickerFont);
     const qreal pitch = QFontInfo(tickerFont).fixedPitch() ? tickerMetrics.horizontalAdvance(QLatin1Char('M')) : 0;
     return [ticker = tickerMetrics, value = QFontMetricsF(valueFont), pitch](const QString &text, Text kind) {
-        QHash<QString, qreal> &known = kind == Text::ticker ? widths.ticker : widths.value;
-        if (const auto found = known.constFind(text); found != known.cend())
+        StringMap<qreal> &known = kind == Text::ticker ? widths.ticker : widths.value;
+        if (const qreal *found = known.find(text))
             return *found;
         const auto plain = [&text] {
             return std::all_of(text.begin(), text.end(),
@@ -49,27 +49,36 @@ ChipLayout::Measure ChipLayout::fontMeasure()
     };
 }
 
-ChipLayout::ChipLayout(const QList<LegendEntry> &entries, qreal width, bool editable, const Measure &measure)
+QList<ChipLayout::Size> ChipLayout::sizes(const QList<LegendEntry> &entries, bool editable, const Measure &measure)
 {
-    qreal x = 0;
-    int row = 0;
-    items.reserve(entries.size());
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const LegendEntry &entry = entries[i];
+    QList<Size> out;
+    out.reserve(entries.size());
+    for (const LegendEntry &entry : entries) {
         const qreal tickerWidth = std::ceil(measure(entry.ticker, Text::ticker));
         qreal content = tickerWidth;
         if (entry.value)
             content += std::ceil(measure(Format::percent(entry.value, true), Text::value)) + textGap;
         const qreal extra = !entry.isBenchmark ? chipExtra : editable ? editableBenchmarkExtra : benchmarkExtra;
-        const qreal w = content + extra;
+        out.append(Size{tickerWidth, content + extra});
+    }
+    return out;
+}
+
+ChipLayout::ChipLayout(const QList<Size> &sizes, qreal width)
+{
+    qreal x = 0;
+    int row = 0;
+    items.reserve(sizes.size());
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        const qreal w = sizes[i].width;
         if (x > 0 && x + w > width) {
             ++row;
             x = 0;
         }
-        items.append(ChipItem{int(i), QRectF(x, row * rowPitch, w, chipHeight), row, tickerWidth});
+        items.append(ChipItem{int(i), QRectF(x, row * rowPitch, w, chipHeight), row, sizes[i].ticker});
         x += w + spacing;
     }
-    rows = entries.isEmpty() ? 0 : row + 1;
+    rows = sizes.isEmpty() ? 0 : row + 1;
 }
 
 QRectF removebutton::square(const QRectF &chip)

@@ -47,8 +47,20 @@ struct ChipLayout {
     using Measure = std::function<qreal(const QString &, Text)>;
     static Measure fontMeasure();
 
+    // A chip's ticker text width, rounded up, and its whole width: the same
+    // at every width the chips wrap to.
+    struct Size {
+        qreal ticker = 0;
+        qreal width = 0;
+    };
+    static QList<Size> sizes(const QList<LegendEntry> &entries, bool editable, const Measure &measure = fontMeasure());
+
     ChipLayout() = default;
-    ChipLayout(const QList<LegendEntry> &entries, qreal width, bool editable, const Measure &measure = fontMeasure());
+    ChipLayout(const QList<Size> &sizes, qreal width);
+    ChipLayout(const QList<LegendEntry> &entries, qreal width, bool editable, const Measure &measure = fontMeasure())
+        : ChipLayout(sizes(entries, editable, measure), width)
+    {
+    }
 
     QList<ChipItem> items;
     int rows = 0;

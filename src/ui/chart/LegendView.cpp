@@ -222,7 +222,8 @@ qreal TickerLegend::chipWidth(qreal width) const
 void TickerLegend::relayout()
 {
     m_heightAt.clear();
-    m_layout = ChipLayout(m_entries, chipWidth(m_width > 0 ? m_width : 800), m_editable);
+    m_sizes = ChipLayout::sizes(m_entries, m_editable);
+    m_layout = ChipLayout(m_sizes, chipWidth(m_width > 0 ? m_width : 800));
     m_visible = legend::visibleItems(m_layout, m_expanded);
     m_canvas->setChips(m_entries, m_visible, m_colors);
     m_ring->setRings(legend::ringFrames(m_entries, m_visible, m_store.justAdded()));
@@ -263,7 +264,7 @@ int TickerLegend::heightForWidth(int width) const
     // for each answer made up most of a page's layout.
     if (const auto known = m_heightAt.constFind(width); known != m_heightAt.constEnd())
         return *known;
-    const ChipLayout layout(m_entries, chipWidth(width), m_editable);
+    const ChipLayout layout(m_sizes, chipWidth(width));
     const qreal area = legend::collapsed(layout, m_expanded) ? legend::areaHeight(legend::collapsedRows)
                                                               : legend::areaHeight(layout.rows);
     if (m_heightAt.size() >= 16)

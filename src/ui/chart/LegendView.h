@@ -122,6 +122,7 @@ private:
     qreal m_width = 0;
     std::optional<int> m_hover;
     QList<LegendEntry> m_entries;
+    QList<ChipLayout::Size> m_sizes; // measured at the last layout
     ChipLayout m_layout;
     // Heights at widths other than the present one, until the next layout.
     mutable QHash<int, int> m_heightAt;

@@ -91,7 +91,7 @@ RankingTableModel::ColumnRanks::ColumnRanks(const QList<RankRow> &rows)
                 pairs.emplace_back(&row.ticker, column == Column::volatility ? -*v : *v);
         }
         std::ranges::stable_sort(pairs, [](const auto &a, const auto &b) { return a.second > b.second; });
-        QHash<QString, int> &byTicker = ranks[column];
+        StringMap<int> &byTicker = ranks[column];
         byTicker.reserve(qsizetype(pairs.size()));
         // A ticker listed twice keeps its first (better) rank.
         for (size_t i = pairs.size(); i-- > 0;)
@@ -106,8 +106,8 @@ std::optional<std::pair<int, int>> RankingTableModel::ColumnRanks::rankOf(Column
     const auto total = totals.constFind(column);
     if (columnRanks == ranks.cend() || total == totals.cend())
         return std::nullopt;
-    const auto rank = columnRanks->constFind(ticker);
-    if (rank == columnRanks->cend())
+    const int *rank = columnRanks->find(ticker);
+    if (!rank)
         return std::nullopt;
     return std::pair{*rank, *total};
 }

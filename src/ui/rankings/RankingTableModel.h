@@ -2,6 +2,7 @@
 
 #include "model/Comparison.h"
 #include "model/HelpTopic.h"
+#include "model/StringMap.h"
 
 #include <QHash>
 #include <QList>
@@ -39,7 +40,7 @@ struct RankingTableModel {
     // Each ranked row's rank per metric column (1 is best) and how many rows
     // were ranked there. Incomplete rows and missing values are never ranked.
     struct ColumnRanks {
-        QHash<Column, QHash<QString, int>> ranks;
+        QHash<Column, StringMap<int>> ranks;
         QHash<Column, int> totals;
 
         ColumnRanks() = default;
