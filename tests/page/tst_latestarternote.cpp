@@ -95,6 +95,24 @@ private slots:
         QVERIFY(items[0]->text().startsWith(u"ZM · "_s));
         QVERIFY(items[1]->text().startsWith(u"DELL · "_s));
 
+        // From CRWD's first day on, five tickers start late: the chips kept
+        // from before read and act as a fresh note's.
+        const Comparison::LateStarter crwd = p.store().comparison()->lateStarters.at(2);
+        QCOMPARE(crwd.ticker, u"CRWD"_s);
+        QTest::mouseClick(note.chips().last(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!p.store().isLoading() && p.store().comparison()->lateStarters.size() == 5, 10000);
+        {
+            LateStarterNote fresh(p.store());
+            QCOMPARE(note.chips().size(), 5);
+            QCOMPARE(fresh.chips().size(), 5);
+            for (qsizetype i = 0; i < 5; ++i) {
+                QCOMPARE(note.chips()[i]->text(), fresh.chips()[i]->text());
+                QCOMPARE(note.chips()[i]->toolTip(), fresh.chips()[i]->toolTip());
+                QCOMPARE(note.chips()[i]->accessibleName(), fresh.chips()[i]->accessibleName());
+            }
+            QVERIFY(!note.overflow()->isVisibleTo(&note));
+        }
+
         const Comparison::LateStarter arm = p.store().comparison()->lateStarters.last();
         QCOMPARE(arm.ticker, u"ARM"_s);
         QTest::mouseClick(note.chips().first(), Qt::LeftButton);

@@ -26,15 +26,24 @@ namespace {
 // colours are read when painting, so a light/dark switch repaints it right.
 class StarterChip : public QAbstractButton {
 public:
-    StarterChip(const QString &ticker, const QString &day, QWidget *parent) : QAbstractButton(parent), m_day(day)
+    explicit StarterChip(QWidget *parent) : QAbstractButton(parent)
     {
-        setText(ticker);
-        setAccessibleName(ticker + u' ' + day);
         // Reached with Tab; a click leaves the focus where it was.
         setFocusPolicy(Qt::TabFocus);
         clickOnReturn(this);
         trackKeyboardFocus(this);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    void setStarter(const QString &ticker, const QString &day)
+    {
+        if (ticker == text() && day == m_day)
+            return;
+        m_day = day;
+        setText(ticker);
+        setAccessibleName(ticker + u' ' + day);
+        updateGeometry();
+        update();
     }
 
     QSize sizeHint() const override
@@ -165,18 +174,27 @@ void LateStarterNote::follow()
     m_summary->setText(summary(starters, m_shown->second));
 
     auto *flow = static_cast<FlowLayout *>(layout());
-    qDeleteAll(m_chips);
-    m_chips.clear();
+    const qsizetype count = std::min<qsizetype>(starters.size(), maxChips);
+    // The chips stay from one comparison to the next: made anew, their
+    // polish and first show were most of what a list's switch cost here.
+    while (m_chips.size() > count)
+        delete m_chips.takeLast();
     flow->removeWidget(m_overflow);
     flow->removeWidget(m_help);
 
-    for (qsizetype i = 0; i < std::min<qsizetype>(starters.size(), maxChips); ++i) {
-        const Comparison::LateStarter starter = starters.at(i);
-        auto *chip = new StarterChip(starter.ticker, dayLabel(starter), this);
-        chip->setToolTip(style::plainTooltip(chipTooltip(starter)));
-        connect(chip, &QAbstractButton::clicked, this, [this, starter] { m_store.alignStart(starter); });
-        flow->addWidget(chip);
-        m_chips.append(chip);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i == m_chips.size()) {
+            auto *chip = new StarterChip(this);
+            connect(chip, &QAbstractButton::clicked, this, [this, i] {
+                if (m_shown && i < m_shown->first.size())
+                    m_store.alignStart(m_shown->first.at(i));
+            });
+            flow->addWidget(chip);
+            m_chips.append(chip);
+        }
+        const Comparison::LateStarter &starter = starters.at(i);
+        static_cast<StarterChip *>(m_chips.at(i))->setStarter(starter.ticker, dayLabel(starter));
+        m_chips.at(i)->setToolTip(style::plainTooltip(chipTooltip(starter)));
     }
     m_overflow->menu()->clear();
     const qsizetype rest = starters.size() - std::min<qsizetype>(starters.size(), maxChips);
