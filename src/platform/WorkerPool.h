@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
@@ -26,6 +28,22 @@ auto runInBackground(Job &&job)
         yieldToInterface();
         return job();
     });
+}
+
+// Calls `start` in `context` once this turn of the event loop has laid out
+// and painted, for starting background work that would otherwise take a core
+// from that paint. A real timer: Qt turns a zero-delay single shot into a
+// queued call, and those run before the paint. Dropped with `context`.
+template <class Start>
+void afterPaint(QObject *context, Start &&start)
+{
+    auto *timer = new QTimer(context);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, context, [timer, start = std::forward<Start>(start)]() mutable {
+        timer->deleteLater();
+        start();
+    });
+    timer->start(0);
 }
 
 } // namespace kv

@@ -119,7 +119,7 @@ void ComparisonChart::loadData()
     });
     // Begun once this turn's layout and paint are done: begun at once, the
     // job would take a core from them, for a whole time slice of the scheduler.
-    QTimer::singleShot(0, watcher, [this, watcher, comparison, id] {
+    afterPaint(watcher, [this, watcher, comparison, id] {
         if (!m_inputs || m_inputs->comparison.id != id) {
             watcher->deleteLater();
             return;
@@ -217,8 +217,8 @@ void ComparisonChart::requestLines()
     });
     // The job owns copies of everything it reads, and no pointer to the
     // chart. It begins once this turn is done, like the data's.
-    QTimer::singleShot(0, watcher, [this, watcher, generation, job = ChartPainter::lineJob(m_scene, key.ink, key.dpr),
-                                     cancel = m_cancelLines] {
+    afterPaint(watcher, [this, watcher, generation, job = ChartPainter::lineJob(m_scene, key.ink, key.dpr),
+                         cancel = m_cancelLines] {
         if (generation != m_generation) {
             watcher->deleteLater();
             return;
