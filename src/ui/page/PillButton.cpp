@@ -77,26 +77,30 @@ QList<PillButton::Part> PillButton::parts() const
     return out;
 }
 
-// A mark that names a drawn symbol takes a square of its font's size.
-bool PillButton::isSymbol(const Part &part)
+const QList<PillButton::Measured> &PillButton::measured(const QList<Part> &parts) const
 {
-    return !part.badge && Symbol::has(part.text);
-}
-
-qreal PillButton::partWidth(const Part &part) const
-{
-    if (isSymbol(part))
-        return part.font.pixelSize() + 1;
-    const qreal w = QFontMetricsF(part.font).horizontalAdvance(part.text);
-    return part.badge ? w + 2 * badgePad : w;
+    if (parts == m_measuredParts && m_measured.size() == parts.size())
+        return m_measured;
+    m_measuredParts = parts;
+    m_measured.clear();
+    for (const Part &part : parts) {
+        // A mark that names a drawn symbol takes a square of its font's size.
+        if (!part.badge && Symbol::has(part.text)) {
+            m_measured.append({qreal(part.font.pixelSize() + 1), true});
+            continue;
+        }
+        const qreal w = QFontMetricsF(part.font).horizontalAdvance(part.text);
+        m_measured.append({part.badge ? w + 2 * badgePad : w, false});
+    }
+    return m_measured;
 }
 
 QSize PillButton::sizeHint() const
 {
     qreal width = 0, height = QFontMetricsF(m_look.font).height();
     const QList<Part> all = parts();
-    for (const Part &part : all)
-        width += partWidth(part);
+    for (const Measured &part : measured(all))
+        width += part.width;
     width += gap * (all.size() - 1);
     return QSize(qCeil(width) + m_look.padding.left() + m_look.padding.right(),
                  qCeil(height) + m_look.padding.top() + m_look.padding.bottom());
@@ -133,8 +137,11 @@ void PillButton::paintEvent(QPaintEvent *)
 
     qreal x = m_look.padding.left();
     const QRectF inner = box.marginsRemoved(QMarginsF(0, m_look.padding.top(), 0, m_look.padding.bottom()));
-    for (const Part &part : parts()) {
-        const qreal w = partWidth(part);
+    const QList<Part> all = parts();
+    const QList<Measured> &sizes = measured(all);
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const Part &part = all[i];
+        const qreal w = sizes[i].width;
         p.setFont(part.font);
         if (part.badge) {
             const qreal h = QFontMetricsF(part.font).height() + 2;
@@ -142,7 +149,7 @@ void PillButton::paintEvent(QPaintEvent *)
             style::capsule(p, badge, style::brandGradient(badge));
             p.setPen(Qt::white);
             p.drawText(badge, Qt::AlignCenter, part.text);
-        } else if (isSymbol(part)) {
+        } else if (sizes[i].symbol) {
             const qreal side = part.font.pixelSize() + 1;
             Symbol::paint(p, part.text, QRectF(x, inner.center().y() - side / 2, side, side), textColour());
         } else {

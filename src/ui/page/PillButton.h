@@ -53,16 +53,25 @@ private:
         QString text;
         QFont font;
         bool badge = false;
+        bool operator==(const Part &) const = default;
+    };
+    struct Measured {
+        qreal width = 0;
+        bool symbol = false;
     };
     QList<Part> parts() const;
-    static bool isSymbol(const Part &part);
-    qreal partWidth(const Part &part) const;
+    // Each part's width and whether it names a symbol, measured again only
+    // when a part changes: measuring shapes the text, and the presets'
+    // pills all repaint together whenever the page moves them.
+    const QList<Measured> &measured(const QList<Part> &parts) const;
 
     Look m_look;
     QString m_leading, m_trailing, m_badge;
     QFont m_leadingFont, m_trailingFont;
     QBrush m_hoverFill = Qt::NoBrush;
     bool m_hovering = false;
+    mutable QList<Part> m_measuredParts;
+    mutable QList<Measured> m_measured;
 };
 
 } // namespace kv
