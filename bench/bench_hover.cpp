@@ -16,7 +16,7 @@ constexpr qint64 start = 1420070400000LL; // 1 January 2015
 struct Fixture {
     QList<ChartSeries> series;
     ChartHover::Colors colors;
-    QHash<QString, double> caps;
+    kv::ChartHover::Caps caps;
     QSet<QString> pinned;
 
     Fixture()

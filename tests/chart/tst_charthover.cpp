@@ -358,7 +358,7 @@ private slots:
         const auto caps = currentCaps(c, universe, now);
         QCOMPARE(caps.isEmpty(), !known);
         if (known)
-            QCOMPARE(caps, (QHash<QString, double>{{u"A"_s, 1e9}, {u"B"_s, 2e9}, {u"SPY"_s, 5e11}}));
+            QCOMPARE(caps, (Caps{{u"A"_s, 1e9}, {u"B"_s, 2e9}, {u"SPY"_s, 5e11}}));
 
         // Scaled by the price at the date over the newest price (10 → 14).
         const auto rows = readout({flat(u"A"_s, 0.1), flat(u"B"_s, 0.2)}, {}, u"SPY"_s, {}, caps, 300, monday, {});
@@ -376,7 +376,7 @@ private slots:
         s.points.last().price = std::nullopt;
         rows = readout({s}, {}, u"SPY"_s, {}, {{u"A"_s, 1e9}}, 300, monday, {});
         QVERIFY(!rows[0].marketCap);
-        QCOMPARE(currentCaps(std::nullopt, {}, QDateTime::currentDateTimeUtc()), (QHash<QString, double>{}));
+        QCOMPARE(currentCaps(std::nullopt, {}, QDateTime::currentDateTimeUtc()), Caps{});
         Comparison bad;
         bad.end = u"June"_s;
         QVERIFY(currentCaps(bad, {}, QDateTime::currentDateTimeUtc()).isEmpty());

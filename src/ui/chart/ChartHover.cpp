@@ -18,10 +18,9 @@ std::optional<qint64> dateAt(const ChartMapper &mapper, qreal x)
     return mapper.axis->nearestDate((x - plot.left()) / plot.width() * mapper.axis->span());
 }
 
-QHash<QString, double> currentCaps(const std::optional<Comparison> &comparison, const Universe &universe,
-                                   const QDateTime &now)
+Caps currentCaps(const std::optional<Comparison> &comparison, const Universe &universe, const QDateTime &now)
 {
-    QHash<QString, double> caps;
+    Caps caps;
     if (!comparison)
         return caps;
     const std::optional<QDateTime> end = DateLabel::parser().date(QStringView(comparison->end).left(10));
@@ -46,7 +45,7 @@ QHash<QString, double> currentCaps(const std::optional<Comparison> &comparison, 
 int maxRows(qreal plotHeight) { return qMax(4, int((plotHeight - 56) / rowHeight)); }
 
 QList<ReadoutRow> readout(const QList<ChartSeries> &series, const Colors &colors, const QString &benchmark,
-                          const QSet<QString> &pinned, const QHash<QString, double> &caps, qreal plotHeight,
+                          const QSet<QString> &pinned, const Caps &caps, qreal plotHeight,
                           qint64 date, const std::optional<QString> &hovered)
 {
     // Participants: one binary search per series.
@@ -73,9 +72,9 @@ QList<ReadoutRow> readout(const QList<ChartSeries> &series, const Colors &colors
         row.ticker = s.ticker;
         row.value = point.value;
         row.price = point.price;
-        const auto cap = caps.constFind(s.ticker);
+        const double *cap = caps.find(s.ticker);
         const std::optional<double> last = s.points.last().price;
-        if (cap != caps.constEnd() && point.price && last && *last > 0)
+        if (cap && point.price && last && *last > 0)
             row.marketCap = *cap * *point.price / *last;
         row.color = colors.value(s.ticker);
         row.isBenchmark = s.ticker == benchmark;

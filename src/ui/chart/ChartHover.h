@@ -78,16 +78,17 @@ struct LabelSpot {
 // The axis date nearest to `x` across the plot; none outside an axis.
 std::optional<qint64> dateAt(const ChartMapper &mapper, qreal x);
 
+// Market caps by ticker; made again at every hover frame.
+using Caps = StringMap<double>;
 // Today's market caps by ticker, for a comparison whose end is less than
 // 7 days before `now`; empty otherwise.
-QHash<QString, double> currentCaps(const std::optional<Comparison> &comparison, const Universe &universe,
-                                   const QDateTime &now);
+Caps currentCaps(const std::optional<Comparison> &comparison, const Universe &universe, const QDateTime &now);
 
 // The ranked readout at `date`: benchmark, pinned and other rows, each group
 // by value (non-finite values last), with global ranks, cut to what a plot
 // of `plotHeight` holds, keeping the hovered row.
 QList<ReadoutRow> readout(const QList<ChartSeries> &series, const Colors &colors, const QString &benchmark,
-                          const QSet<QString> &pinned, const QHash<QString, double> &caps, qreal plotHeight,
+                          const QSet<QString> &pinned, const Caps &caps, qreal plotHeight,
                           qint64 date, const std::optional<QString> &hovered);
 // How many rows a plot of that height holds (at least 4).
 int maxRows(qreal plotHeight);
