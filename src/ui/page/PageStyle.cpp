@@ -156,22 +156,29 @@ std::optional<qint64> exactly(qreal value)
 }
 
 // One way to split a side of `length` device pixels, starting `offset` into
-// its first pixel, into a part drawn as it is, one pixel repeated, and a part
+// its first pixel, into a part drawn as it is, a straight run, and a part
 // drawn as it is: a corner's curve reaches no further than `reach` from its
-// end. `repeat` is 0 when the side is short enough to draw whole.
+// end. The run is one pixel stretched, or for a long side a stretch of
+// `tile` pixels laid down again and again: copying pixels as they are is
+// several times quicker for the raster engine than stretching one.
+// `repeat` is 0 when the side is short enough to draw whole.
 struct Split {
     int image = 0;  // pixels the cached image spans
-    int middle = 0; // the repeated pixel's index in the image
-    int repeat = 0; // extra copies of that pixel in the target
+    int middle = 0; // where the straight run starts in the image
+    int run = 0;    // its pixels in the image
+    int repeat = 0; // the target's extra pixels of straight side
 };
+
+constexpr int tile = 64;
 
 Split split(qreal offset, qreal length, int reach)
 {
     const int whole = int(std::ceil(offset + length));
-    const int extra = whole - (2 * reach + 1) - 1;
-    if (extra <= 0)
-        return {whole, 0, 0};
-    return {whole - extra, reach, extra};
+    const int straight = whole - 2 * reach - 1;
+    if (straight <= 1)
+        return {whole, 0, 0, 0};
+    const int run = straight > tile ? tile : 1;
+    return {2 * reach + 1 + run, reach, run, straight - run};
 }
 
 } // namespace
@@ -237,39 +244,64 @@ void roundedRect(QPainter &painter, const QRectF &rect, qreal radius, const QBru
         }
     }
 
-    // Pieces along each side: (first image pixel, pixels in the image, pixels in the target).
+    // Pieces along each side: where they start in the image, their pixels
+    // there and in the target, and whether they are the straight run.
+    struct Piece {
+        int from = 0, size = 0, length = 0;
+        bool straight = false;
+    };
     const auto pieces = [](const Split &s) {
-        std::array<std::array<int, 3>, 3> out{};
+        std::array<Piece, 3> out{};
         if (s.repeat == 0) {
             out[0] = {0, s.image, s.image};
             return out;
         }
         out[0] = {0, s.middle, s.middle};
-        out[1] = {s.middle, 1, s.repeat + 1};
-        out[2] = {s.middle + 1, s.image - s.middle - 1, s.image - s.middle - 1};
+        out[1] = {s.middle, s.run, s.run + s.repeat, true};
+        out[2] = {s.middle + s.run, s.image - s.middle - s.run, s.image - s.middle - s.run};
         return out;
     };
     const auto xs = pieces(across), ys = pieces(down);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     const QPointF start = origin / dpr - QPointF(world.dx(), world.dy());
+    const auto blit = [&](int tx, int ty, int w, int h, int sx, int sy, int sw, int sh) {
+        painter.drawImage(QRectF(start + QPointF(tx, ty) / dpr, QSizeF(w, h) / dpr), *image, QRectF(sx, sy, sw, sh));
+    };
     int tx = 0;
-    for (const auto &x : xs) {
+    for (const Piece &x : xs) {
         int ty = 0;
-        for (const auto &y : ys) {
-            // A stretched row goes down in strips: the raster engine hands a
-            // fill of many rows to its thread pool and waits, which costs
-            // more than the fill.
-            constexpr int stripRows = 48;
-            const int step = y[1] == 1 ? stripRows : std::max(y[2], 1);
-            for (int done = 0; x[1] > 0 && y[1] > 0 && done < y[2]; done += step) {
-                const int rows = std::min(step, y[2] - done);
-                painter.drawImage(QRectF(start + QPointF(tx, ty + done) / dpr, QSizeF(x[2], rows) / dpr), *image,
-                                  QRectF(x[0], y[0], x[1], y[1]));
+        for (const Piece &y : ys) {
+            if (x.size <= 0 || y.size <= 0) {
+                ty += y.length;
+                continue;
             }
-            ty += y[2];
+            // The inside is one colour: one pixel of it stretched, which the
+            // raster engine turns into a fill. It goes down in strips: the
+            // engine hands a fill of many rows to its thread pool and waits,
+            // which costs more than the fill.
+            constexpr int stripRows = 48;
+            if (x.straight && y.straight) {
+                for (int done = 0; done < y.length; done += stripRows)
+                    blit(tx, ty + done, x.length, std::min(stripRows, y.length - done), x.from, y.from, 1, 1);
+            } else if (x.straight && x.size > 1) {
+                for (int done = 0; done < x.length; done += x.size)
+                    blit(tx + done, ty, std::min(x.size, x.length - done), y.length, x.from, y.from,
+                         std::min(x.size, x.length - done), y.size);
+            } else if (y.straight && y.size > 1) {
+                for (int done = 0; done < y.length; done += y.size)
+                    blit(tx, ty + done, x.length, std::min(y.size, y.length - done), x.from, y.from, x.size,
+                         std::min(y.size, y.length - done));
+            } else {
+                // A short straight side: its one pixel stretched.
+                const int step = y.straight ? stripRows : y.length;
+                for (int done = 0; done < y.length; done += step)
+                    blit(tx, ty + done, x.length, std::min(step, y.length - done), x.from, y.from, x.size,
+                         y.straight ? 1 : y.size);
+            }
+            ty += y.length;
         }
-        tx += x[2];
+        tx += x.length;
     }
     painter.restore();
 }
