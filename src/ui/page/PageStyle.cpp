@@ -6,7 +6,6 @@
 #include "ui/page/RelatedStyle.h"
 
 #include <QCache>
-#include <QDataStream>
 #include <QFontDatabase>
 #include <QLinearGradient>
 #include <QPainter>
@@ -219,10 +218,9 @@ void roundedRect(QPainter &painter, const QRectF &rect, qreal radius, const QBru
 
     const QColor fillColour = fill.style() == Qt::NoBrush ? QColor(Qt::transparent) : fill.color();
     const QColor strokeColour = stroke.isValid() ? stroke : QColor(Qt::transparent);
-    QByteArray key;
-    QDataStream(&key, QIODevice::WriteOnly) << *ox << *oy << *w - qint64(across.repeat) * 1024
-                                            << *h - qint64(down.repeat) * 1024 << *r << *sw << *d
-                                            << fillColour.rgba() << strokeColour.rgba();
+    const std::array<qint64, 9> fields{*ox, *oy, *w - qint64(across.repeat) * 1024, *h - qint64(down.repeat) * 1024,
+                                       *r, *sw, *d, qint64(fillColour.rgba()), qint64(strokeColour.rgba())};
+    const QByteArray key(reinterpret_cast<const char *>(fields.data()), qsizetype(sizeof(fields)));
     // Per thread: the chart's line images are drawn off the GUI thread.
     static thread_local QCache<QByteArray, QImage> cache(4 * 1024 * 1024);
     QImage *image = cache.object(key);
