@@ -206,7 +206,9 @@ private slots:
         const QImage image = PageHarness::snapshot(h.window, u"legend-pinned"_s);
         const auto strip = [&](int i) {
             const QRectF f = h.legend->visible().at(i).frame.translated(h.legend->chipOrigin());
-            return image.pixelColor(h.legend->mapTo(&h.window, QPointF(f.left() + 1.5, f.center().y()).toPoint()));
+            // The picture's pixels are device pixels.
+            const QPointF at = h.legend->mapTo(&h.window, QPointF(f.left() + 1.5, f.center().y()));
+            return image.pixelColor((at * image.devicePixelRatio()).toPoint());
         };
         const auto distance = [](QColor a, QColor b) {
             return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
