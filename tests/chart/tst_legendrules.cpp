@@ -119,7 +119,9 @@ private slots:
         canvas.setChips(entries, layout.items, colors);
         canvas.grab();
         canvas.setChips(entries, layout.items, others);
-        QTRY_VERIFY(canvas.grab().toImage() != first);
+        // Slices follow one another on timers: under the sanitizers, beside the
+        // rest of the suite, they have needed 7 s.
+        QTRY_VERIFY_WITH_TIMEOUT(canvas.grab().toImage() != first, 30000);
         QVERIFY(canvas.renders() > renders);
 
         LegendCanvas fresh(focus);
