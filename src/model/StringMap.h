@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <initializer_list>
@@ -87,5 +88,15 @@ public:
 private:
     std::unordered_set<QString, StringHash, StringEqual> m_table;
 };
+
+// Each string's first place in `list`.
+inline StringMap<qsizetype> firstPlaces(const QStringList &list)
+{
+    StringMap<qsizetype> first;
+    first.reserve(list.size());
+    for (qsizetype i = list.size(); i-- > 0;)
+        first.insert(list[i], i);
+    return first;
+}
 
 } // namespace kv

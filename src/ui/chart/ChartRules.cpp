@@ -111,10 +111,7 @@ TickerColors colorMap(const QList<ChartSeries> &series, const QStringList &ticke
 {
     // Each ticker's first place, found once: looking each series up in the
     // list made 201 series cost 20,000 comparisons.
-    StringMap<qsizetype> first;
-    first.reserve(tickers.size());
-    for (qsizetype i = tickers.size(); i-- > 0;)
-        first.insert(tickers[i], i);
+    const StringMap<qsizetype> first = firstPlaces(tickers);
     TickerColors out;
     out.reserve(series.size());
     for (const ChartSeries &s : series) {

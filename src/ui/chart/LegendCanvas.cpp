@@ -77,10 +77,7 @@ void paintChip(QPainter &p, const QWidget *widget, const LegendEntry &entry, con
 {
     const qreal outer = p.opacity();
     p.setOpacity(outer * fade);
-    const auto faded = [fade](QColor c) {
-        c.setAlphaF(c.alphaF() * float(fade));
-        return c;
-    };
+    const auto faded = [fade](const QColor &c) { return style::withAlpha(c, fade); };
     if (!colour.isValid())
         colour = style::secondary(widget);
     // The tile and its rim come from the cached shapes: as paths, each

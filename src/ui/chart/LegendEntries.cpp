@@ -73,10 +73,7 @@ qsizetype tickerCount(const ComparisonList &list)
 
 QList<std::optional<qsizetype>> colorPositions(const QList<LegendEntry> &entries, const QStringList &tickers)
 {
-    StringMap<qsizetype> first;
-    first.reserve(tickers.size());
-    for (qsizetype i = tickers.size(); i-- > 0;)
-        first.insert(tickers[i], i);
+    const StringMap<qsizetype> first = firstPlaces(tickers);
     QList<std::optional<qsizetype>> out;
     out.reserve(entries.size());
     for (const LegendEntry &entry : entries) {

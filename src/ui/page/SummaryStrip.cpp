@@ -302,9 +302,7 @@ void SummaryStrip::paintEvent(QPaintEvent *)
             // Faded through the pen's colour, not the painter's opacity:
             // under an opacity below one every glyph is blended through
             // Qt's thread pool, and a roll draws dozens at each frame.
-            QColor pen = g.staying ? mixed : g.incoming ? colour : old;
-            pen.setAlphaF(pen.alphaF() * float(g.opacity));
-            p.setPen(pen);
+            p.setPen(style::withAlpha(g.staying ? mixed : g.incoming ? colour : old, g.opacity));
             p.drawStaticText(QPointF(laid.valueX + g.x, top + g.dy), glyph(g.text));
         }
         p.restore();
