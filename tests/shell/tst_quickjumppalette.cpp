@@ -7,6 +7,7 @@
 #include "ui/shell/QuickJumpTrigger.h"
 #include "ui/shell/ShellEnvironment.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -104,6 +105,16 @@ QStringList names(const QList<JumpTarget> &targets)
     return out;
 }
 
+// The results as a screen reader reads them.
+QAccessibleInterface *resultList(QuickJumpPalette *palette)
+{
+    for (QWidget *w : palette->findChildren<QWidget *>())
+        if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+            iface->role() == QAccessible::List && iface->text(QAccessible::Name) == u"Lists"_s)
+            return iface;
+    return nullptr;
+}
+
 } // namespace
 
 class TestQuickJumpPalette : public QObject {
@@ -150,6 +161,15 @@ private slots:
             for (const auto &collection : group.collections)
                 expected << collection.name;
         QCOMPARE(names(palette->flatResults()), expected);
+        QCOMPARE(QAccessible::queryAccessibleInterface(palette->field())->text(QAccessible::Name), u"Jump to a list"_s);
+        QAccessibleInterface *list = resultList(palette);
+        QVERIFY(list);
+        QStringList read;
+        for (int i = 0; i < list->childCount(); ++i)
+            if (list->child(i)->role() == QAccessible::ListItem)
+                read << list->child(i)->text(QAccessible::Name);
+        QCOMPARE(read, expected);
+        QCOMPARE(list->child(0)->text(QAccessible::Description), u"MY LISTS, 2 tickers · 1Y"_s);
         QCOMPARE(palette->results().mine.first().name, u"Energy"_s); // selected last
         QCOMPARE(palette->results().mine.first().detail, u"2 tickers · 1Y"_s);
 
@@ -187,9 +207,17 @@ private slots:
             press(key);
         const int count = int(palette->flatResults().size());
         QCOMPARE(palette->highlight(), highlight < 0 ? count - 1 : highlight);
-        // The highlighted row is scrolled into view.
+        // The highlighted row is scrolled into view, and read as the selected,
+        // focused item while typing goes on in the field.
         QVERIFY(!palette->rowRect(palette->highlight()).isEmpty());
         QVERIFY(w.isOpen());
+        QAccessibleInterface *list = resultList(palette);
+        for (int i = 0; i < count; ++i) {
+            const QAccessible::State state = list->child(i)->state();
+            QCOMPARE(state.selected, i == palette->highlight());
+            QCOMPARE(state.focused, i == palette->highlight());
+        }
+        QVERIFY(!list->child(palette->highlight())->state().invisible);
     }
 
     void returnOpensTheHighlightedEntry_data()

@@ -1,4 +1,6 @@
 #include "ui/chart/ComparisonChart.h"
+#include "ui/chart/ChartAccessibility.h"
+#include "ui/common/PaintedAccessible.h"
 
 #include "platform/WorkerPool.h"
 #include "ui/chart/LabelPager.h"
@@ -48,6 +50,7 @@ ComparisonChart::ComparisonChart(Store &store, ChartFocus &focus, FeatureFlags &
       m_flags(flags),
       m_pager(new LabelPager([this](int page) { setLabelPage(page); }, this))
 {
+    installChartAccessibility();
     setAccessibleName(QStringLiteral("Returns chart"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_pager->hide();
@@ -301,6 +304,7 @@ void ComparisonChart::changeEvent(QEvent *event)
 
 void ComparisonChart::addLayer(QWidget *layer, Layer where)
 {
+    a11y::setDecorative(layer);
     layer->setParent(this);
     layer->setGeometry(rect());
     layer->show();

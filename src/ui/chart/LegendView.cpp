@@ -1,4 +1,6 @@
 #include "ui/chart/LegendView.h"
+#include "ui/chart/ChartAccessibility.h"
+#include "ui/common/PaintedAccessible.h"
 #include "ui/common/KeyboardFocus.h"
 
 #include "model/ChartFocus.h"
@@ -128,11 +130,15 @@ TickerLegend::TickerLegend(Store &store, ChartFocus &focus, QWidget *parent)
       m_fade(new BottomFade(this)),
       m_showAll(new LegendShowAllButton(this))
 {
+    installLegendAccessibility();
     setObjectName(QStringLiteral("TickerLegend"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Legend"));
+    for (QWidget *picture : {static_cast<QWidget *>(m_canvas), static_cast<QWidget *>(m_ring),
+                            static_cast<QWidget *>(m_overlay), m_fade})
+        a11y::setDecorative(picture);
     m_removeButton->hide();
     m_benchmarkChip->hide();
     m_fade->hide();
@@ -330,6 +336,7 @@ void TickerLegend::place()
     }
     showHover();
     m_fade->raise();
+    a11y::announceItemsChanged(this);
     updateGeometry();
     update();
 }
@@ -450,6 +457,7 @@ void TickerLegend::moveKeyboard(int step)
     const qsizetype at = m_hover ? chips.indexOf(*m_hover) : -1;
     qsizetype next = at < 0 ? (step > 0 ? 0 : chips.size() - 1) : std::clamp<qsizetype>(at + step, 0, chips.size() - 1);
     setHover(chips.at(next));
+    a11y::announceFocus(this);
 }
 
 void TickerLegend::keyPressEvent(QKeyEvent *event)

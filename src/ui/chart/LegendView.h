@@ -51,6 +51,8 @@ private:
 // in the focus, clicking pins it, and its menu edits own lists.
 class TickerLegend : public QWidget {
     Q_OBJECT
+    friend class LegendAccessible;
+
 public:
     TickerLegend(Store &store, ChartFocus &focus, QWidget *parent = nullptr);
 

@@ -192,6 +192,8 @@ ComparisonView::ComparisonView(Store &store, Services services, QWidget *parent)
     outer->addWidget(m_scroll);
 
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // Only a holder of controls: no Tab stop of its own.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBar(new PicturedScrollBar(Qt::Vertical, m_scroll));

@@ -1,4 +1,5 @@
 #include "ui/page/SummaryStrip.h"
+#include "ui/common/PaintedAccessible.h"
 
 #include "model/Format.h"
 #include "model/Palette.h"
@@ -139,6 +140,8 @@ QList<SummaryStrip::Glyph> SummaryStrip::roll(const QString &from, const QString
 SummaryStrip::SummaryStrip(Store &store, QWidget *parent)
     : QWidget(parent), m_store(store), m_roll(new QVariantAnimation(this))
 {
+    installSummaryStripAccessibility();
+    setAccessibleName(QStringLiteral("Summary"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_roll->setDuration(motion::defaultMs);
     m_roll->setEasingCurve(easeInOut());
@@ -171,6 +174,7 @@ void SummaryStrip::follow()
     const bool roll = isVisible() && next.size() == m_cards.size();
     m_from = std::exchange(m_cards, std::move(next));
     m_laidOut = false;
+    a11y::announceItemsChanged(this);
     if (roll) {
         m_progress = 0;
         m_roll->start();
@@ -216,17 +220,28 @@ QStaticText staticText(const QString &text)
 
 } // namespace
 
+QRectF SummaryStrip::cardRect(int index) const
+{
+    const qreal w = (width() - 3.0 * spacing) / 4;
+    return {index * (w + spacing), 0, w, qreal(height())};
+}
+
+QString SummaryStrip::cardText(int index) const
+{
+    const Card &card = m_cards.at(index);
+    return card.title + QStringLiteral(": ") + (card.ticker ? *card.ticker + u' ' : QString()) + card.value;
+}
+
 void SummaryStrip::layOut()
 {
     m_laidOut = true;
     m_laid.clear();
     m_rollArea = QRect();
-    const qreal w = (width() - 3.0 * spacing) / 4;
     const QFontMetricsF tm(titleFont());
     const QFontMetricsF vm(valueFont());
     for (int i = 0; i < m_cards.size(); ++i) {
         const Card &card = m_cards.at(i);
-        const QRectF inner = QRectF(i * (w + spacing), 0, w, height()).adjusted(14, 10, -14, -10);
+        const QRectF inner = cardRect(i).adjusted(14, 10, -14, -10);
         Laid laid;
         laid.title = staticText(tm.elidedText(card.title.toUpper(), Qt::ElideRight, int(inner.width())));
         qreal x = inner.left();
@@ -262,14 +277,13 @@ void SummaryStrip::paintEvent(QPaintEvent *)
         layOut();
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const qreal w = (width() - 3.0 * spacing) / 4;
     const QFontMetricsF vm(valueFont());
     const qreal titleH = QFontMetricsF(titleFont()).height();
     const bool roll = rolling();
     for (int i = 0; i < m_cards.size() && i < m_laid.size(); ++i) {
         const Card &card = m_cards.at(i);
         const Laid &laid = m_laid.at(i);
-        const QRectF box(i * (w + spacing), 0, w, height());
+        const QRectF box = cardRect(i);
         style::roundedRect(p, box, 12, style::windowBackground(this, 0.75), style::primary(this, 0.07));
         const QRectF inner = box.adjusted(14, 10, -14, -10);
         p.setFont(titleFont());

@@ -15,6 +15,9 @@ class QVariantAnimation;
 
 namespace kv {
 
+// Gives the summary strip its accessible interface: one text per card.
+void installSummaryStripAccessibility();
+
 // The four summary cards of a loaded comparison: leader, worst performer,
 // the benchmark's return and how many tickers beat it. Follows the store's
 // comparison and the selected list's benchmark.
@@ -63,6 +66,10 @@ public:
 
     explicit SummaryStrip(Store &store, QWidget *parent = nullptr);
     const QList<Card> &shown() const { return m_cards; }
+    // Where the card at `index` lies.
+    QRectF cardRect(int index) const;
+    // What the card at `index` says: "Leader: AAPL +10.7%".
+    QString cardText(int index) const;
     bool rolling() const;
     // How far the roll has come (0 to 1; 1 when still).
     qreal rollProgress() const { return m_progress; }

@@ -316,6 +316,7 @@ TickerInput::TickerInput(Store &store, std::optional<QString> prefill, QWidget *
     fieldRow->setContentsMargins(12 + 13 + 8, 9, 12, 9);
     fieldRow->setSpacing(8);
     m_field = new QLineEdit(m_frame);
+    m_field->setAccessibleName(QStringLiteral("Add tickers"));
     m_field->setFrame(false);
     m_field->setFont(style::font(14));
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);

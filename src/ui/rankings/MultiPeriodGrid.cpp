@@ -144,18 +144,24 @@ QRectF MultiPeriodGrid::headerCellRect(const SortKey &key) const
 
 void MultiPeriodGrid::activateHeaderCell(int cell) { choose(keyOf(cell)); }
 
+QString MultiPeriodGrid::headerTitle(int cell) const
+{
+    const SortKey key = keyOf(cell);
+    switch (key.kind) {
+    case SortKey::Kind::ticker: return QStringLiteral("Ticker");
+    case SortKey::Kind::averageRank: return QStringLiteral("Avg rank");
+    case SortKey::Kind::beats: return QStringLiteral("Beat ") + m_benchmark;
+    case SortKey::Kind::period: return rawValue(key.period);
+    }
+    return {};
+}
+
 void MultiPeriodGrid::paintHeader(QPainter &p, const QRectF &)
 {
     p.save();
     for (int cell = 0; cell < headerCellCount(); ++cell) {
         const SortKey key = keyOf(cell);
-        QString title;
-        switch (key.kind) {
-        case SortKey::Kind::ticker: title = QStringLiteral("Ticker"); break;
-        case SortKey::Kind::averageRank: title = QStringLiteral("Avg rank"); break;
-        case SortKey::Kind::beats: title = QStringLiteral("Beat ") + m_benchmark; break;
-        case SortKey::Kind::period: title = rawValue(key.period); break;
-        }
+        const QString title = headerTitle(cell);
         const bool active = key == m_sort.key;
         // Down while ascending: the best come first.
         const std::optional<bool> up = active ? std::optional(!m_sort.ascending) : std::nullopt;

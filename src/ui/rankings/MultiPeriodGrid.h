@@ -41,6 +41,8 @@ public:
     const std::optional<Timeframe> &hoverPeriod() const { return m_hoverPeriod; }
     QRectF headerCellRect(const SortKey &key) const;
     QColor color(const QString &ticker) const;
+    // A header cell's title ("Ticker", "Avg rank", "Beat SPY", "1M", …).
+    QString headerTitle(int cell) const;
 
     static QString tooltip(const DrawnLine &line, std::optional<Timeframe> period);
 

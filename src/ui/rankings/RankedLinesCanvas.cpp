@@ -1,5 +1,7 @@
 #include "ui/rankings/RankedLinesCanvas.h"
 #include "ui/common/KeyboardFocus.h"
+#include "ui/common/PaintedAccessible.h"
+#include "ui/rankings/RankedLinesAccessible.h"
 
 #include "model/ChartFocus.h"
 #include "ui/common/HalfOpenRect.h"
@@ -26,6 +28,7 @@ constexpr qreal dividerHeight = 1;
 RankedLinesCanvas::RankedLinesCanvas(ChartFocus &focus, qreal rowHeight, QWidget *parent)
     : QWidget(parent), m_focus(focus), m_rowHeight(rowHeight)
 {
+    installRankingsAccessibility();
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -87,6 +90,7 @@ void RankedLinesCanvas::setLines(bool benchmarkLine, int otherCount)
         updateGeometry();
         emit contentChanged();
     }
+    a11y::announceItemsChanged(this);
     update();
 }
 
@@ -266,6 +270,7 @@ void RankedLinesCanvas::setKeyTarget(Target target)
     if (const auto old = targetRect(m_key))
         update(old->toAlignedRect());
     m_key = target;
+    a11y::announceFocus(this);
     const auto now = targetRect(m_key);
     if (!now)
         return;

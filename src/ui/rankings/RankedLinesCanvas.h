@@ -21,6 +21,8 @@ class ChartFocus;
 // and the menu key opens a line's menu.
 class RankedLinesCanvas : public QWidget {
     Q_OBJECT
+    friend class RankedLinesAccessible;
+
 public:
     RankedLinesCanvas(ChartFocus &focus, qreal rowHeight, QWidget *parent = nullptr);
 

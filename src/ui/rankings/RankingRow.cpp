@@ -90,6 +90,15 @@ qreal RankingRow::badgeWidth(int rank)
     return bw <= 14 ? 22 : bw + 8;
 }
 
+QString RankingRow::metricText(const RankRow &row, Column column)
+{
+    switch (column) {
+    case Column::volatility: return Format::percent(row.volatility, false);
+    case Column::sharpe: return Format::ratio(row.sharpe);
+    default: return Format::percent(RankingTableModel::value(row, column), true);
+    }
+}
+
 void RankingRow::paint(QPainter &p, const QRectF &line, const QWidget *widget) const
 {
     p.save();
@@ -182,17 +191,10 @@ void RankingRow::paint(QPainter &p, const QRectF &line, const QWidget *widget) c
                 t = chip.left() - 6;
             }
         }
-        const std::optional<double> value = RankingTableModel::value(row, column);
-        QString text;
-        QColor colour = primary;
-        switch (column) {
-        case Column::volatility: text = Format::percent(row.volatility, false); break;
-        case Column::sharpe: text = Format::ratio(row.sharpe); break;
-        default:
-            text = Format::percent(value, true);
-            colour = rankingsstyle::signColour(value, widget);
-            break;
-        }
+        const QString text = metricText(row, column);
+        const bool signed_ = column != Column::volatility && column != Column::sharpe;
+        const QColor colour =
+            signed_ ? rankingsstyle::signColour(RankingTableModel::value(row, column), widget) : primary;
         p.setFont(fitted(digits(14, column == Column::netReturn ? QFont::DemiBold : QFont::Normal), text, t - x - 4));
         p.setPen(colour);
         textAt(p, t, midY, Qt::AlignRight, text);

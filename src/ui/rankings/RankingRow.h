@@ -48,6 +48,9 @@ struct RankingRow {
     // The width of a rank badge for a rank number.
     static qreal badgeWidth(int rank);
 
+    // The text of a metric cell: the column's value as drawn.
+    static QString metricText(const RankRow &row, RankingTableModel::Column column);
+
     // Draws into `line` (the line's rectangle); colours from `widget` now.
     void paint(QPainter &p, const QRectF &line, const QWidget *widget) const;
 };

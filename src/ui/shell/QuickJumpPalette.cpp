@@ -7,6 +7,7 @@
 #include "store/Defaults.h"
 #include "store/Store.h"
 #include "ui/common/ContinuousRect.h"
+#include "ui/common/PaintedAccessible.h"
 #include "ui/common/SystemFont.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/shell/QuickJumpTrigger.h"
@@ -169,6 +170,7 @@ namespace quickjump {
 // The two ranked sections, drawn: headers and rows, the highlighted row on
 // the brand colour. The pointer entering a row and clicks are reported.
 class ResultList : public QWidget {
+    Q_OBJECT
 public:
     explicit ResultList(QWidget *parent) : QWidget(parent)
     {
@@ -398,6 +400,7 @@ private:
 QuickJumpPalette::QuickJumpPalette(Store &store, QWidget *host, QuickJumpOptions options)
     : QWidget(host), m_store(store), m_defaults(options.defaults ? *options.defaults : Defaults::shared()), m_host(host)
 {
+    installQuickJumpAccessibility();
     m_panel = new Panel(this);
     m_panel->setFixedWidth(panelWidth);
     auto *column = new QVBoxLayout(m_panel);
@@ -413,6 +416,7 @@ QuickJumpPalette::QuickJumpPalette(Store &store, QWidget *host, QuickJumpOptions
     m_field->setFrame(false);
     m_field->setFont(systemFont(QFont(), 18));
     m_field->setPlaceholderText(tr("Jump to a list…"));
+    m_field->setAccessibleName(tr("Jump to a list"));
     QPalette fieldPalette = m_field->palette();
     fieldPalette.setColor(QPalette::Base, Qt::transparent);
     m_field->setPalette(fieldPalette);
@@ -437,6 +441,7 @@ QuickJumpPalette::QuickJumpPalette(Store &store, QWidget *host, QuickJumpOptions
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_list = new quickjump::ResultList(m_scroll);
+    m_list->setAccessibleName(tr("Lists"));
     m_scroll->setWidget(m_list);
     m_list->setAutoFillBackground(false); // the panel's plate shows through
     m_list->onHover = [this](int index) { setHighlight(index); };
@@ -493,6 +498,7 @@ void QuickJumpPalette::recompute()
     m_results = quickjump::results(ownTargets(m_store), collectionTargets(m_store), m_field->text());
     m_list->setResults(m_results);
     m_list->setHighlight(m_highlight);
+    a11y::announceItemsChanged(m_list);
     // Sized now rather than at the next layout pass, so that moving the
     // highlight right after typing scrolls against the new rows.
     m_list->resize(m_list->width(), m_list->contentHeight());
@@ -503,6 +509,7 @@ void QuickJumpPalette::setHighlight(int index)
 {
     m_highlight = index;
     m_list->setHighlight(index);
+    a11y::announceFocus(m_list, true);
     const QRect row = m_list->rowRect(index);
     if (!row.isEmpty())
         m_scroll->ensureVisible(row.center().x(), row.center().y(), 0, row.height() / 2);
@@ -672,3 +679,5 @@ void presentQuickJump(QuickJumpTrigger &trigger, Store &store, QWidget *content,
 }
 
 } // namespace kv
+
+#include "QuickJumpPalette.moc"

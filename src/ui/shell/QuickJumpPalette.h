@@ -101,6 +101,9 @@ private:
 // Shows a fresh palette over `content` each time the trigger's flag turns
 // on and removes it when the flag turns off; the palette turns the flag off
 // to close itself. Keyboard focus goes back where it was.
+// Gives the palette's list of results its accessible interface.
+void installQuickJumpAccessibility();
+
 void presentQuickJump(QuickJumpTrigger &trigger, Store &store, QWidget *content, QuickJumpOptions options = {});
 
 } // namespace kv

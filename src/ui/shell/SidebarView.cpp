@@ -102,6 +102,8 @@ SidebarView::SidebarView(Store &store, Defaults &defaults, QWidget *parent)
     // The list.
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // Only a holder of rows: no Tab stop of its own.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);

@@ -1,0 +1,271 @@
+#include "ui/common/PaintedAccessible.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <map>
+
+namespace kv::a11y {
+
+namespace {
+
+std::map<QByteArray, Create> &creators()
+{
+    static std::map<QByteArray, Create> map;
+    return map;
+}
+
+QAccessibleInterface *factory(const QString &className, QObject *object)
+{
+    const auto &map = creators();
+    const auto it = map.find(className.toLatin1());
+    return it == map.end() || !object || !object->isWidgetType() ? nullptr : it->second(object);
+}
+
+constexpr const char *decorativeKey = "kvAccessibleDecorative";
+
+quint64 key(Item item) { return (quint64(quint32(item.row + 1)) << 32) | quint32(item.cell + 1); }
+
+// One painted item; everything it says is asked of its view when asked.
+class ItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    ItemAccessible(const PaintedViewAccessible *view, Item item) : m_view(view), m_item(item) {}
+
+    bool isValid() const override { return m_view->isValid() && m_view->validItem(m_item); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_view->window(); }
+    QAccessibleInterface *parent() const override
+    {
+        return m_item.cell < 0 ? const_cast<PaintedViewAccessible *>(m_view) : m_view->item({m_item.row});
+    }
+    int childCount() const override { return m_item.cell < 0 ? m_view->cellCount(m_item.row) : 0; }
+    QAccessibleInterface *child(int index) const override
+    {
+        return m_item.cell < 0 && index >= 0 && index < childCount() ? m_view->item({m_item.row, index}) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        const auto *other = dynamic_cast<const ItemAccessible *>(child);
+        if (!other || other->m_view != m_view || m_item.cell >= 0 || other->m_item.row != m_item.row)
+            return -1;
+        return other->m_item.cell;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        for (int i = 0; i < childCount(); ++i)
+            if (QAccessibleInterface *cell = child(i); cell && cell->rect().contains(x, y))
+                return cell;
+        return nullptr;
+    }
+    QAccessibleInterface *focusChild() const override
+    {
+        const auto focused = m_view->focusedItem();
+        if (m_item.cell < 0 && focused && focused->row == m_item.row && focused->cell >= 0)
+            return m_view->item(*focused);
+        return nullptr;
+    }
+    QString text(QAccessible::Text t) const override { return isValid() ? m_view->itemText(m_item, t) : QString(); }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect local = m_view->itemRect(m_item);
+        const auto *widget = static_cast<const QWidget *>(m_view->object());
+        return local.isEmpty() ? QRect() : QRect(widget->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return m_view->itemRole(m_item); }
+    QAccessible::State state() const override
+    {
+        if (!isValid()) {
+            QAccessible::State gone;
+            gone.invalid = true;
+            return gone;
+        }
+        QAccessible::State s = m_view->itemState(m_item);
+        const auto focused = m_view->focusedItem();
+        if (focused && *focused == m_item && static_cast<const QWidget *>(m_view->object())->hasFocus())
+            s.focused = true;
+        return s;
+    }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ActionInterface)
+            return static_cast<QAccessibleActionInterface *>(this);
+        return nullptr;
+    }
+
+    QStringList actionNames() const override { return isValid() ? m_view->itemActions(m_item) : QStringList(); }
+    void doAction(const QString &name) override
+    {
+        if (isValid() && actionNames().contains(name))
+            const_cast<PaintedViewAccessible *>(m_view)->doItemAction(m_item, name);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+    const PaintedViewAccessible *view() const { return m_view; }
+    Item item() const { return m_item; }
+
+private:
+    const PaintedViewAccessible *m_view;
+    Item m_item;
+};
+
+PaintedViewAccessible *paintedOf(QWidget *view)
+{
+    return dynamic_cast<PaintedViewAccessible *>(QAccessible::queryAccessibleInterface(view));
+}
+
+} // namespace
+
+void registerView(const char *className, Create create)
+{
+    static bool installed = false;
+    creators()[QByteArray(className)] = create;
+    if (!installed) {
+        installed = true;
+        QAccessible::installFactory(factory);
+    }
+}
+
+PaintedViewAccessible::PaintedViewAccessible(QWidget *widget, QAccessible::Role role, const QString &name)
+    : QAccessibleWidget(widget, role, name)
+{
+}
+
+PaintedViewAccessible::~PaintedViewAccessible()
+{
+    for (const QAccessible::Id id : std::as_const(m_items))
+        if (QAccessible::accessibleInterface(id))
+            QAccessible::deleteAccessibleInterface(id);
+}
+
+QAccessible::State PaintedViewAccessible::itemState(Item item) const
+{
+    QAccessible::State s;
+    if (itemRect(item).isEmpty()) {
+        s.invisible = true;
+        s.offscreen = true;
+    }
+    return s;
+}
+
+QString PaintedViewAccessible::viewText(QAccessible::Text t) const { return QAccessibleWidget::text(t); }
+
+bool PaintedViewAccessible::validItem(Item item) const
+{
+    if (item.row < 0 || item.row >= itemCount())
+        return false;
+    return item.cell < 0 || item.cell < cellCount(item.row);
+}
+
+QAccessibleInterface *PaintedViewAccessible::item(Item item) const
+{
+    if (!validItem(item))
+        return nullptr;
+    const quint64 k = key(item);
+    if (const auto it = m_items.constFind(k); it != m_items.constEnd())
+        if (QAccessibleInterface *known = QAccessible::accessibleInterface(*it))
+            return known;
+    auto *made = new ItemAccessible(this, item);
+    m_items.insert(k, QAccessible::registerAccessibleInterface(made));
+    return made;
+}
+
+QList<QWidget *> PaintedViewAccessible::childWidgets() const
+{
+    QList<QWidget *> out;
+    for (QObject *child : widget()->children()) {
+        auto *w = qobject_cast<QWidget *>(child);
+        if (w && !w->isWindow() && !w->isHidden() && !w->property(decorativeKey).toBool())
+            out.append(w);
+    }
+    return out;
+}
+
+int PaintedViewAccessible::childCount() const { return itemCount() + int(childWidgets().size()); }
+
+QAccessibleInterface *PaintedViewAccessible::child(int index) const
+{
+    const int items = itemCount();
+    if (index < 0)
+        return nullptr;
+    if (index < items)
+        return item({index});
+    const QList<QWidget *> widgets = childWidgets();
+    return index - items < widgets.size() ? QAccessible::queryAccessibleInterface(widgets.at(index - items)) : nullptr;
+}
+
+int PaintedViewAccessible::indexOfChild(const QAccessibleInterface *child) const
+{
+    if (const auto *painted = dynamic_cast<const ItemAccessible *>(child))
+        return painted->view() == this && painted->item().cell < 0 ? painted->item().row : -1;
+    const auto *w = child ? qobject_cast<QWidget *>(child->object()) : nullptr;
+    const qsizetype index = w ? childWidgets().indexOf(w) : -1;
+    return index < 0 ? -1 : int(index) + itemCount();
+}
+
+QAccessibleInterface *PaintedViewAccessible::childAt(int x, int y) const
+{
+    // Child widgets lie over the painting.
+    for (QWidget *w : childWidgets())
+        if (QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).contains(x, y))
+            return QAccessible::queryAccessibleInterface(w);
+    for (int i = 0; i < itemCount(); ++i)
+        if (QAccessibleInterface *row = item({i}); row && row->rect().contains(x, y))
+            return row;
+    return nullptr;
+}
+
+QAccessibleInterface *PaintedViewAccessible::focusChild() const
+{
+    if (const auto focused = focusedItem(); focused && widget()->hasFocus())
+        return item(*focused);
+    return QAccessibleWidget::focusChild();
+}
+
+QString PaintedViewAccessible::text(QAccessible::Text t) const { return viewText(t); }
+
+void setDecorative(QWidget *widget) { widget->setProperty(decorativeKey, true); }
+
+void announceFocus(QWidget *view, bool steered)
+{
+    if (!QAccessible::isActive())
+        return;
+    // Read when delivered: Qt announces the view itself only after its
+    // focus-in handler, where the keyboard often takes its first item.
+    QTimer::singleShot(0, view, [view, steered] {
+        PaintedViewAccessible *painted = paintedOf(view);
+        const std::optional<Item> focused = painted ? painted->focusedItem() : std::nullopt;
+        QAccessibleInterface *target = focused && (steered || view->hasFocus()) ? painted->item(*focused) : nullptr;
+        if (!target)
+            return;
+        QAccessibleEvent event(target, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+        QAccessible::State changed;
+        changed.focused = true;
+        changed.selected = true;
+        QAccessibleStateChangeEvent state(target, changed);
+        QAccessible::updateAccessibility(&state);
+    });
+}
+
+void announceItemsChanged(QWidget *view)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent event(view, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&event);
+}
+
+void announceText(QWidget *view, QAccessible::Event kind)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent event(view, kind);
+    QAccessible::updateAccessibility(&event);
+}
+
+} // namespace kv::a11y

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QRect>
+#include <QStringList>
+
+#include <optional>
+
+namespace kv::a11y {
+
+// Makes the accessible interface of a class (its Q_OBJECT class name, with
+// the namespace) come from `create`; subclasses without their own get it
+// too. The one factory behind it is installed on the first call.
+using Create = QAccessibleInterface *(*)(QObject *object);
+void registerView(const char *className, Create create);
+
+// Registers `Accessible` (constructed from a `View *`) for a class, once.
+template <class View, class Accessible>
+void registerViewOnce(const char *className)
+{
+    static const bool once = (registerView(className,
+                                           [](QObject *object) -> QAccessibleInterface * {
+                                               return new Accessible(static_cast<View *>(object));
+                                           }),
+                              true);
+    Q_UNUSED(once);
+}
+
+// One item of a painted view: a top-level item (`cell` < 0) or a cell of
+// one. Tables make their rows items and their cells the cells.
+struct Item {
+    int row = 0;
+    int cell = -1;
+    bool operator==(const Item &) const = default;
+};
+
+// The accessible side of a view that paints its own items: they appear as
+// its first children (then its child widgets), each with a role, texts,
+// states, a place and actions read from the view when asked, so nothing
+// is kept that could go stale. Subclasses say what the items are.
+class PaintedViewAccessible : public QAccessibleWidget {
+public:
+    PaintedViewAccessible(QWidget *widget, QAccessible::Role role, const QString &name = {});
+    ~PaintedViewAccessible() override;
+
+    virtual int itemCount() const = 0;
+    virtual int cellCount(int /*row*/) const { return 0; }
+    virtual QAccessible::Role itemRole(Item item) const = 0;
+    virtual QString itemText(Item item, QAccessible::Text t) const = 0;
+    virtual QAccessible::State itemState(Item item) const;
+    // In the view's coordinates; empty when the item is not on screen.
+    virtual QRect itemRect(Item item) const = 0;
+    virtual QStringList itemActions(Item) const { return {}; }
+    virtual void doItemAction(Item, const QString &) {}
+    // The item that has the keyboard inside the view.
+    virtual std::optional<Item> focusedItem() const { return std::nullopt; }
+
+    // The view's own name, description and value, when they are computed.
+    virtual QString viewText(QAccessible::Text t) const;
+
+    // The child widgets screen readers see: all but hidden and decorative ones.
+    QList<QWidget *> childWidgets() const;
+
+    QAccessibleInterface *item(Item item) const;
+    bool validItem(Item item) const;
+
+    int childCount() const override;
+    QAccessibleInterface *child(int index) const override;
+    int indexOfChild(const QAccessibleInterface *child) const override;
+    QAccessibleInterface *childAt(int x, int y) const override;
+    QAccessibleInterface *focusChild() const override;
+    QString text(QAccessible::Text t) const override;
+
+private:
+    mutable QHash<quint64, QAccessible::Id> m_items;
+};
+
+// Leaves `widget` (a picture layer of a painted view) out of the
+// accessible children of its view.
+void setDecorative(QWidget *widget);
+
+// Announces that the keyboard moved to another item of `view` (its
+// focusedItem()): screen readers read that item as the focused object.
+// A list that a text field steers (`steered`) announces it while the
+// field keeps the keyboard focus.
+void announceFocus(QWidget *view, bool steered = false);
+// Announces that the items of `view` were replaced.
+void announceItemsChanged(QWidget *view);
+// Announces a new name or description of `view`.
+void announceText(QWidget *view, QAccessible::Event event);
+
+} // namespace kv::a11y

@@ -1,0 +1,27 @@
+#include "ui/common/PaintedAccessible.h"
+#include "ui/page/SummaryStrip.h"
+
+namespace kv {
+
+namespace {
+
+// Each summary card is one text: "Leader: AAPL +10.7%".
+class SummaryStripAccessible : public a11y::PaintedViewAccessible {
+public:
+    explicit SummaryStripAccessible(SummaryStrip *strip) : PaintedViewAccessible(strip, QAccessible::Grouping) {}
+    const SummaryStrip *strip() const { return static_cast<const SummaryStrip *>(widget()); }
+
+    int itemCount() const override { return int(strip()->shown().size()); }
+    QAccessible::Role itemRole(a11y::Item) const override { return QAccessible::StaticText; }
+    QString itemText(a11y::Item item, QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? strip()->cardText(item.row) : QString();
+    }
+    QRect itemRect(a11y::Item item) const override { return strip()->cardRect(item.row).toAlignedRect(); }
+};
+
+} // namespace
+
+void installSummaryStripAccessibility() { a11y::registerViewOnce<SummaryStrip, SummaryStripAccessible>("kv::SummaryStrip"); }
+
+} // namespace kv

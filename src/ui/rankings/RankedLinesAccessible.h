@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ui/common/PaintedAccessible.h"
+
+#include <QRectF>
+
+#include <optional>
+
+namespace kv {
+
+class RankedLinesCanvas;
+
+// A ranked-lines canvas read as a table: its first row holds the column
+// headers (pressing one sorts), then the benchmark's line and the other
+// lines, each a row of cells. The row under the keyboard is focused and
+// selected; a pinned row is checked; pressing a row pins or unpins it.
+class RankedLinesAccessible : public a11y::PaintedViewAccessible {
+public:
+    RankedLinesAccessible(RankedLinesCanvas *canvas, const QString &name);
+
+    // Cells per row, headers included.
+    virtual int columnCount() const = 0;
+    // A header cell's name, with its sort order when the lines are sorted by it.
+    virtual QString headerText(int column) const = 0;
+    // The canvas's header cell of a column (the one a click sorts by), if it has one.
+    virtual std::optional<int> headerCell(int column) const = 0;
+    // A line's cell text; line -1 is the benchmark's.
+    virtual QString cellText(int line, int column) const = 0;
+    // What a line is called: its ticker and name.
+    virtual QString lineName(int line) const = 0;
+    // A column's horizontal extent in the canvas.
+    virtual QRectF columnSpan(int column) const = 0;
+
+    int itemCount() const override;
+    int cellCount(int row) const override;
+    QAccessible::Role itemRole(a11y::Item item) const override;
+    QString itemText(a11y::Item item, QAccessible::Text t) const override;
+    QAccessible::State itemState(a11y::Item item) const override;
+    QRect itemRect(a11y::Item item) const override;
+    QStringList itemActions(a11y::Item item) const override;
+    void doItemAction(a11y::Item item, const QString &action) override;
+    std::optional<a11y::Item> focusedItem() const override;
+
+protected:
+    RankedLinesCanvas *canvas() const;
+    // The line of an accessible row (-1 for the benchmark's), none for the header row.
+    std::optional<int> lineOf(int row) const;
+    QString tickerOf(int line) const;
+    // Where the canvas's header cell lies.
+    QRectF headerCellRect(int cell) const;
+};
+
+QAccessibleInterface *makeRankingTableAccessible(QObject *table);
+QAccessibleInterface *makeMultiPeriodGridAccessible(QObject *grid);
+// Gives the rankings table and the multi-period grid their accessible interfaces.
+void installRankingsAccessibility();
+
+} // namespace kv
