@@ -1,8 +1,8 @@
 // What the page's rounded shapes cost to draw: every pill, chip, badge and
 // card builds its continuous-corner outline at each paint.
-#include "ui/chart/SoftShadow.h"
 #include "ui/common/ContinuousRect.h"
-#include "ui/page/PageStyle.h"
+#include "ui/common/PageStyle.h"
+#include "ui/common/SoftShadow.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,5 +1,5 @@
 #include "BuildInfo.h"
-#include "store/DataDirectory.h"
+#include "platform/DataDirectory.h"
 #include "ui/common/AppIcon.h"
 #include "ui/shell/AppDelegate.h"
 #include "ui/shell/ShellEnvironment.h"

@@ -5,9 +5,9 @@
 #include "account/LoopbackServer.h"
 #include "model/AtomicFile.h"
 #include "model/Json.h"
+#include "platform/DataDirectory.h"
 #include "service/APIClient.h"
 #include "service/NetworkAccess.h"
-#include "store/DataDirectory.h"
 
 #include <QCoroNetworkReply>
 #include <QCoroSignal>

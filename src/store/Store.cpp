@@ -3,7 +3,7 @@
 #include "account/AccountSync.h"
 #include "model/AtomicFile.h"
 #include "model/Json.h"
-#include "store/DataDirectory.h"
+#include "platform/DataDirectory.h"
 #include "store/Defaults.h"
 #include "store/Tips.h"
 

@@ -1,8 +1,8 @@
 #include "store/Store.h"
 
 #include "model/AtomicFile.h"
+#include "platform/DataDirectory.h"
 #include "service/NetworkAccess.h"
-#include "store/DataDirectory.h"
 #include "store/TickerSuggestions.h"
 
 #include <QCoroNetworkReply>

@@ -1,5 +1,6 @@
 // The highlight layer and the cursor layer as widgets: what they draw,
 // which rectangles a pointer move repaints, and the scripted hover.
+#include "model/Palette.h"
 #include "page/PageHarness.h"
 #include "store/FeatureFlags.h"
 #include "ui/chart/ChartHoverLayer.h"
@@ -7,9 +8,8 @@
 #include "ui/chart/ComparisonChart.h"
 #include "ui/chart/HighlightLayer.h"
 #include "ui/chart/HoverDrawing.h"
-#include "ui/page/PageStyle.h"
-#include "model/Palette.h"
 #include "ui/common/Appearance.h"
+#include "ui/common/PageStyle.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

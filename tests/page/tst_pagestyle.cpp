@@ -1,7 +1,7 @@
 // Rounded shapes drawn from cached pieces look exactly like the path drawn
 // directly.
 #include "ui/common/ContinuousRect.h"
-#include "ui/page/PageStyle.h"
+#include "ui/common/PageStyle.h"
 
 #include "support/TestSupport.h"
 

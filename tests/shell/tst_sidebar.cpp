@@ -6,9 +6,9 @@
 #include "support/UrlRecorder.h"
 #include "ui/common/AppNotifier.h"
 #include "ui/common/Appearance.h"
+#include "ui/common/ListActions.h"
 #include "ui/shell/AccountFooter.h"
 #include "ui/shell/CuratedSections.h"
-#include "ui/shell/ListActions.h"
 #include "ui/shell/SidebarRows.h"
 #include "ui/shell/SidebarView.h"
 

@@ -5,9 +5,9 @@
 #include "support/FakeSessionApi.h"
 #include "support/FakeSettingsDocument.h"
 #include "ui/common/ElidedLabel.h"
+#include "ui/common/SymbolButton.h"
 #include "ui/shell/AccountFooter.h"
 #include "ui/shell/SidebarView.h"
-#include "ui/shell/SymbolButton.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,5 +1,5 @@
 // Where the data folder lies and that it exists after a lookup.
-#include "store/DataDirectory.h"
+#include "platform/DataDirectory.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "TourFixture.h"
 #include "shell/ShellHarness.h"
 
+#include "ui/common/HelpButton.h"
 #include "ui/common/WindowRegistry.h"
-#include "ui/page/HelpButton.h"
 #include "ui/tour/HelpSheet.h"
 #include "ui/tour/Tour.h"
 #include "ui/tour/TourWidgets.h"

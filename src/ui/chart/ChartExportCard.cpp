@@ -8,8 +8,8 @@
 #include "ui/chart/ChartLayers.h"
 #include "ui/common/BrandMark.h"
 #include "ui/common/ContinuousRect.h"
+#include "ui/common/PageStyle.h"
 #include "ui/common/SymbolIcon.h"
-#include "ui/page/PageStyle.h"
 
 #include <QFontMetricsF>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #include "ui/chart/ChartPainter.h"
 
 #include "model/Format.h"
-#include "ui/page/PageStyle.h"
+#include "ui/common/PageStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

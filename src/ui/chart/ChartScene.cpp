@@ -1,7 +1,7 @@
 #include "ui/chart/ChartScene.h"
 
 #include "ui/chart/EndLabels.h"
-#include "ui/page/PageStyle.h"
+#include "ui/common/PageStyle.h"
 
 #include <QFontMetricsF>
 

@@ -2,7 +2,7 @@
 
 #include "model/Format.h"
 #include "ui/chart/HighlightLabels.h"
-#include "ui/page/PageStyle.h"
+#include "ui/common/PageStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -5,10 +5,10 @@
 #include "model/Palette.h"
 #include "ui/chart/ChartRules.h"
 #include "ui/chart/CompanyName.h"
-#include "ui/chart/SoftShadow.h"
 #include "ui/common/ContinuousRect.h"
+#include "ui/common/PageStyle.h"
+#include "ui/common/SoftShadow.h"
 #include "ui/common/SymbolIcon.h"
-#include "ui/page/PageStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "ui/chart/LabelPager.h"
 
+#include "ui/common/PageStyle.h"
 #include "ui/common/SymbolIcon.h"
-#include "ui/page/PageStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -7,8 +7,8 @@
 #include "ui/chart/LegendCanvas.h"
 #include "ui/chart/LegendLayout.h"
 #include "ui/common/ContinuousRect.h"
+#include "ui/common/PageStyle.h"
 #include "ui/common/SymbolIcon.h"
-#include "ui/page/PageStyle.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>

@@ -4,7 +4,7 @@
 #include "model/Format.h"
 #include "model/Palette.h"
 #include "ui/common/ContinuousRect.h"
-#include "ui/page/PageStyle.h"
+#include "ui/common/PageStyle.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -4,8 +4,8 @@
 #include "model/Palette.h"
 #include "store/Store.h"
 #include "ui/common/ContinuousRect.h"
+#include "ui/common/PageStyle.h"
 #include "ui/common/SymbolIcon.h"
-#include "ui/page/PageStyle.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

@@ -5,10 +5,10 @@
 #include "model/Palette.h"
 #include "store/Store.h"
 #include "ui/common/ElidedLabel.h"
+#include "ui/common/HelpButton.h"
+#include "ui/common/PageStyle.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/common/UsageHint.h"
-#include "ui/page/HelpButton.h"
-#include "ui/page/PageStyle.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "model/Format.h"
 #include "model/StringMap.h"
 #include "ui/common/HalfOpenRect.h"
-#include "ui/page/PageStyle.h"
+#include "ui/common/PageStyle.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>

@@ -10,8 +10,8 @@
 #include "ui/chart/LegendCanvas.h"
 #include "ui/chart/LegendChipOverlay.h"
 #include "ui/chart/LegendHeader.h"
+#include "ui/common/PageStyle.h"
 #include "ui/common/SymbolIcon.h"
-#include "ui/page/PageStyle.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>

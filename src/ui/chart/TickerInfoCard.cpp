@@ -2,10 +2,10 @@
 
 #include "model/Format.h"
 #include "model/Palette.h"
-#include "ui/chart/SoftShadow.h"
 #include "ui/common/ContinuousRect.h"
+#include "ui/common/PageStyle.h"
+#include "ui/common/SoftShadow.h"
 #include "ui/common/SymbolIcon.h"
-#include "ui/page/PageStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

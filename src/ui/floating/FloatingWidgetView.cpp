@@ -6,17 +6,17 @@
 #include "platform/GlobalHotKey.h"
 #include "store/Defaults.h"
 #include "store/Store.h"
-#include "ui/chart/SoftShadow.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/ElidedLabel.h"
 #include "ui/common/KeyboardFocus.h"
+#include "ui/common/PageStyle.h"
 #include "ui/common/ShortcutText.h"
+#include "ui/common/SoftShadow.h"
 #include "ui/common/Spinner.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/floating/WidgetChart.h"
 #include "ui/floating/WidgetManager.h"
 #include "ui/floating/WidgetModel.h"
-#include "ui/page/PageStyle.h"
 
 #include <QApplication>
 #include <QChildEvent>

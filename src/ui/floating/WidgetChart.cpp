@@ -3,7 +3,7 @@
 #include "model/Format.h"
 #include "model/MarketTime.h"
 #include "model/StrictNumber.h"
-#include "ui/page/PageStyle.h"
+#include "ui/common/PageStyle.h"
 
 #include <QMouseEvent>
 #include <QPainter>

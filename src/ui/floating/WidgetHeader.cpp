@@ -7,10 +7,10 @@
 #include "store/Store.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/ElidedLabel.h"
+#include "ui/common/PageStyle.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/floating/WidgetManager.h"
 #include "ui/floating/WidgetModel.h"
-#include "ui/page/PageStyle.h"
 
 #include <QActionGroup>
 #include <QLabel>

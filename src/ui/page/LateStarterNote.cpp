@@ -2,11 +2,11 @@
 
 #include "model/DateLabel.h"
 #include "model/Palette.h"
-#include "ui/common/KeyboardFocus.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/FlowLayout.h"
-#include "ui/page/HelpButton.h"
-#include "ui/page/PageStyle.h"
+#include "ui/common/HelpButton.h"
+#include "ui/common/KeyboardFocus.h"
+#include "ui/common/PageStyle.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>

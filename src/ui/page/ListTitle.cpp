@@ -1,7 +1,7 @@
 #include "ui/page/ListTitle.h"
 
 #include "model/Palette.h"
-#include "ui/page/PageStyle.h"
+#include "ui/common/PageStyle.h"
 
 #include <QFocusEvent>
 #include <QGuiApplication>

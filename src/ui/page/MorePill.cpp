@@ -2,8 +2,8 @@
 
 #include "model/Palette.h"
 #include "ui/common/KeyboardFocus.h"
-#include "ui/page/PageStyle.h"
-#include "ui/page/RelatedStyle.h"
+#include "ui/common/PageStyle.h"
+#include "ui/common/RelatedStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

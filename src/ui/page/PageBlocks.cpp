@@ -1,13 +1,13 @@
 #include "ui/page/PageBlocks.h"
 
 #include "model/Palette.h"
-#include "ui/chart/SoftShadow.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/Easing.h"
 #include "ui/common/ElidedLabel.h"
 #include "ui/common/KeyboardFocus.h"
+#include "ui/common/PageStyle.h"
+#include "ui/common/SoftShadow.h"
 #include "ui/common/Spinner.h"
-#include "ui/page/PageStyle.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

@@ -5,12 +5,12 @@
 #include "model/MarketTime.h"
 #include "model/Palette.h"
 #include "ui/chart/ChartExportMenu.h"
-#include "ui/common/KeyboardFocus.h"
 #include "ui/common/ElidedLabel.h"
+#include "ui/common/HelpButton.h"
+#include "ui/common/KeyboardFocus.h"
+#include "ui/common/PageStyle.h"
 #include "ui/common/ShortcutText.h"
 #include "ui/common/SymbolIcon.h"
-#include "ui/page/HelpButton.h"
-#include "ui/page/PageStyle.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>

@@ -2,8 +2,8 @@
 
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/KeyboardFocus.h"
+#include "ui/common/PageStyle.h"
 #include "ui/common/SymbolIcon.h"
-#include "ui/page/PageStyle.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>

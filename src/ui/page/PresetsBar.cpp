@@ -2,10 +2,10 @@
 
 #include "model/Palette.h"
 #include "ui/common/FlowLayout.h"
+#include "ui/common/HelpButton.h"
 #include "ui/common/Motion.h"
+#include "ui/common/PageStyle.h"
 #include "ui/common/SymbolIcon.h"
-#include "ui/page/HelpButton.h"
-#include "ui/page/PageStyle.h"
 #include "ui/page/PillButton.h"
 #include "ui/page/ScenarioMenu.h"
 

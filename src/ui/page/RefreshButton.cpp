@@ -2,10 +2,10 @@
 
 #include "model/MarketTime.h"
 #include "ui/common/KeyboardFocus.h"
+#include "ui/common/PageStyle.h"
 #include "ui/common/ShortcutText.h"
 #include "ui/common/Spinner.h"
 #include "ui/common/SymbolIcon.h"
-#include "ui/page/PageStyle.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

@@ -1,9 +1,9 @@
 #include "ui/page/RelatedCard.h"
 
-#include "ui/chart/SoftShadow.h"
 #include "ui/common/ContinuousRect.h"
-#include "ui/page/PageStyle.h"
-#include "ui/page/RelatedStyle.h"
+#include "ui/common/PageStyle.h"
+#include "ui/common/RelatedStyle.h"
+#include "ui/common/SoftShadow.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>

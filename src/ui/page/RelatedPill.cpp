@@ -1,9 +1,9 @@
 #include "ui/page/RelatedPill.h"
 
 #include "ui/common/KeyboardFocus.h"
-#include "ui/page/PageStyle.h"
+#include "ui/common/PageStyle.h"
+#include "ui/common/RelatedStyle.h"
 #include "ui/page/RelatedCard.h"
-#include "ui/page/RelatedStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -8,9 +8,9 @@
 #include "store/Tips.h"
 #include "ui/common/FlowLayout.h"
 #include "ui/common/Motion.h"
+#include "ui/common/RelatedStyle.h"
 #include "ui/page/MorePill.h"
 #include "ui/page/RelatedPill.h"
-#include "ui/page/RelatedStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "ui/page/ScenarioMenu.h"
 
 #include "model/Palette.h"
-#include "ui/page/PageStyle.h"
+#include "ui/common/PageStyle.h"
 #include "ui/page/PillButton.h"
 
 #include <QEvent>

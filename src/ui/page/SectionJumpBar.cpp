@@ -2,11 +2,11 @@
 
 #include "model/Palette.h"
 #include "store/Defaults.h"
-#include "ui/chart/SoftShadow.h"
 #include "ui/common/Easing.h"
 #include "ui/common/FlowLayout.h"
+#include "ui/common/PageStyle.h"
 #include "ui/common/ShortcutText.h"
-#include "ui/page/PageStyle.h"
+#include "ui/common/SoftShadow.h"
 #include "ui/page/PillButton.h"
 
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 #include "model/Palette.h"
 #include "ui/common/Easing.h"
 #include "ui/common/Motion.h"
-#include "ui/page/PageStyle.h"
+#include "ui/common/PageStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

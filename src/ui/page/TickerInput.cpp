@@ -5,9 +5,9 @@
 #include "ui/common/AppNotifier.h"
 #include "ui/common/Easing.h"
 #include "ui/common/Motion.h"
-#include "ui/common/SymbolIcon.h"
+#include "ui/common/PageStyle.h"
 #include "ui/common/ShortcutText.h"
-#include "ui/page/PageStyle.h"
+#include "ui/common/SymbolIcon.h"
 
 #include <QEvent>
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "model/Palette.h"
 #include "ui/common/ContinuousRect.h"
-#include "ui/page/PageStyle.h"
+#include "ui/common/PageStyle.h"
 #include "ui/rankings/RankingsStyle.h"
 
 #include <QDesktopServices>

@@ -5,7 +5,7 @@
 
 #include "model/ChartFocus.h"
 #include "ui/common/HalfOpenRect.h"
-#include "ui/page/PageStyle.h"
+#include "ui/common/PageStyle.h"
 #include "ui/rankings/RankingsStyle.h"
 
 #include <QContextMenuEvent>

@@ -3,8 +3,8 @@
 #include "model/Format.h"
 #include "model/Palette.h"
 #include "ui/common/ContinuousRect.h"
+#include "ui/common/PageStyle.h"
 #include "ui/common/SymbolIcon.h"
-#include "ui/page/PageStyle.h"
 #include "ui/rankings/QuoteLink.h"
 #include "ui/rankings/RankingsStyle.h"
 

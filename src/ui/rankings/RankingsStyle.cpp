@@ -3,8 +3,8 @@
 #include "model/Palette.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/ContinuousRect.h"
+#include "ui/common/PageStyle.h"
 #include "ui/common/SymbolIcon.h"
-#include "ui/page/PageStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -3,9 +3,9 @@
 #include "model/Palette.h"
 #include "store/Store.h"
 #include "ui/common/ElidedLabel.h"
+#include "ui/common/SidebarStyle.h"
 #include "ui/common/Spinner.h"
-#include "ui/shell/SidebarStyle.h"
-#include "ui/shell/SymbolButton.h"
+#include "ui/common/SymbolButton.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

@@ -1,6 +1,6 @@
 #include "ui/shell/HairlineSplitter.h"
 
-#include "ui/shell/SidebarStyle.h"
+#include "ui/common/SidebarStyle.h"
 
 #include <QPainter>
 

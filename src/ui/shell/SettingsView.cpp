@@ -1,6 +1,6 @@
 #include "ui/shell/SettingsView.h"
 
-#include "ui/shell/ListActions.h"
+#include "ui/common/ListActions.h"
 
 #include "account/AccountService.h"
 #include "account/Endpoints.h"
@@ -9,8 +9,8 @@
 #include "store/Store.h"
 #include "ui/common/BrandMark.h"
 #include "ui/common/ContinuousRect.h"
-#include "ui/common/SystemFont.h"
 #include "ui/common/SymbolIcon.h"
+#include "ui/common/SystemFont.h"
 #include "ui/rankings/MultiPeriodChips.h"
 #include "ui/shell/FeatureFlagsSection.h"
 #include "ui/shell/Support.h"

@@ -8,11 +8,11 @@
 #include "ui/common/BrandMark.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/KeyboardFocus.h"
+#include "ui/common/ListActions.h"
+#include "ui/common/PageStyle.h"
 #include "ui/common/ShortcutText.h"
+#include "ui/common/SidebarStyle.h"
 #include "ui/common/SymbolIcon.h"
-#include "ui/page/PageStyle.h"
-#include "ui/shell/ListActions.h"
-#include "ui/shell/SidebarStyle.h"
 
 #include <QContextMenuEvent>
 #include <QFontDatabase>

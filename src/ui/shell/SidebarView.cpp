@@ -4,10 +4,10 @@
 #include "store/Defaults.h"
 #include "store/Store.h"
 #include "ui/common/ElidedLabel.h"
+#include "ui/common/SidebarStyle.h"
 #include "ui/shell/AccountFooter.h"
 #include "ui/shell/CuratedSections.h"
 #include "ui/shell/SidebarRows.h"
-#include "ui/shell/SidebarStyle.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

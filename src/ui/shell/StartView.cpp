@@ -1,10 +1,10 @@
 #include "ui/shell/StartView.h"
 
 #include "model/Palette.h"
-#include "ui/common/KeyboardFocus.h"
 #include "ui/common/BrandMark.h"
+#include "ui/common/KeyboardFocus.h"
+#include "ui/common/SidebarStyle.h"
 #include "ui/common/SymbolIcon.h"
-#include "ui/shell/SidebarStyle.h"
 
 #include <QEnterEvent>
 #include <QGraphicsDropShadowEffect>

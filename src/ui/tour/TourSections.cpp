@@ -3,7 +3,7 @@
 #include "model/HelpTopic.h"
 #include "store/FeatureFlags.h"
 #include "ui/common/ContinuousRect.h"
-#include "ui/page/PageStyle.h"
+#include "ui/common/PageStyle.h"
 #include "ui/tour/TourStyle.h"
 
 #include <QBoxLayout>

@@ -1,6 +1,6 @@
 // Soft shadows: a long card's shadow is its corners' blur with the middle
 // stretched; the pieces must meet where a whole blur would put them.
-#include "ui/chart/SoftShadow.h"
+#include "ui/common/SoftShadow.h"
 
 #include <QImage>
 #include <QPainter>

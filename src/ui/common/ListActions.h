@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/ComparisonList.h"
-#include "ui/shell/SymbolButton.h"
+#include "ui/common/SymbolButton.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
-#include "ui/shell/ListActions.h"
+#include "ui/common/ListActions.h"
 
 #include "store/Store.h"
-#include "ui/shell/SidebarStyle.h"
+#include "ui/common/SidebarStyle.h"
 
 #include "model/Palette.h"
 

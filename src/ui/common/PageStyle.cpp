@@ -1,9 +1,9 @@
-#include "ui/page/PageStyle.h"
+#include "ui/common/PageStyle.h"
 
 #include "model/Palette.h"
 #include "ui/common/ContinuousRect.h"
+#include "ui/common/RelatedStyle.h"
 #include "ui/common/SymbolIcon.h"
-#include "ui/page/RelatedStyle.h"
 
 #include <QCache>
 #include <QFontDatabase>

@@ -1,4 +1,4 @@
-#include "ui/chart/SoftShadow.h"
+#include "ui/common/SoftShadow.h"
 
 #include "ui/common/ContinuousRect.h"
 

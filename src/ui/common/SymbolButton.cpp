@@ -1,8 +1,8 @@
-#include "ui/shell/SymbolButton.h"
+#include "ui/common/SymbolButton.h"
 
 #include "ui/common/KeyboardFocus.h"
+#include "ui/common/SidebarStyle.h"
 #include "ui/common/SymbolIcon.h"
-#include "ui/shell/SidebarStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "ui/page/RelatedStyle.h"
+#include "ui/common/RelatedStyle.h"
 
 #include "ui/common/ContinuousRect.h"
 

@@ -1,4 +1,4 @@
-#include "ui/page/HelpButton.h"
+#include "ui/common/HelpButton.h"
 
 #include "model/Palette.h"
 #include "ui/common/KeyboardFocus.h"

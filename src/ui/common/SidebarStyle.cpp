@@ -1,4 +1,4 @@
-#include "ui/shell/SidebarStyle.h"
+#include "ui/common/SidebarStyle.h"
 
 #include <QGuiApplication>
 #include <QMenu>

@@ -1,4 +1,4 @@
-#include "store/DataDirectory.h"
+#include "platform/DataDirectory.h"
 
 #include <QDir>
 #include <QStandardPaths>
