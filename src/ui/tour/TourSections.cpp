@@ -3,6 +3,7 @@
 #include "model/HelpTopic.h"
 #include "store/FeatureFlags.h"
 #include "ui/common/ContinuousRect.h"
+#include "ui/common/ShortcutText.h"
 #include "ui/page/PageStyle.h"
 #include "ui/tour/TourStyle.h"
 
@@ -243,7 +244,7 @@ QList<MetricsGlossary::Row> MetricsGlossary::rows()
 {
     QList<Row> rows;
     for (HelpTopic topic : helpTopic::metrics) {
-        const HelpTopicContent c = content(topic);
+        const HelpTopicContent c = content(topic, shortcutText);
         rows.append({c.title, c.summary, c.why.value_or(QString())});
     }
     return rows;
