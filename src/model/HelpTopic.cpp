@@ -24,7 +24,7 @@ std::optional<HelpTopic> helpTopicFromRaw(QStringView raw)
     return fromRawIn<HelpTopic>(rawValues, raw);
 }
 
-HelpTopicContent content(HelpTopic topic)
+HelpTopicContent content(HelpTopic topic, KeyText keyText)
 {
     switch (topic) {
     case HelpTopic::netReturn:
@@ -135,7 +135,7 @@ HelpTopicContent content(HelpTopic topic)
                  u"Log scale keeps them readable."_s,
                  u"Log scale is most useful over long periods, where compounding makes later moves look much "
                  u"larger than earlier ones on a linear scale."_s,
-                 u"Press \u21E7\u2318L to switch."_s},
+                 u"Press %1 to switch."_s.arg(keyText(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)))},
                 u"A doubling from $100 to $200 and a doubling from $200 to $400 look the same size on a log scale. "
                 u"On a linear scale the second looks twice as big."_s,
                 u"Shows whether a ticker's growth rate held up, rather than just how large its recent dollar moves "

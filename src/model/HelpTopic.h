@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -44,7 +45,11 @@ QString rawValue(HelpTopic topic);
 // Exact, case-sensitive, untrimmed.
 std::optional<HelpTopic> helpTopicFromRaw(QStringView raw);
 
+// How a text writes a key combination for the reader. The views pass the
+// application's one shortcut-text helper, so help texts name keys as menus do.
+using KeyText = QString (*)(const QKeySequence &keys);
+
 // The topic's texts, built from constants on every call.
-HelpTopicContent content(HelpTopic topic);
+HelpTopicContent content(HelpTopic topic, KeyText keyText);
 
 } // namespace kv

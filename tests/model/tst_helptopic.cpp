@@ -6,6 +6,12 @@
 using namespace kv;
 using namespace Qt::StringLiterals;
 
+namespace {
+// Keys as the portable text writes them: the catalogue takes the writer it is given.
+QString portable(const QKeySequence &keys) { return keys.toString(QKeySequence::PortableText); }
+HelpTopicContent content(HelpTopic topic) { return kv::content(topic, portable); }
+} // namespace
+
 class TestHelpTopic : public QObject {
     Q_OBJECT
 
@@ -69,7 +75,7 @@ private slots:
         QCOMPARE(*content(HelpTopic::maxDrawdown).example,
                  u"A fall from $100 to $60 is a max drawdown of \u221240%. Getting back to $100 then takes a gain of "
                  u"about 67%."_s);
-        QCOMPARE(content(HelpTopic::logScale).details.last(), u"Press \u21E7\u2318L to switch."_s);
+        QCOMPARE(content(HelpTopic::logScale).details.last(), u"Press Ctrl+Shift+L to switch."_s);
         QCOMPARE(content(HelpTopic::vsBenchmark).summary,
                  u"The ticker's return minus the benchmark's return over the same period."_s);
         QCOMPARE(content(HelpTopic::curatedLists).symbol, u"sparkles"_s);

@@ -4,10 +4,12 @@
 #include "store/FeatureFlags.h"
 #include "ui/tour/TourWidgets.h"
 
+#include <QAccessible>
 #include <QStringList>
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace kv::test {
@@ -37,6 +39,23 @@ inline QStringList labelTexts(QWidget *root)
     QStringList texts;
     for (auto *label : root->findChildren<tour::TourLabel *>())
         texts << label->text();
+    return texts;
+}
+
+// What a screen reader finds under `root`: the names of the static texts in
+// its accessibility tree, in tree order.
+inline QStringList accessibleTexts(QWidget *root)
+{
+    QStringList texts;
+    const std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
+        if (!node)
+            return;
+        if (node->role() == QAccessible::StaticText)
+            texts << node->text(QAccessible::Name);
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(root));
     return texts;
 }
 

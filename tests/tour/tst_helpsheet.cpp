@@ -2,13 +2,19 @@
 #include "shell/ShellHarness.h"
 
 #include "ui/common/HelpButton.h"
+#include "ui/common/ShortcutText.h"
 #include "ui/common/WindowRegistry.h"
+#include "ui/shell/AppMenus.h"
 #include "ui/tour/HelpSheet.h"
 #include "ui/tour/Tour.h"
+#include "ui/tour/TourView.h"
 #include "ui/tour/TourWidgets.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace kv;
@@ -30,13 +36,10 @@ private slots:
     {
         QFETCH(int, topic);
         const auto t = HelpTopic(topic);
-        const HelpTopicContent c = content(t);
-        QDialog dialog;
-        auto *layout = new QVBoxLayout(&dialog);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSizeConstraint(QLayout::SetFixedSize);
-        auto *sheet = new HelpSheet(t);
-        layout->addWidget(sheet);
+        const HelpTopicContent c = content(t, shortcutText);
+        QWidget parent;
+        HelpSheetDialog dialog(t, &parent);
+        HelpSheet *sheet = dialog.sheet();
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(sheet->width(), HelpSheet::sheetWidth);
@@ -47,13 +50,15 @@ private slots:
             expected << u"EXAMPLE"_s << *c.example;
         expected << *c.why;
         QCOMPARE(labelTexts(sheet), expected);
+        // A screen reader reads the same texts, the dialog by its topic.
+        QCOMPARE(accessibleTexts(&dialog), expected);
+        QCOMPARE(QAccessible::queryAccessibleInterface(&dialog)->text(QAccessible::Name), c.title);
         QCOMPARE(sheet->findChild<QWidget *>(u"example"_s) != nullptr, c.example.has_value());
         // Every paragraph at its whole wrapped height, inside the sheet.
         for (TourLabel *label : sheet->findChildren<TourLabel *>()) {
             QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(label->text()));
             QVERIFY(QRect(QPoint(0, 0), sheet->size()).contains(QRect(label->mapTo(sheet, QPoint()), label->size())));
         }
-        QVERIFY(sheet->doneButton()->isDefault());
         QCOMPARE(sheet->doneButton()->text(), u"Done"_s);
         QCOMPARE(sheet->tourButton()->text(), u"Take the Tour"_s);
     }
@@ -92,13 +97,18 @@ private slots:
     void sheetClosesEveryWay_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("Done") << u"done"_s;
-        QTest::newRow("Return") << u"return"_s;
-        QTest::newRow("Escape") << u"escape"_s;
+        QTest::addColumn<int>("tabs");
+        QTest::newRow("Done") << u"done"_s << 0;
+        QTest::newRow("Return") << u"return"_s << 0;
+        QTest::newRow("Return on Take the Tour") << u"return"_s << 1;
+        QTest::newRow("Return after a round of Tab") << u"return"_s << 2;
+        QTest::newRow("Enter") << u"enter"_s << 3;
+        QTest::newRow("Escape") << u"escape"_s << 0;
     }
     void sheetClosesEveryWay()
     {
         QFETCH(QString, how);
+        QFETCH(int, tabs);
         ShellHarness shell;
         shell.launch();
         MainWindow &window = shell.window();
@@ -106,11 +116,24 @@ private slots:
         store.setHelpTopic(HelpTopic::volatility);
         QDialog *dialog = window.helpSheet();
         QVERIFY(dialog && dialog->isVisible());
+        // A dialog's frame, opened with "Done" focused and drawn as the default.
+        QCOMPARE(dialog->windowType(), Qt::Dialog);
+        QVERIFY(!(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         auto *sheet = dialog->findChild<HelpSheet *>();
+        QTRY_COMPARE(QApplication::focusWidget(), sheet->doneButton());
+        QVERIFY(sheet->doneButton()->isDefault());
+        QVERIFY(!sheet->tourButton()->isDefault());
+        for (int i = 0; i < tabs; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (tabs % 2)
+            QCOMPARE(QApplication::focusWidget(), sheet->tourButton());
+        QVERIFY(sheet->doneButton()->isDefault());
         if (how == u"done"_s)
             QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+        else if (how == u"escape"_s)
+            QTest::keyClick(dialog, Qt::Key_Escape);
         else
-            QTest::keyClick(dialog, how == u"return"_s ? Qt::Key_Return : Qt::Key_Escape);
+            QTest::keyClick(QApplication::focusWidget(), how == u"enter"_s ? Qt::Key_Enter : Qt::Key_Return);
         QVERIFY(!store.helpTopic());
         QTRY_VERIFY(!window.helpSheet());
         QVERIFY(!shell.app->tourWindow());
@@ -145,18 +168,158 @@ private slots:
         QCOMPARE(first->pos(), window.pos());
     }
 
+    void sidebarRowOpensTheTour_data()
+    {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("click") << false;
+        QTest::newRow("Return") << true;
+    }
     void sidebarRowOpensTheTour()
     {
+        QFETCH(bool, byKeyboard);
         ShellHarness shell;
         shell.launch();
         auto *row = shell.window().findChild<SidebarTourButton *>();
         QVERIFY(row && row->isVisible());
         QCOMPARE(row->text(), u"Take the Tour"_s);
-        QCOMPARE(row->toolTip(), u"Open the tour in a new tab"_s);
+        QCOMPARE(row->toolTip(), u"Open the tour"_s);
         QCOMPARE(SidebarTourButton::fillOpacity(false), 0.10);
         QCOMPARE(SidebarTourButton::fillOpacity(true), 0.16);
-        QTest::mouseClick(row, Qt::LeftButton);
+        if (byKeyboard) {
+            row->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(row, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(row, Qt::LeftButton);
+        }
         QTRY_VERIFY(shell.app->tourWindow() && shell.app->tourWindow()->isVisible());
+    }
+
+    // The row's focus ring shows when the keyboard brought the focus, not after a click.
+    void sidebarRowRingForKeyboardFocusOnly()
+    {
+        ShellHarness shell;
+        shell.launch();
+        auto *row = shell.window().findChild<SidebarTourButton *>();
+        QVERIFY(QTest::qWaitForWindowActive(&shell.window()));
+        const auto picture = [row] {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(row, &leave);
+            return row->grab().toImage();
+        };
+        const QImage plain = picture();
+        QTest::mousePress(row, Qt::LeftButton);
+        QVERIFY(row->hasFocus());
+        const QImage clicked = picture();
+        QTest::mouseRelease(row, Qt::LeftButton);
+        QCOMPARE(clicked, plain);
+        row->clearFocus();
+        row->setFocus(Qt::TabFocusReason);
+        QVERIFY(picture() != plain);
+    }
+
+    // Each opening of the tour starts at the top with no control focused,
+    // whichever way it is opened.
+    void freshTourEachTime_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("sidebar row") << u"row"_s;
+        QTest::newRow("menu") << u"menu"_s;
+        QTest::newRow("help sheet") << u"sheet"_s;
+    }
+    void freshTourEachTime()
+    {
+        QFETCH(QString, how);
+        ShellHarness shell;
+        shell.launch();
+        MainWindow &window = shell.window();
+        const auto open = [&] {
+            if (how == u"row"_s) {
+                QTest::mouseClick(window.findChild<SidebarTourButton *>(), Qt::LeftButton);
+            } else if (how == u"menu"_s) {
+                window.menus().action(u"tour"_s)->trigger();
+            } else {
+                shell.store().setHelpTopic(HelpTopic::periods);
+                QTest::mouseClick(window.helpSheet()->findChild<HelpSheet *>()->tourButton(), Qt::LeftButton);
+            }
+        };
+        open();
+        QTRY_VERIFY(shell.app->tourWindow() && shell.app->tourWindow()->isVisible());
+        TourWindow *tour = shell.app->tourWindow();
+        QScrollBar *bar = tour->view()->scrollArea()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 1000);
+        bar->setValue(bar->maximum());
+        auto *start = tour->findChild<QPushButton *>(u"startComparing"_s);
+        start->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(tour->focusWidget(), start);
+        tour->close();
+        QVERIFY(!tour->isVisible());
+
+        open();
+        QTRY_VERIFY(tour->isVisible());
+        QCOMPARE(shell.app->tourWindow(), tour);
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(tour->focusWidget() != start);
+        QCOMPARE(tour->focusWidget(), tour->view()->scrollArea());
+    }
+
+    void tourClosesByKeyboard_data()
+    {
+        QTest::addColumn<QKeyCombination>("keys");
+        QTest::newRow("Escape") << QKeyCombination(Qt::Key_Escape);
+        QTest::newRow("Ctrl+W") << (Qt::CTRL | Qt::Key_W);
+    }
+    void tourClosesByKeyboard()
+    {
+        QFETCH(QKeyCombination, keys);
+        ShellHarness shell;
+        shell.launch();
+        shell.app->openTour();
+        TourWindow *tour = shell.app->tourWindow();
+        QVERIFY(QTest::qWaitForWindowActive(tour));
+        QTest::keyClick(tour, keys.key(), keys.keyboardModifiers());
+        QTRY_VERIFY(!tour->isVisible());
+        QVERIFY(shell.window().isVisible());
+    }
+
+    // "Take the Tour" brings a minimised tour back; "Start Comparing" a
+    // minimised main window, by Return too.
+    void minimisedWindowsComeBack()
+    {
+        ShellHarness shell;
+        shell.launch();
+        shell.app->openTour();
+        TourWindow *tour = shell.app->tourWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(tour));
+        tour->showMinimized();
+        QVERIFY(tour->isMinimized());
+        shell.app->openTour();
+        QVERIFY(!tour->isMinimized());
+
+        MainWindow &window = shell.window();
+        window.showMinimized();
+        QVERIFY(window.isMinimized());
+        auto *start = tour->findChild<QPushButton *>(u"startComparing"_s);
+        start->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(start, Qt::Key_Return);
+        QTRY_VERIFY(!window.isMinimized());
+        QVERIFY(tour->isVisible());
+    }
+
+    // With no main window left, "Start Comparing" opens one.
+    void startComparingOpensAMainWindow()
+    {
+        ShellHarness shell;
+        shell.launch();
+        shell.app->openTour();
+        TourWindow *tour = shell.app->tourWindow();
+        QPointer<MainWindow> first = &shell.window();
+        first->close();
+        QTRY_VERIFY(!first);
+        QVERIFY(!shell.app->mainWindow());
+        QCOMPARE(shell.quits, 0);
+        QTest::mouseClick(tour->findChild<QPushButton *>(u"startComparing"_s), Qt::LeftButton);
+        QTRY_VERIFY(shell.app->mainWindow() && shell.app->mainWindow()->isVisible());
+        QVERIFY(tour->isVisible());
     }
 
     void windowRules_data()
@@ -197,8 +360,11 @@ private slots:
         QCOMPARE(Tour::mainWindow(registry), &main);
         main.hide();
         QCOMPARE(Tour::mainWindow(registry), nullptr);
-        Tour::showComparison(registry);
+        int mainWindowsOpened = 0;
+        const auto openMain = [&] { ++mainWindowsOpened; };
+        Tour::showComparison(registry, openMain);
         QVERIFY(hidden.isVisible());
+        QCOMPARE(mainWindowsOpened, 0);
 
         int opened = 0;
         Tour::open([&] { ++opened; }, registry);

@@ -1,6 +1,8 @@
 #include "TourFixture.h"
 
 #include "model/HelpTopic.h"
+#include "platform/GlobalHotKey.h"
+#include "ui/common/ShortcutText.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/tour/TourContent.h"
 
@@ -39,7 +41,8 @@ private slots:
         QCOMPARE(names, (QStringList{u"sidebar"_s, u"intraday"_s, u"legend"_s, u"scenario"_s, u"benchmark"_s,
                                      u"table"_s, u"highlight"_s, u"many"_s, u"widget"_s, u"readout"_s}));
         QCOMPARE(features[7].feature, Feature::floatingWidget);
-        QCOMPARE(features[7].points[2], u"Press \u2303\u2325\u2318E in any app to bring your widgets forward"_s);
+        QCOMPARE(features[7].points[2],
+                 u"Press %1 in any app to bring your widgets forward"_s.arg(shortcutText(GlobalHotKey::sequence())));
         QCOMPARE(features[1].title, u"Every horizon, from today's session to forty years."_s);
         // Built once: a second read gives the same rows and ids.
         QCOMPARE(TourContent::features(), features);
@@ -71,14 +74,15 @@ private slots:
         QTest::addColumn<int>("features");
         QTest::addColumn<int>("details");
         QTest::addColumn<QStringList>("keys");
-        const QStringList all = {u"/"_s, u"\u2318K"_s, u"\u23181 \u2013 \u23189"_s, u"\u2318R"_s, u"\u21E7\u2318L"_s,
-                                 u"\u21E7\u2318C"_s, u"\u2318N"_s, u"\u2325\u2318N"_s, u"\u2303\u2325\u2318E"_s,
-                                 u"\u2318,"_s};
+        // The keys as the menus show them on this desktop.
+        const QString hotKey = shortcutText(GlobalHotKey::sequence());
+        const QStringList all = {u"/"_s, u"Ctrl+K"_s, u"Ctrl+1 \u2013 Ctrl+9"_s, u"Ctrl+R"_s, u"Ctrl+Shift+L"_s,
+                                 u"Ctrl+Shift+C"_s, u"Ctrl+N"_s, u"Ctrl+Alt+N"_s, hotKey, u"Ctrl+,"_s};
         QStringList noWidgets = all;
-        noWidgets.removeAll(u"\u2325\u2318N"_s);
-        noWidgets.removeAll(u"\u2303\u2325\u2318E"_s);
+        noWidgets.removeAll(u"Ctrl+Alt+N"_s);
+        noWidgets.removeAll(hotKey);
         QStringList noExport = all;
-        noExport.removeAll(u"\u21E7\u2318C"_s);
+        noExport.removeAll(u"Ctrl+Shift+C"_s);
         QTest::newRow("all on") << u"floatingWidget,free,,,\nchartExport,free,,,\n"_s << 8 << 12 << all;
         QTest::newRow("widgets off") << u"floatingWidget,off,,,\nchartExport,free,,,\n"_s << 7 << 11 << noWidgets;
         QTest::newRow("widgets missing") << u"chartExport,free,,,\n"_s << 7 << 11 << noWidgets;
@@ -150,7 +154,7 @@ private slots:
                              u"keyboard"_s, u"questionmark.circle"_s, u"questionmark.circle.fill"_s,
                              u"sparkles.rectangle.stack.fill"_s, u"chevron.right"_s};
         for (HelpTopic t : helpTopic::allCases)
-            names << content(t).symbol;
+            names << content(t, shortcutText).symbol;
         for (const TourFeature &f : TourContent::features())
             names << f.symbol;
         for (const Bias &b : TourContent::biases())

@@ -2,12 +2,14 @@
 
 #include "ui/common/Appearance.h"
 #include "ui/shell/SceneWindows.h"
+#include "ui/tour/HelpSheet.h"
 #include "ui/tour/TourSections.h"
 #include "ui/tour/TourView.h"
 #include "ui/tour/TourWidgets.h"
 
 #include <QApplication>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -157,6 +159,43 @@ private slots:
         QCOMPARE(labelTexts(column).contains(u"Widgets, your way"_s), word == u"eight"_s);
     }
 
+    // The tour and the fifteen help sheets name keys as this desktop's menus
+    // do, and no text names the Mac.
+    void linuxKeysAndNoMac()
+    {
+        Shown shown(TourFlags::allOn());
+        QStringList texts = labelTexts(shown.view().column());
+        for (HelpTopic topic : helpTopic::allCases) {
+            HelpSheet sheet(topic);
+            texts += labelTexts(&sheet);
+        }
+        static const QRegularExpression mac(u"[\u2318\u2325\u2303\u21E7]|\\bMac\\b"_s);
+        for (const QString &text : std::as_const(texts))
+            QVERIFY2(!mac.match(text).hasMatch(), qPrintable(text));
+        for (const QString &text :
+             {u"Open a curated list or create your own, then press Ctrl+K to add tickers."_s,
+              u"Press Ctrl+Shift+L to switch."_s,
+              u"Refresh any time with Ctrl+R. The time of the latest quote, in US Eastern time, is shown above the "
+              u"chart."_s,
+              u"Ctrl+Shift+L"_s, u"Ctrl+1 \u2013 Ctrl+9"_s, u"Ctrl+,"_s})
+            QVERIFY2(texts.contains(text), qPrintable(text));
+        QVERIFY(std::any_of(texts.begin(), texts.end(),
+                            [](const QString &t) { return t.contains(u"one live comparison on your computer: "_s); }));
+        QVERIFY(std::any_of(texts.begin(), texts.end(), [](const QString &t) {
+            return t.contains(u"Kestrelview draws the chart natively"_s);
+        }));
+    }
+
+    // A screen reader reads every text of the page, not only its button.
+    void screenReaderReadsThePage()
+    {
+        Shown shown(TourFlags::allOn());
+        const QStringList texts = accessibleTexts(&shown.window);
+        QCOMPARE(texts, labelTexts(shown.view().column()));
+        QVERIFY(texts.contains(u"Start with a curated list."_s));
+        QVERIFY(texts.contains(u"HOW KESTRELVIEW HELPS"_s));
+    }
+
     void relatedTickersPoint()
     {
         for (bool on : {true, false}) {
@@ -229,6 +268,37 @@ private slots:
             QVERIFY2(image.hasImage(), qPrintable(name));
             QVERIFY(image.heightForWidth(500) > 0);
         }
+    }
+
+    // No picture is drawn larger than it was taken, at the narrowest and a
+    // wide window; on a screen of twice the density, a picture shown at its
+    // natural size puts its pixels one to one on the screen's.
+    void picturesAreSharp()
+    {
+        for (int width : {820, 1180}) {
+            Shown shown(TourFlags::allOn(), QSize(width, 860));
+            const auto images = shown.view().column()->findChildren<TourImage *>();
+            QCOMPARE(images.size(), 15);
+            for (TourImage *image : images) {
+                QVERIFY2(image->imageRect().width() > 0, qPrintable(image->name()));
+                QVERIFY2(image->imageRect().width() <= image->naturalSize().width(), qPrintable(image->name()));
+            }
+        }
+        const QImage source = QImage(TourImage::resourcePath(u"benchmark"_s))
+                                  .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        TourImage image(u"benchmark"_s, 0);
+        const QSize natural = image.naturalSize().toSize();
+        QCOMPARE(natural * 2, source.size());
+        image.resize(natural);
+        QImage screen(source.size(), QImage::Format_ARGB32_Premultiplied);
+        screen.setDevicePixelRatio(2);
+        screen.fill(Qt::transparent);
+        image.render(&screen);
+        // Inside the faint border the pixels are the picture's own.
+        const QRect inside = source.rect().adjusted(4, 4, -4, -4);
+        QImage shown = screen.copy(inside);
+        shown.setDevicePixelRatio(1);
+        QCOMPARE(shown, source.copy(inside));
     }
 
     // A picture that is not in the resources shows nothing and takes no room.

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Makes the guided tour's pictures (resources/tour/*.png) with the
 # application's own screenshot mode, against the sample market, each from a
-# data folder prepared here (its lists.json). Re-run it whenever the views
-# change:
+# data folder prepared here (its lists.json). Every window is captured at
+# twice its size (two device pixels a point), so that the pictures stay sharp
+# on a screen of twice the density; the tour shows them at half their pixel
+# size or smaller. Re-run it whenever the views change:
 #   tools/tour-pictures/make-pictures.sh [build-folder]
 # The build folder (default: build) must hold kestrelview, sample-market and
-# tour-crop. Pictures of windows that cannot be shown are left as they are.
+# tour-crop. When a capture fails, the script stops with an error and leaves
+# the pictures it has not yet made as they were.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -63,30 +66,41 @@ folder() {
     echo "$dir"
 }
 
+# Device pixels per point of every capture.
+scale=2
+
 # Captures a window: shoot NAME DATA-FOLDER SIZE WINDOW [VARIABLE=VALUE...].
-# Fails softly: a window that never shows leaves no picture.
+# The web origin is the sample market's unless the arguments say
+# KESTRELVIEW_WEB= (the built-in address). A window that never shows, or a
+# picture that is not written, stops the script.
 shoot() {
     local name=$1 data=$2 size=$3 window=$4
     shift 4
     local home=$work/home/$name
-    mkdir -p "$home"
+    mkdir -p "$home/config/Kestrelview"
+    # The one-time tip about the widgets' hot key is not part of the pictures.
+    printf '[General]\nwidgetShortcutTipSeen=true\n' >"$home/config/Kestrelview/Kestrelview.ini"
+    local web=(KESTRELVIEW_WEB="$origin") extra=() arg
+    for arg in "$@"; do
+        if [ "$arg" = KESTRELVIEW_WEB= ]; then web=(); else extra+=("$arg"); fi
+    done
     if ! env -i PATH="$PATH" HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home" \
-        QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 \
-        KESTRELVIEW_DATA_DIR="$data" KESTRELVIEW_API="$origin" KESTRELVIEW_WEB="$origin" \
+        QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=$scale LANG=C.UTF-8 \
+        KESTRELVIEW_DATA_DIR="$data" KESTRELVIEW_API="$origin" "${web[@]}" \
         KESTRELVIEW_SNAPSHOT="$work/$name.png" KESTRELVIEW_SNAPSHOT_SIZE="$size" \
-        KESTRELVIEW_SNAPSHOT_WINDOW="$window" KESTRELVIEW_APPEARANCE=light "$@" \
-        timeout 60 "$app" >"$work/$name.log" 2>&1; then
+        KESTRELVIEW_SNAPSHOT_WINDOW="$window" KESTRELVIEW_APPEARANCE=light "${extra[@]}" \
+        timeout 60 "$app" >"$work/$name.log" 2>&1 || [ ! -s "$work/$name.png" ]; then
         echo "make-pictures: no $window window for $name ($(tail -n 1 "$work/$name.log"))" >&2
-        return 1
+        exit 1
     fi
 }
 
-# Cuts a picture out of a capture: picture NAME CAPTURE X Y W H MAXWIDTH.
+# Cuts a picture out of a capture: picture NAME CAPTURE X Y W H MAXWIDTH,
+# all in points.
 picture() {
     local name=$1 capture=$2
     shift 2
-    [ -f "$work/$capture.png" ] || return 0
-    "$crop" "$work/$capture.png" "$out/$name.png" "$@"
+    "$crop" "$work/$capture.png" "$out/$name.png" "$scale" "$@"
     echo "resources/tour/$name.png"
 }
 
@@ -108,43 +122,38 @@ lots=$(folder many "$(list 1 "Tech and leaders" SPY 1Y "$many")")
 # Whole windows first; the pictures are cut from them below. Charts want a
 # taller window, so that the whole chart is on screen.
 tall=1320x1300
-shoot main "$main" 1320x860 main || true
-shoot main-tall "$main" $tall main || true
-shoot main-pinned "$main" $tall main KESTRELVIEW_PIN=NVDA,META || true
-shoot main-rankings "$main" 1320x860 main KESTRELVIEW_SNAPSHOT_SCROLL=bottom || true
-shoot intraday "$intraday" $tall main || true
-shoot scenario "$scenario" $tall main || true
-shoot late "$late" 1320x860 main || true
-shoot many "$lots" 1320x1600 main || true
-widget=widget
-shoot widget "$main" 1320x860 widget KESTRELVIEW_WIDGET=1 || widget=""
-readout=readout
-shoot readout "$main" 1320x860 readout KESTRELVIEW_WIDGET=1 KESTRELVIEW_WIDGET_HOVER=0.7 || readout=""
+shoot main "$main" 1320x860 main
+shoot main-tall "$main" $tall main
+shoot main-pinned "$main" $tall main KESTRELVIEW_PIN=NVDA,META
+shoot main-rankings "$main" 1320x860 main KESTRELVIEW_SNAPSHOT_SCROLL=bottom
+shoot intraday "$intraday" $tall main
+shoot scenario "$scenario" $tall main
+shoot late "$late" 1320x860 main
+shoot many "$lots" 1320x1600 main
+shoot widget "$main" 1320x860 widget KESTRELVIEW_WIDGET=1
+shoot readout "$main" 1320x860 readout KESTRELVIEW_WIDGET=1 KESTRELVIEW_WIDGET_HOVER=0.7
+# The hero shows the page as a user sees it, with the built-in web address;
+# the curated lists come from the catalogue the captures above have cached.
+[ -s "$main/collections.json" ] || { echo "make-pictures: no cached catalogue for the hero" >&2; exit 1; }
+shoot hero "$main" 1320x860 main KESTRELVIEW_WEB=
 
 # The crops, in points of the captures (the sidebar is 260 wide, the page's
 # column starts at 276).
-picture hero main 0 0 0 0 1100
-picture sidebar main 0 18 260 480 520
-picture workflow-input main 276 50 1018 145 700
-picture workflow-chart main-tall 276 515 1018 755 700
-picture workflow-rankings main-rankings 276 296 1018 400 700
-picture intraday intraday 276 480 1018 790 1000
-picture legend main 276 200 1018 100 1000
-picture scenario scenario 276 330 1018 940 1000
-picture benchmark main 276 398 1018 115 1000
-picture table main-rankings 276 296 1018 540 1000
-picture highlight main-pinned 276 505 1018 765 1000
-picture many many 276 570 1018 940 1000
-if [ -n "$widget" ]; then
-    picture widget widget 0 0 0 0 940
-else # no floating widget to show: the page's own chart stands in
-    picture widget main-tall 276 515 1018 755 940
-fi
-if [ -n "$readout" ]; then
-    picture readout readout 0 0 0 0 380
-else # no readout panel: the ticker card the pinned page shows stands in
-    picture readout main-pinned 352 526 448 102 380
-fi
-picture alignment late 276 326 1018 112 1000
-
+# Each crop takes whole rows of controls; the widget is cut to its panel,
+# whose rounded corners stay transparent. MAXWIDTH scales only the hero down.
+picture hero hero 0 0 0 0 1100
+picture sidebar main 0 54 260 474 0
+picture workflow-input main 276 50 1018 145 0
+picture workflow-chart main-tall 276 515 1018 755 0
+picture workflow-rankings main-rankings 276 296 1018 400 0
+picture intraday intraday 276 480 1018 790 0
+picture legend main 276 200 1018 100 0
+picture scenario scenario 276 300 1018 962 0
+picture benchmark main 276 398 1018 115 0
+picture table main-rankings 276 296 1018 540 0
+picture highlight main-pinned 276 505 1018 765 0
+picture many many 276 570 1018 940 0
+picture widget widget 15 14 350 231 0
+picture readout readout 0 0 0 0 0
+picture alignment late 276 390 1018 56 0
 du -ch "$out"/*.png | tail -n 1

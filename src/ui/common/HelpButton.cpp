@@ -2,6 +2,7 @@
 
 #include "model/Palette.h"
 #include "ui/common/KeyboardFocus.h"
+#include "ui/common/ShortcutText.h"
 #include "ui/common/SymbolIcon.h"
 
 #include <QPainter>
@@ -18,7 +19,7 @@ HelpButton::HelpButton(Store &store, HelpTopic topic, int size, QWidget *parent)
     trackKeyboardFocus(this);
     clickOnReturn(this);
     setFixedSize(size + 4, size + 4);
-    const QString title = content(topic).title;
+    const QString title = content(topic, shortcutText).title;
     setToolTip((tr("Learn about ") + title).toHtmlEscaped());
     setAccessibleName(tr("Help: ") + title);
     connect(this, &QToolButton::clicked, this, [&store, topic] { store.setHelpTopic(topic); });

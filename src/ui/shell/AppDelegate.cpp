@@ -154,7 +154,8 @@ void AppDelegate::openTour()
     Tour::open(
         [this, &windows] {
             present(m_tour, [this, &windows] {
-                return new TourWindow(m_flags, [&windows] { Tour::showComparison(windows); });
+                return new TourWindow(m_flags,
+                                      [this, &windows] { Tour::showComparison(windows, [this] { bringForward(); }); });
             });
         },
         windows);

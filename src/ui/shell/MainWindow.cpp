@@ -217,20 +217,9 @@ void MainWindow::showHelpSheet()
     if (!topic)
         return;
 
-    auto *sheet = new QDialog(this);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->setWindowTitle(QStringLiteral("Help"));
-    auto *layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    auto *content = new HelpSheet(*topic, sheet);
-    layout->addWidget(content);
-    connect(content, &HelpSheet::doneRequested, sheet, &QDialog::accept);
+    auto *sheet = new HelpSheetDialog(*topic, this);
     // The sheet closes (and lets go of its topic) before the tour opens.
-    connect(content, &HelpSheet::tourRequested, this, [this, sheet] {
-        sheet->accept();
-        m_app.openTour();
-    });
+    connect(sheet, &HelpSheetDialog::tourRequested, this, [this] { m_app.openTour(); });
     connect(sheet, &QDialog::finished, this, [this, sheet] {
         if (m_helpSheet == sheet) {
             m_helpSheet = nullptr;

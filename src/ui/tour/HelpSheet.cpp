@@ -1,6 +1,7 @@
 #include "ui/tour/HelpSheet.h"
 
 #include "ui/common/ContinuousRect.h"
+#include "ui/common/ShortcutText.h"
 #include "ui/tour/TourStyle.h"
 #include "ui/tour/TourWidgets.h"
 
@@ -30,7 +31,7 @@ TourCard *filled(qreal radius, std::function<QColor(const QPalette &)> colour)
 
 HelpSheet::HelpSheet(HelpTopic topic, QWidget *parent) : QWidget(parent), m_topic(topic)
 {
-    const HelpTopicContent c = content(topic);
+    const HelpTopicContent c = content(topic, shortcutText);
     setObjectName(u"HelpSheet"_s);
     setFixedWidth(sheetWidth);
     QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -75,7 +76,6 @@ HelpSheet::HelpSheet(HelpTopic topic, QWidget *parent) : QWidget(parent), m_topi
     m_tour = new QPushButton(tr("Take the Tour"));
     m_tour->setAutoDefault(false);
     m_done = new QPushButton(tr("Done"));
-    m_done->setDefault(true);
     m_done->setAutoDefault(true);
     buttonRow->addWidget(m_tour);
     buttonRow->addStretch(1);
@@ -84,6 +84,30 @@ HelpSheet::HelpSheet(HelpTopic topic, QWidget *parent) : QWidget(parent), m_topi
 
     connect(m_done, &QPushButton::clicked, this, &HelpSheet::doneRequested);
     connect(m_tour, &QPushButton::clicked, this, &HelpSheet::tourRequested);
+}
+
+HelpSheetDialog::HelpSheetDialog(HelpTopic topic, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    const HelpTopicContent c = content(topic, shortcutText);
+    setObjectName(u"HelpSheetDialog"_s);
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(c.title);
+    setAccessibleDescription(c.summary);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_sheet = new HelpSheet(topic, this);
+    layout->addWidget(m_sheet);
+    // Made the default only now that the dialog holds it: a button made
+    // default outside its dialog stops being it once it loses the focus.
+    m_sheet->doneButton()->setDefault(true);
+    m_sheet->doneButton()->setFocus();
+    connect(m_sheet, &HelpSheet::doneRequested, this, &QDialog::accept);
+    connect(m_sheet, &HelpSheet::tourRequested, this, [this] {
+        accept();
+        emit tourRequested();
+    });
 }
 
 } // namespace kv

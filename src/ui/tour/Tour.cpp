@@ -1,6 +1,7 @@
 #include "ui/tour/Tour.h"
 
 #include "ui/common/ContinuousRect.h"
+#include "ui/common/KeyboardFocus.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/common/WindowRegistry.h"
 #include "ui/tour/TourStyle.h"
@@ -55,6 +56,9 @@ QWidget *firstComparisonWindow(const WindowRegistry &windows, bool mustBeVisible
 
 void bringForward(QWidget *window)
 {
+    // A minimised window comes back as it was before (maximised stays so).
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->activateWindow();
@@ -98,10 +102,12 @@ void open(const OpenWindow &openWindow, WindowRegistry &windows)
     search(main, windows, 0);
 }
 
-void showComparison(WindowRegistry &windows)
+void showComparison(WindowRegistry &windows, const OpenWindow &openMainWindow)
 {
     if (QWidget *window = firstComparisonWindow(windows, false))
         bringForward(window);
+    else if (openMainWindow)
+        openMainWindow();
 }
 
 } // namespace Tour
@@ -118,9 +124,13 @@ constexpr QMarginsF padding{10, 8, 10, 8};
 SidebarTourButton::SidebarTourButton(QWidget *parent) : QAbstractButton(parent)
 {
     setText(u"Take the Tour"_s);
-    setToolTip(u"Open the tour in a new tab"_s);
+    // The tour opens in a window of its own here, not in a tab.
+    setToolTip(u"Open the tour"_s);
     setFont(tour::font(12.5, QFont::DemiBold));
+    // Return presses it as Space does; the ring shows for keyboard focus only.
     setFocusPolicy(Qt::StrongFocus);
+    trackKeyboardFocus(this);
+    clickOnReturn(this);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -158,7 +168,7 @@ void SidebarTourButton::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(tour::withAlpha(tour::brand(), fillOpacity(m_hovering)));
     painter.drawPath(continuousRoundedRect(r, 9));
-    if (hasFocus()) {
+    if (hasKeyboardFocus(*this)) {
         painter.setPen(QPen(tour::withAlpha(tour::brand(), 0.6), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(continuousRoundedRect(r, 9));
@@ -167,7 +177,7 @@ void SidebarTourButton::paintEvent(QPaintEvent *)
     const QRectF symbol(inner.left(), inner.center().y() - symbolSize / 2, symbolSize, symbolSize);
     Symbol::paint(painter, u"sparkles.rectangle.stack.fill", symbol, tour::brand());
     const QRectF chevron(inner.right() - chevronSize, inner.center().y() - chevronSize / 2, chevronSize, chevronSize);
-    Symbol::paint(painter, u"chevron.right", chevron, tour::secondary(palette()));
+    Symbol::paint(painter, u"chevron.right", chevron, tour::tertiary(palette()));
     const QRectF textRect(symbol.right() + spacing, inner.top(), chevron.left() - spacing - symbol.right() - spacing,
                           inner.height());
     painter.setFont(font());

@@ -32,9 +32,9 @@ QWidget *mainWindow(const WindowRegistry &windows);
 // Finds the main window, opens the tour and, once it is there, puts it where
 // the main window stands (the place of a tab in its group) and brings it forward.
 void open(const OpenWindow &openWindow, WindowRegistry &windows);
-// Brings the main comparison window forward (shown again when hidden);
-// nothing when there is none.
-void showComparison(WindowRegistry &windows);
+// Brings the main comparison window forward (shown again when hidden or
+// minimised); when there is none, `openMainWindow` opens one.
+void showComparison(WindowRegistry &windows, const OpenWindow &openMainWindow);
 
 } // namespace Tour
 

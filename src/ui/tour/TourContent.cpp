@@ -1,8 +1,15 @@
 #include "ui/tour/TourContent.h"
 
+#include "platform/GlobalHotKey.h"
+#include "ui/common/ShortcutText.h"
+
 namespace kv {
 
 using namespace Qt::StringLiterals;
+
+namespace {
+QString keys(QKeyCombination combination) { return shortcutText(QKeySequence(combination)); }
+} // namespace
 
 namespace TourContent {
 
@@ -88,7 +95,7 @@ const QList<TourFeature> &features()
          u"Compare up to 200 tickers on one chart."_s,
          u"Compare a whole portfolio, sector or watchlist at once. Our dedicated servers keep decades of daily and "
          u"intraday prices in memory, so a comparison is computed without reading from disk. In our tests, a "
-         u"200-ticker, one-year comparison arrives in under a second. The Mac app draws the chart natively, so "
+         u"200-ticker, one-year comparison arrives in under a second. Kestrelview draws the chart natively, so "
          u"hovering, scrolling and switching periods stay smooth with every line on screen."_s,
          {u"Prices are served from memory on dedicated servers, not read from disk"_s,
           u"Every metric is recalculated when you change the tickers or the period"_s,
@@ -100,7 +107,7 @@ const QList<TourFeature> &features()
          u"from the main window."_s,
          {u"Hover for a crosshair and a ranked list of the tickers shown"_s,
           u"Keep it above other windows, or let it sit among them"_s,
-          u"Press \u2303\u2325\u2318E in any app to bring your widgets forward"_s},
+          u"Press %1 in any app to bring your widgets forward"_s.arg(shortcutText(GlobalHotKey::sequence()))},
          {u"widget"_s, u"readout"_s}, Layout::widget, false, Feature::floatingWidget},
     };
     return table;
@@ -144,8 +151,8 @@ const QList<TourDetail> &allDetails()
         {u"slider.horizontal.3"_s, widgetsTitle,
          u"Each widget has its own list, period and number of tickers, from the top 5 to the top 25."_s},
         {u"arrow.clockwise"_s, u"Fresh prices"_s,
-         u"Refresh any time with \u2318R. The time of the latest quote, in US Eastern time, is shown above the "
-         u"chart."_s},
+         u"Refresh any time with %1. The time of the latest quote, in US Eastern time, is shown above the "
+         u"chart."_s.arg(keys(Qt::CTRL | Qt::Key_R))},
     };
     return table;
 }
@@ -154,15 +161,15 @@ const QList<TourShortcut> &allShortcuts()
 {
     static const QList<TourShortcut> table = {
         {u"/"_s, u"Jump to any list"_s},
-        {u"\u2318K"_s, u"Add tickers"_s},
-        {u"\u23181 \u2013 \u23189"_s, u"Jump to a time preset"_s},
-        {u"\u2318R"_s, u"Refresh prices"_s},
-        {u"\u21E7\u2318L"_s, u"Toggle log scale"_s},
-        {u"\u21E7\u2318C"_s, u"Copy the chart as an image"_s, Feature::chartExport},
-        {u"\u2318N"_s, u"New comparison list"_s},
-        {u"\u2325\u2318N"_s, u"New floating widget"_s, Feature::floatingWidget},
-        {u"\u2303\u2325\u2318E"_s, u"Show widgets from any app"_s, Feature::floatingWidget},
-        {u"\u2318,"_s, u"Settings and sign in"_s},
+        {keys(Qt::CTRL | Qt::Key_K), u"Add tickers"_s},
+        {keys(Qt::CTRL | Qt::Key_1) + u" \u2013 "_s + keys(Qt::CTRL | Qt::Key_9), u"Jump to a time preset"_s},
+        {keys(Qt::CTRL | Qt::Key_R), u"Refresh prices"_s},
+        {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_L), u"Toggle log scale"_s},
+        {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_C), u"Copy the chart as an image"_s, Feature::chartExport},
+        {keys(Qt::CTRL | Qt::Key_N), u"New comparison list"_s},
+        {keys(Qt::CTRL | Qt::ALT | Qt::Key_N), u"New floating widget"_s, Feature::floatingWidget},
+        {shortcutText(GlobalHotKey::sequence()), u"Show widgets from any app"_s, Feature::floatingWidget},
+        {keys(Qt::CTRL | Qt::Key_Comma), u"Settings and sign in"_s},
     };
     return table;
 }

@@ -4,6 +4,7 @@
 #include "store/FeatureFlags.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/ShortcutText.h"
 #include "ui/tour/TourStyle.h"
 
 #include <QBoxLayout>
@@ -243,7 +244,7 @@ QList<MetricsGlossary::Row> MetricsGlossary::rows()
 {
     QList<Row> rows;
     for (HelpTopic topic : helpTopic::metrics) {
-        const HelpTopicContent c = content(topic);
+        const HelpTopicContent c = content(topic, shortcutText);
         rows.append({c.title, c.summary, c.why.value_or(QString())});
     }
     return rows;

@@ -16,6 +16,7 @@ QColor withAlpha(QColor colour, qreal opacity)
 QColor primary(const QPalette &palette, qreal opacity) { return withAlpha(palette.color(QPalette::WindowText), opacity); }
 QColor body(const QPalette &palette) { return primary(palette, 0.76); }
 QColor secondary(const QPalette &palette) { return palette.color(QPalette::PlaceholderText); }
+QColor tertiary(const QPalette &palette) { return primary(palette, 0.3); }
 QColor controlBackground(const QPalette &palette) { return palette.color(QPalette::Base); }
 
 QColor brand() { return Palette::brand(); }

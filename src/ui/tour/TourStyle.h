@@ -15,6 +15,8 @@ QColor primary(const QPalette &palette, qreal opacity = 1.0);
 // Running text: the primary colour at 0.76.
 QColor body(const QPalette &palette);
 QColor secondary(const QPalette &palette);
+// Small marks (chevrons): the primary colour at 0.3.
+QColor tertiary(const QPalette &palette);
 // The control background colour of cards and pills.
 QColor controlBackground(const QPalette &palette);
 QColor withAlpha(QColor colour, qreal opacity);

@@ -3,6 +3,8 @@
 #include "store/FeatureFlags.h"
 #include "ui/common/BrandMark.h"
 #include "ui/common/ContinuousRect.h"
+#include "ui/common/KeyboardFocus.h"
+#include "ui/common/ShortcutText.h"
 #include "ui/tour/TourContent.h"
 #include "ui/tour/TourSections.h"
 #include "ui/tour/TourStyle.h"
@@ -15,6 +17,8 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QShowEvent>
 
 #include <cmath>
 
@@ -108,7 +112,10 @@ TourLabel *centred(TourLabel *label, int maxWidth = QWIDGETSIZE_MAX)
 ProminentButton::ProminentButton(const QString &text, QWidget *parent) : QPushButton(text, parent)
 {
     setFont(tour::font(14, QFont::DemiBold));
+    // Return presses it as Space does; the ring shows for keyboard focus only.
     setFocusPolicy(Qt::StrongFocus);
+    trackKeyboardFocus(this);
+    clickOnReturn(this);
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -130,7 +137,7 @@ void ProminentButton::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawPath(continuousRoundedRect(r, 8));
-    if (hasFocus()) {
+    if (hasKeyboardFocus(*this)) {
         painter.setPen(QPen(withAlpha(brand(), 0.5), 3));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(continuousRoundedRect(r.adjusted(-1.5, -1.5, 1.5, 1.5), 9.5));
@@ -154,6 +161,7 @@ TourView::TourView(const FeatureFlags &flags, std::function<void()> showComparis
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAutoFillBackground(false);
     m_scroll->setFocusPolicy(Qt::StrongFocus);
+    m_scroll->setAccessibleName(u"Kestrelview Tour"_s);
     m_scroll->verticalScrollBar()->setSingleStep(24);
     m_page = new Page;
     m_page->setAutoFillBackground(false);
@@ -162,6 +170,26 @@ TourView::TourView(const FeatureFlags &flags, std::function<void()> showComparis
 
     rebuild();
     connect(&flags, &FeatureFlags::switchesChanged, this, &TourView::rebuild);
+
+    // Escape and Ctrl+W close the tour's window.
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] { window()->close(); });
+    }
+}
+
+void TourView::showEvent(QShowEvent *event)
+{
+    // The page keeps nothing from one opening to the next: its window, shown
+    // again, starts at the top with no control focused (the page itself
+    // takes the keys, so arrows and Page Down scroll at once). A window
+    // coming back from being minimised is left as it was.
+    if (!event->spontaneous()) {
+        m_scroll->verticalScrollBar()->setValue(0);
+        m_scroll->setFocus(Qt::OtherFocusReason);
+    }
+    QWidget::showEvent(event);
 }
 
 void TourView::rebuild()
@@ -229,7 +257,7 @@ QWidget *TourView::hero()
                                              {u"watchlists"_s, accent, Ink::heroGradient},
                                              {u", and new "_s, paragraphFont, Ink::body},
                                              {u"ideas"_s, accent, Ink::heroGradient},
-                                             {u" into one live comparison on your Mac: "_s, paragraphFont, Ink::body},
+                                             {u" into one live comparison on your computer: "_s, paragraphFont, Ink::body},
                                              {u"up to 200 stocks, ETFs, and funds"_s, strong, Ink::primary},
                                              {u" at once, with immediate relative perspective across any timeframe "
                                               u"and special scenarios, and "_s,
@@ -298,7 +326,9 @@ QWidget *TourView::closing()
     QVBoxLayout *stack = vstack(widget, 14);
     stack->addWidget(centred(new TourLabel(u"Start with a curated list."_s, tour::font(30, QFont::Bold), Ink::primary)));
     stack->addWidget(centred(new TourLabel(
-        u"Open a curated list or create your own, then press \u2318K to add tickers."_s, tour::font(15), Ink::body)));
+        u"Open a curated list or create your own, then press %1 to add tickers."_s.arg(
+            shortcutText(QKeySequence(Qt::CTRL | Qt::Key_K))),
+        tour::font(15), Ink::body)));
     auto *button = new ProminentButton(u"Start Comparing"_s);
     button->setObjectName(u"startComparing"_s);
     connect(button, &QPushButton::clicked, this, [this] {

@@ -26,7 +26,8 @@ protected:
 // The guided tour: one scrolling page in a centred column of at most 940
 // points, padded 48 at the sides, under a brand-tinted backdrop that stays
 // at the top. It shows the headline features whose feature is on and
-// follows changes of the feature switches.
+// follows changes of the feature switches. Escape and Ctrl+W close its
+// window; each time the window is shown it starts at the top.
 class TourView : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +45,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QWidget *hero();

@@ -4,6 +4,7 @@
 #include "ui/common/SymbolIcon.h"
 #include "ui/tour/TourStyle.h"
 
+#include <QAccessibleWidget>
 #include <QBoxLayout>
 #include <QFontMetricsF>
 #include <QImageReader>
@@ -42,6 +43,31 @@ QBrush inkBrush(Ink ink, const QPalette &palette, const QRectF &span)
 
 // ---- TourLabel
 
+namespace {
+
+// A screen reader reads a tour label as the static text it shows.
+class TourLabelAccessible : public QAccessibleWidget {
+public:
+    explicit TourLabelAccessible(TourLabel *label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return static_cast<const TourLabel *>(widget())->text();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface *tourAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1StringView(TourLabel::staticMetaObject.className()))
+        if (auto *label = qobject_cast<TourLabel *>(object))
+            return new TourLabelAccessible(label);
+    return nullptr;
+}
+
+} // namespace
+
 struct TourLabel::Laid {
     std::unique_ptr<QTextLayout> layout;
     qreal blockWidth = 0;
@@ -50,6 +76,8 @@ struct TourLabel::Laid {
 
 TourLabel::TourLabel(QList<Run> runs, QWidget *parent) : QWidget(parent), m_runs(std::move(runs))
 {
+    static const bool accessible = (QAccessible::installFactory(tourAccessible), true);
+    Q_UNUSED(accessible);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -248,6 +276,8 @@ TourImage::TourImage(const QString &name, qreal cornerRadius, QWidget *parent)
     Q_UNUSED(linked);
     QImageReader reader(resourcePath(name), "png");
     m_image = reader.read(); // null when missing or unreadable: the view then shows nothing
+    if (!m_image.isNull())
+        m_image.setDevicePixelRatio(pictureScale);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -257,19 +287,25 @@ TourImage::TourImage(const QString &name, qreal cornerRadius, QWidget *parent)
 
 QString TourImage::resourcePath(const QString &name) { return QStringLiteral(":/tour/%1.png").arg(name); }
 
+QSizeF TourImage::naturalSize() const { return m_image.isNull() ? QSizeF() : m_image.deviceIndependentSize(); }
+
+int TourImage::shownWidth(int width) const
+{
+    return qMax(0, std::min({width, maximumWidth(), int(std::floor(naturalSize().width()))}));
+}
+
 int TourImage::heightForWidth(int width) const
 {
     if (m_image.isNull() || m_image.width() <= 0)
         return 0;
-    const int w = qMin(width, maximumWidth());
-    return qRound(qreal(w) * m_image.height() / m_image.width());
+    return qRound(qreal(shownWidth(width)) * m_image.height() / m_image.width());
 }
 
 QSize TourImage::sizeHint() const
 {
     if (m_image.isNull())
         return {0, 0};
-    const int w = qMin(maximumWidth(), 200);
+    const int w = shownWidth(200);
     return {w, heightForWidth(w)};
 }
 
@@ -279,10 +315,14 @@ QRectF TourImage::imageRect() const
 {
     if (m_image.isNull())
         return {};
-    const qreal w = qMin(width(), maximumWidth());
-    const qreal h = qMin<qreal>(height(), w * m_image.height() / m_image.width());
-    const qreal fitW = h * m_image.width() / m_image.height();
-    return QRectF((width() - fitW) / 2, 0, fitW, h);
+    // Whole points, so that the picture's pixels meet the screen's.
+    int w = shownWidth(width());
+    int h = qRound(qreal(w) * m_image.height() / m_image.width());
+    if (h > height()) {
+        h = height();
+        w = qRound(qreal(h) * m_image.width() / m_image.height());
+    }
+    return QRectF((width() - w) / 2, 0, w, h);
 }
 
 void TourImage::paintShadow(QPainter &painter, const QRectF &rect) const
@@ -298,12 +338,23 @@ void TourImage::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF target = imageRect();
+    if (target.isEmpty())
+        return;
+    // Scaled once per size with an area-averaging filter: a picture drawn
+    // smaller on the fly loses its thin lines and small text.
+    const QTransform toDevice = painter.deviceTransform();
+    const qreal ratio = qMax<qreal>(1, std::hypot(toDevice.m11(), toDevice.m12()));
+    const QSize pixels = (target.size() * ratio).toSize();
+    if (m_scaled.size() != pixels || m_scaled.devicePixelRatio() != ratio) {
+        m_scaled = pixels == m_image.size() ? m_image
+                                            : m_image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_scaled.setDevicePixelRatio(ratio);
+    }
     const QPainterPath shape = continuousRoundedRect(target, m_radius);
     painter.save();
     painter.setClipPath(shape);
-    painter.drawImage(target, m_image);
+    painter.drawImage(target.topLeft(), m_scaled);
     painter.restore();
     painter.setPen(QPen(primary(palette(), 0.08), 1));
     painter.setBrush(Qt::NoBrush);

@@ -120,18 +120,25 @@ private:
 };
 
 // A screenshot from the resources (":/tour/<name>.png"), scaled to the width
-// it is given (at most its maximum width), keeping its aspect ratio, with
-// rounded corners, a faint border and a shadow. A missing or unreadable file
-// hides the view: nothing is drawn and nothing is reported.
+// it is given (at most its maximum width, and never beyond its natural size,
+// so it stays sharp), keeping its aspect ratio, with rounded corners, a faint
+// border and a shadow. A missing or unreadable file hides the view: nothing
+// is drawn and nothing is reported.
 class TourImage : public QWidget, public Shadowed {
     Q_OBJECT
 public:
+    // The pictures are taken at twice their size (tools/tour-pictures), so
+    // that they are sharp on a screen of twice the density too.
+    static constexpr qreal pictureScale = 2;
+
     TourImage(const QString &name, qreal cornerRadius, QWidget *parent = nullptr);
 
     static QString resourcePath(const QString &name);
 
     QString name() const { return m_name; }
     bool hasImage() const { return !m_image.isNull(); }
+    // The picture's size in points: its pixels over pictureScale.
+    QSizeF naturalSize() const;
     // Where the picture is drawn inside the view.
     QRectF imageRect() const;
 
@@ -145,9 +152,14 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The width the picture is drawn at in a view `width` wide.
+    int shownWidth(int width) const;
+
     QString m_name;
     qreal m_radius;
     QImage m_image;
+    // The picture scaled to the device pixels it last covered.
+    mutable QImage m_scaled;
 };
 
 // Cells in `columns` equal columns, filled row by row; every cell takes the
