@@ -7,6 +7,10 @@
 #include "ui/chart/ComparisonChart.h"
 #include "ui/chart/LegendView.h"
 #include "ui/page/ComparisonView.h"
+#include "ui/page/PeriodBar.h"
+#include "ui/page/PillButton.h"
+#include "ui/page/PresetsBar.h"
+#include "ui/page/SectionJumpBar.h"
 #include "ui/page/SummaryStrip.h"
 #include "ui/rankings/MultiPeriodGrid.h"
 #include "ui/rankings/RankingTable.h"
@@ -188,6 +192,35 @@ private slots:
                      && description.contains(QStringLiteral("Benchmark: SPY")),
                  qPrintable(description));
         QVERIFY(childNames(chart, QAccessible::StaticText).value(0).startsWith(pinned + u' '));
+
+        // The controls that pick one of a few say which one is picked.
+        auto *tabs = view.findChild<RankingsTabs *>();
+        QAccessibleInterface *metrics = of(tabs->tab(RankingsTab::metrics));
+        QAccessibleInterface *multi = of(tabs->tab(RankingsTab::multiPeriod));
+        QCOMPARE(metrics->role(), QAccessible::PageTab);
+        QVERIFY(metrics->state().checked && !multi->state().checked);
+        multi->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(tabs->selection(), RankingsTab::multiPeriod);
+        QVERIFY(multi->state().checked && !metrics->state().checked);
+
+        QAccessibleInterface *scale = of(view.findChild<ScaleToggle *>());
+        QCOMPARE(scale->text(QAccessible::Name), QStringLiteral("Scale"));
+        QCOMPARE(childNames(scale, QAccessible::RadioButton), (QStringList{"Linear", "Log"}));
+        QVERIFY(scale->child(0)->state().checked && !scale->child(1)->state().checked);
+        scale->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(h->store->logScale());
+        QVERIFY(scale->child(1)->state().checked && !scale->child(0)->state().checked);
+
+        auto *presets = view.findChild<PresetsBar *>();
+        int checked = 0;
+        for (const Timeframe t : timeframe::allCases) {
+            if (PillButton *chip = presets->presetButton(t)) {
+                QCOMPARE(of(chip)->role(), QAccessible::RadioButton);
+                QCOMPARE(of(chip)->state().checked, t == Timeframe::oneYear);
+                checked += of(chip)->state().checked;
+            }
+        }
+        QCOMPARE(checked, 1);
     }
 
     // The line under the keyboard is the table's focused, selected row.

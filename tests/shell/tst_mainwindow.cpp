@@ -5,9 +5,12 @@
 #include "ui/shell/StartView.h"
 #include "ui/shell/SyncLoop.h"
 #include "ui/page/ComparisonView.h"
+#include "ui/page/TickerInput.h"
+#include "ui/shell/SidebarRows.h"
 #include "ui/tour/HelpSheet.h"
 #include "ui/shell/QuickJumpPalette.h"
 
+#include <QApplication>
 #include <QLineEdit>
 
 #include <QDialog>
@@ -105,6 +108,65 @@ private slots:
         QCOMPARE(store.lists().size(), before + 1);
         QVERIFY(store.selection() && store.selection()->isList());
         QVERIFY(qobject_cast<ComparisonView *>(window.detail()));
+    }
+
+    // The keyboard focus lands on a control a user sees after the paths that
+    // replace or close what held it.
+    void focusIsNeverLost()
+    {
+        ShellHarness shell;
+        const ComparisonList alpha = StoreHarness::makeList(u"Alpha"_s, {u"AAPL"_s, u"MSFT"_s});
+        shell.backend.writeLists({alpha});
+        shell.launch();
+        MainWindow &window = shell.window();
+        Store &store = shell.store();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const auto focusedField = [&] {
+            auto *page = qobject_cast<ComparisonView *>(window.detail());
+            auto *input = page ? page->findChild<TickerInput *>() : nullptr;
+            return input && QApplication::focusWidget() == input->field();
+        };
+        const auto visibleFocus = [&] {
+            QWidget *focus = QApplication::focusWidget();
+            return focus && focus->isVisible() && focus->window() == &window;
+        };
+
+        // Ctrl+N from the start view: its button goes away with it; the new
+        // empty list's ticker field takes the keys.
+        store.setSelection(std::nullopt);
+        StartView *start = window.startView();
+        QVERIFY(start);
+        start->newListButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(start->newListButton(), Qt::Key_N, Qt::ControlModifier);
+        QTRY_VERIFY(qobject_cast<ComparisonView *>(window.detail()));
+        QTRY_VERIFY(focusedField());
+
+        // A list made from the sidebar's row starts in its ticker field too.
+        auto *add = window.sidebar()->findChild<AddListRow *>();
+        add->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(add, Qt::Key_Space);
+        QTRY_COMPARE(store.lists().size(), 3);
+        QTRY_VERIFY(focusedField());
+
+        // Choosing a list in quick jump from the start view: the focus it
+        // gives back is gone with the start view.
+        store.setSelection(std::nullopt);
+        window.startView()->browseCuratedButton()->setFocus(Qt::TabFocusReason);
+        window.setQuickJumpShown(true);
+        QTRY_VERIFY(window.quickJump() && window.quickJump()->field()->hasFocus());
+        QTest::keyClicks(window.quickJump()->field(), u"Alpha"_s);
+        QTest::keyClick(window.quickJump()->field(), Qt::Key_Return);
+        QTRY_COMPARE(store.selection(), std::optional(SidebarItem::list(alpha.id)));
+        QTRY_VERIFY(visibleFocus());
+        auto *row = qobject_cast<SelectableRow *>(QApplication::focusWidget());
+        QVERIFY(row && row->isSelected());
+
+        // A focused control that hides gives the focus on.
+        QWidget *holder = QApplication::focusWidget();
+        holder->hide();
+        QTRY_VERIFY(visibleFocus());
+        holder->show();
     }
 
     void aSelectionChangeAsksForOneRefresh()

@@ -12,6 +12,7 @@
 #include "ui/shell/SidebarRows.h"
 #include "ui/shell/SidebarView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -260,6 +261,10 @@ private slots:
         QVERIFY(!header->isExpanded());
         QCOMPARE(header->toolTip(), u"Browse ready-made lists curated by Kestrelview"_s);
         QVERIFY(v.categoryRows().isEmpty());
+        // Screen readers hear whether the section is open.
+        QAccessibleInterface *headerRead = QAccessible::queryAccessibleInterface(header);
+        QVERIFY(headerRead->state().expandable);
+        QVERIFY(headerRead->state().collapsed && !headerRead->state().expanded);
         QTest::mouseMove(header);
         QTRY_VERIFY(header->isHovering());
 
@@ -267,6 +272,7 @@ private slots:
         QVERIFY(curated::isExpanded(*h->defaults));
         QVERIFY(header->isExpanded());
         QCOMPARE(header->toolTip(), u"Hide curated lists"_s);
+        QVERIFY(headerRead->state().expanded && !headerRead->state().collapsed);
         QCOMPARE(v.categoryRows().size(), 2); // the category without collections is left out
         CategoryRow *value = v.categoryRows()[0];
         CategoryRow *growth = v.categoryRows()[1];
@@ -279,6 +285,8 @@ private slots:
         QCOMPARE(h->defaults->stringValue(QString(curated::openCategoriesKey)), u"growth"_s);
         QVERIFY(v.categoryExpanded(u"growth"_s));
         QVERIFY(!v.categoryExpanded(u"value"_s));
+        QVERIFY(QAccessible::queryAccessibleInterface(growth)->state().expanded);
+        QVERIFY(QAccessible::queryAccessibleInterface(value)->state().collapsed);
         QCOMPARE(v.featuredRows().size(), 2);
         FeaturedRow *ai = v.featuredRows()[0];
         FeaturedRow *chips = v.featuredRows()[1];
@@ -289,10 +297,21 @@ private slots:
         QCOMPARE(chips->toolTip(), u"<p>&lt;i&gt;Chips&lt;/i&gt;</p>"_s);
         QCOMPARE(store().selection(), selected);
 
-        click(chips);
+        // Rows are list items with the selection; a collection opens when a
+        // screen reader presses it.
+        QAccessibleInterface *chipsRead = QAccessible::queryAccessibleInterface(chips);
+        QAccessibleInterface *techRead = QAccessible::queryAccessibleInterface(rowOf(tech.id));
+        QCOMPARE(chipsRead->role(), QAccessible::ListItem);
+        QCOMPARE(techRead->role(), QAccessible::ListItem);
+        QCOMPARE(techRead->text(QAccessible::Name), u"Tech"_s);
+        QVERIFY(techRead->state().selectable && techRead->state().selected);
+        QVERIFY(!chipsRead->state().selected);
+        chipsRead->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(store().selection(), std::optional(SidebarItem::featured(u"chips"_s)));
         QVERIFY(chips->isSelected());
+        QVERIFY(chipsRead->state().selected);
         QVERIFY(!rowOf(tech.id)->isSelected());
+        QVERIFY(!techRead->state().selected);
 
         // Collapsing keeps which categories are open.
         click(header);

@@ -260,6 +260,14 @@ void announceItemsChanged(QWidget *view)
     QAccessible::updateAccessibility(&event);
 }
 
+void announceState(QWidget *widget, QAccessible::State changed)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleStateChangeEvent event(widget, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
 void announceText(QWidget *view, QAccessible::Event kind)
 {
     if (!QAccessible::isActive())

@@ -88,6 +88,8 @@ void setDecorative(QWidget *widget);
 void announceFocus(QWidget *view, bool steered = false);
 // Announces that the items of `view` were replaced.
 void announceItemsChanged(QWidget *view);
+// Announces that states of `widget` changed (those set in `changed`).
+void announceState(QWidget *widget, QAccessible::State changed);
 // Announces a new name or description of `view`.
 void announceText(QWidget *view, QAccessible::Event event);
 

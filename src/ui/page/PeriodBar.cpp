@@ -1,4 +1,5 @@
 #include "ui/page/PeriodBar.h"
+#include "ui/common/PaintedAccessible.h"
 
 #include "model/DateLabel.h"
 #include "model/ListPeriod.h"
@@ -158,6 +159,7 @@ constexpr qreal toggleRadius = 7;
 
 ScaleToggle::ScaleToggle(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
 {
+    installScaleToggleAccessibility();
     setAccessibleName(QStringLiteral("Scale"));
     setToolTip(QStringLiteral("Log scale keeps big winners from flattening everything else (%1)")
                    .arg(shortcutText(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L))));
@@ -166,6 +168,7 @@ ScaleToggle::ScaleToggle(Store &store, QWidget *parent) : QWidget(parent), m_sto
     trackKeyboardFocus(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&m_store, &Store::logScaleChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_store, &Store::logScaleChanged, this, [this] { a11y::announceFocus(this); });
 }
 
 bool ScaleToggle::isLog() const { return m_store.logScale(); }

@@ -16,11 +16,16 @@ namespace kv {
 class ChartExportMenu;
 class ElidedLabel;
 
+// Gives the scale control its accessible interface: two radio buttons.
+void installScaleToggleAccessibility();
+
 // The two-segment "Linear" / "Log" switch bound to Store::logScale: one
 // control, reached with Tab; the arrow keys pick a segment, Space and Return
 // switch to the other.
 class ScaleToggle : public QWidget {
     Q_OBJECT
+    friend class ScaleToggleAccessible;
+
 public:
     explicit ScaleToggle(Store &store, QWidget *parent = nullptr);
 

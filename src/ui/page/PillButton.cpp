@@ -1,4 +1,6 @@
 #include "ui/page/PillButton.h"
+#include "ui/common/ButtonAccessible.h"
+#include "ui/common/PaintedAccessible.h"
 
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/KeyboardFocus.h"
@@ -19,6 +21,7 @@ constexpr qreal badgePad = 6;
 
 PillButton::PillButton(const QString &text, QWidget *parent) : QAbstractButton(parent)
 {
+    a11y::registerViewOnce<QAbstractButton, a11y::ButtonAccessible>("kv::PillButton");
     setText(text);
     setCursor(Qt::ArrowCursor);
     // Reached with Tab; a click does not take the focus from a field.

@@ -1,4 +1,5 @@
 #include "ui/page/PresetsBar.h"
+#include "ui/common/ButtonAccessible.h"
 
 #include "model/Palette.h"
 #include "ui/common/FlowLayout.h"
@@ -209,6 +210,8 @@ void PresetsBar::setSelected(std::optional<Timeframe> t, bool slide)
         m_slide->start();
     }
     m_selected = t;
+    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
+        a11y::setChoice(it.value(), QAccessible::RadioButton, it.key() == m_selected);
     repaintPresets();
 }
 

@@ -1,4 +1,5 @@
 #include "ui/page/SectionJumpBar.h"
+#include "ui/common/ButtonAccessible.h"
 
 #include "model/Palette.h"
 #include "store/Defaults.h"
@@ -206,6 +207,7 @@ void RankingsTabs::applyLooks()
                                      off.blueF() + (on.blueF() - off.blueF()) * chosen,
                                      off.alphaF() + (on.alphaF() - off.alphaF()) * chosen);
         tab(t)->setLook(look);
+        a11y::setChoice(tab(t), QAccessible::PageTab, t == m_selection);
     }
     update();
 }

@@ -1,4 +1,5 @@
 #include "ui/shell/MainWindow.h"
+#include "ui/shell/FocusKeeper.h"
 #include "ui/shell/HairlineSplitter.h"
 
 #include "ui/floating/WidgetManager.h"
@@ -110,6 +111,8 @@ MainWindow::MainWindow(AppDelegate &app, QWidget *parent)
         if (state == Qt::ApplicationActive)
             detach(m_store.syncNow());
     });
+
+    new FocusKeeper(*this, m_store, *m_sidebar, [this] { return m_detail.data(); });
 
     showDetail();
     showHelpSheet();

@@ -1,4 +1,5 @@
 #include "ui/shell/SidebarRows.h"
+#include "ui/common/PaintedAccessible.h"
 
 #include "ui/common/Emoji.h"
 
@@ -101,6 +102,17 @@ QColor secondaryOn(bool prominent, const QPalette &palette)
     return prominent ? sidebar::withOpacity(Qt::white, 0.8) : sidebar::secondary(palette);
 }
 
+// Tells screen readers that a header opened or closed.
+void announceExpanded(QWidget *header, bool changed)
+{
+    if (!changed)
+        return;
+    QAccessible::State states;
+    states.expanded = true;
+    states.collapsed = true;
+    a11y::announceState(header, states);
+}
+
 } // namespace
 
 // --- SelectableRow -------------------------------------------------------------
@@ -118,6 +130,9 @@ void SelectableRow::setSelected(bool selected)
     if (m_selected == selected)
         return;
     m_selected = selected;
+    QAccessible::State changed;
+    changed.selected = true;
+    a11y::announceState(this, changed);
     selectedChanged();
 }
 
@@ -372,7 +387,7 @@ CuratedHeader::CuratedHeader(QWidget *parent) : HoverButton(parent)
 void CuratedHeader::setState(int count, bool expanded)
 {
     m_count = count;
-    m_expanded = expanded;
+    announceExpanded(this, std::exchange(m_expanded, expanded) != expanded);
     setToolTip(expanded ? u"Hide curated lists"_s : u"Browse ready-made lists curated by Kestrelview"_s);
     update();
 }
@@ -453,7 +468,7 @@ void CategoryRow::setState(const QString &label, int count, bool expanded)
 {
     m_label = label;
     m_count = count;
-    m_expanded = expanded;
+    announceExpanded(this, std::exchange(m_expanded, expanded) != expanded);
     setToolTip(sidebar::plainToolTip(label));
     setAccessibleName(label);
     update();

@@ -27,6 +27,10 @@ QList<QColor> swatchColours(const QStringList &tickers);
 
 } // namespace sidebar
 
+// Gives the sidebar's rows and headers their accessible interfaces: list
+// items with their selection, headers that say whether they are open.
+void installSidebarAccessibility();
+
 // A row that can carry the selection: it draws the highlight and reports
 // presses; whether it is selected is the sidebar's to say.
 class SelectableRow : public QWidget {

@@ -78,6 +78,7 @@ Row *reuse(QHash<QString, Row *> &previous, QHash<QString, Row *> &next, const Q
 SidebarView::SidebarView(Store &store, Defaults &defaults, QWidget *parent)
     : QWidget(parent), m_store(store), m_defaults(defaults)
 {
+    installSidebarAccessibility();
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
 
