@@ -7,6 +7,7 @@
 #include "support/UrlRecorder.h"
 #include "ui/rankings/MultiPeriodChips.h"
 #include "ui/shell/FeatureFlagsSection.h"
+#include "ui/shell/SceneWindows.h"
 #include "ui/shell/SettingsView.h"
 #include "ui/shell/Support.h"
 #include "ui/common/Appearance.h"
@@ -95,6 +96,29 @@ private slots:
     {
         m_harness.reset();
         m_api.reset();
+    }
+
+    // The settings window closes from the keyboard: Escape, and Ctrl+W.
+    void windowClosesWithItsKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("ctrl+w") << int(Qt::Key_W) << int(Qt::ControlModifier);
+    }
+    void windowClosesWithItsKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Store &store = m_harness->open();
+        auto registry = flags(false);
+        SettingsWindow window(store, {.defaults = m_harness->defaults.get(), .flags = registry.get()});
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(!window.isVisible());
     }
 
     void sections_data()

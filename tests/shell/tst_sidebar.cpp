@@ -601,6 +601,41 @@ private slots:
         QVERIFY(!curated::isExpanded(*h->defaults));
     }
 
+    // Tab goes through the sidebar as it reads: top to bottom, the lists
+    // before the curated section, the account's button last.
+    void tabFollowsTheScreen()
+    {
+        writeCatalog(sampleCatalog());
+        curated::setExpanded(*h->defaults, true);
+        SidebarView &v = show();
+        auto *tour = new QPushButton(u"Take the Tour"_s);
+        v.setTourButton(tour);
+        QTRY_VERIFY(v.curatedHeader()->isVisible() && tour->isVisible());
+        QTRY_VERIFY(tour->y() > v.findChild<SidebarBrand *>()->y());
+        // From the top: the tour button.
+        QWidget *first = tour;
+        first->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> visited{first};
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *now = QApplication::focusWidget();
+            if (!now || visited.contains(now) || !v.isAncestorOf(now))
+                break;
+            visited.append(now);
+        }
+        const auto top = [&](QWidget *w) { return w->mapTo(&v, QPoint(0, w->height() / 2)).y(); };
+        for (qsizetype i = 1; i < visited.size(); ++i)
+            QVERIFY2(top(visited[i]) >= top(visited[i - 1]) - 4, qPrintable(visited[i]->metaObject()->className()));
+        QVERIFY(visited.indexOf(rowOf(empty.id)) > 0);
+        QVERIFY(visited.indexOf(rowOf(empty.id)) < visited.indexOf(v.curatedHeader()));
+        QVERIFY(v.accountFooter()->isAncestorOf(visited.last()));
+        QVERIFY(visited.contains(v.findChild<QuickSearchHint *>()));
+        // Backtab goes the same way up.
+        v.addListRow()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(v.addListRow(), Qt::Key_Backtab);
+        QVERIFY(top(QApplication::focusWidget()) < top(v.addListRow()));
+    }
+
     // Opening a category eases its rows in over 0.18 s; closing keeps the
     // rows in place while they close, then removes them.
     void curatedTogglesAnimate()

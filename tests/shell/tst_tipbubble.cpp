@@ -123,6 +123,28 @@ private slots:
         QCOMPARE(belowClicks.size(), 1);
     }
 
+    // Escape on the bubble puts the tip away for now; "Got it" is for good.
+    void escapePutsTheBubbleAway()
+    {
+        QWidget host;
+        host.resize(600, 400);
+        auto *control = new QPushButton(u"control"_s, &host);
+        control->setGeometry(20, 20, 200, 30);
+        StoreHarness backend;
+        TipAnchor anchor(Tip::periods, VerticalEdge::bottom, 60, *backend.tips, control, &host);
+        host.show();
+        host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        backend.tips->show(Tip::periods, 60);
+        TipBubbleView *bubble = anchor.bubble();
+        QVERIFY(bubble);
+        auto *gotIt = bubble->findChild<TipGotItButton *>();
+        gotIt->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(gotIt, Qt::Key_Escape);
+        QCOMPARE(backend.tips->active(), std::nullopt);
+        QVERIFY(!backend.tips->isDone(Tip::periods));
+    }
+
     void formsAndShadowCoverTheBubble_data()
     {
         QTest::addColumn<Tip>("tip");

@@ -11,6 +11,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRegion>
+#include <QShortcut>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -209,6 +210,9 @@ TipBubbleView::TipBubbleView(Tip tip, VerticalEdge arrowEdge, int inset, Tips &t
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
     connect(m_gotIt, &QPushButton::clicked, this, [&tips, tip] { tips.dismiss(tip, true); });
+    // Escape on the bubble puts it away for now, as a click elsewhere would.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [&tips, tip] { tips.dismiss(tip, false); });
     lay();
     resize(sizeHint());
     if (parent)

@@ -3,6 +3,7 @@
 #include "ui/common/WindowRegistry.h"
 #include "ui/tour/TourView.h"
 
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -32,6 +33,8 @@ SettingsWindow::SettingsWindow(Store &store, SettingsOptions options, QWidget *p
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(QStringLiteral("Kestrelview Settings"));
     fill(*this, new SettingsView(store, options, this));
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
     WindowRegistry::shared().add(this, WindowKind::main);
 }
 

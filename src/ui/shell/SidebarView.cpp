@@ -1,4 +1,5 @@
 #include "ui/shell/SidebarView.h"
+#include "ui/common/VisualTabOrder.h"
 
 #include "model/Palette.h"
 #include "store/Defaults.h"
@@ -204,6 +205,14 @@ SidebarView::SidebarView(Store &store, Defaults &defaults, QWidget *parent)
 SidebarView::~SidebarView() = default;
 
 QSize SidebarView::sizeHint() const { return {260, 640}; }
+
+bool SidebarView::focusNextPrevChild(bool next)
+{
+    // Rows come and go (lists, categories, collections) and the tour
+    // button is added later: the chain is put in reading order at each move.
+    chainTabOrder(visualTabOrder(*this));
+    return QWidget::focusNextPrevChild(next);
+}
 
 void SidebarView::setTourButton(QWidget *button)
 {

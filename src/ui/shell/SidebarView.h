@@ -75,6 +75,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Tab and Backtab follow the rows as they stand on screen.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     bool rowKey(QWidget *row, QKeyEvent *event);
