@@ -1,7 +1,7 @@
 #include "ui/chart/ChartRules.h"
 
 #include "model/Palette.h"
-#include "ui/page/PageStyle.h"
+#include "ui/common/PageStyle.h"
 
 namespace kv {
 
