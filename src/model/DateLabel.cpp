@@ -56,8 +56,13 @@ QString DateLabel::day(const QString &text)
     const auto date = dayAt(text);
     if (!date)
         return text;
+    return day(date->date());
+}
+
+QString DateLabel::day(const QDate &date)
+{
     const QLocale locale = Format::userLocale();
-    return locale.toString(date->date(), MarketTime::dayPattern(locale, true));
+    return locale.toString(date, MarketTime::dayPattern(locale, true));
 }
 
 } // namespace kv

@@ -24,6 +24,8 @@ struct DateLabel {
     // "Jan 6, 2025" (in the user's locale) for a text starting with a day,
     // otherwise the text unchanged.
     static QString day(const QString &text);
+    // "Jan 6, 2025" in the user's locale.
+    static QString day(const QDate &date);
 };
 
 } // namespace kv

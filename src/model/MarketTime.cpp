@@ -22,14 +22,18 @@ const QTimeZone &MarketTime::utc()
     return zone;
 }
 
-QString MarketTime::dayPattern(const QLocale &locale, bool withYear)
+QString MarketTime::dayPattern(const QLocale &locale, bool withYear, bool withWeekday)
 {
     // Qt forms no pattern from a set of fields: take the locale's long date
-    // and drop the weekday (and the year), with the month abbreviated.
+    // and drop the weekday (or abbreviate it) and the year, with the month
+    // abbreviated.
     QString pattern = locale.dateFormat(QLocale::LongFormat);
     static const QRegularExpression weekday(QStringLiteral("[,\\s]*dddd[,\\s]*"));
     static const QRegularExpression year(QStringLiteral("(\\s*'[^']*')?[,\\s]*y+(\\x{5E74}|\\x{B144}|\\.)?\\s*"));
-    pattern.replace(weekday, QStringLiteral(" "));
+    if (withWeekday)
+        pattern.replace(QStringLiteral("dddd"), QStringLiteral("ddd"));
+    else
+        pattern.replace(weekday, QStringLiteral(" "));
     if (!withYear)
         pattern.replace(year, QStringLiteral(" "));
     pattern.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));

@@ -19,8 +19,9 @@ struct MarketTime {
     static QString time(const QDateTime &instant);
 
     // Patterns of the user's locale: abbreviated month, day number and
-    // (unless left out) year; hour and minute.
-    static QString dayPattern(const QLocale &locale, bool withYear);
+    // (unless left out) year, with the abbreviated weekday when asked;
+    // hour and minute.
+    static QString dayPattern(const QLocale &locale, bool withYear, bool withWeekday = false);
     static QString timePattern(const QLocale &locale);
 };
 

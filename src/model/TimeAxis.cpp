@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 
 namespace kv {
 
@@ -216,6 +217,22 @@ void sortDates(std::vector<qint64> &dates)
     }
 }
 
+// The dates whose gaps are cut: the axis's own dates and the trading dates
+// within their range, ascending and distinct.
+std::vector<qint64> cutCalendar(const std::vector<qint64> &dates, std::span<const qint64> tradingDates)
+{
+    std::vector<qint64> trading(tradingDates.begin(), tradingDates.end());
+    if (!std::is_sorted(trading.begin(), trading.end()))
+        std::sort(trading.begin(), trading.end());
+    trading.erase(std::unique(trading.begin(), trading.end()), trading.end());
+    const auto from = std::lower_bound(trading.begin(), trading.end(), dates.front());
+    const auto to = std::upper_bound(from, trading.end(), dates.back());
+    std::vector<qint64> out;
+    out.reserve(dates.size() + size_t(to - from));
+    std::set_union(dates.begin(), dates.end(), from, to, std::back_inserter(out));
+    return out;
+}
+
 std::vector<qint64> pointDates(const QList<ChartSeries> &series)
 {
     size_t total = 0;
@@ -236,12 +253,18 @@ struct TimeAxis::TickBasis {
     std::array<qsizetype, kUnitCount> counts{};
 };
 
-TimeAxis::TimeAxis(const QList<ChartSeries> &series, QStringView interval)
-    : TimeAxis(pointDates(series), interval)
+TimeAxis::TimeAxis(const QList<ChartSeries> &series, QStringView interval, std::span<const qint64> tradingDates)
+    : TimeAxis(pointDates(series), interval, tradingDates)
 {
 }
 
-TimeAxis::TimeAxis(std::vector<qint64> epochMs, QStringView interval)
+TimeAxis::TimeAxis(const Comparison &comparison)
+    : TimeAxis(comparison.series, comparison.interval,
+               std::span<const qint64>(comparison.tradingDates.constData(), size_t(comparison.tradingDates.size())))
+{
+}
+
+TimeAxis::TimeAxis(std::vector<qint64> epochMs, QStringView interval, std::span<const qint64> tradingDates)
     : m_dates(std::move(epochMs))
     , m_intraday(endsInIntradayUnit(interval))
 {
@@ -255,9 +278,10 @@ TimeAxis::TimeAxis(std::vector<qint64> epochMs, QStringView interval)
     m_origin = double(m_dates.front()) / 1000;
     double hidden = 0;
     if (const auto rule = cutRule(interval)) {
+        const std::vector<qint64> calendar = cutCalendar(m_dates, tradingDates);
         double previous = m_origin;
-        for (size_t i = 1; i < m_dates.size(); ++i) {
-            const double current = double(m_dates[i]) / 1000;
+        for (size_t i = 1; i < calendar.size(); ++i) {
+            const double current = double(calendar[i]) / 1000;
             if (current - previous > rule->threshold) {
                 const double start = previous + rule->step;
                 m_breakStarts.push_back(start);

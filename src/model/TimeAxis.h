@@ -7,11 +7,13 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace kv {
 
 struct ChartSeries;
+struct Comparison;
 
 // The horizontal axis of a returns chart in trading time: nights, weekends
 // and holidays between consecutive bars are cut out, so the axis runs in
@@ -40,9 +42,17 @@ public:
     // reply's bar length: "1D" cuts gaps over 25 hours, intraday bars ("…min",
     // "…h") gaps over an hour, anything else nothing. Fewer than two distinct
     // dates give an axis over the last day up to now.
-    TimeAxis(const QList<ChartSeries> &series, QStringView interval);
+    //
+    // The gaps are looked for among `tradingDates` (every bar time before
+    // sampling, see Comparison::tradingDates) together with the series'
+    // own dates: a series sampled every fifth day then keeps the four days
+    // between its points, and a year is as wide before a late starter as
+    // after it. Without trading dates the series' dates alone are used.
+    TimeAxis(const QList<ChartSeries> &series, QStringView interval, std::span<const qint64> tradingDates = {});
+    // The axis of a whole comparison: its series, interval and trading dates.
+    explicit TimeAxis(const Comparison &comparison);
     // From bar times in epoch milliseconds, in any order, repeats allowed.
-    TimeAxis(std::vector<qint64> epochMs, QStringView interval);
+    TimeAxis(std::vector<qint64> epochMs, QStringView interval, std::span<const qint64> tradingDates = {});
 
     // Every distinct date, ascending, and the axis position of each.
     const std::vector<qint64> &dates() const { return m_dates; }

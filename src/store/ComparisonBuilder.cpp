@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace kv {
@@ -59,6 +60,27 @@ ChartSeries sampled(const TickerSeries &series, qsizetype budget)
     if ((count - 1) % step != 0)
         append(count - 1);
     return out;
+}
+
+// Every distinct date of the series, ascending: the union of runs that are
+// each ascending already (a run that is not is sorted first).
+QList<qint64> tradingDates(const std::vector<const TickerSeries *> &series)
+{
+    std::vector<qint64> all, merged, sorted;
+    for (const TickerSeries *s : series) {
+        const std::vector<qint64> *dates = &s->dates;
+        if (!std::is_sorted(dates->begin(), dates->end())) {
+            sorted = *dates;
+            std::sort(sorted.begin(), sorted.end());
+            dates = &sorted;
+        }
+        merged.clear();
+        merged.reserve(all.size() + dates->size());
+        std::set_union(all.begin(), all.end(), dates->begin(), dates->end(), std::back_inserter(merged));
+        merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
+        all.swap(merged);
+    }
+    return QList<qint64>(all.begin(), all.end());
 }
 
 struct RowContext {
@@ -121,13 +143,16 @@ Comparison buildComparison(const PricesResponse &reply, const QStringList &ticke
         out.lastQuote = reply.dataFreshness->lastQuote();
 
     out.series.reserve(qsizetype(reply.series.size()));
+    std::vector<const TickerSeries *> comparedSeries;
     for (const TickerSeries &series : reply.series) {
         if (!compared.contains(series.ticker))
             continue;
         ChartSeries line = sampled(series, budget);
         line.isBenchmark = series.ticker == benchmark && !benchmarkListed;
         out.series.append(std::move(line));
+        comparedSeries.push_back(&series);
     }
+    out.tradingDates = tradingDates(comparedSeries);
 
     // A ticker ranked twice keeps its first readable start date; the dropped
     // one counts nowhere, the earliest start included.

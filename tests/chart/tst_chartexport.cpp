@@ -2,6 +2,8 @@
 // the save dialog, atomic writes, the menu's confirmation, the
 // application's copy command and the automation export.
 #include "page/PageHarness.h"
+#include "support/UrlRecorder.h"
+#include "shell/ShellHarness.h"
 #include "model/ChartFocus.h"
 #include "ui/chart/ChartExportCard.h"
 #include "ui/chart/ChartExportMenu.h"
@@ -11,6 +13,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
+#include <QPushButton>
+#include <QTimer>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -231,9 +236,10 @@ private slots:
             rendered = l.name;
             return solid();
         });
-        QVERIFY(menu.toolTip().contains(u"copies it"_s));
-        QCOMPARE(menu.exportMenu()->actions().first()->text(), u"Copy Chart Image"_s);
-        QCOMPARE(menu.copyAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+        QVERIFY(menu.toolTip().contains(u"(Ctrl+Shift+C copies it)"_s));
+        // The item shows the application command's key without taking it.
+        QCOMPARE(menu.exportMenu()->actions().first()->text(), u"Copy Chart Image\tCtrl+Shift+C"_s);
+        QVERIFY(menu.copyAction()->shortcut().isEmpty());
         QCOMPARE(menu.saveAction()->text(), u"Save as PNG…"_s);
         QCOMPARE(menu.shareMenu()->title(), u"Share…"_s);
         QCOMPARE(renders, 0); // nothing renders before it is asked
@@ -256,15 +262,120 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!menu.copied(), 800);
         QVERIFY(menu.toolTip().contains(u"copies it"_s));
 
-        // The share menu is filled when it opens; its items render then.
-        emit menu.shareMenu()->aboutToShow();
-        QStringList items;
-        for (QAction *a : menu.shareMenu()->actions())
-            items << a->text();
-        QCOMPARE(items, (QStringList{u"Copy Image"_s, u"Save Image…"_s, u"Open in Image Viewer"_s}));
-        QCOMPARE(renders, 2);
-        menu.shareMenu()->actions().first()->trigger();
+        // While the menu is open it holds the keyboard: the key copies from there.
+        QTimer::singleShot(0, &menu, [&menu] {
+            QTest::keyClick(menu.exportMenu(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        });
+        menu.exportMenu()->exec(QPoint(0, 0));
         QCOMPARE(renders, 3);
+        QVERIFY(!menu.exportMenu()->isVisible());
+    }
+
+    // Share offers what the menu does not: the picture in the desktop's image
+    // application. When that fails the user learns where the file is, and
+    // can save it instead.
+    void shareOpensTheImageViewer()
+    {
+        PageHarness page({u"AAPL"_s});
+        page.loaded();
+        ChartFocus focus;
+        const auto f = flags(page);
+        QWidget window;
+        auto *menu = new ChartExportMenu(page.store(), focus, *f, &window);
+        int renders = 0;
+        menu->setRenderer([&](const ComparisonList &, const Comparison &, bool) {
+            ++renders;
+            return solid(Qt::blue);
+        });
+        window.show();
+        emit menu->shareMenu()->aboutToShow();
+        QStringList items;
+        for (QAction *a : menu->shareMenu()->actions())
+            items << a->text();
+        QCOMPARE(items, QStringList{u"Open in Image Viewer"_s});
+        QCOMPARE(renders, 0); // nothing renders before it is chosen
+
+        {
+            UrlRecorder opened(u"file"_s);
+            menu->shareMenu()->actions().first()->trigger();
+            QCOMPARE(renders, 1);
+            QCOMPARE(opened.urls.size(), 1);
+            const QString path = opened.urls.first().toLocalFile();
+            QVERIFY(path.endsWith(ChartExporter::fileName(u"Tech"_s)));
+            QCOMPARE(QImage(path).pixelColor(1, 1), QColor(Qt::blue));
+            QVERIFY(!window.findChild<QMessageBox *>(u"chartShareFailure"_s));
+        }
+
+        // No image application here (the offscreen platform opens nothing).
+        menu->shareMenu()->actions().first()->trigger();
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = window.findChild<QMessageBox *>(u"chartShareFailure"_s)));
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        const QString shown = box->text();
+        const QString written = shown.section(u"The picture is at "_s, 1).section(u'\n', 0, 0);
+        QVERIFY2(QFile::exists(written), qPrintable(shown));
+        QVERIFY(shown.contains(u"save it as a PNG file"_s));
+        // Its button saves the picture instead.
+        QPushButton *save = nullptr;
+        for (QAbstractButton *b : box->buttons())
+            if (b->text() == u"Save as PNG…"_s)
+                save = qobject_cast<QPushButton *>(b);
+        QVERIFY(save);
+        save->click();
+        QTRY_VERIFY(window.findChild<QFileDialog *>(u"chartExportSaveDialog"_s));
+        window.findChild<QFileDialog *>(u"chartExportSaveDialog"_s)->reject();
+    }
+
+    // The camera button shows the camera alone: no menu arrow.
+    void cameraWithoutMenuArrow()
+    {
+        PageHarness page({u"AAPL"_s});
+        page.loaded();
+        ChartFocus focus;
+        const auto f = flags(page);
+        ChartExportMenu menu(page.store(), focus, *f);
+        menu.resize(menu.sizeHint());
+        const QImage picture = menu.grab().toImage();
+        // Everything drawn stays within the icon's square, centred.
+        const QRect icon(QPoint((menu.width() - 16) / 2, (menu.height() - 16) / 2), QSize(16, 16));
+        const QColor ground = picture.pixelColor(0, 0);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (!icon.adjusted(-1, -1, 1, 1).contains(x, y))
+                    QVERIFY2(picture.pixelColor(x, y) == ground, qPrintable(u"%1,%2"_s.arg(x).arg(y)));
+        QVERIFY(menu.width() < 40);
+    }
+
+    // After the export menu has been used, the application's key still
+    // copies the chart: one action owns it.
+    void copyKeyAfterTheMenu()
+    {
+        ShellHarness shell;
+        shell.backend.writeLists({StoreHarness::makeList(u"Alpha"_s, {u"AAPL"_s, u"MSFT"_s})});
+        shell.setFeatures(true);
+        shell.launch();
+        QVERIFY(QTest::qWaitForWindowActive(&shell.window()));
+        QTRY_VERIFY_WITH_TIMEOUT(shell.store().comparison().has_value(), 10000);
+        shell.settle();
+        ChartExportMenu *menu = nullptr;
+        QTRY_VERIFY((menu = shell.window().findChild<ChartExportMenu *>(u"chartExportMenu"_s)) && menu->isVisible());
+
+        QTimer::singleShot(50, menu, [menu] { menu->exportMenu()->close(); });
+        QTest::mouseClick(menu, Qt::LeftButton);
+        QTRY_VERIFY(!menu->exportMenu()->isVisible());
+
+        const auto hasPng = [] {
+            const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+            return data && data->hasFormat(u"image/png"_s);
+        };
+        QGuiApplication::clipboard()->clear();
+        QVERIFY(!hasPng());
+        QTest::keyClick(&shell.window(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(hasPng(), 10000);
+        QImage copied;
+        QVERIFY(copied.loadFromData(QGuiApplication::clipboard()->mimeData()->data(u"image/png"_s), "PNG"));
+        QCOMPARE(copied.width(), 2400);
+        QTRY_VERIFY(!menu->copied());
     }
 
     void menuWithoutImage()

@@ -8,8 +8,11 @@
 #include "ui/chart/ComparisonChart.h"
 #include "ui/chart/HighlightLayer.h"
 #include "ui/chart/HoverDrawing.h"
+#include "model/MarketTime.h"
+#include "ui/chart/ChartExportCard.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/PageStyle.h"
+#include "ui/page/PageBlocks.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -164,6 +167,37 @@ private slots:
         QVERIFY(veiled.blue() > 200 && veiled.red() > 80); // B behind the veil
     }
 
+    // A pinned or hovered ticker brings the benchmark up with it, so the two
+    // can be compared; with nothing highlighted nothing is drawn.
+    void benchmarkStaysOverTheVeil()
+    {
+        HighlightLayer::Inputs in{.highlighted = {u"A"_s}, .anyPinned = true,
+                                  .series = {flat(u"A"_s, 100), flat(u"B"_s, 60), flat(u"SPY"_s, 200, true)},
+                                  .colors = {{u"A"_s, Qt::red}, {u"B"_s, Qt::green}, {u"SPY"_s, Qt::blue}},
+                                  .mapper = mapper()};
+        const auto plan = HighlightLayer::plan(in);
+        QStringList lines;
+        for (const ChartSeries &line : plan.lines)
+            lines << line.ticker;
+        QCOMPARE(lines, (QStringList{u"SPY"_s, u"A"_s})); // beneath the highlighted line
+        QCOMPARE(tickers(plan.labels), (QStringList{u"SPY"_s, u"A"_s}));
+
+        QImage image(600, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setPen(QPen(Qt::blue, 1.8));
+        p.drawLine(QPointF(100, 100), QPointF(500, 100)); // the benchmark in the line image
+        HighlightLayer::draw(p, plan, in, ChartInk::from(QPalette()));
+        p.end();
+        int strongest = 0;
+        for (int x = 150; x < 450; ++x)
+            strongest = std::max(strongest, image.pixelColor(x, 100).blue() - image.pixelColor(x, 100).red());
+        QVERIFY2(strongest > 200, qPrintable(QString::number(strongest))); // a dash drawn over the veil
+
+        in.highlighted.clear();
+        QVERIFY(HighlightLayer::plan(in).lines.isEmpty());
+    }
+
     void leadersOnlyWhenSpread_data()
     {
         QTest::addColumn<bool>("leaders");
@@ -254,6 +288,86 @@ private slots:
         QCOMPARE(HoverDrawing::dateTitle(late, true), u"Tue, Jun 3, 8:30 PM ET"_s);
     }
 
+    void panelTitleFollowsTheLocale()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const qint64 t = QDateTime(QDate(2026, 12, 14), QTime(17, 0), Qt::UTC).toMSecsSinceEpoch();
+        const QString daily = HoverDrawing::dateTitle(t, false);
+        const QString intraday = HoverDrawing::dateTitle(t, true);
+        ComparisonList list;
+        list.name = u"Tech"_s;
+        const QString footer = ChartExportCard::texts(list, Comparison{}, false, QDateTime::fromMSecsSinceEpoch(t)).site;
+        QLocale::setDefault(before);
+        QVERIFY2(daily.contains(u"Dez"_s) && daily.contains(u"2026"_s), qPrintable(daily));
+        QVERIFY2(intraday.contains(u"Dez"_s) && intraday.contains(u"Mo"_s) && intraday.endsWith(u"12:00 ET"_s),
+                 qPrintable(intraday));
+        QVERIFY2(footer.contains(u"Dez"_s) && !footer.contains(u"Dec"_s), qPrintable(footer));
+    }
+
+    // The readout panel's columns are as wide as their widest text: no two
+    // texts meet, for returns of 10,000 % and more and for the long title
+    // of intraday bars.
+    void panelTextsNeverMeet_data()
+    {
+        QTest::addColumn<bool>("intraday");
+        QTest::addColumn<double>("scale"); // of the returns
+        QTest::newRow("40 years, returns over 10,000 %") << false << 140.0;
+        QTest::newRow("one day of 15-minute bars") << true << 0.02;
+    }
+    void panelTextsNeverMeet()
+    {
+        QFETCH(bool, intraday);
+        QFETCH(double, scale);
+        const qint64 date = QDateTime(QDate(2026, 12, 14), QTime(12, 0), MarketTime::eastern()).toMSecsSinceEpoch();
+        QList<ChartSeries> series;
+        ChartHover::Caps caps;
+        ChartHover::Colors colors;
+        const QStringList symbols{u"SPY"_s, u"NVDA"_s, u"GOOGL"_s, u"BRK.B"_s, u"AAPL"_s, u"MSFT"_s, u"AMZN"_s,
+                                  u"TSLA"_s, u"KO"_s, u"XLK"_s};
+        for (qsizetype i = 0; i < symbols.size(); ++i) {
+            const double value = i == 1 && scale > 100 ? 138.29 : scale * (1.0 - 0.13 * double(i)) - (i == 5 ? scale * 1.2 : 0.0);
+            series.append(ChartSeries{symbols[i], {ChartPoint{date - day, 0, 150.0}, ChartPoint{date, value, 1152.4 + i}},
+                                      i == 0});
+            caps.insert(symbols[i], 3.1e12 / double(i + 1));
+            colors.insert(symbols[i], Palette::seriesColor(i));
+        }
+        const auto rows = ChartHover::readout(series, colors, u"SPY"_s, {u"KO"_s}, caps, 300, date, u"MSFT"_s);
+        const HoverDrawing::PanelLayout layout = HoverDrawing::panelLayout(date, intraday, rows);
+        QVERIFY(layout.width >= ChartHover::panelWidth);
+        for (qsizetype a = 0; a < layout.texts.size(); ++a) {
+            const QRectF ra = layout.texts[a].rect;
+            QVERIFY(ra.left() >= 0 && ra.right() <= layout.width - 20 + 0.01);
+            for (qsizetype b = a + 1; b < layout.texts.size(); ++b)
+                QVERIFY2(!ra.intersects(layout.texts[b].rect),
+                         qPrintable(layout.texts[a].text + u" / "_s + layout.texts[b].text));
+        }
+        const auto has = [&](const QString &text) {
+            return std::any_of(layout.texts.cbegin(), layout.texts.cend(), [&](const auto &t) { return t.text == text; });
+        };
+        QVERIFY(has(u"≈ MKT CAP"_s));
+        if (intraday)
+            QVERIFY(has(u"Mon, Dec 14, 12:00 PM ET"_s));
+        else
+            QVERIFY(has(u"+13,829%"_s));
+
+        // As drawn, light and dark.
+        const QRectF panel = ChartHover::panelRect(QRectF(0, 0, 700, 300), 600, false, rows.size(), layout.width);
+        for (const bool dark : {false, true}) {
+            const QPalette palette = dark ? Appearance::darkPalette() : QPalette();
+            QImage image(QSize(700, 300) * 2, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(2);
+            image.fill(palette.color(QPalette::Window));
+            QPainter p(&image);
+            const auto ink = HoverDrawing::Ink::from(palette);
+            HoverDrawing::drawPanelCard(p, panel, ink);
+            HoverDrawing::drawPanel(p, ink, layout, rows, ChartHover::panelOrigin(panel));
+            p.end();
+            image.save(QDir::temp().filePath(u"kv-page-png/panel-%1-%2.png"_s.arg(intraday ? u"1d"_s : u"40y"_s,
+                                                                                   dark ? u"dark"_s : u"light"_s)));
+        }
+    }
+
     // MARK: the cursor layer
 
     void pointerMoveRepaintsOnlyItsRectangles()
@@ -297,7 +411,7 @@ private slots:
         // Near the left edge the panel moves to the top-right corner.
         layer.pointerAt(QPointF(plot.left() + 20, 200));
         f = layer.frame();
-        QCOMPARE(f.panel.left(), plot.right() - 294);
+        QCOMPARE(f.panel.left(), plot.right() - f.layout.width - 8); // the panel as wide as its texts need
         layer.pointerLeft();
         QVERIFY(!layer.frame().shown);
         QVERIFY(!focus.chartHovering());
@@ -434,6 +548,60 @@ private slots:
         QVERIFY(!focus.chartHovering());
         QCOMPARE(focus.hovered(), std::nullopt);
         PageHarness::snapshot(chart, u"chart-pinned"_s);
+    }
+
+    // On the page the chart lies on its card: the veil and the wiped labels
+    // are the card's own colour, so nothing shows past the plot's right edge.
+    void veilIsTheCardsColour_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void veilIsTheCardsColour()
+    {
+        QFETCH(bool, dark);
+        PageHarness page({u"AAPL"_s, u"MSFT"_s, u"NVDA"_s, u"KO"_s});
+        page.loaded();
+        Defaults defaults(page.h.defaultsDir.filePath(u"flags.ini"_s));
+        FeatureFlags flags({}, false, defaults, {});
+        ChartFocus focus;
+        QWidget host;
+        host.setAutoFillBackground(true);
+        if (dark)
+            host.setPalette(Appearance::darkPalette());
+        auto *chart = new ComparisonChart(page.store(), focus, flags);
+        attachChartLayers(*chart, page.store());
+        auto *card = new Card(16, chart, &host);
+        card->setGeometry(10, 10, 900, 420);
+        host.resize(920, 440);
+        host.show();
+        QTRY_VERIFY(chart->hasLines());
+        const QImage before = host.grab().toImage();
+        focus.toggle(u"KO"_s);
+        QTRY_VERIFY(focus.pinned().contains(u"KO"_s));
+        const QImage pinned = PageHarness::snapshot(host, dark ? u"chart-card-pinned-dark"_s : u"chart-card-pinned-light"_s);
+        const QPoint at = chart->mapTo(&host, QPoint(0, 0));
+        const QRectF plot = chart->scene().plot();
+        // The card beside the chart, and under the veil the row of the label
+        // column farthest from every label.
+        int emptiest = int(plot.top()) + 2;
+        double room = 0;
+        for (int y = int(plot.top()) + 2; y < int(plot.bottom()) - 2; ++y) {
+            double nearest = 1e9;
+            for (const EndLabel &label : chart->scene().labels)
+                nearest = std::min(nearest, std::abs(label.y - y));
+            if (nearest > room)
+                room = nearest, emptiest = y;
+        }
+        QVERIFY(room > 10);
+        const QColor cardColour = before.pixelColor(at.x() + chart->width() + 6, at.y() + emptiest);
+        const QColor veiled = pinned.pixelColor(at.x() + int(plot.right()) + 60, at.y() + emptiest);
+        const auto near = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3
+                   && std::abs(a.blue() - b.blue()) <= 3;
+        };
+        QVERIFY2(near(cardColour, veiled), qPrintable(cardColour.name() + u" / "_s + veiled.name()));
     }
 };
 

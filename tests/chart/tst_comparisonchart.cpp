@@ -10,6 +10,7 @@
 #include "ui/chart/ComparisonChart.h"
 #include "ui/chart/LabelPager.h"
 #include "ui/common/Appearance.h"
+#include "ui/floating/WidgetChart.h"
 
 #include <QPainter>
 #include <QSignalSpy>
@@ -61,6 +62,26 @@ QStringList tickersOf(const QList<EndLabel> &labels)
     for (const EndLabel &l : labels)
         out.append(l.ticker());
     return out;
+}
+
+// The x of 1 January of each year from `from` to `to` on the mapper's plot.
+QList<double> newYears(const ChartMapper &mapper, int from, int to)
+{
+    QList<double> out;
+    for (int y = from; y <= to; ++y)
+        out.append(mapper.point(QDateTime(QDate(y, 1, 1), QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch(), 0).x());
+    return out;
+}
+
+// Every year as wide as the mean, within 2 %.
+void verifyEvenYears(const QList<double> &xs)
+{
+    QVERIFY(xs.size() >= 3);
+    const double mean = (xs.last() - xs.first()) / double(xs.size() - 1);
+    QVERIFY(mean > 0);
+    for (qsizetype i = 1; i < xs.size(); ++i)
+        QVERIFY2(std::abs(xs[i] - xs[i - 1] - mean) <= 0.02 * mean,
+                 qPrintable(u"year %1: %2 against %3"_s.arg(i).arg(xs[i] - xs[i - 1]).arg(mean)));
 }
 
 } // namespace
@@ -297,6 +318,36 @@ private slots:
         page.h.settle();
         QTRY_COMPARE(chart.labelPage(), 0);
         QCOMPARE(pager->text(), u"1/4"_s);
+    }
+
+    // A late starter is sampled more densely than the lines that ran the
+    // whole period; the axis still gives each year the same width, on the
+    // page's chart and on a floating widget's.
+    void calendarTimeAcrossALateStarter()
+    {
+        PageHarness page({u"AAPL"_s, u"MSFT"_s, u"ARM"_s});
+        page.store().setTimeframe(Timeframe::fiveYear);
+        page.h.settle();
+        QTRY_VERIFY(page.store().comparison() && page.store().comparison()->interval == u"1D"_s);
+        const Comparison comparison = *page.store().comparison();
+        QVERIFY(std::any_of(comparison.lateStarters.cbegin(), comparison.lateStarters.cend(),
+                            [](const auto &l) { return l.ticker == u"ARM"_s; }));
+        Defaults defaults(page.h.defaultsDir.filePath(u"flags.ini"_s));
+        FeatureFlags flags({}, false, defaults, {});
+        ChartFocus focus;
+        ComparisonChart chart(page.store(), focus, flags);
+        chart.resize(1000, 400);
+        chart.show();
+        QTRY_VERIFY(chart.hasLines());
+        const int last = QDateTime::fromMSecsSinceEpoch(comparison.tradingDates.last(), QTimeZone::utc()).date().year();
+        verifyEvenYears(newYears(chart.scene().mapper, last - 4, last));
+        PageHarness::snapshot(chart, u"chart-5y-late-starter"_s);
+
+        WidgetReadout readout;
+        WidgetChart widget(&readout, std::nullopt);
+        widget.resize(400, 200);
+        widget.setData(comparison.series, {}, comparison.interval, false, comparison.tradingDates);
+        verifyEvenYears(newYears(widget.mapper(), last - 4, last));
     }
 
     void intradayAxis()

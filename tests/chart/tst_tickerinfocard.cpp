@@ -133,6 +133,35 @@ private slots:
         QCOMPARE(card.cardSize(150).width(), 150.0);
     }
 
+    // A kind line too long for the card gives up the industry (then the
+    // sector), never the market cap.
+    void kindLineKeepsTheMarketCap_data()
+    {
+        QTest::addColumn<qreal>("room");
+        QTest::addColumn<QString>("kept"); // the sector, when it stays whole
+        QTest::newRow("widest card: the industry elides") << qreal(2000) << u"Technology"_s;
+        QTest::newRow("narrow card: the sector goes too") << qreal(230) << QString();
+    }
+    void kindLineKeepsTheMarketCap()
+    {
+        QFETCH(qreal, room);
+        QFETCH(QString, kept);
+        const QString industry = u"Semiconductor Equipment, Materials and Extraordinarily Long Industry Names"_s;
+        TickerInfoCard card;
+        card.setFields({u"AMAT"_s, stock(u"AMAT"_s, u"Applied"_s, u"Technology"_s, industry, 2.95e12), row(u"AMAT"_s),
+                        u"SPY"_s, 0.1, Palette::seriesColor(2), false});
+        card.fitTo(room);
+        const QStringList line = card.shownKindLine();
+        QCOMPARE(line.first(), u"Stock"_s);
+        QCOMPARE(line.last(), u"$2.95T market cap"_s);
+        QVERIFY(!line.contains(industry));
+        if (!kept.isEmpty()) {
+            QCOMPARE(line.at(2), kept);
+            QVERIFY(line.at(4).endsWith(QChar(0x2026)));
+        }
+        PageHarness::snapshot(card, u"tickerinfocard-kindline-%1"_s.arg(int(room)));
+    }
+
     void drawsLightAndDark()
     {
         TickerInfoCard card;

@@ -1,6 +1,8 @@
 #include "model/Comparison.h"
 #include "model/MarketTime.h"
 #include "model/TimeAxis.h"
+#include "store/ComparisonBuilder.h"
+#include "support/TradingCalendar.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -60,12 +62,35 @@ void verifyNoOverlap(const QList<TimeAxis::Tick> &ticks, const TimeAxis &axis, d
     }
 }
 
+// A daily prices reply over the trading days from `from` to `to`: each
+// ticker's line starts on its own day (the late starters).
+PricesResponse dailyReply(QDate from, QDate to, const QList<QPair<QString, QDate>> &tickers)
+{
+    const test::TradingCalendar calendar(to);
+    PricesResponse reply;
+    reply.range.actualStart = from.toString(u"yyyy-MM-dd");
+    reply.range.actualEnd = to.toString(u"yyyy-MM-dd");
+    reply.range.interval = u"1D"_s;
+    for (const auto &[ticker, start] : tickers) {
+        TickerSeries s;
+        s.ticker = ticker;
+        for (int i = calendar.indexOnOrAfter(std::max(from, start)); i < calendar.size(); ++i) {
+            s.dates.push_back(calendar.dayMs(i));
+            s.performance.push_back(0.0001 * double(s.dates.size()));
+        }
+        reply.series.push_back(std::move(s));
+    }
+    return reply;
+}
+
 } // namespace
 
 class TestTimeAxis : public QObject {
     Q_OBJECT
 
 private slots:
+    void calendarTimeWhateverTheStride_data();
+    void calendarTimeWhateverTheStride();
     void withoutDatesCoversTheLastDay()
     {
         const qint64 before = QDateTime::currentMSecsSinceEpoch();
@@ -372,6 +397,65 @@ private slots:
         }
     }
 };
+
+void TestTimeAxis::calendarTimeWhateverTheStride_data()
+{
+    QTest::addColumn<int>("firstYear");
+    QTest::addColumn<int>("lastYear");
+    QTest::addColumn<int>("tickers");
+    QTest::addColumn<int>("lateYear");
+    // Three lines sampled every third day, one late starter every day.
+    QTest::newRow("5 years, one late starter") << 2020 << 2025 << 3 << 2023;
+    // 201 lines sampled every 21st day; late starters every 10th day.
+    QTest::newRow("40 years, 201 tickers") << 1985 << 2025 << 201 << 2010;
+}
+
+// Equal stretches of trading time get equal width: every 1 January lies as
+// far from the one before, before and after a late starter begins.
+void TestTimeAxis::calendarTimeWhateverTheStride()
+{
+    QFETCH(int, firstYear);
+    QFETCH(int, lastYear);
+    QFETCH(int, tickers);
+    QFETCH(int, lateYear);
+    QList<QPair<QString, QDate>> lines;
+    for (int i = 0; i < tickers; ++i)
+        lines.append({u"T%1"_s.arg(i), i == 1 ? QDate(lateYear, 3, 1) : QDate(firstYear, 1, 2)});
+    QStringList symbols;
+    for (const auto &line : lines)
+        symbols << line.first;
+    const Comparison listed =
+        buildComparison(dailyReply(QDate(firstYear, 1, 2), QDate(lastYear, 6, 30), lines), symbols, u"T0"_s, {});
+    // The late starter is sampled more densely than the others.
+    const auto span = [](const ChartSeries &s) { return double(s.points.last().date - s.points.first().date); };
+    QVERIFY(span(listed.series.at(0)) / double(listed.series.at(0).points.size())
+            > 2 * span(listed.series.at(1)) / double(listed.series.at(1).points.size()));
+    QVERIFY(!listed.tradingDates.isEmpty());
+
+    const TimeAxis axis(listed);
+    QList<double> years;
+    for (int y = firstYear + 1; y <= lastYear; ++y)
+        years.append(axis.position(double(utcMs(y, 1, 1))));
+    double mean = 0;
+    for (qsizetype i = 1; i < years.size(); ++i)
+        mean += years[i] - years[i - 1];
+    mean /= double(years.size() - 1);
+    for (qsizetype i = 1; i < years.size(); ++i) {
+        const double width = years[i] - years[i - 1];
+        QVERIFY2(std::abs(width - mean) <= 0.02 * mean,
+                 qPrintable(u"%1: %2 days against %3"_s.arg(firstYear + i).arg(width / 86400).arg(mean / 86400)));
+    }
+    // The nights, weekends and holidays are still cut: a year is its
+    // trading days wide, not its calendar days.
+    QVERIFY(mean / 86400 < 262);
+    QVERIFY(mean / 86400 > 248);
+    // The hover still lands on sampled dates only.
+    QSet<qint64> sampled;
+    for (const ChartSeries &s : listed.series)
+        for (const ChartPoint &p : s.points)
+            sampled.insert(p.date);
+    QCOMPARE(qsizetype(axis.dates().size()), sampled.size());
+}
 
 QTEST_MAIN(TestTimeAxis)
 #include "tst_timeaxis.moc"

@@ -1,6 +1,7 @@
 #include "ui/chart/ChartAxes.h"
 
 #include "model/Format.h"
+#include "ui/chart/ChartRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,10 +33,12 @@ ValueDomain yDomain(const QList<SeriesExtent> &extents, const QSet<QString> &zoo
     const double base = log ? 1.0 : 0.0;
     double lo = base, hi = base;
     // Pins on tickers without values would collapse the domain: they do not zoom.
-    const bool zoomed = std::any_of(extents.begin(), extents.end(),
-                                    [&](const SeriesExtent &e) { return e.any && zoom.contains(e.ticker); });
-    for (const SeriesExtent &e : extents) {
-        if (!e.any || (zoomed && !zoom.contains(e.ticker)))
+    QList<SeriesExtent> considered = ChartRules::zoomedSeries(extents, zoom);
+    considered.removeIf([](const SeriesExtent &e) { return !e.any; });
+    if (considered.isEmpty())
+        considered = extents;
+    for (const SeriesExtent &e : std::as_const(considered)) {
+        if (!e.any)
             continue;
         const double a = log ? std::max(0.001, 1 + e.min) : e.min;
         const double b = log ? std::max(0.001, 1 + e.max) : e.max;

@@ -12,7 +12,6 @@
 #include "ui/common/SymbolIcon.h"
 
 #include <QFontMetricsF>
-#include <QLocale>
 #include <QImage>
 #include <QPainter>
 #include <QtMath>
@@ -67,8 +66,7 @@ Texts texts(const ComparisonList &list, const Comparison &comparison, bool logSc
     t.dates = DateLabel::day(comparison.start) + QStringLiteral(" → ") + DateLabel::day(comparison.end);
     t.benchmark = QStringLiteral("· vs ") + list.benchmark + (logScale ? QStringLiteral(" · Log scale") : QString());
     t.count = QString::number(comparison.tickerCount()) + QStringLiteral(" tickers · Total return over the period");
-    t.site = Endpoints::builtInWeb().host() + QStringLiteral(" · ") +
-             QLocale::c().toString(exported.toLocalTime().date(), u"MMM d, yyyy");
+    t.site = Endpoints::builtInWeb().host() + QStringLiteral(" · ") + DateLabel::day(exported.toLocalTime().date());
     return t;
 }
 

@@ -8,7 +8,12 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QTimer>
 
 namespace kv {
@@ -40,12 +45,11 @@ ChartExportMenu::ChartExportMenu(Store &store, ChartFocus &focus, FeatureFlags &
         m_automationPath = qEnvironmentVariable("KESTRELVIEW_EXPORT");
 
     m_menu = new QMenu(this);
-    m_copy = m_menu->addAction(QStringLiteral("Copy Chart Image"));
-    // Shown in the menu and working while it is open; the application's own
-    // command carries the key everywhere else.
-    m_copy->setShortcut(copyShortcut);
-    m_copy->setShortcutContext(Qt::WidgetShortcut);
-    m_copy->setShortcutVisibleInContextMenu(true);
+    // The application's command owns the key: the item only shows it (a
+    // second action with the same key would make both ambiguous), and takes
+    // it while the menu is open, since the open menu holds the keyboard.
+    m_copy = m_menu->addAction(QStringLiteral("Copy Chart Image\t") + shortcutText(copyShortcut));
+    m_menu->installEventFilter(this);
     m_save = m_menu->addAction(QStringLiteral("Save as PNG…"));
     m_menu->addSeparator();
     m_share = m_menu->addMenu(QStringLiteral("Share…"));
@@ -114,6 +118,8 @@ void ChartExportMenu::flashCopied()
     });
 }
 
+// What the menu itself does not offer: the picture in the desktop's image
+// application.
 void ChartExportMenu::buildShareMenu()
 {
     m_share->clear();
@@ -123,29 +129,76 @@ void ChartExportMenu::buildShareMenu()
         return;
     }
     const Snapshot copy = *shot;
-    QAction *image = m_share->addAction(Symbol::icon(u"doc.on.doc", palette().color(QPalette::WindowText)),
-                                        QStringLiteral("Copy Image"));
-    connect(image, &QAction::triggered, this, [this, copy] {
-        const QImage rendered = renderSnapshot(copy);
-        if (rendered.isNull())
-            return;
-        ChartExporter::copy(rendered);
-        flashCopied();
-    });
-    QAction *save = m_share->addAction(Symbol::icon(u"square.and.arrow.down", palette().color(QPalette::WindowText)),
-                                       QStringLiteral("Save Image…"));
-    connect(save, &QAction::triggered, this, [this, copy] {
-        const QImage rendered = renderSnapshot(copy);
-        if (!rendered.isNull())
-            ChartExporter::save(this, rendered, copy.list.name);
-    });
     QAction *open = m_share->addAction(Symbol::icon(u"square.and.arrow.up", palette().color(QPalette::WindowText)),
                                        QStringLiteral("Open in Image Viewer"));
     connect(open, &QAction::triggered, this, [this, copy] {
         const QImage rendered = renderSnapshot(copy);
-        if (!rendered.isNull())
-            ChartExporter::openInViewer(rendered, copy.list.name);
+        if (rendered.isNull())
+            return;
+        const ChartExporter::Opening opening = ChartExporter::openInViewer(rendered, copy.list.name);
+        if (!opening.opened)
+            tellNotOpened(opening, rendered, copy.list.name);
     });
+}
+
+void ChartExportMenu::tellNotOpened(const ChartExporter::Opening &opening, const QImage &image, const QString &listName)
+{
+    const QString text =
+        opening.path.isEmpty()
+            ? QStringLiteral("Couldn't prepare the chart image for an image viewer: %1.\n\n"
+                             "You can save it as a PNG file instead.")
+                  .arg(opening.error)
+            : QStringLiteral("Couldn't open the chart image in an image viewer.\n\n"
+                             "The picture is at %1\n\nYou can also save it as a PNG file where you like.")
+                  .arg(QDir::toNativeSeparators(opening.path));
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Share Chart"), text, QMessageBox::NoButton,
+                                window());
+    box->setObjectName(QStringLiteral("chartShareFailure"));
+    box->setTextFormat(Qt::PlainText);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    QPushButton *save = box->addButton(QStringLiteral("Save as PNG…"), QMessageBox::AcceptRole);
+    box->addButton(QMessageBox::Close);
+    // The page, and the menu with it, may be gone when the button is pressed.
+    QPointer<ChartExportMenu> self(this);
+    connect(save, &QPushButton::clicked, this, [self, image, listName] {
+        if (self)
+            ChartExporter::save(self, image, listName);
+    });
+    box->open();
+}
+
+bool ChartExportMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_menu && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (QKeySequence(key->keyCombination()) == copyShortcut) {
+            m_menu->close();
+            m_copy->trigger();
+            return true;
+        }
+    }
+    return QToolButton::eventFilter(watched, event);
+}
+
+void ChartExportMenu::paintEvent(QPaintEvent *)
+{
+    // The camera alone, without the arrow a button with a menu gets.
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    option.features &= ~(QStyleOptionToolButton::HasMenu | QStyleOptionToolButton::MenuButtonPopup);
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
+}
+
+QSize ChartExportMenu::sizeHint() const
+{
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    option.features &= ~(QStyleOptionToolButton::HasMenu | QStyleOptionToolButton::MenuButtonPopup);
+    const QSize content = option.iconSize;
+    return style()->sizeFromContents(QStyle::CT_ToolButton, &option, content, this);
 }
 
 void ChartExportMenu::showEvent(QShowEvent *event)

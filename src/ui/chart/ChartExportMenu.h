@@ -5,6 +5,7 @@
 #include "model/ComparisonList.h"
 #include "store/FeatureFlags.h"
 #include "store/Store.h"
+#include "ui/chart/ChartExporter.h"
 
 #include <QImage>
 #include <QPointer>
@@ -20,8 +21,8 @@ namespace kv {
 
 // The camera menu at the end of the period bar: copies the chart card to
 // the clipboard (also on the application's "Copy Chart Image" command while
-// the menu exists), saves it as a PNG file, or hands it to what this desktop
-// can do with a picture. Every action renders a new card from copies of the
+// the menu exists), saves it as a PNG file, or opens it in the desktop's
+// image application. Every action renders a new card from copies of the
 // list and comparison shown. With KESTRELVIEW_EXPORT set, the card is
 // written to that path 2 s after the menu comes on screen (at once when it
 // leaves the screen sooner).
@@ -52,7 +53,11 @@ public:
     void copyChart();
     void flashCopied();
 
+    QSize sizeHint() const override;
+
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -65,6 +70,7 @@ private:
     std::optional<Snapshot> snapshot() const;
     QImage renderSnapshot(const Snapshot &snapshot) const;
     void buildShareMenu();
+    void tellNotOpened(const ChartExporter::Opening &opening, const QImage &image, const QString &listName);
     void writeAutomationExport();
     void restyle();
 

@@ -107,18 +107,29 @@ void save(QWidget *parent, const QImage &image, const QString &listName)
     dialog->open();
 }
 
-bool openInViewer(const QImage &image, const QString &listName)
+Opening openInViewer(const QImage &image, const QString &listName)
 {
     // One folder for the application's life: the viewer reads the file
     // after this returns.
     static QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("kestrelview-XXXXXX")));
+    Opening out;
     const QByteArray bytes = png(image);
-    if (!folder.isValid() || bytes.isEmpty())
-        return false;
+    if (!folder.isValid()) {
+        out.error = folder.errorString();
+        return out;
+    }
+    if (bytes.isEmpty()) {
+        out.error = QStringLiteral("the image could not be encoded");
+        return out;
+    }
     const QString path = folder.filePath(fileName(listName));
-    if (write(path, bytes))
-        return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (const std::optional<QString> error = write(path, bytes)) {
+        out.error = *error;
+        return out;
+    }
+    out.path = path;
+    out.opened = QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return out;
 }
 
 } // namespace kv::ChartExporter

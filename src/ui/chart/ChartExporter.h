@@ -52,9 +52,13 @@ QString downloadsFolder();
 void save(QWidget *parent, const QImage &image, const QString &listName);
 
 // Opens the image in the desktop's default image application, through a PNG
-// file in a temporary folder that lasts until the application quits. False
-// when it could not be written or opened.
-bool openInViewer(const QImage &image, const QString &listName);
+// file in a temporary folder that lasts until the application quits.
+struct Opening {
+    bool opened = false;
+    QString path;  // the file written; empty when none could be
+    QString error; // why no file could be written
+};
+Opening openInViewer(const QImage &image, const QString &listName);
 
 } // namespace ChartExporter
 } // namespace kv

@@ -163,13 +163,13 @@ Nearby nearby(const QList<ChartSeries> &series, const Colors &colors, const Char
     return result;
 }
 
-QRectF panelRect(const QRectF &plot, qreal cursorX, bool fixedDate, qsizetype rows)
+QRectF panelRect(const QRectF &plot, qreal cursorX, bool fixedDate, qsizetype rows, qreal width)
 {
     const qreal height = rowHeight * qreal(rows) + 26 + 8;
     qreal x = plot.left() + 8;
-    if (!fixedDate && plot.left() + panelWidth + 40 > cursorX)
-        x = plot.right() - panelWidth - 8;
-    return {x, plot.top() + 8, panelWidth, height};
+    if (!fixedDate && plot.left() + width + 40 > cursorX)
+        x = plot.right() - width - 8;
+    return {x, plot.top() + 8, width, height};
 }
 
 QPointF panelOrigin(const QRectF &panel) { return panel.topLeft() + QPointF(10, 8); }

@@ -104,10 +104,10 @@ struct Nearby {
 Nearby nearby(const QList<ChartSeries> &series, const Colors &colors, const ChartMapper &mapper, QPointF p,
               qint64 date, const std::optional<QString> &hoveredLine);
 
-// Top-left corner of the readout panel of `rows` rows: the top-right corner
-// of the plot while the pointer is within its leftmost 326 points, else the
-// top-left; always the top-left with a fixed date.
-QRectF panelRect(const QRectF &plot, qreal cursorX, bool fixedDate, qsizetype rows);
+// The readout panel of `rows` rows, `width` wide: in the top-right corner of
+// the plot while the pointer is within its leftmost width + 40 points, else
+// in the top-left; always in the top-left with a fixed date.
+QRectF panelRect(const QRectF &plot, qreal cursorX, bool fixedDate, qsizetype rows, qreal width = panelWidth);
 QPointF panelOrigin(const QRectF &panel);
 
 // The cursor layer's pointer state and the focus writes it makes. Every

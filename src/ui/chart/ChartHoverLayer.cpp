@@ -178,7 +178,8 @@ ChartHoverLayer::Frame ChartHoverLayer::frameFor(const Setup &setup, const Chart
     const auto caps = ChartHover::currentCaps(store.comparison(), store.universe(), QDateTime::currentDateTimeUtc());
     f.rows = ChartHover::readout(setup.series, setup.colors, setup.benchmark, focus.pinned(), caps, plot.height(),
                                  *f.shown, fixedDate ? std::nullopt : tracker.hoveredLine());
-    f.panel = ChartHover::panelRect(plot, tracker.cursorX(), fixedDate.has_value(), f.rows.size());
+    f.layout = HoverDrawing::panelLayout(*f.shown, setup.intraday, f.rows);
+    f.panel = ChartHover::panelRect(plot, tracker.cursorX(), fixedDate.has_value(), f.rows.size(), f.layout.width);
     if (!fixedDate && setup.mapper.axis)
         f.cursor = HoverDrawing::cursorLine(plot, setup.mapper.axis->position(double(*f.shown)), setup.mapper.axis->span());
     if (!fixedDate)
@@ -210,8 +211,7 @@ void ChartHoverLayer::paintFrame(QPainter &painter, const Frame &frame, const Se
     if (!frame.cursor.isEmpty())
         painter.fillRect(frame.cursor, QColor::fromRgbF(ink.secondary.redF(), ink.secondary.greenF(), ink.secondary.blueF(),
                                                         ink.secondary.alphaF() * 0.55f));
-    HoverDrawing::drawPanel(painter, ink, *frame.shown, setup.intraday, frame.rows,
-                            ChartHover::panelOrigin(frame.panel));
+    HoverDrawing::drawPanel(painter, ink, frame.layout, frame.rows, ChartHover::panelOrigin(frame.panel));
     if (frame.tag)
         HoverDrawing::drawNearbyTag(painter, ink, nearby, *frame.tag);
 }

@@ -52,6 +52,7 @@ public:
         QRectF cursor;
         QRectF panel;
         QList<ChartHover::ReadoutRow> rows;
+        HoverDrawing::PanelLayout layout; // the panel's texts, from its content origin
         std::optional<HoverDrawing::Tag> tag;
         // Where it draws, shadows included.
         QRegion region() const;

@@ -1,6 +1,7 @@
 #include "ui/chart/ChartRules.h"
 
 #include "model/Palette.h"
+#include "ui/common/PageStyle.h"
 
 namespace kv {
 
@@ -9,7 +10,8 @@ ChartInk ChartInk::from(const QPalette &palette)
     const QColor text = palette.color(QPalette::WindowText);
     QColor secondary = text;
     secondary.setAlphaF(text.alphaF() * 0.55f);
-    return {text, secondary, palette.color(QPalette::Window)};
+    // The chart lies on a card: its veil and wiped labels take the card's colour.
+    return {text, secondary, style::cardFill(palette)};
 }
 
 namespace ChartOrder {
@@ -67,15 +69,6 @@ QList<EndLabel> endLabelCandidates(const QList<ChartSeries> &series, const Chart
         const QPointF p = mapper.point(*last);
         out.append(EndLabel{s, last->value, p.x(), p.y(), p.y()});
     }
-    return out;
-}
-
-QList<ChartSeries> zoomedSeries(const QList<ChartSeries> &series, const QSet<QString> &tickers)
-{
-    QList<ChartSeries> out;
-    for (const ChartSeries &s : series)
-        if (tickers.contains(s.ticker))
-            out.append(s);
     return out;
 }
 

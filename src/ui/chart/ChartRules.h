@@ -111,8 +111,17 @@ namespace ChartRules {
 std::optional<ChartPoint> lastFinitePoint(const ChartSeries &series);
 // One label per series that has a (finite) point, from its last such point.
 QList<EndLabel> endLabelCandidates(const QList<ChartSeries> &series, const ChartMapper &mapper);
-// The series whose ticker is in `tickers`, in incoming order.
-QList<ChartSeries> zoomedSeries(const QList<ChartSeries> &series, const QSet<QString> &tickers);
+// The series (anything with a `ticker`) whose ticker is in `tickers`, in
+// incoming order.
+template <class Series>
+QList<Series> zoomedSeries(const QList<Series> &series, const QSet<QString> &tickers)
+{
+    QList<Series> out;
+    for (const Series &s : series)
+        if (tickers.contains(s.ticker))
+            out.append(s);
+    return out;
+}
 // The series whose ticker is highlighted, with every benchmark series.
 QList<ChartSeries> highlightedSeries(const QList<ChartSeries> &series, const QSet<QString> &highlighted);
 

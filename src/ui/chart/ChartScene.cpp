@@ -29,7 +29,7 @@ std::shared_ptr<const ChartData> ChartData::build(const Comparison &comparison)
 {
     auto data = std::make_shared<ChartData>();
     data->comparison = comparison;
-    data->axis = std::make_shared<const TimeAxis>(comparison.series, comparison.interval);
+    data->axis = std::make_shared<const TimeAxis>(comparison);
     data->extents.reserve(comparison.series.size());
     for (const ChartSeries &s : comparison.series)
         data->extents.append(SeriesExtent::of(s));

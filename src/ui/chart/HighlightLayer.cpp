@@ -19,9 +19,8 @@ Plan plan(const Inputs &in)
     Plan out;
     if (in.highlighted.isEmpty())
         return out;
-    for (const ChartSeries &s : in.series)
-        if (in.highlighted.contains(s.ticker))
-            out.lines.append(s);
+    // The benchmark comes up with any highlight: a ticker is compared with it.
+    out.lines = ChartRules::highlightedSeries(in.series, in.highlighted);
     ChartOrder::highlightDraw(out.lines);
     if (out.lines.isEmpty())
         return out;

@@ -13,9 +13,10 @@ class QPainter;
 
 namespace kv {
 
-// Brings the pinned and hovered lines to the front: a veil over the plot
-// and the label column, the clashing ordinary end labels wiped, the lines
-// redrawn thicker on top, each with its own label at the line's end.
+// Brings the pinned and hovered lines, and with them the benchmark, to the
+// front: a veil over the plot and the label column, the clashing ordinary
+// end labels wiped, the lines redrawn thicker on top, each with its own
+// label at the line's end.
 namespace HighlightLayer {
 
 struct Inputs {
@@ -35,7 +36,7 @@ struct Label {
 };
 
 struct Plan {
-    QList<ChartSeries> lines; // benchmark first
+    QList<ChartSeries> lines; // the highlighted series, benchmark first
     QList<Label> labels;      // those on an ordinary label's row first
     QList<QRectF> erased;     // ordinary labels wiped
     double veil = 0;          // 0: nothing is drawn

@@ -13,7 +13,9 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kv::HoverDrawing {
 
@@ -70,10 +72,13 @@ QColor Ink::signColour(double value) const
 QString dateTitle(qint64 date, bool intraday)
 {
     const QDateTime instant = QDateTime::fromMSecsSinceEpoch(date, Qt::UTC);
+    const QLocale locale = Format::userLocale();
     if (intraday)
-        return QLocale::c().toString(instant.toTimeZone(MarketTime::eastern()), u"ddd, MMM d, h:mm AP") +
+        return locale.toString(instant.toTimeZone(MarketTime::eastern()),
+                               MarketTime::dayPattern(locale, false, true) + QStringLiteral(", ") +
+                                   MarketTime::timePattern(locale)) +
                QStringLiteral(" ET");
-    return QLocale::c().toString(instant.toTimeZone(MarketTime::utc()), u"MMM d, yyyy");
+    return locale.toString(instant.toTimeZone(MarketTime::utc()), MarketTime::dayPattern(locale, true));
 }
 
 QRectF cursorLine(const QRectF &plot, double position, double span)
@@ -94,51 +99,153 @@ void drawPanelCard(QPainter &painter, const QRectF &panel, const Ink &ink)
     painter.restore();
 }
 
-void drawPanel(QPainter &p, const Ink &ink, qint64 date, bool intraday, const QList<ChartHover::ReadoutRow> &rows,
+namespace {
+
+using Kind = PanelText::Kind;
+
+QFont panelFont(Kind kind)
+{
+    switch (kind) {
+    case Kind::title: return style::font(11, QFont::DemiBold);
+    case Kind::heading: return style::font(8.5, QFont::DemiBold);
+    case Kind::rank: return style::monoDigits(9, QFont::Medium);
+    case Kind::ticker: return style::monospaced(11, QFont::DemiBold);
+    case Kind::cap:
+    case Kind::price: return style::monoDigits(10.5);
+    case Kind::value: return style::monoDigits(11, QFont::DemiBold);
+    case Kind::more:
+    case Kind::flag: return style::font(10);
+    }
+    return style::font(10);
+}
+
+const QString capHeading = QStringLiteral("≈ MKT CAP");
+const QString priceHeading = QStringLiteral("PRICE");
+constexpr qreal flagSize = 9;
+// The least room between two columns, and between the title and a heading.
+constexpr qreal columnGap = 10;
+
+qreal rowCentre(qsizetype i) { return 18 + (qreal(i) + 0.5) * rowHeight; }
+
+QString capText(const ChartHover::ReadoutRow &row)
+{
+    const std::optional<QString> cap = Format::marketCap(row.marketCap);
+    return cap ? QStringLiteral("≈") + *cap : QString();
+}
+
+} // namespace
+
+PanelLayout panelLayout(qint64 date, bool intraday, const QList<ChartHover::ReadoutRow> &rows)
+{
+    // Made once: the layout runs at every pointer move.
+    std::vector<QFontMetricsF> metrics;
+    for (int k = 0; k <= int(Kind::more); ++k) // the last kind
+        metrics.emplace_back(panelFont(Kind(k)));
+    const auto advance = [&](Kind kind, const QString &s) { return metrics[size_t(kind)].horizontalAdvance(s); };
+    const auto lineHeight = [&](Kind kind) { return metrics[size_t(kind)].height(); };
+
+    // The widest text of each column.
+    qreal tickerEnd = 38, capWidth = advance(Kind::heading, capHeading), priceWidth = advance(Kind::heading, priceHeading),
+          valueWidth = 0;
+    bool anyCap = false;
+    for (const ChartHover::ReadoutRow &row : rows) {
+        if (!row.rank)
+            continue;
+        tickerEnd = qMax(tickerEnd, 38 + advance(Kind::ticker, row.ticker) + (row.isBenchmark ? 4 + flagSize : 0));
+        if (const QString cap = capText(row); !cap.isEmpty()) {
+            anyCap = true;
+            capWidth = qMax(capWidth, advance(Kind::cap, cap));
+        }
+        priceWidth = qMax(priceWidth, advance(Kind::price, Format::price(row.price)));
+        valueWidth = qMax(valueWidth, advance(Kind::value, Format::percent(row.value, true)));
+    }
+    const QString title = dateTitle(date, intraday);
+    const qreal titleEnd = advance(Kind::title, title);
+
+    // Trailing edges, each at its nominal place or right of the column before.
+    qreal capRight = 150;
+    qreal before = tickerEnd;
+    if (anyCap) {
+        capRight = std::max({capRight, before + columnGap + capWidth, titleEnd + columnGap + advance(Kind::heading, capHeading)});
+        before = capRight;
+    }
+    qreal priceRight = qMax(214.0, before + columnGap + priceWidth);
+    if (!anyCap)
+        priceRight = qMax(priceRight, titleEnd + columnGap + advance(Kind::heading, priceHeading));
+    const qreal valueRight = qMax(266.0, priceRight + columnGap + valueWidth);
+
+    PanelLayout out;
+    out.width = valueRight + 20;
+    const auto place = [&](Kind kind, const QString &text, qreal x, qreal cy, bool trailing, int row) {
+        const qreal w = advance(kind, text), h = lineHeight(kind);
+        out.texts.append({kind, text, QRectF(trailing ? x - w : x, cy - h / 2, w, h), row});
+    };
+    out.texts.append({Kind::title, title, QRectF(0, 0, titleEnd, lineHeight(Kind::title)), -1});
+    if (anyCap)
+        place(Kind::heading, capHeading, capRight, 6, true, -1);
+    place(Kind::heading, priceHeading, priceRight, 6, true, -1);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const ChartHover::ReadoutRow &row = rows[i];
+        const qreal cy = rowCentre(i);
+        const int r = int(i);
+        if (!row.rank) {
+            place(Kind::more, row.ticker, 24, cy, false, r);
+            continue;
+        }
+        place(Kind::rank, QString::number(*row.rank), 18, cy, true, r);
+        place(Kind::ticker, row.ticker, 38, cy, false, r);
+        if (row.isBenchmark) {
+            const qreal x = 38 + qMin(100.0, advance(Kind::ticker, row.ticker)) + 4;
+            out.texts.append({Kind::flag, QStringLiteral("flag.checkered"),
+                              QRectF(x, cy - flagSize / 2, flagSize, flagSize), r});
+        }
+        if (const QString cap = capText(row); !cap.isEmpty())
+            place(Kind::cap, cap, capRight, cy, true, r);
+        place(Kind::price, Format::price(row.price), priceRight, cy, true, r);
+        place(Kind::value, Format::percent(row.value, true), valueRight, cy, true, r);
+    }
+    return out;
+}
+
+void drawPanel(QPainter &p, const Ink &ink, const PanelLayout &layout, const QList<ChartHover::ReadoutRow> &rows,
                QPointF o)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal right = o.x() + panelWidth - 20;
-    const QFont title = style::font(11, QFont::DemiBold);
-    p.setFont(title);
-    p.setPen(ink.secondary);
-    p.drawText(QPointF(o.x(), o.y() + QFontMetricsF(title).ascent()), dateTitle(date, intraday));
-    const QFont heading = style::font(8.5, QFont::DemiBold);
-    const bool anyCap = std::any_of(rows.cbegin(), rows.cend(),
-                                    [](const auto &r) { return Format::marketCap(r.marketCap).has_value(); });
-    if (anyCap)
-        text(p, heading, ink.tertiary, QStringLiteral("≈ MKT CAP"), right - 116, o.y() + 6, true);
-    text(p, heading, ink.tertiary, QStringLiteral("PRICE"), right - 52, o.y() + 6, true);
-
-    const QFont rankFont = style::monoDigits(9, QFont::Medium);
-    const QFont tickerFont = style::monospaced(11, QFont::DemiBold);
-    const QFont numberFont = style::monoDigits(10.5);
-    const QFont returnFont = style::monoDigits(11, QFont::DemiBold);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const ChartHover::ReadoutRow &row = rows[i];
-        const qreal cy = o.y() + 18 + (qreal(i) + 0.5) * rowHeight;
-        const QColor colour = ink.lineColour(row.color);
+        const qreal cy = o.y() + rowCentre(i);
         if (row.startsGroup)
-            p.fillRect(QRectF(o.x() + 4, cy - rowHeight / 2, panelWidth - 28, 0.5), ink.separator);
+            p.fillRect(QRectF(o.x() + 4, cy - rowHeight / 2, layout.width - 28, 0.5), ink.separator);
         if (row.isHovered)
-            p.fillPath(continuousRoundedRect(QRectF(o.x() - 4, cy - rowHeight / 2, panelWidth - 12, rowHeight), 4),
-                       style::withAlpha(colour, 0.16));
-        if (!row.rank) {
-            text(p, style::font(10), ink.tertiary, row.ticker, o.x() + 24, cy);
+            p.fillPath(continuousRoundedRect(QRectF(o.x() - 4, cy - rowHeight / 2, layout.width - 12, rowHeight), 4),
+                       style::withAlpha(ink.lineColour(row.color), 0.16));
+        if (row.rank)
+            swatch(p, ink.lineColour(row.color), o.x() + 24, cy, row.dashed);
+    }
+    for (const PanelText &t : layout.texts) {
+        const QRectF r = t.rect.translated(o);
+        const ChartHover::ReadoutRow *row = t.row >= 0 ? &rows[t.row] : nullptr;
+        QColor colour = ink.secondary;
+        switch (t.kind) {
+        case Kind::heading:
+        case Kind::rank:
+        case Kind::more: colour = ink.tertiary; break;
+        case Kind::ticker: colour = ink.primary; break;
+        case Kind::value: colour = ink.signColour(row->value); break;
+        case Kind::title:
+        case Kind::cap:
+        case Kind::price:
+        case Kind::flag: break;
+        }
+        if (t.kind == Kind::flag) {
+            Symbol::paint(p, t.text, r, colour);
             continue;
         }
-        text(p, rankFont, ink.tertiary, QString::number(*row.rank), o.x() + 18, cy, true);
-        swatch(p, colour, o.x() + 24, cy, row.dashed);
-        text(p, tickerFont, ink.primary, row.ticker, o.x() + 38, cy);
-        if (row.isBenchmark) {
-            const qreal w = measure(tickerFont, row.ticker, 100);
-            Symbol::paint(p, u"flag.checkered", QRectF(o.x() + 38 + w + 4, cy - 4.5, 9, 9), ink.secondary);
-        }
-        if (const std::optional<QString> cap = Format::marketCap(row.marketCap))
-            text(p, numberFont, ink.secondary, QStringLiteral("≈") + *cap, o.x() + 150, cy, true);
-        text(p, numberFont, ink.secondary, Format::price(row.price), o.x() + 214, cy, true);
-        text(p, returnFont, ink.signColour(row.value), Format::percent(row.value, true), o.x() + 266, cy, true);
+        const QFont font = panelFont(t.kind);
+        p.setFont(font);
+        p.setPen(colour);
+        p.drawText(QPointF(r.left(), r.top() + QFontMetricsF(font).ascent()), t.text);
     }
     p.restore();
 }

@@ -27,14 +27,34 @@ struct Ink {
     QColor signColour(double value) const;
 };
 
-// The readout panel's title: "Tue, Jun 3, 3:45 PM ET" in market time for
-// intraday bars, "Jun 3, 2025" in UTC otherwise.
+// The readout panel's title in the user's locale: "Tue, Jun 3, 3:45 PM ET"
+// in market time for intraday bars, "Jun 3, 2025" in UTC otherwise.
 QString dateTitle(qint64 date, bool intraday);
+
+// Where the readout panel's texts stand. The columns keep their order,
+// alignment and nominal places; a column moves right, and the panel
+// widens, when its widest text (measured in the font it is drawn in) would
+// come closer than the gap to the column before it, and the headings make
+// room for the title beside them.
+struct PanelText {
+    enum class Kind { title, heading, rank, ticker, flag, cap, price, value, more };
+    Kind kind = Kind::title;
+    QString text;      // the symbol's name for the flag
+    QRectF rect;       // from the content origin; a text's advance and line height
+    int row = -1;      // -1: the header
+    bool operator==(const PanelText &) const = default;
+};
+struct PanelLayout {
+    qreal width = ChartHover::panelWidth; // the card's
+    QList<PanelText> texts;
+    bool operator==(const PanelLayout &) const = default;
+};
+PanelLayout panelLayout(qint64 date, bool intraday, const QList<ChartHover::ReadoutRow> &rows);
 
 // The panel's card (below the cursor line) and its contents (above it).
 void drawPanelCard(QPainter &painter, const QRectF &panel, const Ink &ink);
-void drawPanel(QPainter &painter, const Ink &ink, qint64 date, bool intraday,
-               const QList<ChartHover::ReadoutRow> &rows, QPointF origin);
+void drawPanel(QPainter &painter, const Ink &ink, const PanelLayout &layout, const QList<ChartHover::ReadoutRow> &rows,
+               QPointF origin);
 
 // The tag beside the line under the pointer.
 struct Tag {

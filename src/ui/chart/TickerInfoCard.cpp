@@ -42,6 +42,52 @@ QFont metricValueFont() { return style::monoDigits(12.5, QFont::DemiBold); }
 
 qreal textWidth(const QFont &font, const QString &text) { return std::ceil(QFontMetricsF(font).horizontalAdvance(text)); }
 
+qreal kindLineWidth(const QStringList &items)
+{
+    qreal w = 0;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        w += (i == 0 ? 0 : kindSpacing) + textWidth(kindFont(i == 0), items[i]);
+    return w;
+}
+
+// The kind line cut to `room`: the details before the market cap (the
+// industry, then the sector) give way first, elided and then left out with
+// their separator; the kind word and the market cap stay whole as long as
+// they fit, and only then is the line cut at its tail.
+QStringList fitKindLine(QStringList items, bool lastIsSize, qreal room)
+{
+    const qsizetype firstYielding = 2; // items: kind, separator, detail, separator, detail, …
+    const qsizetype lastYielding = items.size() - (lastIsSize ? 3 : 1);
+    for (qsizetype i = lastYielding; i >= firstYielding && kindLineWidth(items) > room + 0.5; i -= 2) {
+        const qreal over = kindLineWidth(items) - room;
+        const QFont font = kindFont(false);
+        const QString cut = QFontMetricsF(font).elidedText(items[i], Qt::ElideRight, textWidth(font, items[i]) - over - 1);
+        if (cut.size() > 1) { // more than the ellipsis alone
+            items[i] = cut;
+        } else {
+            items.remove(i - 1, 2);
+        }
+    }
+    QStringList out;
+    qreal used = 0;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QFont font = kindFont(i == 0);
+        const qreal gap = i == 0 ? 0 : kindSpacing;
+        const qreal w = textWidth(font, items[i]);
+        if (used + gap + w > room + 0.5) {
+            const QString cut = QFontMetricsF(font).elidedText(items[i], Qt::ElideRight, qMax(0.0, room - used - gap));
+            if (!cut.isEmpty() && items[i] != separator)
+                out << cut;
+            break;
+        }
+        out << items[i];
+        used += gap + w;
+    }
+    if (!out.isEmpty() && out.last() == separator)
+        out.removeLast();
+    return out;
+}
+
 } // namespace
 
 // Where everything stands inside a card of a given width.
@@ -99,6 +145,12 @@ QStringList TickerInfoCard::details(const Fields &fields)
     if (cap)
         out << *cap + QStringLiteral(" market cap");
     return out;
+}
+
+// The last detail is the market cap (or a fund's assets).
+bool TickerInfoCard::hasSizeDetail(const Fields &fields)
+{
+    return fields.info && Format::marketCap(fields.info->marketCap).has_value();
 }
 
 TickerInfoCard::Tint TickerInfoCard::signTint(std::optional<double> value)
@@ -197,22 +249,7 @@ TickerInfoCard::Layout TickerInfoCard::layout(qreal cardWidth) const
         l.pinX = padX + dotSize + headerSpacing + symbolWidth + headerSpacing;
     }
 
-    qreal used = 0;
-    for (qsizetype i = 0; i < kind.size(); ++i) {
-        const QFont font = kindFont(i == 0);
-        const qreal gap = i == 0 ? 0 : kindSpacing;
-        const qreal w = textWidth(font, kind[i]);
-        if (used + gap + w > inner + 0.5) {
-            const QString cut = QFontMetricsF(font).elidedText(kind[i], Qt::ElideRight, qMax(0.0, inner - used - gap));
-            if (!cut.isEmpty() && kind[i] != separator)
-                l.kindItems << cut;
-            break;
-        }
-        l.kindItems << kind[i];
-        used += gap + w;
-    }
-    if (!l.kindItems.isEmpty() && l.kindItems.last() == separator)
-        l.kindItems.removeLast();
+    l.kindItems = fitKindLine(kind, hasSizeDetail(m_fields), inner);
 
     qreal y = padY + headerHeight + rowSpacing;
     const qreal kindHeight = kindMetrics.height();
@@ -240,6 +277,12 @@ QString TickerInfoCard::shownName() const
 {
     const QMargins m = shadowMargins();
     return layout(width() - m.left() - m.right()).name;
+}
+
+QStringList TickerInfoCard::shownKindLine() const
+{
+    const QMargins m = shadowMargins();
+    return layout(width() - m.left() - m.right()).kindItems;
 }
 
 void TickerInfoCard::paintEvent(QPaintEvent *)

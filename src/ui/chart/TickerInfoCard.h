@@ -51,6 +51,12 @@ public:
     // "Ticker", "ETF", "Fund", "Stock"; "Benchmark · …" on the benchmark card.
     static QString kindText(const Fields &fields);
     static QStringList details(const Fields &fields);
+    // The last detail is the market cap or a fund's assets, which the kind
+    // line keeps whole when it is too long.
+    static bool hasSizeDetail(const Fields &fields);
+    // The kind line as drawn at the current size: the kind text, then
+    // separators and details.
+    QStringList shownKindLine() const;
     // Empty when the card has no metric row.
     static QList<Metric> metrics(const Fields &fields);
     // Secondary for a missing, non-finite or zero value.

@@ -7,6 +7,8 @@
 
 #include <QCache>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QEvent>
@@ -21,12 +23,35 @@
 
 namespace kv::style {
 
+namespace {
+
+qreal logicalDpi()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchY() : 96;
+}
+
+void setSize(QFont &font, qreal px)
+{
+    if (px == std::floor(px))
+        font.setPixelSize(int(px));
+    else
+        font.setPointSizeF(px * 72 / logicalDpi());
+}
+
+} // namespace
+
 QFont font(qreal px, QFont::Weight weight)
 {
     QFont f;
-    f.setPixelSize(qRound(px));
+    setSize(f, px);
     f.setWeight(weight);
     return f;
+}
+
+qreal pixelSize(const QFont &font)
+{
+    return font.pixelSize() > 0 ? qreal(font.pixelSize()) : font.pointSizeF() * logicalDpi() / 72;
 }
 
 QFont monoDigits(qreal px, QFont::Weight weight)
@@ -40,7 +65,7 @@ QFont monoDigits(qreal px, QFont::Weight weight)
 QFont monospaced(qreal px, QFont::Weight weight)
 {
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPixelSize(qRound(px));
+    setSize(f, px);
     f.setWeight(weight);
     return f;
 }
@@ -51,11 +76,12 @@ QColor primary(const QWidget *widget, qreal opacity) { return relatedstyle::prim
 QColor secondary(const QWidget *widget) { return relatedstyle::secondary(widget); }
 QColor tertiary(const QWidget *widget) { return relatedstyle::tertiary(widget); }
 
-QColor windowBackground(const QWidget *widget, qreal opacity)
+QColor cardFill(const QPalette &palette)
 {
-    return withAlpha(widget->palette().color(QPalette::Window).lighter(Palette::isDark(widget->palette()) ? 120 : 104),
-                     opacity);
+    return palette.color(QPalette::Window).lighter(Palette::isDark(palette) ? 120 : 104);
 }
+
+QColor windowBackground(const QWidget *widget, qreal opacity) { return withAlpha(cardFill(widget->palette()), opacity); }
 
 QLabel *plainLabel(const QString &text, const QFont &font, QWidget *parent)
 {

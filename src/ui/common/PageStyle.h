@@ -12,7 +12,13 @@ class QWidget;
 namespace kv::style {
 
 // A font of `px` logical pixels (the host's point sizes are logical pixels).
+// A fractional size stays fractional: QFont's pixel size is whole, so such a
+// font is sized in points for the screen's logical dots per inch.
 QFont font(qreal px, QFont::Weight weight = QFont::Normal);
+// The size of a font made here, in logical pixels, whichever way it was set.
+qreal pixelSize(const QFont &font);
+// The background of the page's cards, without their translucency.
+QColor cardFill(const QPalette &palette);
 // Digits of equal width, for counters and dates.
 QFont monoDigits(qreal px, QFont::Weight weight = QFont::Normal);
 // Symbols in a fixed-width face.

@@ -22,13 +22,14 @@ WidgetChart::WidgetChart(WidgetReadout *readout, std::optional<double> hoverSeed
 }
 
 void WidgetChart::setData(const QList<ChartSeries> &series, const QHash<QString, QColor> &colors,
-                          const QString &interval, bool intraday)
+                          const QString &interval, bool intraday, const QList<qint64> &tradingDates)
 {
     m_series = series;
     m_colors = colors;
     m_interval = interval;
     m_intraday = intraday;
-    m_axis = std::make_shared<TimeAxis>(series, interval);
+    m_axis = std::make_shared<TimeAxis>(series, interval,
+                                        std::span<const qint64>(tradingDates.constData(), size_t(tradingDates.size())));
     update();
     if (isVisible())
         handOff(false);

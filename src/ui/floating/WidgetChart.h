@@ -41,8 +41,10 @@ public:
     // `hoverSeed`: a first pointer position (see hoverSeed()).
     WidgetChart(WidgetReadout *readout, std::optional<double> hoverSeed, QWidget *parent = nullptr);
 
+    // `tradingDates`: the comparison's (Comparison::tradingDates), so that
+    // the axis keeps calendar time as the page's chart does.
     void setData(const QList<ChartSeries> &series, const QHash<QString, QColor> &colors, const QString &interval,
-                 bool intraday);
+                 bool intraday, const QList<qint64> &tradingDates = {});
     const QList<ChartSeries> &series() const { return m_series; }
     const QHash<QString, QColor> &colors() const { return m_colors; }
     bool intraday() const { return m_intraday; }

@@ -89,7 +89,7 @@ const QList<PillButton::Measured> &PillButton::measured(const QList<Part> &parts
     for (const Part &part : parts) {
         // A mark that names a drawn symbol takes a square of its font's size.
         if (!part.badge && Symbol::has(part.text)) {
-            m_measured.append({qreal(part.font.pixelSize() + 1), true});
+            m_measured.append({style::pixelSize(part.font) + 1, true});
             continue;
         }
         const qreal w = QFontMetricsF(part.font).horizontalAdvance(part.text);
@@ -153,7 +153,7 @@ void PillButton::paintEvent(QPaintEvent *)
             p.setPen(Qt::white);
             p.drawText(badge, Qt::AlignCenter, part.text);
         } else if (sizes[i].symbol) {
-            const qreal side = part.font.pixelSize() + 1;
+            const qreal side = style::pixelSize(part.font) + 1;
             Symbol::paint(p, part.text, QRectF(x, inner.center().y() - side / 2, side, side), textColour());
         } else {
             p.setPen(textColour());
