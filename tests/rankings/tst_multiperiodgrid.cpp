@@ -327,7 +327,7 @@ private slots:
         const QImage dark = PageHarness::snapshot(scroller, u"grid-24x50-dark"_s);
         QVERIFY(light != dark);
         // Narrow: every column at its floor, reachable sideways.
-        QVERIFY(scroller.horizontalScrollBar()->maximum() > 0);
+        QVERIFY(scroller.scrollBar()->maximum() > 0);
     }
 };
 

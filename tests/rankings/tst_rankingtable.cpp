@@ -433,6 +433,82 @@ private slots:
         focus.setScrolling(false);
     }
 
+    void scrollsSidewaysUnderFrozenColumns()
+    {
+        // A page narrower than the columns: the rank and ticker columns stay,
+        // the others scroll; the bar sits at the bottom of what the page shows.
+        ChartFocus focus;
+        auto *table = new RankingTable(store(), focus, flags(false));
+        QList<RankRow> rows = manyRows(60);
+        table->setInputs(rows, rankRow(u"SPY"_s, 0.1), tickersOf(rows), u"SPY"_s, false);
+        QScrollArea page;
+        page.setWidgetResizable(true);
+        auto *inner = new QWidget;
+        auto *column = new QVBoxLayout(inner);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *scroller = new HorizontalScroller(table);
+        column->addWidget(scroller);
+        page.setWidget(inner);
+        page.resize(700, 500);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_VERIFY(table->maxScrollX() > 0);
+        QCOMPARE(table->width(), page.viewport()->width());
+        QScrollBar *bar = scroller->scrollBar();
+        QVERIFY(bar->isVisible());
+        // At the bottom of the visible part, not under the last of 60 lines.
+        const int viewportBottom = scroller->mapFrom(page.viewport(), QPoint(0, page.viewport()->height())).y();
+        QCOMPARE(bar->geometry().bottom() + 1, viewportBottom);
+        page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());
+        QTRY_COMPARE(bar->geometry().bottom() + 1, scroller->height());
+        QVERIFY(bar->geometry().top() >= int(table->lineRect(59).bottom()));
+        page.verticalScrollBar()->setValue(0);
+        QTRY_COMPARE(bar->geometry().bottom() + 1, viewportBottom);
+
+        // Shift+wheel and a sideways wheel scroll sideways and not the page;
+        // a plain wheel goes on to the page.
+        const QPointF over(400, table->stackTop() + 60);
+        const auto wheel = [&](QPoint angle, Qt::KeyboardModifiers modifiers) {
+            QWheelEvent event(over, table->mapToGlobal(over), QPoint(), angle, Qt::NoButton, modifiers,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(table, &event);
+            return event.isAccepted();
+        };
+        QVERIFY(wheel(QPoint(0, -120), Qt::ShiftModifier));
+        QVERIFY(table->scrollX() > 0);
+        const qreal afterShift = table->scrollX();
+        QVERIFY(wheel(QPoint(-120, 0), Qt::NoModifier));
+        QVERIFY(table->scrollX() > afterShift);
+        QCOMPARE(bar->value(), int(table->scrollX()));
+        // Left alone, so that the page scrolls.
+        const qreal sideways = table->scrollX();
+        QVERIFY(!wheel(QPoint(0, -120), Qt::NoModifier));
+        QCOMPARE(table->scrollX(), sideways);
+
+        // Scrolled to the end: the ticker column is still where it was, the
+        // last column ends at the canvas's right edge, and the header's cells
+        // lie over the same columns as the values.
+        bar->setValue(bar->maximum());
+        QCOMPARE(table->scrollX(), table->maxScrollX());
+        const QRectF last = table->toCanvas(table->headerCellRect(Column::maxDrawdown));
+        QVERIFY(std::abs(last.right() + RankingTableModel::Layout::inset - table->width()) <= 1);
+        QCOMPARE(table->toCanvas(table->headerCellRect(Column::ticker)), table->headerCellRect(Column::ticker));
+        // A click on a scrolled header cell sorts by its column.
+        QTest::mouseClick(table, Qt::LeftButton, {}, QPoint(int(last.center().x()), int(last.center().y())));
+        QCOMPARE(table->sort().column, Column::maxDrawdown);
+        // A help button whose column is under the frozen ones is hidden.
+        for (HelpButton *help : table->helpButtons())
+            QVERIFY(!help->isVisible() || help->geometry().left() >= int(table->frozenWidth()));
+        // The ticker text is still painted at the left.
+        const QImage image = PageHarness::snapshot(page, u"rankings-scrolled"_s);
+        const QRectF line = table->lineRect(0);
+        const QPoint inPage = table->mapTo(&page, QPoint(46 + 20, int(line.top() + 15)));
+        int dark = 0;
+        for (int x = 0; x < 30; ++x)
+            dark += image.pixelColor(inPage + QPoint(x, 0)).lightness() < 128;
+        QVERIFY(dark > 0);
+    }
+
     void rowMenu_data()
     {
         QTest::addColumn<bool>("editable");
@@ -600,8 +676,8 @@ private slots:
         scroller.setPalette(QPalette());
         table->setPalette(QPalette());
         scroller.resize(700, 10);
-        QVERIFY(scroller.horizontalScrollBar()->maximum() > 0);
-        QCOMPARE(scroller.height(), table->contentHeight() + scroller.horizontalScrollBar()->sizeHint().height());
+        QVERIFY(scroller.scrollBar()->maximum() > 0);
+        QCOMPARE(scroller.height(), table->contentHeight() + scroller.scrollBar()->sizeHint().height());
         PageHarness::snapshot(scroller, u"rankings-narrow"_s);
     }
 

@@ -51,6 +51,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     qreal headerHeight() const override { return 34; }
+    qreal frozenColumnsWidth() const override { return Model::inset + Model::tickerWidth; }
     void paintHeader(QPainter &p, const QRectF &header) override;
     void paintBenchmarkLine(QPainter &p, const QRectF &line) override;
     void paintLine(QPainter &p, int index, const QRectF &line) override;

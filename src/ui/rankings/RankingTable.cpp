@@ -164,10 +164,14 @@ void RankingTable::activateHeaderCell(int cell) { clickHeader(RankingTableModel:
 
 void RankingTable::placeHelp()
 {
+    const qreal frozen = frozenWidth();
     for (const auto &[column, button] : m_help) {
         const QRectF cell = headerCellRect(column);
         const qreal right = cell.right() - RankingTableModel::rightMargin(cell.width());
-        button->setGeometry(QRectF(right - helpBox, cell.center().y() - helpBox / 2, helpBox, helpBox).toAlignedRect());
+        const QRectF box(right - helpBox - scrollX(), cell.center().y() - helpBox / 2, helpBox, helpBox);
+        button->setGeometry(box.toAlignedRect());
+        // A button whose column slid under the frozen ones is out of reach.
+        button->setVisible(box.left() >= frozen);
     }
 }
 

@@ -54,7 +54,7 @@ public:
     const std::optional<Line> &benchmarkLine() const { return m_benchmarkLine; }
     const QList<Line> &otherLines() const { return m_others; }
     bool multiples() const { return m_multiples; }
-    // Where a column's header cell lies.
+    // Where a column's header cell lies, in content coordinates.
     QRectF headerCellRect(Column column) const;
     const std::array<QuoteLinkButton *, 2> &linkButtons() const { return m_links; }
     QList<HelpButton *> helpButtons() const;
@@ -68,6 +68,8 @@ public:
 
 protected:
     qreal headerHeight() const override { return 40; }
+    qreal frozenColumnsWidth() const override { return Layout::inset + Layout::rank + m_layout.identity; }
+    void scrolledSideways() override { placeHelp(); }
     void paintHeader(QPainter &p, const QRectF &header) override;
     void paintBenchmarkLine(QPainter &p, const QRectF &line) override;
     void paintLine(QPainter &p, int index, const QRectF &line) override;
