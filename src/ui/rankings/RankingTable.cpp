@@ -187,8 +187,9 @@ void RankingTable::placeHelp()
         const qreal right = cell.right() - RankingTableModel::rightMargin(cell.width());
         const QRectF box(right - helpBox - scrollX(), cell.center().y() - helpBox / 2, helpBox, helpBox);
         button->setGeometry(box.toAlignedRect());
-        // A button whose column slid under the frozen ones is out of reach.
-        button->setVisible(box.left() >= frozen);
+        // A button whose column slid under the frozen ones, or past the
+        // right edge, is out of reach until its column scrolls into view.
+        button->setVisible(box.left() >= frozen && box.right() <= width());
     }
 }
 
