@@ -14,7 +14,7 @@
 #include "ui/common/Appearance.h"
 #include "ui/common/MenuItems.h"
 #include "ui/common/UsageHint.h"
-#include "ui/page/HelpButton.h"
+#include "ui/common/HelpButton.h"
 #include "ui/chart/LegendLayout.h"
 
 #include <QApplication>
