@@ -12,6 +12,10 @@
 #include "ui/chart/LegendHeader.h"
 #include "ui/chart/LegendView.h"
 #include "ui/common/Appearance.h"
+#include "ui/common/MenuItems.h"
+#include "ui/common/UsageHint.h"
+#include "ui/common/HelpButton.h"
+#include "ui/chart/LegendLayout.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -349,6 +353,18 @@ private slots:
         for (QAction *action : menu->actions())
             texts.append(action->isSeparator() ? u"-"_s : action->text());
         QCOMPARE(texts, (QStringList{u"Unpin NVDA"_s, u"Make NVDA the Benchmark"_s, u"-"_s, u"Remove NVDA"_s}));
+        QVERIFY(isDestructive(*menu->actions().last()));
+        QVERIFY(!isDestructive(*menu->actions().first()));
+        // Outside text: "&" shows as itself, with no shortcut letter.
+        h.legend->overlay()->setChip(u"A&B"_s, Qt::red, QRectF(0, 0, 80, 27));
+        std::unique_ptr<QMenu> amp(h.legend->overlay()->menu(nullptr));
+        QStringList ampTexts;
+        for (QAction *action : amp->actions()) {
+            ampTexts.append(action->isSeparator() ? u"-"_s : action->text());
+            QVERIFY(QKeySequence::mnemonic(action->text()).isEmpty());
+        }
+        QCOMPARE(ampTexts, (QStringList{u"Pin A&&B"_s, u"Make A&&B the Benchmark"_s, u"-"_s, u"Remove A&&B"_s}));
+        h.legend->pointerAt(QPointF(h.centre(i)));
         menu->actions().at(1)->trigger();
         QCOMPARE(p.current().benchmark, u"NVDA"_s);
         QCOMPARE(p.current().tickers, (QStringList{u"AAPL"_s, u"MSFT"_s}));
@@ -365,6 +381,60 @@ private slots:
         menu.reset(h.legend->overlay()->menu(nullptr));
         QCOMPARE(menu->actions().size(), 1);
         QCOMPARE(menu->actions().first()->text(), u"Pin "_s + ticker);
+    }
+
+    // Own and curated lists wrap at the legend's width alike: a chip that
+    // ends exactly at the right edge stays on its row, and the remove button
+    // of such a chip stays inside the legend.
+    void wrapPointIsTheSameForOwnAndCurated()
+    {
+        PageHarness p(symbols(12));
+        p.loaded();
+        Host h(p.store());
+        for (const bool own : {true, false}) {
+            if (!own) {
+                const QString featured = p.store().featuredGroups().first().collections.first().id;
+                p.store().setSelection(SidebarItem::featured(featured));
+                p.store().refresh();
+                p.loaded();
+            }
+            QCOMPARE(h.legend->editable(), own);
+            const QList<ChipLayout::Size> sizes = ChipLayout::sizes(h.legend->entries(), own);
+            QVERIFY(sizes.size() >= 3);
+            const qreal exact = sizes[0].width + ChipLayout::spacing + sizes[1].width + ChipLayout::spacing
+                                + sizes[2].width;
+            h.legend->setFixedWidth(int(exact));
+            QTRY_COMPARE(h.legend->width(), int(exact));
+            QCOMPARE(h.legend->chipLayout().items.at(2).row, 0);
+            QCOMPARE(h.legend->chipLayout().items.at(3).row, 1);
+            if (own) {
+                const int i = h.ordinary().contains(2) ? 2 : h.ordinary().first();
+                h.legend->pointerAt(QPointF(h.centre(i)));
+                QVERIFY(h.legend->removeButton()->isVisible());
+                QVERIFY(h.legend->removeButton()->geometry().right() < h.legend->width());
+            }
+        }
+    }
+
+    // The hints sit together at their natural width, the help button right
+    // after them; the spare width goes to the end of the line.
+    void headerKeepsItsHintsTogether()
+    {
+        PageHarness p({u"AAPL"_s, u"MSFT"_s});
+        p.loaded();
+        Host h(p.store(), 1500);
+        LegendHeader *header = h.legend->header();
+        QList<UsageHint *> hints = header->findChildren<UsageHint *>();
+        QCOMPARE(hints.size(), 2);
+        std::sort(hints.begin(), hints.end(), [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
+        HelpButton *help = header->findChild<HelpButton *>();
+        QVERIFY(help);
+        for (UsageHint *hint : hints)
+            QCOMPARE(hint->width(), hint->sizeHint().width());
+        QCOMPARE(hints[1]->x() - (hints[0]->geometry().right() + 1), 8);
+        QCOMPARE(help->x() - (hints[1]->geometry().right() + 1), 8);
+        QVERIFY(help->geometry().right() < header->width() / 2);
+        PageHarness::snapshot(h.window, u"legend-header-wide"_s);
     }
 
     void benchmarkChip()

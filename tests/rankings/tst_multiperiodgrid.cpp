@@ -1,6 +1,7 @@
 #include "RankingsFixtures.h"
 
 #include "model/ChartFocus.h"
+#include "model/Format.h"
 #include "model/MultiPeriods.h"
 #include "model/Palette.h"
 #include "page/PageHarness.h"
@@ -11,6 +12,8 @@
 #include "ui/rankings/RankingTableModel.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QLocale>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -169,6 +172,75 @@ private slots:
 
     // --- Row drawing -----------------------------------------------------------
 
+    // The average rank reads in the user's locale, as the returns beside it.
+    void averageRankInTheUsersLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<double>("average");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("C, whole") << u"C"_s << 2.0 << u"2.0"_s;
+        QTest::newRow("English") << u"en_US"_s << 12.34 << u"12.3"_s;
+        QTest::newRow("German") << u"de_DE"_s << 2.8 << u"2,8"_s;
+        QTest::newRow("German, whole") << u"de_DE"_s << 2.0 << u"2,0"_s;
+        QTest::newRow("French") << u"fr_FR"_s << 2.5 << u"2,5"_s;
+    }
+    void averageRankInTheUsersLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(double, average);
+        QFETCH(QString, text);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const QString shown = GridRow::averageText(average);
+        QLocale::setDefault(before);
+        QCOMPARE(shown, text);
+    }
+
+    // Many periods and huge returns: the columns widen and scroll sideways
+    // rather than shrink the values below 11 points; one size per column.
+    void valuesStayLegible()
+    {
+        ChartFocus focus;
+        defaults().setValue(u"multiPeriods"_s, MultiPeriods::encode(QList<Timeframe>(timeframe::allCases.begin(),
+                                                                                        timeframe::allCases.end())));
+        auto *grid = new MultiPeriodGrid(store(), focus, defaults());
+        QList<RankRow> rows = manyRows(20);
+        rows[3].presetReturns.insert(u"1Y"_s, 225.45);   // +22,545%
+        rows[4].presetReturns.insert(u"5Y"_s, -0.9876);
+        grid->setInputs(rows, std::nullopt, test::tickersOf(rows), u"SPY"_s);
+        HorizontalScroller scroller(grid);
+        scroller.resize(700, 10);
+        scroller.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scroller));
+        const qreal width = grid->layout().periodWidth;
+        QVERIFY(width >= 40);
+        QVERIFY(grid->maxScrollX() > 0);
+        for (Timeframe period : grid->layout().periods) {
+            const qreal size = grid->cellSize(period);
+            QVERIFY2(size >= 11, qPrintable(rawValue(period)));
+            const QFontMetricsF metrics(GridRow::cellFont(size));
+            for (const auto &line : grid->otherLines())
+                if (const auto r = MultiPeriodGridModel::presetReturn(line.row, period))
+                    QVERIFY2(metrics.horizontalAdvance(Format::percent(*r, true)) <= GridRow::cellRoom(width) + 0.01,
+                             qPrintable(line.row.ticker + u' ' + rawValue(period)));
+        }
+        // Wide and few: the usual sizes, 12.5 from 60 points on.
+        defaults().setValue(u"multiPeriods"_s, u"1M,1Y"_s);
+        scroller.resize(1600, 10);
+        QTRY_VERIFY(grid->layout().periodWidth >= 60);
+        QCOMPARE(grid->cellSize(Timeframe::oneMonth), 12.5);
+        // The ticker column stays while the periods scroll.
+        defaults().setValue(u"multiPeriods"_s, MultiPeriods::encode(QList<Timeframe>(timeframe::allCases.begin(),
+                                                                                        timeframe::allCases.end())));
+        scroller.resize(700, 10);
+        QTRY_VERIFY(grid->maxScrollX() > 0);
+        scroller.scrollBar()->setValue(scroller.scrollBar()->maximum());
+        QCOMPARE(grid->toCanvas(grid->headerCellRect(MultiPeriodGrid::SortKey::ticker())),
+                 grid->headerCellRect(MultiPeriodGrid::SortKey::ticker()));
+        PageHarness::snapshot(scroller, u"grid-24-narrow-scrolled"_s);
+        defaults().setValue(u"multiPeriods"_s, MultiPeriods::defaultValue());
+    }
+
     void rowParts()
     {
         QWidget widget;
@@ -176,9 +248,6 @@ private slots:
         QCOMPARE(GridRow::beatsColour(2, 4, &widget), widget.palette().color(QPalette::WindowText));
         QCOMPARE(GridRow::beatsColour(1, 4, &widget), Palette::negative());
         QCOMPARE(GridRow::beatsColour(0, 1, &widget), Palette::negative());
-        QCOMPARE(GridRow::averageText(2.0), u"2.0"_s);
-        QCOMPARE(GridRow::averageText(2.5), u"2.5"_s);
-        QCOMPARE(GridRow::averageText(12.34), u"12.3"_s);
         QCOMPARE(GridRow::averageText(std::nullopt), u"NA"_s);
         QCOMPARE(GridRow::pillOpacity(false), 0.14);
         QCOMPARE(GridRow::pillOpacity(true), 0.18);
@@ -327,7 +396,7 @@ private slots:
         const QImage dark = PageHarness::snapshot(scroller, u"grid-24x50-dark"_s);
         QVERIFY(light != dark);
         // Narrow: every column at its floor, reachable sideways.
-        QVERIFY(scroller.horizontalScrollBar()->maximum() > 0);
+        QVERIFY(scroller.scrollBar()->maximum() > 0);
     }
 };
 

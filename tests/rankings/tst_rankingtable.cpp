@@ -8,6 +8,7 @@
 #include "ui/common/Appearance.h"
 #include "ui/common/HelpButton.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/MenuItems.h"
 #include "ui/rankings/QuoteLink.h"
 #include "ui/rankings/RankedLinesCanvas.h"
 #include "ui/rankings/RankingRow.h"
@@ -30,6 +31,7 @@ using namespace kv::test;
 using namespace Qt::StringLiterals;
 using Column = RankingTableModel::Column;
 using Sort = RankingTableModel::Sort;
+using Layout = RankingTableModel::Layout;
 
 Q_DECLARE_METATYPE(Column)
 
@@ -333,9 +335,11 @@ private slots:
         table.setMeasuredWidth(1000);
         table.resize(1000, table.sizeHint().height());
         QVERIFY(table.multiples());
-        QCOMPARE(table.headerCellRect(Column::vsBenchmark).width(), table.layout().vsBenchmark);
-        QVERIFY(std::abs(table.layout().vsBenchmark - 178.333) < 0.001);
-        QVERIFY(std::abs(table.headerCellRect(Column::cagr).width() - 82.333) < 0.001);
+        // The computed widths, or wider where a column's values or title need it.
+        const Layout computed(1000, true);
+        QCOMPARE(table.headerCellRect(Column::vsBenchmark).width(), table.layout().width(Column::vsBenchmark));
+        QVERIFY(table.layout().width(Column::vsBenchmark) >= computed.vsBenchmark);
+        QVERIFY(table.headerCellRect(Column::cagr).width() >= computed.metric);
         // Each help button ends where the column's values end.
         const QList<HelpButton *> help = table.helpButtons();
         QCOMPARE(help.size(), 6);
@@ -375,7 +379,7 @@ private slots:
 
         // The live buttons sit on the drawn boxes: 46 plus the box's x.
         const RankRow &row = table.otherLines().at(3).row;
-        const IdentityLayout identity(row.ticker, row.name, table.layout().identity, false);
+        const IdentityLayout identity(row.ticker, row.name, table.layout().width(Column::ticker), false);
         for (int k = 0; k < 2; ++k) {
             QuoteLinkButton *button = table.linkButtons()[size_t(k)];
             QVERIFY(button->isVisible());
@@ -433,34 +437,212 @@ private slots:
         focus.setScrolling(false);
     }
 
+    void scrollsSidewaysUnderFrozenColumns()
+    {
+        // A page narrower than the columns: the rank and ticker columns stay,
+        // the others scroll; the bar sits at the bottom of what the page shows.
+        ChartFocus focus;
+        auto *table = new RankingTable(store(), focus, flags(false));
+        QList<RankRow> rows = manyRows(60);
+        table->setInputs(rows, rankRow(u"SPY"_s, 0.1), tickersOf(rows), u"SPY"_s, false);
+        QScrollArea page;
+        page.setWidgetResizable(true);
+        auto *inner = new QWidget;
+        auto *column = new QVBoxLayout(inner);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *scroller = new HorizontalScroller(table);
+        column->addWidget(scroller);
+        page.setWidget(inner);
+        page.resize(700, 500);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_VERIFY(table->maxScrollX() > 0);
+        QCOMPARE(table->width(), page.viewport()->width());
+        QScrollBar *bar = scroller->scrollBar();
+        QVERIFY(bar->isVisible());
+        // At the bottom of the visible part, not under the last of 60 lines.
+        const int viewportBottom = scroller->mapFrom(page.viewport(), QPoint(0, page.viewport()->height())).y();
+        QCOMPARE(bar->geometry().bottom() + 1, viewportBottom);
+        page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());
+        QTRY_COMPARE(bar->geometry().bottom() + 1, scroller->height());
+        QVERIFY(bar->geometry().top() >= int(table->lineRect(59).bottom()));
+        page.verticalScrollBar()->setValue(0);
+        QTRY_COMPARE(bar->geometry().bottom() + 1, viewportBottom);
+
+        // Shift+wheel and a sideways wheel scroll sideways and not the page;
+        // a plain wheel goes on to the page.
+        const QPointF over(400, table->stackTop() + 60);
+        const auto wheel = [&](QPoint angle, Qt::KeyboardModifiers modifiers) {
+            QWheelEvent event(over, table->mapToGlobal(over), QPoint(), angle, Qt::NoButton, modifiers,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(table, &event);
+            return event.isAccepted();
+        };
+        QVERIFY(wheel(QPoint(0, -120), Qt::ShiftModifier));
+        QVERIFY(table->scrollX() > 0);
+        const qreal afterShift = table->scrollX();
+        QVERIFY(wheel(QPoint(-120, 0), Qt::NoModifier));
+        QVERIFY(table->scrollX() > afterShift);
+        QCOMPARE(bar->value(), int(table->scrollX()));
+        // Left alone, so that the page scrolls.
+        const qreal sideways = table->scrollX();
+        QVERIFY(!wheel(QPoint(0, -120), Qt::NoModifier));
+        QCOMPARE(table->scrollX(), sideways);
+
+        // Scrolled to the end: the ticker column is still where it was, the
+        // last column ends at the canvas's right edge, and the header's cells
+        // lie over the same columns as the values.
+        bar->setValue(bar->maximum());
+        QCOMPARE(table->scrollX(), table->maxScrollX());
+        const QRectF last = table->toCanvas(table->headerCellRect(Column::maxDrawdown));
+        QVERIFY(std::abs(last.right() + RankingTableModel::Layout::inset - table->width()) <= 1);
+        QCOMPARE(table->toCanvas(table->headerCellRect(Column::ticker)), table->headerCellRect(Column::ticker));
+        // A click on a scrolled header cell sorts by its column.
+        QTest::mouseClick(table, Qt::LeftButton, {}, QPoint(int(last.center().x()), int(last.center().y())));
+        QCOMPARE(table->sort().column, Column::maxDrawdown);
+        // A help button whose column is under the frozen ones is hidden.
+        for (HelpButton *help : table->helpButtons())
+            QVERIFY(!help->isVisible() || help->geometry().left() >= int(table->frozenWidth()));
+        // The ticker text is still painted at the left.
+        const QImage image = PageHarness::snapshot(page, u"rankings-scrolled"_s);
+        const QRectF line = table->lineRect(0);
+        const QPoint inPage = table->mapTo(&page, QPoint(46 + 20, int(line.top() + 15)));
+        int dark = 0;
+        for (int x = 0; x < 30; ++x)
+            dark += image.pixelColor(inPage + QPoint(x, 0)).lightness() < 128;
+        QVERIFY(dark > 0);
+    }
+
     void rowMenu_data()
     {
+        QTest::addColumn<QString>("ticker");
         QTest::addColumn<bool>("editable");
         QTest::addColumn<bool>("pinned");
         QTest::addColumn<QStringList>("items");
-        QTest::newRow("curated") << false << false
+        QTest::newRow("curated") << u"MSFT"_s << false << false
                                  << QStringList{"Pin MSFT", "Open MSFT on Yahoo Finance", "Open MSFT on Google Finance",
                                                 "Does MSFT beat SPY? (Quillmarch)"};
-        QTest::newRow("own, pinned") << true << true
+        QTest::newRow("own, pinned") << u"MSFT"_s << true << true
                                      << QStringList{"Unpin MSFT", "Open MSFT on Yahoo Finance",
                                                     "Open MSFT on Google Finance", "Does MSFT beat SPY? (Quillmarch)",
                                                     "Make MSFT the Benchmark", "", "Remove MSFT"};
+        // "&" shows as itself: doubled in the item, no shortcut letter.
+        QTest::newRow("ampersand") << u"A&B"_s << true << false
+                                   << QStringList{"Pin A&&B", "Open A&&B on Yahoo Finance",
+                                                  "Open A&&B on Google Finance", "Does A&&B beat SPY? (Quillmarch)",
+                                                  "Make A&&B the Benchmark", "", "Remove A&&B"};
     }
     void rowMenu()
     {
+        QFETCH(QString, ticker);
         QFETCH(bool, editable);
         QFETCH(bool, pinned);
         QFETCH(QStringList, items);
         ChartFocus focus;
         if (pinned)
-            focus.toggle(u"MSFT"_s);
+            focus.toggle(ticker);
         RankingTable table(store(), focus, flags(false));
-        table.setInputs({rankRow(u"MSFT"_s, 0.1)}, std::nullopt, {u"MSFT"_s}, u"QQQ"_s, editable);
-        std::unique_ptr<QMenu> menu(table.menu(u"MSFT"_s));
+        table.setInputs({rankRow(ticker, 0.1)}, std::nullopt, {ticker}, u"QQQ"_s, editable);
+        std::unique_ptr<QMenu> menu(table.menu(ticker));
         QStringList texts;
-        for (QAction *action : menu->actions())
+        for (QAction *action : menu->actions()) {
             texts.append(action->isSeparator() ? QString() : action->text());
+            QVERIFY(QKeySequence::mnemonic(action->text()).isEmpty());
+            // Remove alone is marked destructive.
+            QCOMPARE(isDestructive(*action), editable && action == menu->actions().last());
+        }
         QCOMPARE(texts, items);
+    }
+
+    // Remove is drawn in the negative colour, as the sidebar's Delete.
+    void removeLooksDestructive()
+    {
+        ChartFocus focus;
+        RankingTable table(store(), focus, flags(false));
+        table.setInputs({rankRow(u"MSFT"_s, 0.1)}, std::nullopt, {u"MSFT"_s}, u"QQQ"_s, true);
+        table.resize(600, table.sizeHint().height());
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        std::unique_ptr<QMenu> menu(table.menu(u"MSFT"_s));
+        menu->popup(table.mapToGlobal(QPoint(20, 20)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu.get()));
+        const QImage image = menu->grab().toImage();
+        const auto negative = [&image](const QRect &r) {
+            int count = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    count += c.red() > 180 && c.green() < 140 && c.blue() < 160;
+                }
+            return count;
+        };
+        QVERIFY(negative(menu->actionGeometry(menu->actions().last())) > 0);
+        QCOMPARE(negative(menu->actionGeometry(menu->actions().first())), 0);
+        menu->close();
+    }
+
+    // At narrow and wide widths: one text size per value column, never
+    // below 9 points, each value within its cell; link boxes inside the
+    // ticker column.
+    void valuesFitTheirColumns_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("multiples");
+        QTest::newRow("minimum window") << 700 << false;
+        QTest::newRow("minimum window, multiples") << 700 << true;
+        QTest::newRow("wide") << 1350 << true;
+    }
+    void valuesFitTheirColumns()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, multiples);
+        ChartFocus focus;
+        RankingTable table(store(), focus, flags(multiples));
+        QList<RankRow> rows = manyRows(40);
+        rows[2].netReturn = 225.45;       // +22,545%
+        rows[2].price = 1141.84;
+        rows[6].vsBenchmark = -0.98765;
+        rows[9].price = 123456.78;
+        rows[9].marketCap = 3.2e12;
+        table.setInputs(rows, rankRow(u"SPY"_s, 0.2), tickersOf(rows), u"SPY"_s, true);
+        table.setMeasuredWidth(width);
+        const Layout &layout = table.layout();
+        std::vector<RankingRow> lines;
+        for (const auto &line : table.otherLines())
+            lines.push_back(RankingRow{line.row, line.rank, false, table.ranks(), QColor(), false, false, layout,
+                                       u"SPY"_s, multiples ? std::optional(0.2) : std::nullopt});
+        QList<Column> columns{Column::price, Column::marketCap};
+        for (Column c : RankingTableModel::metrics)
+            columns.append(c);
+        for (Column c : columns) {
+            const qreal size = table.textSize(c);
+            QVERIFY(size >= 9);
+            QVERIFY(size >= RankingRow::usualTextSize(c) * 0.75);
+            const qreal cell = layout.width(c);
+            const qreal room = cell - RankingTableModel::rightMargin(cell) - 4;
+            for (const RankingRow &line : lines) {
+                const auto value = line.valueCell(c, &table);
+                if (!value)
+                    continue;
+                const QFontMetricsF metrics(style::monoDigits(size, value->bold ? QFont::DemiBold : QFont::Normal));
+                QVERIFY2(metrics.horizontalAdvance(value->text) + value->decorations <= room + 0.01,
+                         qPrintable(line.row.ticker + u' ' + value->text));
+            }
+        }
+        for (const auto &line : table.otherLines()) {
+            const IdentityLayout identity(line.row.ticker, line.row.name, layout.width(Column::ticker), false);
+            QVERIFY(identity.links.last().right() <= layout.width(Column::ticker));
+            // Boxes moved to the name line leave the name room before them.
+            if (identity.links.first().center().y() == IdentityLayout::nameY)
+                QVERIFY(18 + IdentityLayout::measure(identity.name, rankingsstyle::nameFont())
+                        <= identity.links.first().left());
+        }
+        // The header titles fit at 9 points or more.
+        for (Column c : RankingTableModel::metrics) {
+            const qreal title = rankingsstyle::headerLabelWidth(RankingTableModel::title(c, u"SPY"_s), true)
+                                * rankingsstyle::headerMinimumScale;
+            QVERIFY(title + 20 + 2 * RankingTableModel::rightMargin(layout.width(c)) <= layout.width(c) + 0.5);
+        }
     }
 
     void rowMenuActions()
@@ -585,7 +767,7 @@ private slots:
         QCOMPARE(table->otherLines().size() + 1, 201);
         focus.toggle(rows[3].ticker);
         HorizontalScroller scroller(table);
-        scroller.resize(1100, 10);
+        scroller.resize(1300, 10);
         scroller.show();
         QVERIFY(QTest::qWaitForWindowExposed(&scroller));
         QCOMPARE(scroller.height(), table->contentHeight());
@@ -600,8 +782,8 @@ private slots:
         scroller.setPalette(QPalette());
         table->setPalette(QPalette());
         scroller.resize(700, 10);
-        QVERIFY(scroller.horizontalScrollBar()->maximum() > 0);
-        QCOMPARE(scroller.height(), table->contentHeight() + scroller.horizontalScrollBar()->sizeHint().height());
+        QVERIFY(scroller.scrollBar()->maximum() > 0);
+        QCOMPARE(scroller.height(), table->contentHeight() + scroller.scrollBar()->sizeHint().height());
         PageHarness::snapshot(scroller, u"rankings-narrow"_s);
     }
 

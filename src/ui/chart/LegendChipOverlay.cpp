@@ -1,5 +1,7 @@
 #include "ui/chart/LegendChipOverlay.h"
 
+#include "ui/common/MenuItems.h"
+
 #include "model/ChartFocus.h"
 #include "model/Palette.h"
 #include "store/Store.h"
@@ -209,7 +211,7 @@ QMenu *LegendChipOverlay::menu(QWidget *parent)
             menu->addSeparator();
             continue;
         }
-        QAction *action = menu->addAction(item.text);
+        QAction *action = menu->addAction(menuText(item.text));
         switch (item.kind) {
         case K::pin:
             connect(action, &QAction::triggered, this, [this, ticker] { m_focus.toggle(ticker); });
@@ -218,7 +220,7 @@ QMenu *LegendChipOverlay::menu(QWidget *parent)
             connect(action, &QAction::triggered, this, [this, ticker] { m_store.makeBenchmark(ticker); });
             break;
         case K::remove:
-            action->setObjectName(QStringLiteral("destructive"));
+            markDestructive(*menu, *action);
             connect(action, &QAction::triggered, this, [this, ticker] {
                 if (m_remove)
                     m_remove(ticker);

@@ -84,7 +84,13 @@ LegendHeader::LegendHeader(Store &store, ChartFocus &focus, QWidget *parent)
     title->setMinimumWidth(title->sizeHint().width());
     row->addWidget(title);
     row->addWidget(m_count);
-    row->addWidget(new UsageHint(QStringLiteral("Click or hover to highlight"), QStringLiteral("cursorarrow.click"), 6, this));
+    auto *clickHint =
+        new UsageHint(QStringLiteral("Click or hover to highlight"), QStringLiteral("cursorarrow.click"), 6, this);
+    // The hints and the count keep to their natural width: spare room goes
+    // to the spacer at the end, not between them.
+    for (QWidget *part : {static_cast<QWidget *>(m_count), static_cast<QWidget *>(clickHint), m_benchmarkHint})
+        part->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    row->addWidget(clickHint);
     row->addWidget(m_benchmarkHint);
     row->addWidget(new HelpButton(store, HelpTopic::highlighting, 11, this));
     row->addSpacerItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));

@@ -221,8 +221,9 @@ bool TickerLegend::collapsed() const
 
 qreal TickerLegend::chipWidth(qreal width) const
 {
-    // The remove button sticks out right of a chip: keep it inside the legend.
-    return std::max<qreal>(0, width - (m_editable ? hoverReach : 0));
+    // Own and curated lists wrap alike; the remove button of a chip at the
+    // right edge is kept inside the legend where it is placed.
+    return std::max<qreal>(0, width);
 }
 
 void TickerLegend::relayout()
@@ -358,6 +359,8 @@ void TickerLegend::showHover()
     if (m_editable) {
         m_removeButton->setTicker(ticker);
         m_removeButton->place(frame);
+        if (m_removeButton->geometry().right() >= width())
+            m_removeButton->move(width() - m_removeButton->width(), m_removeButton->y());
         m_removeButton->show();
         m_removeButton->raise();
     } else {

@@ -2,55 +2,15 @@
 
 #include "store/Store.h"
 #include "ui/common/SidebarStyle.h"
+#include "ui/common/MenuItems.h"
 
-#include "model/Palette.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QMenu>
 #include <QPointer>
-#include <QProxyStyle>
-#include <QStyleFactory>
-#include <QStyleOptionMenuItem>
 
 namespace kv {
 
-namespace {
-
-// Draws the menu's destructive item in the negative colour, and its
-// highlight in that colour too; every other item as the style does.
-class DestructiveItemStyle : public QProxyStyle {
-public:
-    DestructiveItemStyle(QString text, QStyle *base) : QProxyStyle(base), m_text(std::move(text)) {}
-
-    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
-                     const QWidget *widget) const override
-    {
-        const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
-        if (element != CE_MenuItem || !item || item->text != m_text)
-            return QProxyStyle::drawControl(element, option, painter, widget);
-        QStyleOptionMenuItem tinted = *item;
-        for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
-            tinted.palette.setColor(role, Palette::negative());
-        tinted.palette.setColor(QPalette::Highlight, Palette::negative());
-        tinted.palette.setColor(QPalette::HighlightedText, Qt::white);
-        QProxyStyle::drawControl(element, &tinted, painter, widget);
-    }
-
-private:
-    QString m_text;
-};
-
-void markDestructive(QMenu &menu, const QString &text)
-{
-    // A style of the application's kind made now, so that a menu opened
-    // after a switch to the dark look draws in it.
-    auto *style = new DestructiveItemStyle(text, QStyleFactory::create(QApplication::style()->name()));
-    style->setParent(&menu);
-    menu.setStyle(style);
-}
-
-} // namespace
 
 namespace ListActions {
 
@@ -74,12 +34,13 @@ void addTo(QMenu &menu, Store &store, const ComparisonList &list)
             target->duplicate(id);
     });
     if (const std::optional<QUrl> url = store.webURL(list)) {
-        QAction *web = menu.addAction(QStringLiteral("Open on %1").arg(siteName(store)));
+        QAction *web = menu.addAction(QStringLiteral("Open on %1").arg(menuText(siteName(store))));
         QObject::connect(web, &QAction::triggered, &store, [url = *url] { QDesktopServices::openUrl(url); });
     }
     menu.addSeparator();
-    markDestructive(menu, QStringLiteral("Delete"));
-    QObject::connect(menu.addAction(QStringLiteral("Delete")), &QAction::triggered, &store, [target, id] {
+    QAction *remove = menu.addAction(QStringLiteral("Delete"));
+    markDestructive(menu, *remove);
+    QObject::connect(remove, &QAction::triggered, &store, [target, id] {
         if (target)
             target->deleteList(id);
     });

@@ -1,5 +1,7 @@
 #include "ui/floating/FloatingWidgetView.h"
 
+#include "ui/common/MenuItems.h"
+
 #include "model/Format.h"
 #include "model/Palette.h"
 #include "model/Timeframe.h"
@@ -193,7 +195,7 @@ QMenu *FloatingWidgetView::buildMenu(QWidget *parent)
 
     QMenu *lists = menu->addMenu(QStringLiteral("List"));
     for (const ComparisonList &list : store->lists()) {
-        QAction *entry = lists->addAction(QString(list.name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QAction *entry = lists->addAction(menuText(list.name));
         connect(entry, &QAction::triggered, menu, [model, id = list.id] {
             if (model)
                 model->setItem(SidebarItem::list(id));
@@ -203,9 +205,9 @@ QMenu *FloatingWidgetView::buildMenu(QWidget *parent)
     if (!groups.isEmpty()) {
         lists->addSeparator();
         for (const FeaturedGroup &group : groups) {
-            QMenu *sub = lists->addMenu(QString(group.category.label).replace(QLatin1Char('&'), QStringLiteral("&&")));
+            QMenu *sub = lists->addMenu(menuText(group.category.label));
             for (const auto &collection : group.collections) {
-                QAction *entry = sub->addAction(QString(collection.name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+                QAction *entry = sub->addAction(menuText(collection.name));
                 connect(entry, &QAction::triggered, menu, [model, id = collection.id] {
                     if (model)
                         model->setItem(SidebarItem::featured(id));

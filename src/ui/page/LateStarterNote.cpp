@@ -1,5 +1,7 @@
 #include "ui/page/LateStarterNote.h"
 
+#include "ui/common/MenuItems.h"
+
 #include "model/DateLabel.h"
 #include "model/Palette.h"
 #include "ui/common/ContinuousRect.h"
@@ -214,7 +216,7 @@ void LateStarterNote::fillMenu()
     const QList<Comparison::LateStarter> starters = m_shown ? m_shown->first : QList<Comparison::LateStarter>{};
     for (qsizetype i = maxChips; i < starters.size(); ++i) {
         const Comparison::LateStarter starter = starters.at(i);
-        QAction *item = menu->addAction(starter.ticker + QStringLiteral(" · ") + dayLabel(starter));
+        QAction *item = menu->addAction(menuText(starter.ticker) + QStringLiteral(" · ") + dayLabel(starter));
         connect(item, &QAction::triggered, this, [this, starter] { m_store.alignStart(starter); });
     }
 }

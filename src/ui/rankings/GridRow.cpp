@@ -32,8 +32,23 @@ QColor GridRow::beatsColour(int count, int of, const QWidget *widget)
 
 QString GridRow::averageText(std::optional<double> average)
 {
-    // Numbers read the same everywhere in the application.
-    return average ? QLocale::c().toString(*average, 'f', 1) : QStringLiteral("NA");
+    // In the user's locale, as the returns beside it.
+    return average ? QLocale().toString(*average, 'f', 1) : QStringLiteral("NA");
+}
+
+QFont GridRow::cellFont(qreal size) { return style::monoDigits(size, QFont::Medium); }
+
+QHash<Timeframe, qreal> GridRow::cellSizesFor(const QHash<Timeframe, qreal> &widestAt11, qreal periodWidth)
+{
+    QHash<Timeframe, qreal> sizes;
+    const qreal usual = cellTextSize(periodWidth), room = cellRoom(periodWidth);
+    for (auto it = widestAt11.cbegin(); it != widestAt11.cend(); ++it) {
+        qreal size = usual;
+        if (it.value() > 0 && it.value() * usual / 11 > room)
+            size = std::max<qreal>(11, std::floor(11 * room / it.value() * 4) / 4);
+        sizes.insert(it.key(), size);
+    }
+    return sizes;
 }
 
 void GridRow::paint(QPainter &p, const QRectF &rect, const QWidget *widget) const
@@ -73,9 +88,6 @@ void GridRow::paint(QPainter &p, const QRectF &rect, const QWidget *widget) cons
     }
 
     const qreal pill = pillOpacity(rankingsstyle::isDark(widget));
-    // One size for the usual texts of a narrow column, smaller only for longer ones.
-    const QFont cellFont = rankingsstyle::fitted(style::monoDigits(cellTextSize(layout.periodWidth), QFont::Medium),
-                                                 QStringLiteral("+99.9%"), layout.periodWidth - 4);
     qreal x = Model::periodsLeft;
     for (Timeframe period : layout.periods) {
         const qreal cx = x + layout.periodWidth / 2;
@@ -92,7 +104,8 @@ void GridRow::paint(QPainter &p, const QRectF &rect, const QWidget *widget) cons
                 p.fillPath(continuousRoundedRect(QRectF(x + 2, 2, layout.periodWidth - 4, h - 4), 6),
                            style::withAlpha(Palette::rank(*rank, *total), pill));
             const QString text = Format::percent(*r, true);
-            p.setFont(rankingsstyle::fitted(cellFont, text, layout.periodWidth - 4));
+            const auto size = cellSizes ? cellSizes->constFind(period) : QHash<Timeframe, qreal>::const_iterator();
+            p.setFont(cellFont(cellSizes && size != cellSizes->cend() ? *size : cellTextSize(layout.periodWidth)));
             p.setPen(rankingsstyle::signColour(*r, widget));
             textAt(p, cx, mid, Qt::AlignHCenter, text);
         }

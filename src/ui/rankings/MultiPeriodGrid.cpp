@@ -10,7 +10,10 @@
 #include "ui/rankings/RankingTableModel.h"
 #include "ui/rankings/RankingsStyle.h"
 
+#include "model/Format.h"
+
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QPainter>
 
@@ -98,15 +101,38 @@ void MultiPeriodGrid::recompute()
         else if (!m_benchmarkLine)
             m_benchmarkLine = line;
     }
+    // Columns widen for their widest value rather than shrink it below 11 points.
+    m_widest.clear();
+    const QFontMetricsF at11(GridRow::cellFont(11));
+    for (Timeframe period : periods) {
+        qreal widest = 0;
+        for (const Line &line : ordered)
+            if (const auto r = Model::presetReturn(line.row, period))
+                widest = std::max(widest, at11.horizontalAdvance(Format::percent(*r, true)));
+        m_widest.insert(period, widest);
+    }
     const GridLayout before = m_layout;
-    m_layout = GridLayout(periods, measuredWidth());
+    m_layout = GridLayout(periods, measuredWidth(), minimumPeriodWidth());
+    m_cellSizes = GridRow::cellSizesFor(m_widest, m_layout.periodWidth);
     setLines(m_benchmarkLine.has_value(), int(m_others.size()));
     if (!(before == m_layout))
         emit contentChanged();
     update();
 }
 
-void MultiPeriodGrid::layoutChanged() { m_layout = GridLayout(m_layout.periods, measuredWidth()); }
+qreal MultiPeriodGrid::minimumPeriodWidth() const
+{
+    qreal widest = 0;
+    for (const qreal w : m_widest)
+        widest = std::max(widest, w);
+    return std::ceil(widest + GridRow::cellPadding);
+}
+
+void MultiPeriodGrid::layoutChanged()
+{
+    m_layout = GridLayout(m_layout.periods, measuredWidth(), minimumPeriodWidth());
+    m_cellSizes = GridRow::cellSizesFor(m_widest, m_layout.periodWidth);
+}
 
 qreal MultiPeriodGrid::contentWidth() const { return std::max(measuredWidth(), m_layout.width()); }
 
@@ -174,7 +200,8 @@ void MultiPeriodGrid::paintHeader(QPainter &p, const QRectF &)
 void MultiPeriodGrid::paintBenchmarkLine(QPainter &p, const QRectF &rect)
 {
     const DrawnLine drawn = m_benchmarkLine->drawn();
-    GridRow{drawn, m_layout, color(drawn.ticker), focus().pinned().contains(drawn.ticker), true, m_others.isEmpty()}
+    GridRow{drawn, m_layout, color(drawn.ticker), focus().pinned().contains(drawn.ticker), true, m_others.isEmpty(),
+            &m_cellSizes}
         .paint(p, rect, this);
 }
 
@@ -182,7 +209,7 @@ void MultiPeriodGrid::paintLine(QPainter &p, int index, const QRectF &rect)
 {
     const DrawnLine drawn = m_others.at(index).drawn();
     GridRow{drawn, m_layout, color(drawn.ticker), focus().pinned().contains(drawn.ticker), false,
-            index == m_others.size() - 1}
+            index == m_others.size() - 1, &m_cellSizes}
         .paint(p, rect, this);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/rankings/GridRow.h"
 #include "ui/rankings/MultiPeriodGridModel.h"
 #include "ui/rankings/RankedLinesCanvas.h"
 
@@ -35,6 +36,8 @@ public:
     Model::Sort sort() const { return m_sort; }
     void choose(SortKey key);
     const GridLayout &layout() const { return m_layout; }
+    // The text size of a period's cells.
+    qreal cellSize(Timeframe period) const { return m_cellSizes.value(period, GridRow::cellTextSize(m_layout.periodWidth)); }
     const std::optional<Line> &benchmarkLine() const { return m_benchmarkLine; }
     const QList<Line> &otherLines() const { return m_others; }
     // The period column under the pointer over the other lines.
@@ -51,6 +54,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     qreal headerHeight() const override { return 34; }
+    qreal frozenColumnsWidth() const override { return Model::inset + Model::tickerWidth; }
     void paintHeader(QPainter &p, const QRectF &header) override;
     void paintBenchmarkLine(QPainter &p, const QRectF &line) override;
     void paintLine(QPainter &p, int index, const QRectF &line) override;
@@ -68,6 +72,7 @@ private:
     void follow();
     void recompute();
     SortKey keyOf(int cell) const;
+    qreal minimumPeriodWidth() const;
     QString storedPeriods() const;
 
     Store &m_store;
@@ -83,6 +88,9 @@ private:
     bool m_stale = false; // inputs changed while a container hid the grid
     QList<Line> m_others;
     GridLayout m_layout;
+    // The widest value of each chosen period at 11 points, and the sizes its cells are drawn at.
+    QHash<Timeframe, qreal> m_widest;
+    QHash<Timeframe, qreal> m_cellSizes;
 };
 
 // The page's menu of compared periods: "8 periods", a toggle per preset and

@@ -42,14 +42,16 @@ void MultiPeriodGridModel::Sort::choose(SortKey chosen)
     ascending = true;
 }
 
-qreal MultiPeriodGridModel::periodWidth(qreal gridWidth, qsizetype periods)
+qreal MultiPeriodGridModel::periodWidth(qreal gridWidth, qsizetype periods, qreal minimum)
 {
     const qreal share = (gridWidth - 2 * inset - tickerWidth - averageWidth - beatsWidth) / qreal(std::max<qsizetype>(periods, 1));
-    return std::min<qreal>(112, std::max<qreal>(40, share));
+    const qreal floor = std::max<qreal>(40, minimum);
+    return std::min<qreal>(std::max<qreal>(112, floor), std::max(floor, share));
 }
 
-MultiPeriodGridModel::GridLayout::GridLayout(QList<Timeframe> chosen, qreal gridWidth)
-    : periods(std::move(chosen)), periodWidth(MultiPeriodGridModel::periodWidth(gridWidth, periods.size()))
+MultiPeriodGridModel::GridLayout::GridLayout(QList<Timeframe> chosen, qreal gridWidth, qreal minimumPeriodWidth)
+    : periods(std::move(chosen)),
+      periodWidth(MultiPeriodGridModel::periodWidth(gridWidth, periods.size(), minimumPeriodWidth))
 {
 }
 

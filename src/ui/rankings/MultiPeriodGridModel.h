@@ -88,13 +88,14 @@ struct MultiPeriodGridModel {
         qreal periodWidth = 40;
 
         GridLayout() = default;
-        GridLayout(QList<Timeframe> periods, qreal gridWidth);
+        // `minimumPeriodWidth`: what the widest value needs, when above the usual floor.
+        GridLayout(QList<Timeframe> periods, qreal gridWidth, qreal minimumPeriodWidth = 40);
         // The period column under x (from the rows' leading edge), if any.
         std::optional<Timeframe> period(qreal x) const;
         qreal width() const { return periodsLeft + periods.size() * periodWidth + inset; }
         bool operator==(const GridLayout &) const = default;
     };
-    static qreal periodWidth(qreal gridWidth, qsizetype periods);
+    static qreal periodWidth(qreal gridWidth, qsizetype periods, qreal minimum = 40);
 
     // A return of the row over a period; none when absent or not finite.
     static std::optional<double> presetReturn(const RankRow &row, Timeframe period);

@@ -101,7 +101,8 @@ QRect RankedLinesAccessible::itemRect(Item item) const
         row = line < 0 ? c->benchmarkLineRect().value_or(QRectF()) : c->lineRect(line);
     }
     if (item.cell >= 0) {
-        const QRectF span = columnSpan(item.cell);
+        // Cells of scrolled columns lie where the canvas shows them now.
+        const QRectF span = c->toCanvas(columnSpan(item.cell));
         row = QRectF(span.left(), row.top(), span.width(), row.height());
     }
     // Only what shows of the canvas in its scrollers.

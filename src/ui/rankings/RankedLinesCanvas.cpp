@@ -6,15 +6,19 @@
 #include "model/ChartFocus.h"
 #include "ui/common/HalfOpenRect.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/PicturedScrollBar.h"
 #include "ui/rankings/RankingsStyle.h"
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPaintEvent>
+#include <QApplication>
 #include <QPainter>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -23,6 +27,10 @@ namespace kv {
 namespace {
 constexpr qreal padding = 4;
 constexpr qreal dividerHeight = 1;
+// Room the scrolled columns keep in a canvas narrower than its frozen ones.
+constexpr qreal scrolledRoom = 120;
+// Points per line of a wheel turn sideways.
+constexpr qreal wheelStep = 20;
 } // namespace
 
 RankedLinesCanvas::RankedLinesCanvas(ChartFocus &focus, qreal rowHeight, QWidget *parent)
@@ -71,8 +79,58 @@ void RankedLinesCanvas::setMeasuredWidth(qreal width)
         return;
     m_measuredWidth = width;
     layoutChanged();
+    setScrollX(m_scrollX);
     emit contentChanged();
     update();
+}
+
+qreal RankedLinesCanvas::frozenWidth() const
+{
+    return std::max<qreal>(0, std::min(frozenColumnsWidth(), qreal(width()) - scrolledRoom));
+}
+
+qreal RankedLinesCanvas::maxScrollX() const { return std::max<qreal>(0, std::ceil(contentWidth()) - width()); }
+
+void RankedLinesCanvas::setScrollX(qreal x)
+{
+    x = std::clamp<qreal>(std::round(x), 0, maxScrollX());
+    if (x == m_scrollX)
+        return;
+    m_scrollX = x;
+    scrolledSideways();
+    update();
+    emit scrollXChanged(x);
+}
+
+QPointF RankedLinesCanvas::toContent(QPointF point) const
+{
+    return point.x() < frozenWidth() ? point : point + QPointF(m_scrollX, 0);
+}
+
+QRectF RankedLinesCanvas::toCanvas(const QRectF &content) const
+{
+    const qreal frozen = frozenWidth();
+    if (content.right() <= frozen)
+        return content;
+    const qreal left = content.left() < frozen ? content.left() : std::max(frozen, content.left() - m_scrollX);
+    const qreal right = std::max(left, content.right() - m_scrollX);
+    return {left, content.top(), right - left, content.height()};
+}
+
+QRectF RankedLinesCanvas::contentLineRect(const QRectF &line) const
+{
+    return {0, line.top(), std::max<qreal>(width(), contentWidth()), line.height()};
+}
+
+void RankedLinesCanvas::ensureVisibleSideways(const QRectF &content)
+{
+    const qreal frozen = frozenWidth();
+    if (content.left() < frozen)
+        return;
+    if (content.left() < frozen + m_scrollX)
+        setScrollX(content.left() - frozen);
+    else if (content.right() > width() + m_scrollX)
+        setScrollX(content.right() - width());
 }
 
 void RankedLinesCanvas::setLines(bool benchmarkLine, int otherCount)
@@ -112,6 +170,24 @@ void RankedLinesCanvas::updateBand(std::optional<int> index)
 
 // --- Painting ---------------------------------------------------------------
 
+template <typename Part> void RankedLinesCanvas::paintColumns(QPainter &p, const QRectF &dirty, Part part)
+{
+    if (m_scrollX == 0) {
+        part();
+        return;
+    }
+    const qreal frozen = frozenWidth();
+    p.save();
+    p.setClipRect(dirty & QRectF(0, dirty.top(), frozen, dirty.height()));
+    part();
+    p.restore();
+    p.save();
+    p.setClipRect(dirty & QRectF(frozen, dirty.top(), width() - frozen, dirty.height()));
+    p.translate(-m_scrollX, 0);
+    part();
+    p.restore();
+}
+
 void RankedLinesCanvas::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
@@ -120,17 +196,24 @@ void RankedLinesCanvas::paintEvent(QPaintEvent *event)
     const QRectF dirty = event->rect();
     const QRectF header = headerRect();
     if (dirty.intersects(header.adjusted(0, 0, 0, dividerHeight))) {
-        paintHeader(p, header);
+        paintColumns(p, dirty, [&] { paintHeader(p, contentLineRect(header)); });
         p.fillRect(QRectF(0, header.bottom(), width(), dividerHeight), style::primary(this, 0.12));
     }
     if (const auto bench = benchmarkLineRect(); bench && dirty.intersects(*bench))
-        paintBenchmarkLine(p, *bench);
+        paintColumns(p, dirty, [&] { paintBenchmarkLine(p, contentLineRect(*bench)); });
     // Only the lines in the dirty region.
     const qreal top = stackTop();
     const int first = std::max(0, int(std::floor((dirty.top() - top) / m_rowHeight)));
     const int last = std::min(m_otherCount - 1, int(std::floor((dirty.bottom() - top) / m_rowHeight)));
     for (int i = first; i <= last; ++i)
-        paintLine(p, i, lineRect(i));
+        paintColumns(p, dirty, [&] { paintLine(p, i, contentLineRect(lineRect(i))); });
+    if (m_scrollX > 0) {
+        // Where the scrolled columns pass under the frozen ones.
+        const qreal frozen = frozenWidth();
+        p.fillRect(QRectF(frozen - 0.5, top - (m_benchmarkLine ? m_rowHeight : 0), 0.5,
+                          m_otherCount * m_rowHeight + (m_benchmarkLine ? m_rowHeight : 0)) & QRectF(dirty),
+                   style::primary(this, 0.12));
+    }
     if (const auto hovered = hoveredLine())
         p.fillRect(lineRect(*hovered), style::primary(this, 0.06));
     if (hasFocus() && m_key.kind != Target::none)
@@ -143,8 +226,9 @@ void RankedLinesCanvas::paintEvent(QPaintEvent *event)
 RankedLinesCanvas::Target RankedLinesCanvas::targetAt(QPointF point) const
 {
     const auto inside = [](const QRectF &r, QPointF q) { return containsHalfOpen(r, q); };
+    const QPointF content = toContent(point);
     for (int cell = 0; cell < headerCellCount(); ++cell)
-        if (inside(headerCellRect(cell), point))
+        if (inside(headerCellRect(cell), content))
             return {Target::header, cell};
     if (const auto bench = benchmarkLineRect(); bench && inside(*bench, point))
         return {Target::benchmark, 0};
@@ -157,7 +241,8 @@ std::optional<QRectF> RankedLinesCanvas::targetRect(const Target &target) const
 {
     switch (target.kind) {
     case Target::header:
-        return target.index < headerCellCount() ? std::optional(headerCellRect(target.index)) : std::nullopt;
+        return target.index < headerCellCount() ? std::optional(toCanvas(headerCellRect(target.index)))
+                                                : std::nullopt;
     case Target::benchmark:
         return benchmarkLineRect();
     case Target::line:
@@ -176,7 +261,7 @@ void RankedLinesCanvas::mouseMoveEvent(QMouseEvent *event)
         setHoverIndex(std::nullopt);
     } else {
         setHoverIndex(int(y / m_rowHeight));
-        pointerInLines(QPointF(point.x(), y));
+        pointerInLines(QPointF(toContent(point).x(), y));
     }
     QWidget::mouseMoveEvent(event);
 }
@@ -247,8 +332,8 @@ bool RankedLinesCanvas::event(QEvent *event)
             text = benchmarkTicker() + QStringLiteral(" is this list's benchmark. Click to highlight it on the chart.");
             area = *benchmarkLineRect();
         } else if (target.kind == Target::line) {
-            text = lineTooltip(target.index, help->pos());
-            area = tooltipRect(target.index, help->pos());
+            text = lineTooltip(target.index, toContent(help->pos()));
+            area = toCanvas(tooltipRect(target.index, toContent(help->pos())));
         }
         if (text.isEmpty()) {
             QToolTip::hideText();
@@ -261,7 +346,7 @@ bool RankedLinesCanvas::event(QEvent *event)
     return QWidget::event(event);
 }
 
-QRectF RankedLinesCanvas::tooltipRect(int index, QPointF) const { return lineRect(index); }
+QRectF RankedLinesCanvas::tooltipRect(int index, QPointF) const { return contentLineRect(lineRect(index)); }
 
 // --- Keyboard ---------------------------------------------------------------
 
@@ -277,6 +362,8 @@ void RankedLinesCanvas::setKeyTarget(Target target)
     update(now->toAlignedRect());
     if (m_key.kind == Target::line)
         setHoverIndex(m_key.index);
+    if (m_key.kind == Target::header)
+        ensureVisibleSideways(headerCellRect(m_key.index));
     // Bring it into view in every scroller around.
     m_keyScrolling = true;
     for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
@@ -284,12 +371,7 @@ void RankedLinesCanvas::setKeyTarget(Target target)
         if (!area || !area->widget())
             continue;
         const QRectF r(mapTo(area->widget(), now->topLeft()), now->size());
-        if (qobject_cast<HorizontalScroller *>(area)) {
-            if (m_key.kind == Target::header)
-                area->ensureVisible(int(r.center().x()), 0, int(r.width() / 2) + 10, 0);
-        } else {
-            area->ensureVisible(area->horizontalScrollBar()->value(), int(r.center().y()), 0, int(r.height() / 2) + 8);
-        }
+        area->ensureVisible(area->horizontalScrollBar()->value(), int(r.center().y()), 0, int(r.height() / 2) + 8);
     }
     m_keyScrolling = false;
 }
@@ -394,8 +476,9 @@ void RankedLinesCanvas::focusOutEvent(QFocusEvent *event)
 void RankedLinesCanvas::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (!qobject_cast<HorizontalScroller *>(parentWidget() ? parentWidget()->parentWidget() : nullptr))
-        setMeasuredWidth(width());
+    setMeasuredWidth(width());
+    setScrollX(m_scrollX);
+    scrolledSideways();
 }
 
 void RankedLinesCanvas::showEvent(QShowEvent *event)
@@ -409,7 +492,7 @@ void RankedLinesCanvas::followScrolling()
     // The page scrolling under a still pointer leaves no line hovered.
     for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
         auto *area = qobject_cast<QAbstractScrollArea *>(w);
-        if (!area || qobject_cast<HorizontalScroller *>(area))
+        if (!area)
             continue;
         QScrollBar *bar = area->verticalScrollBar();
         if (m_followed.contains(bar))
@@ -423,20 +506,21 @@ void RankedLinesCanvas::followScrolling()
 }
 
 HorizontalScroller::HorizontalScroller(RankedLinesCanvas *canvas, QWidget *parent)
-    : QScrollArea(parent), m_canvas(canvas)
+    : QWidget(parent), m_canvas(canvas), m_bar(new PicturedScrollBar(Qt::Horizontal, this))
 {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(false);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::NoFocus);
-    viewport()->setAutoFillBackground(false);
-    setWidget(canvas);
+    canvas->setParent(this);
     canvas->setAutoFillBackground(false);
+    m_bar->setObjectName(QStringLiteral("sidewaysBar"));
+    m_bar->setFocusPolicy(Qt::NoFocus);
+    m_bar->hide();
     connect(canvas, &RankedLinesCanvas::contentChanged, this, &HorizontalScroller::refit);
+    connect(canvas, &RankedLinesCanvas::scrollXChanged, m_bar, [this](qreal x) { m_bar->setValue(int(x)); });
+    connect(m_bar, &QScrollBar::valueChanged, canvas, [this](int value) { m_canvas->setScrollX(value); });
     refit();
 }
+
+QScrollBar *HorizontalScroller::scrollBar() const { return m_bar; }
 
 QSize HorizontalScroller::sizeHint() const { return {400, height()}; }
 
@@ -444,28 +528,108 @@ QSize HorizontalScroller::minimumSizeHint() const { return {100, height()}; }
 
 void HorizontalScroller::refit()
 {
-    const int available = viewport()->width() > 0 ? width() : 900;
-    m_canvas->setMeasuredWidth(available);
-    const int content = int(std::ceil(m_canvas->contentWidth()));
+    const int available = width() > 0 ? width() : 900;
     const int height = m_canvas->contentHeight();
-    m_canvas->resize(std::max(available, content), height);
-    const int bar = content > available ? horizontalScrollBar()->sizeHint().height() : 0;
+    m_canvas->setGeometry(0, 0, available, height);
+    const int range = int(m_canvas->maxScrollX());
+    const int frozen = int(m_canvas->frozenWidth());
+    m_bar->setRange(0, range);
+    m_bar->setPageStep(std::max(1, available - frozen));
+    m_bar->setSingleStep(int(wheelStep));
+    m_bar->setValue(int(m_canvas->scrollX()));
+    // Room under the last line for the bar, so that it covers no line there.
+    const int bar = range > 0 ? m_bar->sizeHint().height() : 0;
     setFixedHeight(height + bar);
+    placeBar();
+}
+
+void HorizontalScroller::placeBar()
+{
+    if (m_canvas->maxScrollX() <= 0) {
+        m_bar->hide();
+        return;
+    }
+    // The part of this widget that the window shows: every ancestor clips.
+    const QWidget *top = window();
+    const QPoint origin = mapTo(top, QPoint(0, 0));
+    QRect shown(origin, size());
+    for (const QWidget *w = parentWidget(); w && w != top; w = w->parentWidget())
+        shown &= QRect(w->mapTo(top, QPoint(0, 0)), w->size());
+    shown &= top->rect();
+    const int barHeight = m_bar->sizeHint().height();
+    const int lowest = height() - barHeight;
+    int y = lowest;
+    if (!shown.isEmpty()) {
+        // Never over the header.
+        const int highest = std::min(lowest, int(std::ceil(m_canvas->stackTop())));
+        y = std::clamp(shown.bottom() + 1 - origin.y() - barHeight, highest, lowest);
+    }
+    const int frozen = int(m_canvas->frozenWidth());
+    m_bar->setGeometry(frozen, y, width() - frozen, barHeight);
+    m_bar->show();
+    m_bar->raise();
+}
+
+void HorizontalScroller::watchAncestors()
+{
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (!m_watched.contains(w)) {
+            m_watched.append(w);
+            w->installEventFilter(this);
+        }
+        if (w->isWindow())
+            break;
+    }
+}
+
+bool HorizontalScroller::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+        // The page scrolled or laid itself out again: the visible part moved.
+        placeBar();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void HorizontalScroller::resizeEvent(QResizeEvent *event)
 {
-    QScrollArea::resizeEvent(event);
+    QWidget::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width())
+        refit();
+    else
+        placeBar();
+}
+
+void HorizontalScroller::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    watchAncestors();
     refit();
 }
 
-void HorizontalScroller::wheelEvent(QWheelEvent *event)
+void RankedLinesCanvas::wheelEvent(QWheelEvent *event)
 {
-    if (std::abs(event->angleDelta().y()) > std::abs(event->angleDelta().x())) {
-        event->ignore();
+    const QPoint angle = event->angleDelta();
+    const QPoint pixels = event->pixelDelta();
+    const bool across = std::abs(angle.x()) > std::abs(angle.y());
+    const bool sideways = across || ((event->modifiers() & Qt::ShiftModifier) && angle.y() != 0);
+    if (!sideways || maxScrollX() <= 0) {
+        event->ignore();  // on to the page
         return;
     }
-    QScrollArea::wheelEvent(event);
+    qreal delta = 0;
+    if (!pixels.isNull())
+        delta = std::abs(pixels.x()) > std::abs(pixels.y()) ? pixels.x() : pixels.y();
+    else
+        delta = (across ? angle.x() : angle.y()) / 120.0 * QApplication::wheelScrollLines() * wheelStep;
+    setScrollX(m_scrollX - delta);
+    event->accept();
 }
 
 } // namespace kv

@@ -2,20 +2,24 @@
 
 #include <QList>
 #include <QPointer>
-#include <QScrollArea>
 #include <QWidget>
 
 #include <optional>
 
+class QScrollBar;
+
 namespace kv {
 
 class ChartFocus;
+class PicturedScrollBar;
 
 // What the rankings table and the multi-period grid share: a painted header,
 // the benchmark's line fixed under it, then the other lines, all drawn per
 // visible line. The pointer's line among the other lines is the hover index
 // (a faint band over it); a click on a line pins or unpins its ticker in the
-// page's ChartFocus. Scrolling the page clears the hover. From the keyboard:
+// page's ChartFocus. Scrolling the page clears the hover. The leading
+// columns (frozenWidth) stay in place while the others scroll sideways by
+// scrollX under them. From the keyboard:
 // Up and Down move through the header and the lines, Left and Right through
 // the header cells, Space or Return sorts by a header cell or pins a line,
 // and the menu key opens a line's menu.
@@ -40,8 +44,7 @@ public:
     // Top of the other lines.
     qreal stackTop() const;
 
-    // The width the content is laid out for; the table's own width unless a
-    // scroller sets it.
+    // The width the content is laid out for: the canvas's own width.
     qreal measuredWidth() const { return m_measuredWidth; }
     void setMeasuredWidth(qreal width);
     // The width the columns need (at least the measured width) and the height.
@@ -49,9 +52,21 @@ public:
     int contentHeight() const;
     QSize sizeHint() const override;
 
+    // The leading columns that never scroll sideways, in the canvas.
+    qreal frozenWidth() const;
+    // How far the other columns are scrolled, 0 to maxScrollX().
+    qreal scrollX() const { return m_scrollX; }
+    qreal maxScrollX() const;
+    void setScrollX(qreal x);
+    // A point or rectangle of the canvas in content coordinates (where the
+    // columns lie unscrolled), and back.
+    QPointF toContent(QPointF point) const;
+    QRectF toCanvas(const QRectF &content) const;
+
 signals:
     void contentChanged();
     void hoverIndexChanged();
+    void scrollXChanged(qreal x);
 
 protected:
     // Called by subclasses after their lines changed.
@@ -62,23 +77,31 @@ protected:
     ChartFocus &focus() const { return m_focus; }
 
     virtual qreal headerHeight() const = 0;
+    // The natural width of the columns that stay in place.
+    virtual qreal frozenColumnsWidth() const = 0;
+    // Painting, in content coordinates: the rectangles span all the columns.
     virtual void paintHeader(QPainter &p, const QRectF &header) = 0;
     virtual void paintBenchmarkLine(QPainter &p, const QRectF &line) = 0;
     virtual void paintLine(QPainter &p, int index, const QRectF &line) = 0;
     virtual QString benchmarkTicker() const = 0;
     virtual QString lineTicker(int index) const = 0;
-    // Header cells that take clicks, in keyboard order.
+    // Header cells that take clicks, in keyboard order; content coordinates.
     virtual int headerCellCount() const = 0;
     virtual QRectF headerCellRect(int cell) const = 0;
     virtual void activateHeaderCell(int cell) = 0;
     // The tooltip of a hovered line at a point (canvas coordinates).
     virtual QString lineTooltip(int index, QPointF point) const = 0;
-    // Where that tooltip holds; the whole line unless the text changes within it.
+    // Where that tooltip holds, in content coordinates; the whole line
+    // unless the text changes within it.
     virtual QRectF tooltipRect(int index, QPointF point) const;
-    // Pointer moves inside the other lines, in their coordinates.
+    // Pointer moves inside the other lines: x in content coordinates, y from their top.
     virtual void pointerInLines(QPointF) {}
     virtual void showLineMenu(int, QPoint) {}
     virtual void layoutChanged() {}
+    // After a sideways scroll: children over scrolled columns follow.
+    virtual void scrolledSideways() {}
+    // A line's rectangle in content coordinates.
+    QRectF contentLineRect(const QRectF &line) const;
 
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -91,6 +114,8 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Shift with the wheel, or a sideways wheel, scrolls the columns.
+    void wheelEvent(QWheelEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
@@ -109,10 +134,15 @@ private:
     void setKeyTarget(Target target);
     void followScrolling();
     void updateBand(std::optional<int> index);
+    // Paints `part` (content coordinates) into the canvas: the frozen
+    // columns in place, the others moved by the sideways scroll.
+    template <typename Part> void paintColumns(QPainter &p, const QRectF &dirty, Part part);
+    void ensureVisibleSideways(const QRectF &content);
 
     ChartFocus &m_focus;
     qreal m_rowHeight;
     qreal m_measuredWidth = 900;
+    qreal m_scrollX = 0;
     bool m_benchmarkLine = false;
     int m_otherCount = 0;
     std::optional<int> m_hover;
@@ -122,23 +152,30 @@ private:
     QList<QPointer<QObject>> m_followed;
 };
 
-// Lets a canvas wider than the page scroll sideways under it; vertical
-// wheel turns go on to the page.
-class HorizontalScroller : public QScrollArea {
+// Holds a canvas at its own width and scrolls the canvas's columns sideways
+// with a bar that stays at the bottom of the part of the canvas the window
+// shows, so it can be reached without scrolling the page to the last line.
+class HorizontalScroller : public QWidget {
     Q_OBJECT
 public:
     explicit HorizontalScroller(RankedLinesCanvas *canvas, QWidget *parent = nullptr);
     RankedLinesCanvas *canvas() const { return m_canvas; }
+    QScrollBar *scrollBar() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refit();
+    void placeBar();
+    void watchAncestors();
     RankedLinesCanvas *m_canvas;
+    PicturedScrollBar *m_bar;
+    QList<QPointer<QWidget>> m_watched;
 };
 
 } // namespace kv

@@ -20,13 +20,20 @@ namespace {
 
 using Column = RankingTableModel::Column;
 using Layout = RankingTableModel::Layout;
-using rankingsstyle::fitted;
 using rankingsstyle::textAt;
 
 constexpr qreal linkHeight = 15;
 constexpr qreal linkGap = 4;
 constexpr qreal trailing = 10;
 constexpr qreal flagWidth = 18;
+// Values shrink to three quarters of their usual size at most.
+constexpr qreal minimumScale = 0.75;
+// Kept free left of a value, so that it never touches the next column.
+constexpr qreal valueGap = 4;
+// The help button after a metric's header title, and the gap before it.
+constexpr qreal headerHelpRoom = 16 + 4;
+// The sort chevron after the active header title, and the gap before it.
+constexpr qreal chevronRoom = 8 + 4;
 
 QFont digits(qreal px, QFont::Weight weight) { return style::monoDigits(px, weight); }
 
@@ -58,10 +65,38 @@ qreal IdentityLayout::measure(const QString &text, const QFont &font)
     return std::ceil(QFontMetricsF(font).horizontalAdvance(text));
 }
 
+qreal IdentityLayout::tickerLineWidth(const QString &ticker)
+{
+    qreal x = textX + measure(ticker, rankingsstyle::tickerFont()) + 10;
+    for (QuoteLink link : quotelink::allCases)
+        x += measure(quotelink::title(link), rankingsstyle::linkFont()) + 10 + linkGap;
+    return x;
+}
+
 IdentityLayout::IdentityLayout(const QString &ticker, const QString &fullName, qreal width, bool flagged)
 {
     const QFont nameFont = rankingsstyle::nameFont();
-    const qreal room = std::max<qreal>(20, width - textX - trailing);
+    qreal x = textX + measure(ticker, rankingsstyle::tickerFont()) + (flagged ? flagWidth : 0) + 10;
+    QList<qreal> widths;
+    qreal boxes = 0;
+    for (QuoteLink link : quotelink::allCases) {
+        widths.append(measure(quotelink::title(link), rankingsstyle::linkFont()) + 10);
+        boxes += widths.last() + (widths.size() > 1 ? linkGap : 0);
+    }
+    // Boxes that would run into the price column go to the end of the name
+    // line instead, and the name gives way to them.
+    qreal nameEnd = width - trailing;
+    qreal boxY = tickerY;
+    if (x + boxes > width) {
+        x = std::max(textX, width - trailing - boxes);
+        boxY = nameY;
+        nameEnd = x - linkGap;
+    }
+    for (const qreal w : widths) {
+        links.append(QRectF(x, boxY - linkHeight / 2, w, linkHeight));
+        x += w + linkGap;
+    }
+    const qreal room = std::max<qreal>(20, nameEnd - textX);
     name = fullName;
     if (measure(fullName, nameFont) > room) {
         const QList<qsizetype> ends = characterEnds(fullName);
@@ -75,12 +110,6 @@ IdentityLayout::IdentityLayout(const QString &ticker, const QString &fullName, q
                 hi = mid - 1;
         }
         name = trimmedSpaces(prefix(lo)) + u'…';
-    }
-    qreal x = textX + measure(ticker, rankingsstyle::tickerFont()) + (flagged ? flagWidth : 0) + 10;
-    for (QuoteLink link : quotelink::allCases) {
-        const qreal w = measure(quotelink::title(link), rankingsstyle::linkFont()) + 10;
-        links.append(QRectF(x, tickerY - linkHeight / 2, w, linkHeight));
-        x += w + linkGap;
     }
 }
 
@@ -99,6 +128,110 @@ QString RankingRow::metricText(const RankRow &row, Column column)
     }
 }
 
+qreal RankingRow::usualTextSize(Column column)
+{
+    return column == Column::price || column == Column::marketCap ? 13.5 : 14;
+}
+
+std::optional<RankingRow::ValueCell> RankingRow::valueCell(Column column, const QWidget *widget) const
+{
+    if (column == Column::price || column == Column::marketCap) {
+        const QString text = column == Column::price ? Format::price(row.price)
+                                                     : Format::marketCap(row.marketCap).value_or(QString());
+        if (text.isEmpty())
+            return ValueCell{QStringLiteral("—"), style::secondary(widget)};
+        return ValueCell{text, style::primary(widget, 0.85)};
+    }
+    if (row.incomplete)
+        return std::nullopt;
+    ValueCell cell;
+    cell.text = metricText(row, column);
+    const bool signedValue = column != Column::volatility && column != Column::sharpe;
+    cell.colour = signedValue ? rankingsstyle::signColour(RankingTableModel::value(row, column), widget)
+                              : style::primary(widget);
+    cell.bold = column == Column::netReturn;
+    if (const auto rank = ranks.rankOf(column, row.ticker))
+        cell.decorations += badgeWidth(rank->first) + 5;
+    if (column == Column::vsBenchmark && !isBenchmark)
+        if (const auto multiple = Format::benchmarkMultiple(row.netReturn, benchmarkReturn, benchmark))
+            cell.decorations += IdentityLayout::measure(multiple->text, digits(10, QFont::Bold)) + 10 + 6;
+    return cell;
+}
+
+RankingRow::TextSizes RankingRow::fitColumns(const std::vector<RankingRow> &rows, Layout &layout,
+                                             const QString &benchmark, const QWidget *widget)
+{
+    static constexpr std::array<Column, 8> columns = {Column::price,      Column::marketCap, Column::netReturn,
+                                                      Column::vsBenchmark, Column::cagr,     Column::volatility,
+                                                      Column::sharpe,     Column::maxDrawdown};
+    // Fonts are set in whole pixels: sizes are whole, from the usual one down.
+    const auto smallestOf = [](Column column) { return qreal(std::ceil(qRound(usualTextSize(column)) * minimumScale)); };
+    struct Value {
+        QString text;
+        bool bold = false;
+        qreal decorations = 0;
+    };
+    QHash<Column, QList<Value>> values;
+    // The widest a value and its decorations get at a size.
+    const auto widest = [&](Column column, qreal size) {
+        const QFontMetricsF regular(digits(size, QFont::Normal)), bold(digits(size, QFont::DemiBold));
+        qreal most = 0;
+        for (const Value &v : values.value(column))
+            most = std::max(most, (v.bold ? bold : regular).horizontalAdvance(v.text) + v.decorations);
+        return most;
+    };
+    for (Column column : columns) {
+        QList<Value> &list = values[column];
+        list.reserve(qsizetype(rows.size()));
+        for (const RankingRow &line : rows)
+            if (const auto cell = line.valueCell(column, widget))
+                list.append({cell->text, cell->bold, cell->decorations});
+    }
+    // Widths a column needs at its smallest size, values and header title alike.
+    const auto need = [&](Column column) {
+        qreal most = rankingsstyle::headerLabelWidth(RankingTableModel::title(column, benchmark), false)
+                         * rankingsstyle::headerMinimumScale
+                     + chevronRoom + (RankingTableModel::help(column) ? headerHelpRoom : 0);
+        const qreal value = widest(column, smallestOf(column)) + valueGap;
+        // The header keeps the margin on both sides, a value on its right only.
+        const auto withMargins = [](qreal content, int sides) {
+            const qreal narrow = std::ceil(content + sides * RankingTableModel::rightMargin(0));
+            return RankingTableModel::rightMargin(narrow) == RankingTableModel::rightMargin(0)
+                       ? narrow
+                       : std::ceil(content + sides * RankingTableModel::rightMargin(narrow));
+        };
+        return std::max(withMargins(most, 2), withMargins(value, 1));
+    };
+    for (Column column : columns)
+        layout.widen(column, need(column));
+    // The ticker line holds the ticker and its link boxes on every line but
+    // the benchmark's, whose boxes may go to the name line.
+    for (const RankingRow &line : rows)
+        if (!line.isBenchmark)
+            layout.widen(Column::ticker, IdentityLayout::tickerLineWidth(line.row.ticker));
+
+    TextSizes sizes;
+    for (Column column : columns) {
+        const qreal width = layout.width(column);
+        const qreal room = width - RankingTableModel::rightMargin(width) - valueGap;
+        // The largest size at which the widest value fits; the column was
+        // widened for the smallest.
+        qreal size = qRound(usualTextSize(column));
+        while (size > smallestOf(column) && widest(column, size) > room)
+            size -= 1;
+        sizes.insert(column, size);
+    }
+    return sizes;
+}
+
+qreal RankingRow::sizeOf(Column column) const
+{
+    if (textSizes)
+        if (const auto found = textSizes->constFind(column); found != textSizes->cend())
+            return *found;
+    return usualTextSize(column);
+}
+
 void RankingRow::paint(QPainter &p, const QRectF &line, const QWidget *widget) const
 {
     p.save();
@@ -115,7 +248,7 @@ void RankingRow::paint(QPainter &p, const QRectF &line, const QWidget *widget) c
     textAt(p, Layout::inset + Layout::rank * 0.5, midY, Qt::AlignHCenter, QString::number(rank));
 
     const qreal x0 = Layout::inset + Layout::rank;
-    const IdentityLayout identity(row.ticker, row.name, layout.identity, isBenchmark);
+    const IdentityLayout identity(row.ticker, row.name, layout.width(Column::ticker), isBenchmark);
     p.setPen(Qt::NoPen);
     p.setBrush(color);
     p.drawEllipse(QRectF(x0, IdentityLayout::tickerY - 5, 10, 10));
@@ -143,14 +276,14 @@ void RankingRow::paint(QPainter &p, const QRectF &line, const QWidget *widget) c
         p.drawText(box, Qt::AlignCenter, quotelink::title(quotelink::allCases[size_t(k)]));
     }
 
-    qreal x = x0 + layout.identity;
-    for (const auto &[text, cellWidth] : {std::pair{Format::price(row.price), layout.price},
-                                           std::pair{Format::marketCap(row.marketCap).value_or(QString()),
-                                                     layout.marketCap}}) {
+    qreal x = x0 + layout.width(Column::ticker);
+    for (Column column : {Column::price, Column::marketCap}) {
+        const qreal cellWidth = layout.width(column);
         const qreal right = x + cellWidth - RankingTableModel::rightMargin(cellWidth);
-        p.setFont(fitted(digits(13.5, QFont::Normal), text, right - x - 4));
-        p.setPen(text.isEmpty() ? secondary : style::primary(widget, 0.85));
-        textAt(p, right, midY, Qt::AlignRight, text.isEmpty() ? QStringLiteral("—") : text);
+        const ValueCell cell = *valueCell(column, widget);
+        p.setFont(digits(sizeOf(column), QFont::Normal));
+        p.setPen(cell.colour);
+        textAt(p, right, midY, Qt::AlignRight, cell.text);
         x += cellWidth;
     }
 
@@ -191,13 +324,10 @@ void RankingRow::paint(QPainter &p, const QRectF &line, const QWidget *widget) c
                 t = chip.left() - 6;
             }
         }
-        const QString text = metricText(row, column);
-        const bool signed_ = column != Column::volatility && column != Column::sharpe;
-        const QColor colour =
-            signed_ ? rankingsstyle::signColour(RankingTableModel::value(row, column), widget) : primary;
-        p.setFont(fitted(digits(14, column == Column::netReturn ? QFont::DemiBold : QFont::Normal), text, t - x - 4));
-        p.setPen(colour);
-        textAt(p, t, midY, Qt::AlignRight, text);
+        const ValueCell cell = *valueCell(column, widget);
+        p.setFont(digits(sizeOf(column), cell.bold ? QFont::DemiBold : QFont::Normal));
+        p.setPen(cell.colour);
+        textAt(p, t, midY, Qt::AlignRight, cell.text);
         x += cellWidth;
     }
 

@@ -3,11 +3,13 @@
 #include "ui/rankings/RankingTableModel.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QRectF>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class QPainter;
 class QWidget;
@@ -25,7 +27,11 @@ struct IdentityLayout {
     QString name;
     QList<QRectF> links;
 
+    // Link boxes that would run past the column go to the end of the name
+    // line, and the name gives way to them.
     IdentityLayout(const QString &ticker, const QString &name, qreal width, bool flagged);
+    // The width the ticker and its link boxes take on one line, with a gap after.
+    static qreal tickerLineWidth(const QString &ticker);
     // A text's width in a font, raised to the next whole point.
     static qreal measure(const QString &text, const QFont &font);
 };
@@ -43,6 +49,28 @@ struct RankingRow {
     QString benchmark;
     std::optional<double> benchmarkReturn;
 
+    // The text size of each value column, one for all its cells; the usual
+    // sizes when absent.
+    using TextSizes = QHash<RankingTableModel::Column, qreal>;
+    const TextSizes *textSizes = nullptr;
+
+    // What a value cell shows, and the room its badge and chip take at its right.
+    struct ValueCell {
+        QString text;
+        QColor colour;
+        bool bold = false;
+        qreal decorations = 0;
+    };
+    // Price, market cap or a metric; none for an incomplete line's metrics ("NA").
+    std::optional<ValueCell> valueCell(RankingTableModel::Column column, const QWidget *widget) const;
+    static qreal usualTextSize(RankingTableModel::Column column);
+    // Fits the value columns to what the lines show: each column gets the
+    // largest size, down to three quarters of the usual one, at which all its
+    // values fit; a column that is too narrow even then, or for its header
+    // title, is widened in `layout`.
+    static TextSizes fitColumns(const std::vector<RankingRow> &rows, RankingTableModel::Layout &layout,
+                                const QString &benchmark, const QWidget *widget);
+
     // The rank tint's opacity under a metric cell.
     static qreal tintStrength(bool dark) { return dark ? 0.13 : 0.1; }
     // The width of a rank badge for a rank number.
@@ -51,6 +79,7 @@ struct RankingRow {
     // The text of a metric cell: the column's value as drawn.
     static QString metricText(const RankRow &row, RankingTableModel::Column column);
 
+    qreal sizeOf(RankingTableModel::Column column) const;
     // Draws into `line` (the line's rectangle); colours from `widget` now.
     void paint(QPainter &p, const QRectF &line, const QWidget *widget) const;
 };

@@ -6,6 +6,7 @@
 #include "store/Store.h"
 #include "ui/common/HelpButton.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/MenuItems.h"
 #include "ui/rankings/QuoteLink.h"
 #include "ui/rankings/RankingRow.h"
 #include "ui/rankings/RankingsStyle.h"
@@ -94,7 +95,7 @@ void RankingTable::recompute()
     m_multiples = m_flags.isEnabled(Feature::benchmarkMultiple);
     m_benchmarkReturn = m_multiples && m_benchmarkRow ? m_benchmarkRow->netReturn : std::nullopt;
     const Layout before = m_layout;
-    m_layout = Layout(measuredWidth(), m_multiples);
+    fitLayout();
     setLines(m_benchmarkLine.has_value(), int(m_others.size()));
     if (!(before == m_layout))
         emit contentChanged();
@@ -103,9 +104,25 @@ void RankingTable::recompute()
     update();
 }
 
-void RankingTable::layoutChanged()
+void RankingTable::fitLayout()
 {
     m_layout = Layout(measuredWidth(), m_multiples);
+    std::vector<RankingRow> lines;
+    lines.reserve(size_t(m_others.size()) + 1);
+    const auto add = [&](const Line &line, bool benchmark) {
+        lines.push_back(RankingRow{line.row, line.rank, benchmark, m_ranks, QColor(), false, false, m_layout,
+                                   m_benchmark, m_benchmarkReturn});
+    };
+    if (m_benchmarkLine)
+        add(*m_benchmarkLine, true);
+    for (const Line &line : m_others)
+        add(line, false);
+    m_textSizes = RankingRow::fitColumns(lines, m_layout, m_benchmark, this);
+}
+
+void RankingTable::layoutChanged()
+{
+    fitLayout();
     placeHelp();
     placeLinks();
 }
@@ -135,7 +152,7 @@ void RankingTable::placeLinks()
         return;
     }
     const RankRow &row = m_others.at(*hovered).row;
-    const IdentityLayout identity(row.ticker, row.name, m_layout.identity, false);
+    const IdentityLayout identity(row.ticker, row.name, m_layout.width(Column::ticker), false);
     const QRectF line = lineRect(*hovered);
     for (size_t k = 0; k < m_links.size(); ++k) {
         const QRectF box = identity.links.at(qsizetype(k));
@@ -164,10 +181,15 @@ void RankingTable::activateHeaderCell(int cell) { clickHeader(RankingTableModel:
 
 void RankingTable::placeHelp()
 {
+    const qreal frozen = frozenWidth();
     for (const auto &[column, button] : m_help) {
         const QRectF cell = headerCellRect(column);
         const qreal right = cell.right() - RankingTableModel::rightMargin(cell.width());
-        button->setGeometry(QRectF(right - helpBox, cell.center().y() - helpBox / 2, helpBox, helpBox).toAlignedRect());
+        const QRectF box(right - helpBox - scrollX(), cell.center().y() - helpBox / 2, helpBox, helpBox);
+        button->setGeometry(box.toAlignedRect());
+        // A button whose column slid under the frozen ones, or past the
+        // right edge, is out of reach until its column scrolls into view.
+        button->setVisible(box.left() >= frozen && box.right() <= width());
     }
 }
 
@@ -206,7 +228,8 @@ void RankingTable::paintRow(QPainter &p, const Line &line, bool benchmark, bool 
                          last,
                          m_layout,
                          m_benchmark,
-                         m_benchmarkReturn};
+                         m_benchmarkReturn,
+                         &m_textSizes};
     row.paint(p, rect, this);
 }
 
@@ -240,26 +263,28 @@ QMenu *RankingTable::menu(const QString &ticker, QWidget *parent)
     QPointer<RankingTable> self(this);
     ChartFocus *chartFocus = &focus();
     Store *store = &m_store;
-    menu->addAction((pinned ? QStringLiteral("Unpin ") : QStringLiteral("Pin ")) + ticker, menu,
+    // The ticker is outside text: an "&" in it is no shortcut mark.
+    const QString shown = menuText(ticker);
+    menu->addAction((pinned ? QStringLiteral("Unpin ") : QStringLiteral("Pin ")) + shown, menu,
                     [chartFocus, ticker] { chartFocus->toggle(ticker); });
-    menu->addAction(QStringLiteral("Open ") + ticker + QStringLiteral(" on Yahoo Finance"), menu,
+    menu->addAction(QStringLiteral("Open ") + shown + QStringLiteral(" on Yahoo Finance"), menu,
                     [ticker] { quotelink::open(quotelink::url(QuoteLink::yahoo, ticker, std::nullopt)); });
-    menu->addAction(QStringLiteral("Open ") + ticker + QStringLiteral(" on Google Finance"), menu, [self, ticker] {
+    menu->addAction(QStringLiteral("Open ") + shown + QStringLiteral(" on Google Finance"), menu, [self, ticker] {
         // The exchange as the universe knows it when chosen.
         if (self)
             quotelink::open(quotelink::url(QuoteLink::google, ticker, self->exchangeOf(ticker)));
     });
-    menu->addAction(QStringLiteral("Does ") + ticker + QStringLiteral(" beat SPY? (Quillmarch)"), menu,
+    menu->addAction(QStringLiteral("Does ") + shown + QStringLiteral(" beat SPY? (Quillmarch)"), menu,
                     [ticker] { quotelink::open(quotelink::researchUrl(ticker)); });
     if (m_editable) {
-        menu->addAction(QStringLiteral("Make ") + ticker + QStringLiteral(" the Benchmark"), menu,
+        menu->addAction(QStringLiteral("Make ") + shown + QStringLiteral(" the Benchmark"), menu,
                         [store, ticker] { store->makeBenchmark(ticker); });
         menu->addSeparator();
-        QAction *remove = menu->addAction(QStringLiteral("Remove ") + ticker, menu, [chartFocus, store, ticker] {
+        QAction *remove = menu->addAction(QStringLiteral("Remove ") + shown, menu, [chartFocus, store, ticker] {
             chartFocus->forget(ticker);
             store->removeTickers({ticker});
         });
-        remove->setObjectName(QStringLiteral("destructive"));
+        markDestructive(*menu, *remove);
     }
     return menu;
 }

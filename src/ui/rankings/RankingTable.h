@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/rankings/RankedLinesCanvas.h"
+#include "ui/rankings/RankingRow.h"
 #include "ui/rankings/RankingTableModel.h"
 
 #include <QColor>
@@ -50,11 +51,13 @@ public:
     // A header click on a column.
     void clickHeader(Column column);
     const Layout &layout() const { return m_layout; }
+    // The text size of a value column, one for all its cells.
+    qreal textSize(Column column) const { return m_textSizes.value(column, RankingRow::usualTextSize(column)); }
     const ColumnRanks &ranks() const { return m_ranks; }
     const std::optional<Line> &benchmarkLine() const { return m_benchmarkLine; }
     const QList<Line> &otherLines() const { return m_others; }
     bool multiples() const { return m_multiples; }
-    // Where a column's header cell lies.
+    // Where a column's header cell lies, in content coordinates.
     QRectF headerCellRect(Column column) const;
     const std::array<QuoteLinkButton *, 2> &linkButtons() const { return m_links; }
     QList<HelpButton *> helpButtons() const;
@@ -68,6 +71,8 @@ public:
 
 protected:
     qreal headerHeight() const override { return 40; }
+    qreal frozenColumnsWidth() const override { return Layout::inset + Layout::rank + m_layout.width(Column::ticker); }
+    void scrolledSideways() override { placeHelp(); }
     void paintHeader(QPainter &p, const QRectF &header) override;
     void paintBenchmarkLine(QPainter &p, const QRectF &line) override;
     void paintLine(QPainter &p, int index, const QRectF &line) override;
@@ -83,6 +88,8 @@ protected:
 private:
     void follow();
     void recompute();
+    // The column widths for the measured width, widened where the values need it.
+    void fitLayout();
     void placeLinks();
     void placeHelp();
     std::optional<QString> exchangeOf(const QString &ticker) const;
@@ -104,6 +111,7 @@ private:
     bool m_multiples = false;
     std::optional<double> m_benchmarkReturn;
     Layout m_layout;
+    RankingRow::TextSizes m_textSizes;
     std::array<QuoteLinkButton *, 2> m_links{};
     QList<QPair<Column, HelpButton *>> m_help;
 };

@@ -125,18 +125,29 @@ RankingTableModel::Layout::Layout(qreal width, bool multiples)
 
 qreal RankingTableModel::Layout::width(Column column) const
 {
+    qreal computed = metric;
     switch (column) {
-    case Column::ticker: return identity;
-    case Column::price: return price;
-    case Column::marketCap: return marketCap;
-    case Column::vsBenchmark: return vsBenchmark;
-    default: return metric;
+    case Column::ticker: computed = identity; break;
+    case Column::price: computed = price; break;
+    case Column::marketCap: computed = marketCap; break;
+    case Column::vsBenchmark: computed = vsBenchmark; break;
+    default: break;
     }
+    return std::max(computed, needed[size_t(column)]);
+}
+
+void RankingTableModel::Layout::widen(Column column, qreal width)
+{
+    qreal &need = needed[size_t(column)];
+    need = std::max(need, width);
 }
 
 qreal RankingTableModel::Layout::total() const
 {
-    return 2 * inset + rank + identity + price + marketCap + 5 * metric + vsBenchmark;
+    qreal sum = 2 * inset + rank;
+    for (Column column : allColumns)
+        sum += width(column);
+    return sum;
 }
 
 qreal RankingTableModel::Layout::left(Column column) const

@@ -60,9 +60,15 @@ struct RankingTableModel {
         qreal metric = 0;
         qreal vsBenchmark = 0;
 
+        // Widths a column needs for what it shows (its values, its header
+        // title), where they exceed the computed ones; 0 where none.
+        std::array<qreal, 9> needed{};
+
         Layout() : Layout(900, false) {}
         Layout(qreal width, bool multiples);
         qreal width(Column column) const;
+        // Makes a column at least `width` wide.
+        void widen(Column column, qreal width);
         // Margins and columns together; more than the table width once a floor applies.
         qreal total() const;
         // The left edge of a column in the table.

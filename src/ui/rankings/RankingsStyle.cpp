@@ -79,10 +79,10 @@ qreal headerLabel(QPainter &p, const QRectF &cell, Qt::Alignment alignment, cons
     const QString text = title.toUpper();
     QFont font = headerFont();
     qreal natural = headerLabelWidth(title, chevronUp.has_value());
-    // Shrinks to 0.7 of its size before it elides.
+    // Shrinks down to 9 points before it elides.
     if (natural > cell.width() && natural > 0) {
-        const qreal scale = std::max(0.7, cell.width() / natural);
-        font.setPixelSize(std::max(1, int(std::floor(font.pixelSize() * scale))));
+        const qreal scale = std::max(headerMinimumScale, cell.width() / natural);
+        font.setPixelSize(std::max(9, int(std::floor(font.pixelSize() * scale))));
         natural = std::ceil(QFontMetricsF(font).horizontalAdvance(text)
                             + (chevronUp ? labelSpacing + chevronSize : 0));
     }
@@ -113,14 +113,6 @@ void focusRing(QPainter &p, const QRectF &rect, const QWidget *widget)
     p.setPen(QPen(widget->palette().color(QPalette::Highlight), 2));
     p.drawPath(continuousRoundedRect(rect.adjusted(1, 1, -1, -1), 5));
     p.restore();
-}
-
-QFont fitted(QFont font, const QString &text, qreal room)
-{
-    const int full = font.pixelSize();
-    while (font.pixelSize() > full * 3 / 4 && QFontMetricsF(font).horizontalAdvance(text) > room)
-        font.setPixelSize(font.pixelSize() - 1);
-    return font;
 }
 
 void textAt(QPainter &p, qreal x, qreal y, Qt::Alignment horizontal, const QString &text)

@@ -18,6 +18,8 @@ QFont tickerFont();  // monospaced 13.5 bold
 QFont nameFont();    // 12 regular
 QFont linkFont();    // 10 semibold
 QFont headerFont();  // 11 semibold, tracking 0.5
+// A header title shrinks to fit its column down to 9 points, never further.
+inline constexpr qreal headerMinimumScale = 9.0 / 11;
 
 // Outside text as a tooltip: never read as markup.
 QString tooltip(const QString &text);
@@ -41,9 +43,6 @@ qreal headerLabel(QPainter &p, const QRectF &cell, Qt::Alignment alignment, cons
 qreal headerLabelWidth(const QString &title, bool withChevron);
 // The keyboard focus ring.
 void focusRing(QPainter &p, const QRectF &rect, const QWidget *widget);
-// The font made smaller, down to three quarters, until the text fits the
-// room, so that a value never runs into the next column.
-QFont fitted(QFont font, const QString &text, qreal room);
 // Text set at a point: its left or right edge, or its centre, on `x`; centred on `y`.
 void textAt(QPainter &p, qreal x, qreal y, Qt::Alignment horizontal, const QString &text);
 
