@@ -17,8 +17,23 @@ case "$mode" in
   keyring)
     exec dbus-run-session -- sh -c 'echo testpw | gnome-keyring-daemon --unlock --components=secrets >/dev/null && exec "$@"' sh "$@" ;;
   x11)
-    unset QT_QPA_PLATFORM
+    exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" x11-session "$@" ;;
+  x11-session)
+    # Inside the X server, under a real window manager, so that moves,
+    # resizes, desktops and focus behave as on a desktop: openbox with two
+    # desktops and no switch popup. The test starts once openbox has taken
+    # the screen (it runs --startup after setting _NET_SUPPORTING_WM_CHECK).
     export QT_QPA_PLATFORM=xcb
-    exec xvfb-run -a -s "-screen 0 1600x1000x24" "$@" ;;
+    mkdir -p "$XDG_CONFIG_HOME/openbox"
+    sed -e 's|<number>[0-9]*</number>|<number>2</number>|' -e 's|<popupTime>[0-9]*</popupTime>|<popupTime>0</popupTime>|' \
+        /etc/xdg/openbox/rc.xml >"$XDG_CONFIG_HOME/openbox/rc.xml"
+    openbox --sm-disable --startup "touch $tmp/wm-ready" >"$tmp/openbox.log" 2>&1 &
+    wm=$!
+    for _ in $(seq 600); do [ -e "$tmp/wm-ready" ] && break; sleep 0.05; done
+    if [ ! -e "$tmp/wm-ready" ]; then cat "$tmp/openbox.log" >&2; echo "openbox did not start" >&2; exit 1; fi
+    status=0
+    "$@" || status=$?
+    kill "$wm" 2>/dev/null || true
+    exit "$status" ;;
   *) echo "unknown test mode $mode" >&2; exit 2 ;;
 esac

@@ -72,6 +72,7 @@ public:
 struct PanelLog {
     QList<QUuid> closed;
     int fronts = 0;
+    QList<QUuid> keyboard; // the panels given the keyboard, in order
 };
 
 // A panel without a window. Like a real window it reports a move when it
@@ -93,6 +94,7 @@ public:
     }
     void applyPinned(bool pinned) override { m_pinned = pinned; }
     void orderFront() override { ++m_log.fronts; }
+    void takeKeyboard() override { m_log.keyboard.append(m_model->id()); }
     void closePanel() override
     {
         m_log.closed.append(m_model->id());
@@ -133,6 +135,7 @@ public:
                 return new FakePanel(model, owner, log);
             },
             .screens = [this] { return screens; },
+            .openMainWindow = [this] { ++mainWindowsOpened; },
             .timing = {.wait = waits.wait()},
             .openDelay = std::chrono::milliseconds(20)});
         return *manager;
@@ -168,6 +171,7 @@ public:
     WidgetManager::Screens screens{.visibleFrames = {QRect(0, 0, 1440, 875)}, .main = QRect(0, 0, 1440, 875)};
     ManualWaits waits;
     PanelLog log;
+    int mainWindowsOpened = 0;
     std::unique_ptr<WidgetManager> manager;
 };
 

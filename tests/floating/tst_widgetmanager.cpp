@@ -1,11 +1,14 @@
 #include "floating/FloatingHarness.h"
 
+#include "store/Defaults.h"
 #include "store/Store.h"
+#include "ui/common/WindowRegistry.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -59,6 +62,7 @@ private slots:
         const QString b = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
         h.store(array({storedRecord(a, u"featured:one"_s, u"[[100,200],[400,300]]"_s),
                        storedRecord(b, u"featured:two"_s)}));
+        const QByteArray original = h.stored();
         h.setFeature(true);
         Store &store = h.backend.open();
         WidgetManager &manager = h.make();
@@ -72,8 +76,8 @@ private slots:
         QCOMPARE(h.panel(QUuid(a)).model().timeframe(), Timeframe::oneYear);
         QCOMPARE(h.panel(QUuid(a)).model().topN(), 5);
         QVERIFY(!h.panel(QUuid(a)).model().pinned());
-        // Placing reported moves; none of them stored a part of the widgets.
-        QCOMPARE(storedArray(h).size(), 2);
+        // Placing reported moves; restoring stored nothing all the same.
+        QCOMPARE(h.stored(), original);
 
         // A second attach changes nothing.
         Store other(h.backend.setup());
@@ -159,6 +163,7 @@ private slots:
         manager.attach(h.backend.open());
         QCOMPARE(manager.panels().size(), 1);
         QCOMPARE(h.panel(QUuid(a)).model().item(), SidebarItem::featured(u"one"_s));
+        manager.save();
         QCOMPARE(storedArray(h).size(), 1);
         manager.close(QUuid(a));
         QCOMPARE(h.log.closed, QList<QUuid>{QUuid(a)});
@@ -187,8 +192,8 @@ private slots:
         panel.model().setPinned(false);
         QVERIFY(!panel.pinnedApplied());
         QCOMPARE(storedArray(h).at(0)[u"pinned"_s].toBool(), false);
-        panel.model().setTopN(-4); // reads as 0
-        QCOMPARE(storedArray(h).at(0)[u"topN"_s].toInt(), 0);
+        panel.model().setTopN(-4); // carried as it is; it draws no rows
+        QCOMPARE(storedArray(h).at(0)[u"topN"_s].toInt(), -4);
         panel.model().setTimeframe(Timeframe::tenYear);
         QCOMPARE(storedArray(h).at(0)[u"timeframe"_s].toString(), u"10Y"_s);
     }
@@ -231,11 +236,20 @@ private slots:
         QCOMPARE(h.panels().first()->model().item(), SidebarItem::list(alpha.id));
         const int fronts = h.log.fronts;
 
-        // With widgets open: every one comes forward, none is added.
+        QCOMPARE(h.log.keyboard, QList<QUuid>{h.panels().first()->model().id()});
+
+        // With widgets open: every one comes forward, none is added, and the
+        // one that had the keyboard last gets it again.
         h.manager->open(SidebarItem::featured(u"x"_s));
+        QUuid last;
+        for (const FakePanel *panel : h.panels())
+            if (panel->model().item() == SidebarItem::featured(u"x"_s))
+                last = panel->model().id();
+        h.manager->setKeyboardPanel(last);
         h.hotKey->press();
         QCOMPARE(h.manager->panels().size(), 2);
         QCOMPARE(h.log.fronts, fronts + 1 + 2);
+        QCOMPARE(h.log.keyboard.last(), last);
     }
 
     void theLaunchVariableOpensOneForTheSelection()
@@ -288,6 +302,80 @@ private slots:
         store.setSelection(std::nullopt);
         manager.openInApp(SidebarItem::list(alpha.id));
         QCOMPARE(store.selection(), SidebarItem::list(alpha.id));
+        // With widgets only, a main window is opened for it.
+        QCOMPARE(h.mainWindowsOpened, 1);
+
+        // An open main window is brought forward instead.
+        WindowRegistry registry;
+        QWidget main;
+        registry.add(&main, WindowKind::main);
+        main.show();
+        WidgetManager withWindow(WidgetManager::Setup{.flags = h.flags.get(),
+                                                      .defaults = h.backend.defaults.get(),
+                                                      .environment = {},
+                                                      .hotKey = h.hotKey,
+                                                      .windows = &registry,
+                                                      .openMainWindow = [&h] { ++h.mainWindowsOpened; }});
+        withWindow.attach(store);
+        withWindow.openInApp(SidebarItem::featured(u"x"_s));
+        QCOMPARE(store.selection(), SidebarItem::featured(u"x"_s));
+        QCOMPARE(h.mainWindowsOpened, 1);
+    }
+
+    void storedFramesFitTheScreen_data()
+    {
+        QTest::addColumn<QRectF>("stored");
+        QTest::addColumn<std::optional<QRect>>("placed");
+        QTest::newRow("inside: unchanged") << QRectF(100, 200, 400, 300) << std::optional(QRect(100, 200, 400, 300));
+        QTest::newRow("huge: the whole area, header on screen")
+            << QRectF(-500, -300, 12000, 9000) << std::optional(QRect(0, 0, 1440, 875));
+        QTest::newRow("corner sliver: moved in whole")
+            << QRectF(1402, 849, 380, 260) << std::optional(QRect(1060, 615, 380, 260));
+        QTest::newRow("bottom-left corner: moved in whole")
+            << QRectF(-342, 849, 380, 260) << std::optional(QRect(0, 615, 380, 260));
+        QTest::newRow("tiny: the minimum size") << QRectF(500, 400, 38, 26) << std::optional(QRect(500, 400, 300, 200));
+        QTest::newRow("across two screens: the one it mostly lies on")
+            << QRectF(1300, 100, 400, 300) << std::optional(QRect(1440, 100, 400, 300));
+        QTest::newRow("second screen's bottom edge")
+            << QRectF(2600, 780, 380, 260) << std::optional(QRect(2720 - 380, 800 - 260, 380, 260));
+        QTest::newRow("off every screen: the cascade") << QRectF(5000, 200, 400, 300) << std::optional<QRect>();
+        QTest::newRow("not finite") << QRectF(qInf(), 0, 400, 300) << std::optional<QRect>();
+    }
+
+    void storedFramesFitTheScreen()
+    {
+        QFETCH(QRectF, stored);
+        QFETCH(std::optional<QRect>, placed);
+        const QList<QRect> screens{QRect(0, 0, 1440, 875), QRect(1440, 0, 1280, 800)};
+        QCOMPARE(WidgetManager::fit(stored, screens), placed);
+    }
+
+    // Restoring writes nothing: fitted frames and odd counts stay stored as they were.
+    void restoringWritesNothing()
+    {
+        FloatingHarness h;
+        const QString a = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        const QString b = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        h.store(array({R"({"id":")" + a.toUtf8() + R"(","item":"featured:one","timeframe":"1Y","topN":-3,"pinned":true,"frame":[[-500,-300],[12000,9000]]})",
+                       storedRecord(b, u"featured:two"_s, u"[[1402,849],[380,260]]"_s)}));
+        const QByteArray original = h.stored();
+        QSignalSpy writes(h.backend.defaults.get(), &Defaults::changed);
+        h.setFeature(true);
+        WidgetManager &manager = h.make();
+        manager.attach(h.backend.open());
+        QCOMPARE(manager.panels().size(), 2);
+        QCOMPARE(h.panel(QUuid(a)).frame(), QRect(0, 0, 1440, 875));
+        QCOMPARE(h.panel(QUuid(b)).frame(), QRect(1060, 615, 380, 260));
+        QCOMPARE(h.panel(QUuid(a)).model().topN(), -3);
+        QCOMPARE(h.stored(), original);
+        for (const QList<QVariant> &write : writes)
+            QVERIFY(write.value(0).toString() != WidgetConfig::defaultsKey);
+
+        // The next save carries the count as it was.
+        h.panel(QUuid(b)).model().setTimeframe(Timeframe::fiveYear);
+        for (const QJsonValue &record : storedArray(h))
+            if (record[u"id"_s].toString() == a)
+                QCOMPARE(record[u"topN"_s].toInt(), -3);
     }
 };
 

@@ -16,6 +16,7 @@
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
 
@@ -107,7 +108,7 @@ QAction *find(const QMenu *menu, const QString &text)
 class WidgetPanelTest : public QObject {
     Q_OBJECT
 private slots:
-    void aFloatingToolWindowThatTakesNoFocus()
+    void aFloatingToolWindowThatOpensWithoutFocus()
     {
         Widgets w;
         WidgetPanel &panel = w.open(SidebarItem::list(w.alpha.id));
@@ -115,7 +116,11 @@ private slots:
         const Qt::WindowFlags flags = panel.windowFlags();
         QVERIFY(flags.testFlag(Qt::Tool));
         QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
-        QVERIFY(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
+        // It may take the keyboard (a click, the hot key), but not by opening;
+        // its tooltips show while it is not the active window.
+        QVERIFY(!flags.testFlag(Qt::WindowDoesNotAcceptFocus));
+        QVERIFY(panel.testAttribute(Qt::WA_ShowWithoutActivating));
+        QVERIFY(panel.testAttribute(Qt::WA_AlwaysShowToolTips));
         QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
         QCOMPARE(panel.minimumSize(), QSize(300, 200));
         QCOMPARE(panel.size(), QSize(380, 260));
@@ -221,9 +226,8 @@ private slots:
         std::unique_ptr<QMenu> menu(panel.view()->buildMenu());
         QCOMPARE(titles(menu.get()),
                  (QStringList{u"List"_s, u"Period"_s, u"Show"_s, u"-"_s, u"Refresh Now"_s, u"Open in Kestrelview"_s,
-                              u"New Widget for This List"_s, u"Show Widgets from Any App"_s, u"-"_s,
-                              u"Close Widget"_s}));
-        QVERIFY(!find(menu.get(), u"Show Widgets from Any App"_s)->shortcut().isEmpty());
+                              u"New Widget for This List"_s, u"Show Widgets from Any App\tCtrl+Alt+Super+E"_s,
+                              u"-"_s, u"Close Widget"_s}));
         QMenu *lists = find(menu.get(), u"List"_s)->menu();
         QCOMPARE(titles(lists), (QStringList{u"Alpha"_s, u"Beta"_s})); // no catalogue loaded
         for (QAction *entry : lists->actions())
@@ -231,6 +235,10 @@ private slots:
         QMenu *periods = find(menu.get(), u"Period"_s)->menu();
         QCOMPARE(periods->actions().size(), 24 + 3);
         QVERIFY(find(periods, u"1D"_s)->isChecked());
+        // Check marks, not radio dots: no entry is in an exclusive group.
+        for (QMenu *sub : {periods, find(menu.get(), u"Show"_s)->menu()})
+            for (const QAction *entry : sub->actions())
+                QVERIFY(!entry->actionGroup());
         QMenu *show = find(menu.get(), u"Show"_s)->menu();
         QCOMPARE(titles(show), (QStringList{u"Top 5 by return"_s, u"Top 10 by return"_s, u"Top 15 by return"_s,
                                             u"Top 20 by return"_s, u"Top 25 by return"_s}));
@@ -238,16 +246,32 @@ private slots:
         find(show, u"Top 15 by return"_s)->trigger();
         QCOMPARE(panel.model().topN(), 15);
 
-        // A failed switch keeps the mark on the period shown; choosing it goes back.
+        // A failed switch keeps the mark on the period shown, and the error
+        // shows in the footer over the last chart; choosing the checked period
+        // or the failed one changes nothing, a third one switches.
         w.h.backend.market.failEvery(FakeMarket::Fault::error(503, u"Down"_s), FakeMarket::pricesPath);
         find(periods, u"5Y"_s)->trigger();
         QTRY_COMPARE(panel.model().error(), u"Down"_s);
-        w.h.backend.market.clearFaults();
+        QCOMPARE(panel.view()->footer()->error(), u"Down"_s);
+        QVERIFY(panel.view()->footer()->isVisibleTo(panel.view()));
+        QCOMPARE(panel.view()->header()->chipText(), u"1D"_s);
+        QVERIFY(panel.view()->chart());
         std::unique_ptr<QMenu> again(panel.view()->buildMenu());
         QMenu *periodsAgain = find(again.get(), u"Period"_s)->menu();
         QVERIFY(find(periodsAgain, u"1D"_s)->isChecked());
+        QVERIFY(!find(periodsAgain, u"5Y"_s)->isChecked());
+        QSignalSpy changes(&panel.model(), &WidgetModel::changed);
+        const int loads = w.prices();
         find(periodsAgain, u"1D"_s)->trigger();
-        QCOMPARE(panel.model().timeframe(), Timeframe::oneDay);
+        find(periodsAgain, u"5Y"_s)->trigger();
+        QCOMPARE(changes.size(), 0);
+        QCOMPARE(panel.model().timeframe(), Timeframe::fiveYear);
+        QCOMPARE(w.prices(), loads);
+        w.h.backend.market.clearFaults();
+        find(periodsAgain, u"1Y"_s)->trigger();
+        QCOMPARE(panel.model().timeframe(), Timeframe::oneYear);
+        QTRY_COMPARE(panel.view()->header()->chipText(), u"1Y"_s);
+        QVERIFY(!panel.view()->footer()->error());
 
         // Pins rename the Show submenu.
         w.store->setHighlights(SidebarItem::list(w.alpha.id).key(), {u"MSFT"_s});
@@ -262,6 +286,8 @@ private slots:
         // Open in Kestrelview selects the item and brings a main window forward.
         QWidget main;
         WindowRegistry::shared().add(&main, WindowKind::main);
+        main.show();
+        main.lower();
         w.store->setSelection(std::nullopt);
         pinned.reset(panel.view()->buildMenu());
         find(pinned.get(), u"Open in Kestrelview"_s)->trigger();
@@ -319,7 +345,8 @@ private slots:
         WidgetPanel &first = w.open(SidebarItem::list(w.alpha.id));
         WidgetPanel &second = w.open(SidebarItem::list(w.beta.id));
         QVERIFY(first.view()->tip());
-        auto *gotIt = first.view()->tip()->findChild<QPushButton *>(u"gotIt"_s);
+        auto *gotIt = first.view()->tip()->findChild<QAbstractButton *>(u"gotIt"_s);
+        QCOMPARE(gotIt->text(), u"Got it"_s);
         gotIt->click();
         QVERIFY(!first.view()->showsTip());
         QVERIFY(second.view()->showsTip());
@@ -340,11 +367,44 @@ private slots:
         WidgetPanel &failing = v.open(SidebarItem::list(v.alpha.id));
         QTRY_COMPARE(failing.view()->placeholderText(), u"Server trouble"_s);
         QVERIFY(!failing.view()->footer()->isVisible());
-        // An item whose collection is not there: the spinner, no chart.
+        // An item whose collection is not there while the catalogue has not
+        // come: the spinner, no chart.
         WidgetPanel &unknown = v.open(SidebarItem::featured(u"nowhere"_s));
         QCOMPARE(unknown.view()->placeholderText(), QString());
         QVERIFY(!unknown.view()->chart());
+        QVERIFY(!unknown.view()->unavailable());
         QCOMPARE(unknown.view()->header()->title()->text(), u"List unavailable"_s);
+    }
+
+    // A widget whose list is deleted says so and offers a way out.
+    void aDeletedListOffersToCloseOrChooseAnother()
+    {
+        Widgets w;
+        WidgetPanel &panel = w.openLoaded(SidebarItem::list(w.alpha.id));
+        w.store->deleteList(w.alpha.id);
+        QWidget *gone = panel.view()->unavailable();
+        QVERIFY(gone);
+        QVERIFY(!panel.view()->chart());
+        QVERIFY(!panel.view()->footer()->isVisibleTo(panel.view()));
+        QVERIFY(gone->findChild<QLabel *>()->text().contains(u"deleted"_s));
+
+        // "Choose a List" offers the lists; choosing one shows it.
+        auto *choose = gone->findChild<QAbstractButton *>(u"chooseList"_s);
+        choose->click();
+        QMenu *lists = panel.view()->findChild<QMenu *>();
+        QTRY_VERIFY(lists && lists->isVisible());
+        QCOMPARE(titles(lists), QStringList{u"Beta"_s});
+        lists->actions().first()->trigger();
+        lists->close();
+        QCOMPARE(panel.model().item(), SidebarItem::list(w.beta.id));
+        QTRY_VERIFY(panel.view()->chart());
+        QVERIFY(!panel.view()->unavailable());
+
+        // "Close Widget" closes it.
+        w.store->deleteList(w.beta.id);
+        const QUuid id = panel.model().id();
+        panel.view()->unavailable()->findChild<QAbstractButton *>(u"closeWidget"_s)->click();
+        QTRY_VERIFY(!w.manager->panels().contains(id));
     }
 
     void hoverShowsTheFooterAndTheReadout()
@@ -360,8 +420,20 @@ private slots:
         QVERIFY(readout->testAttribute(Qt::WA_TransparentForMouseEvents));
         QCOMPARE(WindowRegistry::shared().kind(readout), WindowKind::readout);
         QCOMPARE(readout->content().rows.size(), 4);
-        QCOMPARE(readout->geometry(),
-                 WidgetReadout::placement(readout->size(), panel.geometry(), panel.screen()->availableGeometry()));
+        QCOMPARE(readout->cardGeometry(), WidgetReadout::placement(readout->cardSize(), panel.geometry(),
+                                                                    panel.screen()->availableGeometry()));
+        // The card has its shadow, below it inside the window.
+        const QImage picture = readout->grab().toImage();
+        const QPoint underCard(picture.width() / 2,
+                               int((ReadoutPanel::shadowMargin + readout->cardSize().height() + 4) * picture.devicePixelRatio()));
+        QVERIFY(qAlpha(picture.pixel(underCard)) > 0);
+        QCOMPARE(qAlpha(picture.pixel(0, 0)), 0);
+
+        // The hovered card's contents grow with it about its centre: 1.2 % of
+        // the card's 352 points wide, half of it on each side.
+        WidgetHeader *header = panel.view()->header();
+        QCOMPARE(header->x(), 24);
+        QCOMPARE(header->width(), 380 - 2 * 24);
 
         // The pointer over the gutter hides it; leaving the widget hides the footer.
         WidgetChart *chart = panel.view()->chart();
@@ -370,6 +442,10 @@ private slots:
         QTest::mouseMove(chart, QPoint(40, 30));
         QTRY_VERIFY(panel.readout().isShown());
         QCOMPARE(chart->hoverX(), 40.0);
+
+        panel.view()->setHovering(false);
+        QTRY_COMPARE(header->x(), 14 + 12);
+        QCOMPARE(header->width(), 380 - 2 * 26);
 
         // Closing the widget takes the readout with it.
         w.manager->close(panel.model().id());

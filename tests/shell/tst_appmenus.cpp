@@ -29,7 +29,9 @@ QStringList shown(const QMenu *menu)
         else if (item->shortcut().isEmpty())
             items << item->text();
         else
-            items << item->text() + u" "_s + item->shortcut().toString(QKeySequence::NativeText);
+            items << (item->text().contains(u'\t') // a menu then shows the text's key, not its own
+                          ? QString(item->text()).replace(u'\t', u' ')
+                          : item->text() + u" "_s + item->shortcut().toString(QKeySequence::NativeText));
     }
     return items;
 }
@@ -70,7 +72,7 @@ private slots:
                               u"6M Ctrl+6"_s, u"YTD Ctrl+7"_s, u"1Y Ctrl+8"_s, u"3Y Ctrl+9"_s, u"5Y"_s, u"10Y"_s,
                               u"20Y"_s, u"-"_s, u"Log Scale Ctrl+Shift+L"_s, u"Copy Chart Image Ctrl+Shift+C"_s,
                               u"-"_s, u"New Floating Widget Ctrl+Alt+N"_s,
-                              u"Show Widgets from Any App Meta+Ctrl+Alt+E"_s}));
+                              u"Show Widgets from Any App Ctrl+Alt+Super+E"_s}));
         QCOMPARE(shown(menus.helpMenu()), (QStringList{u"Kestrelview Tour"_s, u"Contact Support…"_s, u"-"_s,
                                                        u"About Kestrelview"_s, u"Check for Updates…"_s}));
         QVERIFY(menus.action(u"logScale"_s)->isCheckable());
@@ -91,7 +93,7 @@ private slots:
         QStringList items = shown(menus.compareMenu());
         QCOMPARE(items.size(), 22);
         QVERIFY(items.contains(u"Copy Chart Image Ctrl+Shift+C"_s));
-        QCOMPARE(items.last(), u"Show Widgets from Any App Meta+Ctrl+Alt+E"_s);
+        QCOMPARE(items.last(), u"Show Widgets from Any App Ctrl+Alt+Super+E"_s);
 
         // Enabled states follow the store.
         store.setSelection(std::nullopt);

@@ -5,8 +5,8 @@
 
 namespace kv {
 
-// A shortcut as this desktop writes it ("Ctrl+Shift+L"): every text that
-// names a key uses this, so menus, tooltips and tips agree.
+// A shortcut as this desktop writes it ("Ctrl+Shift+L", "Ctrl+Alt+Super+E"):
+// every text that names a key uses this, so menus, tooltips and tips agree.
 QString shortcutText(const QKeySequence &keys);
 
 } // namespace kv

@@ -38,6 +38,55 @@ namespace {
 
 constexpr int cardPadLeft = 12, cardPadTop = 10, cardPadRight = 12, cardPadBottom = 9;
 constexpr qreal dragThreshold = 2;
+constexpr qreal hoverScale = 1.012;
+
+QFont textControlFont() { return style::font(10.5, QFont::DemiBold); }
+
+Qt::CursorShape resizeCursor(Qt::Edges edges)
+{
+    if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge))
+        return Qt::SizeFDiagCursor;
+    if (edges == (Qt::RightEdge | Qt::TopEdge) || edges == (Qt::LeftEdge | Qt::BottomEdge))
+        return Qt::SizeBDiagCursor;
+    if (edges & (Qt::LeftEdge | Qt::RightEdge))
+        return Qt::SizeHorCursor;
+    if (edges & (Qt::TopEdge | Qt::BottomEdge))
+        return Qt::SizeVerCursor;
+    return Qt::ArrowCursor;
+}
+
+// `frame` with its `edges` moved by `by`, no smaller than `minimum`: the
+// opposite edges stay where they are.
+QRect resized(const QRect &frame, Qt::Edges edges, QPoint by, QSize minimum)
+{
+    QRect r = frame;
+    if (edges & Qt::LeftEdge)
+        r.setLeft(std::min(frame.left() + by.x(), frame.right() + 1 - minimum.width()));
+    if (edges & Qt::RightEdge)
+        r.setRight(std::max(frame.right() + by.x(), frame.left() + minimum.width() - 1));
+    if (edges & Qt::TopEdge)
+        r.setTop(std::min(frame.top() + by.y(), frame.bottom() + 1 - minimum.height()));
+    if (edges & Qt::BottomEdge)
+        r.setBottom(std::max(frame.bottom() + by.y(), frame.top() + minimum.height() - 1));
+    return r;
+}
+
+// A text button without chrome in the brand colour ("Got it"), with the
+// header controls' focus ring.
+WidgetControl *textControl(const QString &text, QWidget *parent)
+{
+    auto *control = new WidgetControl(
+        [](QPainter &p, const QRectF &r, const WidgetControl &c) {
+            p.setFont(textControlFont());
+            p.setPen(Palette::brand());
+            p.drawText(r, Qt::AlignCenter, c.text());
+        },
+        parent);
+    control->setText(text);
+    const QFontMetrics metrics(textControlFont());
+    control->setSizeHint(QSize(metrics.horizontalAdvance(text) + 10, metrics.height() + 4));
+    return control;
+}
 
 // Starts a task without waiting for it; `then` runs when it has finished.
 QCoro::Task<void> then(QCoro::Task<void> task, std::function<void()> done)
@@ -69,6 +118,7 @@ WidgetControl::WidgetControl(Painter painter, QWidget *parent) : QAbstractButton
     setCursor(Qt::ArrowCursor);
     // The ring marks where the keyboard is, not where the window put focus first.
     trackKeyboardFocus(this);
+    clickOnReturn(this);
 }
 
 void WidgetControl::setOpacity(qreal opacity)
@@ -102,7 +152,7 @@ void WidgetControl::paintEvent(QPaintEvent *)
 
 // --- Rules ---------------------------------------------------------------------
 
-QString FloatingWidgetView::subtitle(const std::optional<ComparisonList> &list, const QSet<QString> &pins, int topN)
+QString FloatingWidgetView::subtitle(const std::optional<ComparisonList> &list, const QSet<QString> &pins, qint64 topN)
 {
     if (!list)
         return QStringLiteral("Pick a list from ⋯");
@@ -112,7 +162,8 @@ QString FloatingWidgetView::subtitle(const std::optional<ComparisonList> &list, 
     } else {
         const qsizetype extra = list->tickers.contains(list->benchmark) ? 0 : 1;
         const qsizetype total = list->tickers.size() + extra;
-        const qsizetype shown = std::min(std::min<qsizetype>(list->tickers.size(), std::max(0, topN)) + extra, total);
+        const qsizetype drawn = qsizetype(std::clamp<qint64>(topN, 0, list->tickers.size()));
+        const qsizetype shown = std::min(drawn + extra, total);
         count = QString::number(shown) + QStringLiteral(" of ") + QString::number(total);
     }
     return count + QStringLiteral(" · vs ") + list->benchmark;
@@ -147,11 +198,11 @@ QString FloatingWidgetView::reloadKey(const WidgetModel &model, const std::optio
 }
 
 WidgetSelection FloatingWidgetView::select(const Comparison &comparison, const ComparisonList &list,
-                                           const QSet<QString> &pins, int topN, const QPalette &palette)
+                                           const QSet<QString> &pins, qint64 topN, const QPalette &palette)
 {
     QSet<QString> shown = pins;
     if (pins.isEmpty())
-        for (qsizetype i = 0; i < std::min<qsizetype>(comparison.rows.size(), std::max(0, topN)); ++i)
+        for (qsizetype i = 0; i < qsizetype(std::clamp<qint64>(topN, 0, comparison.rows.size())); ++i)
             shown.insert(comparison.rows[i].ticker);
     WidgetSelection selection;
     for (const ChartSeries &s : comparison.series) {
@@ -210,14 +261,15 @@ FloatingWidgetView::FloatingWidgetView(WidgetModel &model, Store &store, WidgetM
 
     m_header = new WidgetHeader(this);
     m_layout->addWidget(m_header);
+    setTabOrder(m_header->refresh(), m_header->pin());
+    setTabOrder(m_header->pin(), m_header->menu());
     connect(m_header->refresh(), &QAbstractButton::clicked, this, &FloatingWidgetView::refreshNow);
     connect(m_header->pin(), &QAbstractButton::clicked, this, [this] { m_model.setPinned(!m_model.pinned()); });
     connect(m_header->menu(), &QAbstractButton::clicked, this, [this] {
         if (!m_store)
             return;
         QMenu *menu = buildMenu(this);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(m_header->menu()->mapToGlobal(QPoint(0, m_header->menu()->height())));
+        popupMenu(menu, m_header->menu());
     });
 
     if (m_showsTip) {
@@ -236,15 +288,11 @@ FloatingWidgetView::FloatingWidgetView(WidgetModel &model, Store &store, WidgetM
         text->setText(QStringLiteral("Press <b>%1</b> in any app to bring your widgets to the front.")
                           .arg(shortcutText(GlobalHotKey::sequence()).toHtmlEscaped()));
         row->addWidget(text, 1);
-        auto *gotIt = new QPushButton(QStringLiteral("Got it"), tip);
+        WidgetControl *gotIt = textControl(QStringLiteral("Got it"), tip);
         gotIt->setObjectName(QStringLiteral("gotIt"));
-        gotIt->setFlat(true);
-        gotIt->setFont(style::font(10.5, QFont::DemiBold));
-        gotIt->setCursor(Qt::ArrowCursor);
-        gotIt->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 0 2px; }")
-                                 .arg(Palette::brand().name()));
         row->addWidget(gotIt, 0, Qt::AlignVCenter);
-        connect(gotIt, &QPushButton::clicked, this, &FloatingWidgetView::dismissTip);
+        connect(gotIt, &QAbstractButton::clicked, this, &FloatingWidgetView::dismissTip);
+        setTabOrder(m_header->menu(), gotIt);
         tip->installEventFilter(this);
         m_tip = tip;
         m_layout->addWidget(tip);
@@ -294,6 +342,18 @@ QSet<QString> FloatingWidgetView::pins() const
     return m_store ? m_store->highlights().value(m_model.item().key()) : QSet<QString>();
 }
 
+bool FloatingWidgetView::itemGone() const
+{
+    if (!m_store || list())
+        return false;
+    const SidebarItem &item = m_model.item();
+    if (item.isList())
+        return true;
+    // Until the catalogue has come, a collection may still be on its way.
+    const auto id = item.featuredId();
+    return !id || id->isEmpty() || !m_store->catalog().collections.isEmpty();
+}
+
 QString FloatingWidgetView::placeholderText() const { return m_placeholderText ? m_placeholderText->text() : QString(); }
 
 void FloatingWidgetView::render()
@@ -315,7 +375,9 @@ void FloatingWidgetView::render()
     m_header->emoji()->setVisible(emoji && !emoji->isEmpty());
     m_header->emoji()->setText(emoji.value_or(QString()));
     m_header->title()->setText(list ? list->name : QStringLiteral("List unavailable"));
-    m_header->setChip(rawValue(m_model.shownTimeframe().value_or(m_model.timeframe())));
+    // The period of what is drawn; with nothing drawn, the period asked for.
+    m_header->setChip(rawValue(m_model.comparison() && m_model.shownTimeframe() ? *m_model.shownTimeframe()
+                                                                                : m_model.timeframe()));
     m_header->subtitle()->setText(subtitle(list, pins, m_model.topN()));
     m_header->setRefresh(m_refreshing || m_model.isLoading(),
                          m_model.updatedAt() ? age(*m_model.updatedAt(), QDateTime::currentDateTimeUtc()) : QString());
@@ -331,18 +393,86 @@ void FloatingWidgetView::render()
 
     renderChartArea(list, pins);
 
-    const bool footer = m_model.comparison() && list && (m_hovering || m_hoverAmount > 0);
     if (m_model.comparison() && list)
         m_footer->setContent(*m_model.comparison(), list->benchmark);
-    m_footer->setVisible(footer);
+    // A failed reload leaves the last chart: the footer says what went wrong.
+    m_footer->setError(m_model.comparison() && list ? m_model.error() : std::nullopt);
     setHoverAmount(m_hoverAmount);
 
     followReloadKey(list);
 }
 
+void FloatingWidgetView::popupMenu(QMenu *menu, QWidget *below)
+{
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(below->mapToGlobal(QPoint(0, below->height())));
+    // From the keyboard, the menu opens with its first entry ready.
+    if (below->hasFocus())
+        menu->setActiveAction(menu->actions().value(0));
+}
+
+void FloatingWidgetView::showUnavailable()
+{
+    if (m_unavailable)
+        return;
+    auto *box = new QWidget(m_chartArea);
+    box->setObjectName(QStringLiteral("unavailable"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addStretch(1);
+    auto *note = new QLabel(m_model.item().isList() ? QStringLiteral("This list was deleted.")
+                                                    : QStringLiteral("This collection is no longer available."),
+                            box);
+    note->setTextFormat(Qt::PlainText);
+    note->setWordWrap(true);
+    note->setAlignment(Qt::AlignCenter);
+    note->setFont(style::font(11));
+    note->setForegroundRole(QPalette::PlaceholderText);
+    note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    column->addWidget(note);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addStretch(1);
+    WidgetControl *choose = textControl(QStringLiteral("Choose a List"), box);
+    choose->setObjectName(QStringLiteral("chooseList"));
+    WidgetControl *close = textControl(QStringLiteral("Close Widget"), box);
+    close->setObjectName(QStringLiteral("closeWidget"));
+    row->addWidget(choose);
+    row->addWidget(close);
+    row->addStretch(1);
+    column->addLayout(row);
+    column->addStretch(1);
+    connect(choose, &QAbstractButton::clicked, this, [this, choose] {
+        if (!m_store)
+            return;
+        auto *lists = new QMenu(this);
+        addListEntries(lists);
+        popupMenu(lists, choose);
+    });
+    connect(close, &QAbstractButton::clicked, this, [this] {
+        // Closing deletes this view: it happens once the click is done.
+        QMetaObject::invokeMethod(&m_manager, [manager = &m_manager, id = m_model.id()] { manager->close(id); },
+                                  Qt::QueuedConnection);
+    });
+    setTabOrder(m_header->menu(), choose);
+    setTabOrder(choose, close);
+    m_chartArea->layout()->addWidget(box);
+    m_unavailable = box;
+}
+
 void FloatingWidgetView::renderChartArea(const std::optional<ComparisonList> &list, const QSet<QString> &pins)
 {
     QLayout *area = m_chartArea->layout();
+    if (!list && itemGone()) {
+        // Nothing will load: say so instead of spinning for good.
+        delete m_chart.data();
+        delete m_placeholderText.data();
+        delete m_placeholderSpinner.data();
+        showUnavailable();
+        return;
+    }
+    delete m_unavailable.data();
     if (m_model.comparison() && list) {
         delete m_placeholderText.data();
         delete m_placeholderSpinner.data();
@@ -452,10 +582,32 @@ void FloatingWidgetView::setHoverAmount(qreal amount)
     m_header->menu()->setOpacity(amount);
     m_header->pin()->setOpacity(std::max(amount, m_model.pinned() ? 1.0 : 0.5));
     m_footer->setOpacity(amount);
-    const bool footer = m_model.comparison() && list() && (m_hovering || amount > 0);
+    const bool drawn = m_model.comparison() && list();
+    const bool footer = drawn && (m_hovering || amount > 0 || m_footer->error());
     if (m_footer->isVisible() != footer)
         m_footer->setVisible(footer);
+    // The card grows about its centre, its contents with it.
+    const QRectF card = cardRect();
+    const qreal scale = 1 + (hoverScale - 1) * amount;
+    m_layout->setContentsMargins(qRound(card.left() + cardPadLeft * scale),
+                                 qRound(card.top() + cardPadTop * scale),
+                                 qRound(width() - card.right() + cardPadRight * scale),
+                                 qRound(height() - card.bottom() + cardPadBottom * scale));
     update();
+}
+
+QRectF FloatingWidgetView::cardRect() const
+{
+    const QRectF rest = QRectF(rect()).adjusted(outerMargin, outerMargin, -outerMargin, -outerMargin);
+    const qreal scale = 1 + (hoverScale - 1) * m_hoverAmount;
+    const QSizeF size = rest.size() * scale;
+    return QRectF(rest.center() - QPointF(size.width() / 2, size.height() / 2), size);
+}
+
+void FloatingWidgetView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    setHoverAmount(m_hoverAmount);
 }
 
 void FloatingWidgetView::enterEvent(QEnterEvent *event)
@@ -475,11 +627,7 @@ void FloatingWidgetView::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal a = m_hoverAmount;
-    QRectF card = QRectF(rect()).adjusted(outerMargin, outerMargin, -outerMargin, -outerMargin);
-    const qreal scale = 1 + 0.012 * a;
-    const QPointF centre = card.center();
-    card = QRectF(centre.x() - card.width() * scale / 2, centre.y() - card.height() * scale / 2, card.width() * scale,
-                  card.height() * scale);
+    const QRectF card = cardRect();
     paintSoftShadow(p, card, 16, 0.14 + 0.08 * a, 10 + 4 * a, QPointF(0, 4));
     const QPainterPath shape = continuousRoundedRect(card, 16);
     const QColor window = palette().color(QPalette::Window);
@@ -523,33 +671,46 @@ bool FloatingWidgetView::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton)
-            m_drag.emplace().press = mouse->globalPosition();
-        return false;
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        m_drag.reset();
+        Drag &drag = m_drag.emplace();
+        drag.press = mouse->globalPosition();
+        if (m_resizeEdges)
+            drag.edges = m_resizeEdges(window()->mapFromGlobal(mouse->globalPosition()).toPoint());
+        if (!drag.edges)
+            return false;
+        // A resize from the margin: the panel follows the pointer itself until
+        // the release, which it sees (a window manager's resize would take it).
+        drag.active = true;
+        drag.frame = window()->geometry();
+        return true;
     }
     case QEvent::MouseMove: {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (!m_drag || !(mouse->buttons() & Qt::LeftButton))
-            return false;
         QWidget *panel = window();
+        if (!m_drag || !(mouse->buttons() & Qt::LeftButton)) {
+            // The margin shows where a press resizes.
+            if (watched == this && m_resizeEdges)
+                setCursor(resizeCursor(m_resizeEdges(panel->mapFromGlobal(mouse->globalPosition()).toPoint())));
+            return false;
+        }
         const QPointF now = mouse->globalPosition();
+        if (m_drag->edges) {
+            panel->setGeometry(resized(m_drag->frame, m_drag->edges, (now - m_drag->press).toPoint(),
+                                       panel->minimumSize()));
+            return true;
+        }
         if (!m_drag->active) {
             if (QLineF(m_drag->press, now).length() < dragThreshold)
                 return false;
+            // The panel follows the pointer itself rather than through the
+            // window manager's move, whose end it could not see.
             m_drag->active = true;
-            // The window system moves it when it can; a bare X server or an
-            // offscreen run cannot, so the panel follows the pointer by hand.
-            QWindow *handle = panel->windowHandle();
-            if (handle && handle->startSystemMove()) {
-                m_drag.reset();
-                return true;
-            }
-            m_drag->manual = true;
             m_drag->pointer = now;
             m_drag->origin = panel->pos();
         }
-        if (m_drag->manual)
-            panel->move(m_drag->origin + (now - m_drag->pointer).toPoint());
+        panel->move(m_drag->origin + (now - m_drag->pointer).toPoint());
         return true;
     }
     case QEvent::MouseButtonRelease: {

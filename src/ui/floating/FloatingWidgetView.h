@@ -100,25 +100,33 @@ public:
     QWidget *tip() const { return m_tip.data(); }
     // The text standing in for the chart, empty when it is a spinner or the chart.
     QString placeholderText() const;
+    // What stands in for the chart when the widget's list or collection is
+    // gone: a note with "Choose a List" and "Close Widget"; null otherwise.
+    QWidget *unavailable() const { return m_unavailable.data(); }
 
     // The widget's menu, made anew for the current state.
     QMenu *buildMenu(QWidget *parent = nullptr);
+    // The List submenu's entries: the own lists, then the catalogue's groups.
+    void addListEntries(QMenu *lists);
     // A click on the refresh button: a load now, its spinner shown at least 0.7 s.
     void refreshNow();
     // "Got it": the tip goes from this widget and from widgets made later.
     void dismissTip();
     void setHovering(bool hovering);
+    // The panel edges a press at a point (panel coordinates) resizes: none
+    // inside the card; a press there resizes instead of dragging.
+    void setResizeEdges(std::function<Qt::Edges(const QPoint &)> edgesAt) { m_resizeEdges = std::move(edgesAt); }
 
     // --- Rules, kept apart from the drawing ------------------------------
     // "11 of 15 · vs SPY", "3 highlighted · vs SPY", "Pick a list from ⋯".
-    static QString subtitle(const std::optional<ComparisonList> &list, const QSet<QString> &pins, int topN);
+    static QString subtitle(const std::optional<ComparisonList> &list, const QSet<QString> &pins, qint64 topN);
     // "now", "59m", "1h", "25h".
     static QString age(const QDateTime &date, const QDateTime &now);
     static QString refreshHelp(const WidgetModel &model);
     static QString reloadKey(const WidgetModel &model, const std::optional<ComparisonList> &list);
     // Pins, else the top N rows; the benchmark series always; colours by list position.
     static WidgetSelection select(const Comparison &comparison, const ComparisonList &list, const QSet<QString> &pins,
-                                  int topN, const QPalette &palette);
+                                  qint64 topN, const QPalette &palette);
     static FooterCounts footerCounts(const Comparison &comparison);
 
 protected:
@@ -126,12 +134,19 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void childEvent(QChildEvent *event) override;
 
 private:
     std::optional<ComparisonList> list() const;
     QSet<QString> pins() const;
+    // The item's list was deleted, or its collection is not in the loaded catalogue.
+    bool itemGone() const;
+    // The card at the current hover scale.
+    QRectF cardRect() const;
+    void showUnavailable();
+    void popupMenu(QMenu *menu, QWidget *below);
     void render();
     void renderChartArea(const std::optional<ComparisonList> &list, const QSet<QString> &pins);
     void followReloadKey(const std::optional<ComparisonList> &list);
@@ -162,17 +177,20 @@ private:
     QPointer<WidgetChart> m_chart;
     QPointer<QLabel> m_placeholderText;
     QPointer<Spinner> m_placeholderSpinner;
+    QPointer<QWidget> m_unavailable;
     WidgetFooter *m_footer;
 
     // Dragging the panel by the card.
     struct Drag {
         QPointF press;                 // where the button went down, on the screen
         bool active = false;
-        bool manual = false;
         QPointF pointer;               // the pointer when the drag was recognised
         QPoint origin;                 // the window's position then
+        Qt::Edges edges;               // a resize of these edges, from the margin
+        QRect frame;                   // the window's frame when the resize began
     };
     std::optional<Drag> m_drag;
+    std::function<Qt::Edges(const QPoint &)> m_resizeEdges;
 };
 
 // The header row: emoji, title, period chip, subtitle, then the refresh,
@@ -231,6 +249,9 @@ public:
 
     explicit WidgetFooter(QWidget *parent = nullptr);
     void setContent(const Comparison &comparison, const QString &benchmark);
+    // A failure to show in place of the summary, the last chart still drawn.
+    void setError(const std::optional<QString> &error);
+    const std::optional<QString> &error() const { return m_error; }
     void setOpacity(qreal opacity);
     // The form drawn at the current width.
     Form form() const;
@@ -257,6 +278,7 @@ private:
     FooterCounts m_counts;
     QString m_benchmark;
     std::optional<double> m_benchmarkReturn;
+    std::optional<QString> m_error;
     qreal m_opacity = 1;
 };
 

@@ -1,7 +1,5 @@
 #include "ui/floating/FloatingWidgetView.h"
 
-#include "ui/common/MenuItems.h"
-
 #include "model/Format.h"
 #include "model/Palette.h"
 #include "model/Timeframe.h"
@@ -9,12 +7,13 @@
 #include "store/Store.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/ElidedLabel.h"
+#include "ui/common/MenuItems.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/ShortcutText.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/floating/WidgetManager.h"
 #include "ui/floating/WidgetModel.h"
 
-#include <QActionGroup>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -186,6 +185,32 @@ bool WidgetHeader::eventFilter(QObject *watched, QEvent *event)
 
 // --- Menu -------------------------------------------------------------------------
 
+void FloatingWidgetView::addListEntries(QMenu *lists)
+{
+    QPointer<WidgetModel> model = &m_model;
+    for (const ComparisonList &list : m_store->lists()) {
+        QAction *entry = lists->addAction(menuText(list.name));
+        connect(entry, &QAction::triggered, lists, [model, id = list.id] {
+            if (model)
+                model->setItem(SidebarItem::list(id));
+        });
+    }
+    const QList<FeaturedGroup> groups = m_store->featuredGroups();
+    if (!groups.isEmpty()) {
+        lists->addSeparator();
+        for (const FeaturedGroup &group : groups) {
+            QMenu *sub = lists->addMenu(menuText(group.category.label));
+            for (const auto &collection : group.collections) {
+                QAction *entry = sub->addAction(menuText(collection.name));
+                connect(entry, &QAction::triggered, lists, [model, id = collection.id] {
+                    if (model)
+                        model->setItem(SidebarItem::featured(id));
+                });
+            }
+        }
+    }
+}
+
 QMenu *FloatingWidgetView::buildMenu(QWidget *parent)
 {
     auto *menu = new QMenu(parent);
@@ -193,32 +218,11 @@ QMenu *FloatingWidgetView::buildMenu(QWidget *parent)
     WidgetManager *manager = &m_manager;
     const QPointer<Store> store = m_store;
 
-    QMenu *lists = menu->addMenu(QStringLiteral("List"));
-    for (const ComparisonList &list : store->lists()) {
-        QAction *entry = lists->addAction(menuText(list.name));
-        connect(entry, &QAction::triggered, menu, [model, id = list.id] {
-            if (model)
-                model->setItem(SidebarItem::list(id));
-        });
-    }
-    const QList<FeaturedGroup> groups = store->featuredGroups();
-    if (!groups.isEmpty()) {
-        lists->addSeparator();
-        for (const FeaturedGroup &group : groups) {
-            QMenu *sub = lists->addMenu(menuText(group.category.label));
-            for (const auto &collection : group.collections) {
-                QAction *entry = sub->addAction(menuText(collection.name));
-                connect(entry, &QAction::triggered, menu, [model, id = collection.id] {
-                    if (model)
-                        model->setItem(SidebarItem::featured(id));
-                });
-            }
-        }
-    }
+    addListEntries(menu->addMenu(QStringLiteral("List")));
 
+    // Check marks, not radio dots: the entries are not put in exclusive groups.
     QMenu *periods = menu->addMenu(QStringLiteral("Period"));
     const Timeframe current = m_model.shownTimeframe().value_or(m_model.timeframe());
-    auto *periodGroup = new QActionGroup(periods);
     for (qsizetype g = 0; g < periodGroups().size(); ++g) {
         if (g > 0)
             periods->addSeparator();
@@ -226,11 +230,10 @@ QMenu *FloatingWidgetView::buildMenu(QWidget *parent)
             QAction *entry = periods->addAction(rawValue(preset));
             entry->setCheckable(true);
             entry->setChecked(preset == current);
-            periodGroup->addAction(entry);
-            // Compared with the period asked for, not the one shown: after a
-            // failed switch the checked period takes the widget back.
-            connect(entry, &QAction::triggered, menu, [model, preset] {
-                if (model && model->timeframe() != preset)
+            // The checked period is the one on screen: choosing it changes
+            // nothing, also while another loads or after one failed.
+            connect(entry, &QAction::triggered, menu, [model, preset, current] {
+                if (model && preset != current)
                     model->setTimeframe(preset);
             });
         }
@@ -238,12 +241,10 @@ QMenu *FloatingWidgetView::buildMenu(QWidget *parent)
 
     QMenu *show = menu->addMenu(pins().isEmpty() ? QStringLiteral("Show")
                                                  : QStringLiteral("Show (when nothing is highlighted)"));
-    auto *showGroup = new QActionGroup(show);
     for (int n : WidgetModel::topChoices) {
         QAction *entry = show->addAction(QStringLiteral("Top %1 by return").arg(n));
         entry->setCheckable(true);
         entry->setChecked(n == m_model.topN());
-        showGroup->addAction(entry);
         connect(entry, &QAction::triggered, menu, [model, n] {
             if (model)
                 model->setTopN(n);
@@ -261,9 +262,9 @@ QMenu *FloatingWidgetView::buildMenu(QWidget *parent)
             [manager, item] { manager->openInApp(item); });
     connect(menu->addAction(QStringLiteral("New Widget for This List")), &QAction::triggered, manager,
             [manager, item] { manager->open(item); });
-    QAction *front = menu->addAction(QStringLiteral("Show Widgets from Any App"));
-    front->setShortcut(GlobalHotKey::sequence());
-    front->setShortcutContext(Qt::WidgetShortcut);
+    // The key is shown, not bound: it is the global hot key. Qt would write it "Meta+Ctrl+Alt+E".
+    QAction *front = menu->addAction(QStringLiteral("Show Widgets from Any App") + QLatin1Char('\t')
+                                     + shortcutText(GlobalHotKey::sequence()));
     connect(front, &QAction::triggered, manager, [manager] { manager->bringToFront(); });
     menu->addSeparator();
     // Closing deletes this view: it happens once the menu is done.
@@ -284,6 +285,15 @@ void WidgetFooter::setContent(const Comparison &comparison, const QString &bench
     m_counts = FloatingWidgetView::footerCounts(comparison);
     m_benchmark = benchmark;
     m_benchmarkReturn = comparison.benchmarkReturn;
+    update();
+}
+
+void WidgetFooter::setError(const std::optional<QString> &error)
+{
+    if (error == m_error)
+        return;
+    m_error = error;
+    setToolTip(error ? style::plainTooltip(*error) : QString());
     update();
 }
 
@@ -353,6 +363,16 @@ void WidgetFooter::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
+    if (m_error) {
+        // Shown whether or not the pointer is over the widget.
+        const QFont font = style::font(10.5);
+        p.setFont(font);
+        p.setPen(Palette::negative());
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(font).elidedText(QString(*m_error).replace(QLatin1Char('\n'), QLatin1Char(' ')),
+                                                 Qt::ElideRight, width()));
+        return;
+    }
     p.setOpacity(m_opacity);
     qreal x = 0;
     for (const Piece &piece : pieces(form())) {

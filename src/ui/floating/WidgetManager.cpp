@@ -40,6 +40,8 @@ std::optional<QRect> usableFrame(const QRectF &frame)
     return frame.toRect();
 }
 
+qint64 area(const QRect &r) { return r.isEmpty() ? 0 : qint64(r.width()) * r.height(); }
+
 } // namespace
 
 WidgetManager::Environment WidgetManager::Environment::from(const QProcessEnvironment &environment)
@@ -62,6 +64,7 @@ WidgetManager::WidgetManager(Setup setup, QObject *parent)
       m_factory(setup.panels ? setup.panels : WidgetPanel::factory()),
       m_screens(setup.screens ? setup.screens : desktopScreens),
       m_windows(setup.windows ? *setup.windows : WindowRegistry::shared()),
+      m_openMainWindow(std::move(setup.openMainWindow)),
       m_timing(setup.timing),
       m_openDelay(setup.openDelay)
 {
@@ -155,12 +158,10 @@ void WidgetManager::show(const WidgetConfig &config)
 void WidgetManager::place(WidgetPanelHandle &panel, const std::optional<QRectF> &frame) const
 {
     const Screens screens = m_screens();
-    if (const auto saved = frame ? usableFrame(*frame) : std::nullopt)
-        for (const QRect &visible : screens.visibleFrames)
-            if (visible.intersects(*saved)) {
-                panel.setFrame(*saved);
-                return;
-            }
+    if (const auto fitted = frame ? fit(*frame, screens.visibleFrames) : std::nullopt) {
+        panel.setFrame(*fitted);
+        return;
+    }
     if (!screens.main)
         return;
     const QRect current = panel.frame();
@@ -170,6 +171,26 @@ void WidgetManager::place(WidgetPanelHandle &panel, const std::optional<QRectF> 
 QPoint WidgetManager::cascade(const QRect &visible, int width, qsizetype open)
 {
     return {visible.x() + visible.width() - width - cascadeInset, visible.y() + cascadeInset + int(cascadeStep * open)};
+}
+
+std::optional<QRect> WidgetManager::fit(const QRectF &frame, const QList<QRect> &visibleFrames)
+{
+    const auto saved = usableFrame(frame);
+    if (!saved)
+        return std::nullopt;
+    // Only overlapping the screen is not enough: a huge frame would cover it
+    // with its header off-screen, a corner one would come back as a sliver.
+    const QRect *home = nullptr;
+    for (const QRect &visible : visibleFrames)
+        if (visible.intersects(*saved) && (!home || area(visible & *saved) > area(*home & *saved)))
+            home = &visible;
+    if (!home)
+        return std::nullopt;
+    const QSize size(std::clamp(saved->width(), std::min(minimumFrame.width(), home->width()), home->width()),
+                     std::clamp(saved->height(), std::min(minimumFrame.height(), home->height()), home->height()));
+    const QPoint topLeft(std::clamp(saved->x(), home->x(), home->x() + home->width() - size.width()),
+                         std::clamp(saved->y(), home->y(), home->y() + home->height() - size.height()));
+    return QRect(topLeft, size);
 }
 
 void WidgetManager::close(const QUuid &id)
@@ -186,12 +207,14 @@ void WidgetManager::openInApp(const SidebarItem &item)
     if (m_store)
         m_store->setSelection(item);
     for (const WindowRegistry::Entry &entry : m_windows.entries())
-        if (entry.window && entry.kind == WindowKind::main) {
-            entry.window->show();
+        if (entry.window && entry.kind == WindowKind::main && entry.window->isVisible()) {
             entry.window->raise();
             entry.window->activateWindow();
             return;
         }
+    // With widgets only, the application still runs: the item opens in a new window.
+    if (m_openMainWindow)
+        m_openMainWindow();
 }
 
 void WidgetManager::bringToFront()
@@ -206,6 +229,9 @@ void WidgetManager::bringToFront()
     }
     for (WidgetPanelHandle *panel : std::as_const(m_panels))
         panel->orderFront();
+    // The keyboard goes to a widget, so that it can be used without the pointer.
+    if (WidgetPanelHandle *panel = m_panels.value(m_keyboardPanel, m_panels.isEmpty() ? nullptr : m_panels.first()))
+        panel->takeKeyboard();
 }
 
 void WidgetManager::save()
@@ -229,13 +255,12 @@ void WidgetManager::restore()
     const auto configs = WidgetConfig::decode(stored.toByteArray());
     if (!configs)
         return;
-    // One save once every panel stands where it belongs: a save in between
-    // would store only part of the widgets.
+    // Restoring stores nothing: the records stay as they were until the user
+    // changes something (a frame fitted to today's screens included).
     ++m_holdSaves;
     for (const WidgetConfig &config : *configs)
         show(config);
     --m_holdSaves;
-    save();
 }
 
 } // namespace kv

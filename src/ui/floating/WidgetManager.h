@@ -34,10 +34,13 @@ public:
     // The panel's frame in screen coordinates (top-left origin).
     virtual QRect frame() const = 0;
     virtual void setFrame(const QRect &frame) = 0;
-    // Floats above ordinary windows while pinned.
+    // Floats above ordinary windows, on every desktop, while pinned.
     virtual void applyPinned(bool pinned) = 0;
-    // Shows it and puts it in front without activating the application.
+    // Shows it and puts it in front on the current desktop, without
+    // activating the application's other windows.
     virtual void orderFront() = 0;
+    // Gives it the keyboard (the hot key's panel), no other window raised.
+    virtual void takeKeyboard() = 0;
     // Hides the readout, closes the panel and lets it go (with its model).
     virtual void closePanel() = 0;
 };
@@ -74,6 +77,8 @@ public:
         PanelFactory panels = nullptr;        // none: floating windows
         std::function<Screens()> screens = nullptr; // none: the desktop's screens
         WindowRegistry *windows = nullptr;    // none: the shared registry
+        // Opens a main window when none is open; none: only an open one is brought forward.
+        std::function<void()> openMainWindow = nullptr;
         WidgetModel::Timing timing = {};
         std::chrono::milliseconds openDelay = std::chrono::seconds(1);
     };
@@ -81,6 +86,8 @@ public:
     // The cascade's offsets: from the visible frame's top-right corner, and per open panel.
     static constexpr int cascadeInset = 24;
     static constexpr int cascadeStep = 28;
+    // The smallest frame a panel takes.
+    static constexpr QSize minimumFrame{300, 200};
 
     WidgetManager();
     explicit WidgetManager(Setup setup, QObject *parent = nullptr);
@@ -97,14 +104,18 @@ public:
 
     // A new widget for the item: preset "1D", top 10, pinned, placed by the cascade.
     void open(const SidebarItem &item);
-    // Opens a widget for a record: at its frame when that meets a screen, else by the cascade.
+    // Opens a widget for a record: at its frame, fitted into the screen it
+    // mostly lies on, when it meets a screen; else by the cascade.
     void show(const WidgetConfig &config);
     void close(const QUuid &id);
-    // Selects the item and brings a main window forward.
+    // Selects the item and brings a main window forward, opening one when none is open.
     void openInApp(const SidebarItem &item);
     // Opens one for the selection (or the first list) when none is open,
-    // then puts every panel in front without activating the application.
+    // then puts every panel in front on the current desktop and gives one
+    // of them the keyboard, raising no other window of the application.
     void bringToFront();
+    // The panel that had the keyboard last: the one the hot key gives it to.
+    void setKeyboardPanel(const QUuid &id) { m_keyboardPanel = id; }
 
     // Stores every open widget's record with its frame.
     void save();
@@ -113,6 +124,10 @@ public:
 
     // Where the cascade puts the top-left corner of a panel `width` wide.
     static QPoint cascade(const QRect &visible, int width, qsizetype open);
+    // A stored frame that meets one of the screens, moved and sized into the
+    // visible area of the one it mostly lies on (header on screen, size
+    // between the minimum and that area); none when it meets no screen.
+    static std::optional<QRect> fit(const QRectF &frame, const QList<QRect> &visibleFrames);
 
 signals:
     void panelsChanged();
@@ -129,6 +144,7 @@ private:
     PanelFactory m_factory;
     std::function<Screens()> m_screens;
     WindowRegistry &m_windows;
+    std::function<void()> m_openMainWindow;
     WidgetModel::Timing m_timing;
     std::chrono::milliseconds m_openDelay;
 
@@ -136,6 +152,7 @@ private:
     QMap<QUuid, WidgetPanelHandle *> m_panels;
     bool m_enabled = false;
     int m_holdSaves = 0;
+    QUuid m_keyboardPanel;
 };
 
 } // namespace kv

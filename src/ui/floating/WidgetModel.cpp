@@ -14,8 +14,6 @@ namespace {
 
 SidebarItem itemOf(const QString &key) { return SidebarItem::fromKey(key).value_or(SidebarItem::featured({})); }
 
-int countOf(qint64 topN) { return int(std::clamp<qint64>(topN, 0, INT_MAX)); }
-
 qint64 bootMs()
 {
     timespec now{};
@@ -59,7 +57,7 @@ WidgetModel::WidgetModel(const WidgetConfig &config, Timing timing, QObject *par
       m_id(config.id),
       m_item(itemOf(config.item)),
       m_timeframe(config.timeframe),
-      m_topN(countOf(config.topN)),
+      m_topN(config.topN),
       m_pinned(config.pinned),
       m_timing(std::move(timing))
 {
@@ -82,7 +80,7 @@ void WidgetModel::setItem(const SidebarItem &item)
 
 void WidgetModel::setTimeframe(Timeframe timeframe) { assign(m_timeframe, timeframe); }
 
-void WidgetModel::setTopN(qint64 topN) { assign(m_topN, countOf(topN)); }
+void WidgetModel::setTopN(qint64 topN) { assign(m_topN, topN); }
 
 void WidgetModel::setPinned(bool pinned) { assign(m_pinned, pinned); }
 

@@ -47,7 +47,8 @@ public:
     QUuid id() const { return m_id; }
     const SidebarItem &item() const { return m_item; }
     Timeframe timeframe() const { return m_timeframe; }
-    int topN() const { return m_topN; }
+    // Carried as stored, also a negative count (which draws no rows).
+    qint64 topN() const { return m_topN; }
     bool pinned() const { return m_pinned; }
     const std::optional<Comparison> &comparison() const { return m_comparison; }
     std::optional<Timeframe> shownTimeframe() const { return m_shownTimeframe; }
@@ -59,7 +60,6 @@ public:
     // new item drops the comparison first).
     void setItem(const SidebarItem &item);
     void setTimeframe(Timeframe timeframe);
-    // Below 0 reads as 0.
     void setTopN(qint64 topN);
     void setPinned(bool pinned);
 
@@ -94,7 +94,7 @@ private:
     QUuid m_id;
     SidebarItem m_item;
     Timeframe m_timeframe;
-    int m_topN;
+    qint64 m_topN;
     bool m_pinned;
     std::optional<Comparison> m_comparison;
     std::optional<Timeframe> m_shownTimeframe;

@@ -1,24 +1,20 @@
 #include "ui/floating/WidgetPanel.h"
 
+#include "platform/DesktopWindows.h"
 #include "store/Store.h"
 #include "ui/common/WindowRegistry.h"
 #include "ui/floating/FloatingWidgetView.h"
 #include "ui/floating/WidgetModel.h"
 
 #include <QCloseEvent>
-#include <QMouseEvent>
+#include <QKeyEvent>
 #include <QMoveEvent>
 #include <QVBoxLayout>
 #include <QWindow>
 
 namespace kv {
 
-namespace {
-
-// How far in from the panel's edge a press starts a resize.
-constexpr int resizeMargin = 8;
-
-Qt::Edges edgesAt(const QPoint &p, const QSize &size)
+Qt::Edges WidgetPanel::edgesAt(const QPoint &p, const QSize &size)
 {
     Qt::Edges edges;
     if (p.x() < resizeMargin)
@@ -32,18 +28,18 @@ Qt::Edges edgesAt(const QPoint &p, const QSize &size)
     return edges;
 }
 
-} // namespace
-
 WidgetPanel::WidgetPanel(WidgetModel *model, Store &store, WidgetManager &manager)
     : QWidget(nullptr,
-              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                  (model->pinned() ? Qt::WindowStaysOnTopHint : Qt::WindowType(0))),
+              Qt::Tool | Qt::FramelessWindowHint | (model->pinned() ? Qt::WindowStaysOnTopHint : Qt::WindowType(0))),
       m_model(model),
       m_manager(&manager)
 {
     m_model->setParent(this);
     setAttribute(Qt::WA_TranslucentBackground);
+    // Opening never takes the keyboard; a click or the hot key may.
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // The panel is seldom the active window: its tooltips show all the same.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setMinimumSize(minimumPanelSize);
     resize(initialSize);
     setWindowTitle(QStringLiteral("Kestrelview Widget"));
@@ -54,7 +50,12 @@ WidgetPanel::WidgetPanel(WidgetModel *model, Store &store, WidgetManager &manage
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
+    // The outer margin is the frame a borderless window lacks: a press there resizes.
+    m_view->setResizeEdges([this](const QPoint &position) { return edgesAt(position, size()); });
     m_readout.setParent(this);
+    applyPinned(m_model->pinned());
+    // Escape gives the keyboard back to the window that had it before.
+    desktop::followActiveWindow();
 
     m_resizeSettle.setSingleShot(true);
     m_resizeSettle.setInterval(resizeSettleMs);
@@ -75,7 +76,11 @@ WidgetManager::PanelFactory WidgetPanel::factory()
     };
 }
 
-void WidgetPanel::setFrame(const QRect &frame) { setGeometry(frame); }
+void WidgetPanel::setFrame(const QRect &frame)
+{
+    m_storedFrame = frame;
+    setGeometry(frame);
+}
 
 void WidgetPanel::applyPinned(bool pinned)
 {
@@ -84,12 +89,55 @@ void WidgetPanel::applyPinned(bool pinned)
         window->setFlag(Qt::WindowStaysOnTopHint, pinned);
     else
         setWindowFlag(Qt::WindowStaysOnTopHint, pinned);
+    // Qt has no flag for "on every desktop": the window manager is asked.
+    winId();
+    desktop::setOnAllDesktops(*windowHandle(), pinned);
 }
 
 void WidgetPanel::orderFront()
 {
     show();
+    if (!m_model->pinned())
+        desktop::moveToCurrentDesktop(*windowHandle());
     raise();
+    desktop::raise(*windowHandle());
+}
+
+void WidgetPanel::takeKeyboard()
+{
+    activateWindow();
+    desktop::activateWindowId(quint32(winId()));
+}
+
+void WidgetPanel::returnKeyboard()
+{
+    const quint32 own = quint32(winId());
+    const quint32 previous = desktop::previousActiveWindowId(own);
+    if (previous != 0 && previous != own)
+        desktop::activateWindowId(previous);
+}
+
+void WidgetPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A window manager forgets a hidden window's desktops.
+    desktop::setOnAllDesktops(*windowHandle(), m_model->pinned());
+}
+
+void WidgetPanel::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_manager)
+        m_manager->setKeyboardPanel(m_model->id());
+}
+
+void WidgetPanel::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        returnKeyboard();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void WidgetPanel::closePanel()
@@ -104,15 +152,6 @@ void WidgetPanel::closeEvent(QCloseEvent *event)
 {
     m_readout.hide();
     QWidget::closeEvent(event);
-}
-
-void WidgetPanel::mousePressEvent(QMouseEvent *event)
-{
-    // The outer margin is the frame a borderless window lacks: a press there resizes.
-    if (const Qt::Edges edges = edgesAt(event->position().toPoint(), size());
-        edges && event->button() == Qt::LeftButton && windowHandle() && windowHandle()->startSystemResize(edges))
-        return;
-    QWidget::mousePressEvent(event);
 }
 
 void WidgetPanel::moveEvent(QMoveEvent *event)
@@ -132,8 +171,10 @@ void WidgetPanel::resizeEvent(QResizeEvent *event)
 
 void WidgetPanel::framesChanged()
 {
-    if (m_manager)
-        m_manager->save();
+    if (geometry() == m_storedFrame || !m_manager)
+        return;
+    m_storedFrame = geometry();
+    m_manager->save();
 }
 
 } // namespace kv

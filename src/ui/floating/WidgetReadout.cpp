@@ -4,6 +4,7 @@
 #include "model/Palette.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/SoftShadow.h"
 #include "ui/common/WindowRegistry.h"
 
 #include <QGuiApplication>
@@ -63,7 +64,7 @@ void WidgetReadout::reposition()
         visible = screen->availableGeometry();
     else if (QScreen *primary = QGuiApplication::primaryScreen())
         visible = primary->availableGeometry();
-    m_window->setGeometry(placement(m_window->sizeHint(), m_parent->geometry(), visible));
+    m_window->setCardGeometry(placement(m_window->cardSize(), m_parent->geometry(), visible));
 }
 
 QRect WidgetReadout::placement(QSize size, const QRect &frame, const QRect &visible)
@@ -95,21 +96,35 @@ ReadoutPanel::ReadoutPanel(QWidget *parent)
 void ReadoutPanel::setContent(const WidgetReadout::Content &content)
 {
     m_content = content;
-    resize(sizeHint());
+    resize(cardSize().grownBy(QMargins(shadowMargin, shadowMargin, shadowMargin, shadowMargin)));
     update();
 }
 
-QSize ReadoutPanel::sizeHint() const
+QSize ReadoutPanel::cardSize() const
 {
     const int title = QFontMetrics(titleFont()).height();
     return {WidgetReadout::cardWidth, padY + title + titleGap + rowHeight * int(m_content.rows.size()) + padY};
+}
+
+QRect ReadoutPanel::cardGeometry() const
+{
+    return geometry().adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
+}
+
+void ReadoutPanel::setCardGeometry(const QRect &card)
+{
+    setGeometry(card.adjusted(-shadowMargin, -shadowMargin, shadowMargin, shadowMargin));
 }
 
 void ReadoutPanel::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    // A window of its own has a shadow; drawn here, as the window is translucent.
+    const QRectF outer = QRectF(rect()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
+    paintSoftShadow(p, outer, 10, 0.2, 10, QPointF(0, 3));
+    p.translate(shadowMargin, shadowMargin);
+    const QRectF card = QRectF(0, 0, outer.width(), outer.height()).adjusted(0.5, 0.5, -0.5, -0.5);
     const QPainterPath shape = continuousRoundedRect(card, 10);
     p.fillPath(shape, palette().color(QPalette::Window));
     p.setPen(QPen(style::primary(this, 0.1), 1));
@@ -118,7 +133,7 @@ void ReadoutPanel::paintEvent(QPaintEvent *)
     const QColor secondary = style::secondary(this);
     const QFont title = titleFont();
     const int titleHeight = QFontMetrics(title).height();
-    const qreal inner = width() - 2 * padX;
+    const qreal inner = outer.width() - 2 * padX;
     p.setFont(title);
     p.setPen(secondary);
     p.drawText(QRectF(padX, padY, inner, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
@@ -151,13 +166,13 @@ void ReadoutPanel::paintEvent(QPaintEvent *)
             tone = Palette::negative();
         p.setFont(value);
         p.setPen(tone);
-        p.drawText(QRectF(width() - padX - numberWidth, y, numberWidth, rowHeight), Qt::AlignRight | Qt::AlignVCenter,
+        p.drawText(QRectF(outer.width() - padX - numberWidth, y, numberWidth, rowHeight), Qt::AlignRight | Qt::AlignVCenter,
                    number);
 
         const QFont ticker = style::monospaced(11, row.isBenchmark ? QFont::Normal : QFont::DemiBold);
         p.setFont(ticker);
         p.setPen(row.isBenchmark ? secondary : style::primary(this));
-        const qreal room = width() - padX - numberWidth - 12 - x;
+        const qreal room = outer.width() - padX - numberWidth - 12 - x;
         p.drawText(QRectF(x, y, room, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetrics(ticker).elidedText(row.ticker, Qt::ElideRight, int(room)));
     }

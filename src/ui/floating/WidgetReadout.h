@@ -73,12 +73,18 @@ private:
 class ReadoutPanel : public QWidget {
     Q_OBJECT
 public:
+    // Room around the card for its shadow, inside the window.
+    static constexpr int shadowMargin = 12;
+
     explicit ReadoutPanel(QWidget *parent);
 
     const WidgetReadout::Content &content() const { return m_content; }
     void setContent(const WidgetReadout::Content &content);
     // The card's size for the content: fixed width, as tall as its rows.
-    QSize sizeHint() const override;
+    QSize cardSize() const;
+    // Where the card stands on the screen (the window less its shadow margin).
+    QRect cardGeometry() const;
+    void setCardGeometry(const QRect &card);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

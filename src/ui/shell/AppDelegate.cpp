@@ -57,6 +57,7 @@ AppDelegate::AppDelegate(Setup setup, QObject *parent)
     widgets.defaults = &m_defaults;
     widgets.environment.screenshot = m_environment.screenshotMode();
     widgets.environment.openWidget = m_environment.widget;
+    widgets.openMainWindow = [this] { bringForward(); };
     m_widgets = std::make_unique<WidgetManager>(std::move(widgets));
     connect(&WindowRegistry::shared(), &WindowRegistry::windowClosed, this, &AppDelegate::windowClosed);
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &AppDelegate::aboutToQuit);

@@ -7,6 +7,7 @@
 #include "ui/common/AppNotifier.h"
 #include "ui/shell/AppDelegate.h"
 #include "ui/shell/Support.h"
+#include "ui/common/ShortcutText.h"
 #include "ui/floating/WidgetManager.h"
 
 #include <QAction>
@@ -110,7 +111,9 @@ QKeySequence AppMenus::periodShortcut(qsizetype position)
 
 QAction *AppMenus::make(const QString &name, const QString &text, const QKeySequence &keys)
 {
-    auto *item = new QAction(text, this);
+    // A menu writes a Super key Qt's way ("Meta+Ctrl+Alt+E"); text after a tab is shown instead.
+    const bool super = keys.count() == 1 && keys[0].keyboardModifiers().testFlag(Qt::MetaModifier);
+    auto *item = new QAction(super ? text + QLatin1Char('\t') + shortcutText(keys) : text, this);
     item->setObjectName(name);
     item->setShortcut(keys);
     m_actions.append(item);

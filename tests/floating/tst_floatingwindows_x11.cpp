@@ -1,0 +1,623 @@
+// Floating widgets as windows under a real window manager (openbox, started
+// by the test rig with two desktops), driven by real keyboard and pointer
+// input through XTest from another X client.
+#include "floating/FloatingHarness.h"
+
+#include "platform/DesktopWindows.h"
+#include "platform/GlobalHotKey.h"
+#include "store/Defaults.h"
+#include "store/Store.h"
+#include "ui/common/ElidedLabel.h"
+#include "ui/common/KeyboardFocus.h"
+#include "ui/common/WindowRegistry.h"
+#include "ui/floating/FloatingWidgetView.h"
+#include "ui/floating/WidgetChart.h"
+#include "ui/floating/WidgetPanel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolTip>
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+using test::FloatingHarness;
+using test::StoreHarness;
+
+namespace {
+
+constexpr xcb_keysym_t controlL = 0xffe3, altL = 0xffe9, superL = 0xffeb, capsLock = 0xffe5, keyE = 0x65,
+                       tab = 0xff09, escape = 0xff1b;
+
+// Another X client: it types and points through the XTest extension, opens a
+// window of its own, asks the window manager as a pager does, and looks at
+// what the window manager did, as the user's hands and eyes would.
+class OtherClient {
+public:
+    OtherClient()
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        m_symbols = xcb_key_symbols_alloc(m_connection);
+    }
+    ~OtherClient()
+    {
+        if (m_window)
+            xcb_destroy_window(m_connection, m_window);
+        xcb_key_symbols_free(m_symbols);
+        xcb_disconnect(m_connection);
+    }
+
+    xcb_keycode_t code(xcb_keysym_t keysym) const
+    {
+        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_symbols, keysym);
+        const xcb_keycode_t first = codes ? codes[0] : 0;
+        std::free(codes);
+        return first;
+    }
+
+    void key(xcb_keysym_t keysym, bool down)
+    {
+        xcb_test_fake_input(m_connection, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code(keysym), XCB_CURRENT_TIME,
+                            XCB_NONE, 0, 0, 0);
+        sync();
+    }
+    void tap(xcb_keysym_t keysym)
+    {
+        key(keysym, true);
+        key(keysym, false);
+    }
+    // Ctrl+Alt+Super+E pressed and released.
+    void pressHotKey()
+    {
+        for (xcb_keysym_t modifier : {controlL, altL, superL})
+            key(modifier, true);
+        tap(keyE);
+        for (xcb_keysym_t modifier : {superL, altL, controlL})
+            key(modifier, false);
+    }
+
+    // The pointer to a place on the screen, and the first button.
+    void pointTo(QPoint global)
+    {
+        xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, int16_t(global.x()),
+                            int16_t(global.y()), 0);
+        sync();
+        m_pointer = global;
+    }
+    // Moves a pixel off `global` and back: motion the window manager sees
+    // even when the pointer already stands there.
+    void nudge(QPoint global)
+    {
+        pointTo(global + QPoint(m_nudge ? 1 : 0, 0));
+        m_nudge = !m_nudge;
+    }
+    void button(bool down)
+    {
+        xcb_test_fake_input(m_connection, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE,
+                            0, 0, 0);
+        sync();
+    }
+    void click(QPoint global)
+    {
+        pointTo(global);
+        button(true);
+        button(false);
+    }
+
+    // Takes the combination before the application can.
+    bool grab()
+    {
+        const auto cookie =
+            xcb_grab_key_checked(m_connection, 1, m_root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4,
+                                 code(keyE), XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        xcb_generic_error_t *error = xcb_request_check(m_connection, cookie);
+        std::free(error);
+        return !error;
+    }
+
+    // The managed windows, bottom to top, as the window manager stacks them.
+    QList<xcb_window_t> stacking()
+    {
+        QList<xcb_window_t> order;
+        for (uint32_t id : cardinals(m_root, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW))
+            order.append(id);
+        return order;
+    }
+    bool above(xcb_window_t upper, xcb_window_t lower)
+    {
+        const QList<xcb_window_t> order = stacking();
+        return order.contains(upper) && order.contains(lower) && order.indexOf(upper) > order.indexOf(lower);
+    }
+
+    // A plain window of this other application, shown and given the keyboard.
+    xcb_window_t openWindow(const QRect &frame)
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_window = xcb_generate_id(m_connection);
+        const uint32_t background = screen->white_pixel;
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root, int16_t(frame.x()), int16_t(frame.y()),
+                          uint16_t(frame.width()), uint16_t(frame.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, XCB_CW_BACK_PIXEL, &background);
+        const char title[] = "Other application";
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            sizeof(title) - 1, title);
+        xcb_map_window(m_connection, m_window);
+        sync();
+        return m_window;
+    }
+    void activate(xcb_window_t window) { tell(window, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0}); }
+    xcb_window_t active()
+    {
+        const auto ids = cardinals(m_root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+        return ids.isEmpty() ? 0 : ids.first();
+    }
+
+    void switchDesktop(uint32_t desktop) { tell(m_root, "_NET_CURRENT_DESKTOP", {desktop, XCB_CURRENT_TIME}); }
+    std::optional<uint32_t> currentDesktop()
+    {
+        const auto values = cardinals(m_root, "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL);
+        return values.isEmpty() ? std::nullopt : std::optional(values.first());
+    }
+    // Shown on the screen now (a window on another desktop is not).
+    bool viewable(xcb_window_t window)
+    {
+        xcb_get_window_attributes_reply_t *reply =
+            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
+        const bool shown = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(reply);
+        return shown;
+    }
+
+    void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+
+private:
+    xcb_atom_t atom(const char *name)
+    {
+        xcb_intern_atom_reply_t *reply =
+            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : XCB_NONE;
+        std::free(reply);
+        return found;
+    }
+    QList<uint32_t> cardinals(xcb_window_t window, const char *property, xcb_atom_t type)
+    {
+        QList<uint32_t> values;
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, atom(property), type, 0, 1024), nullptr);
+        if (reply && reply->format == 32) {
+            const auto *data = static_cast<const uint32_t *>(xcb_get_property_value(reply));
+            for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+                values.append(data[i]);
+        }
+        std::free(reply);
+        return values;
+    }
+    void tell(xcb_window_t window, const char *type, std::initializer_list<uint32_t> data)
+    {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = atom(type);
+        int i = 0;
+        for (uint32_t value : data)
+            event.data.data32[i++] = value;
+        xcb_send_event(m_connection, 0, m_root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&event));
+        sync();
+    }
+
+    xcb_connection_t *m_connection;
+    xcb_window_t m_root;
+    xcb_key_symbols_t *m_symbols;
+    xcb_window_t m_window = 0;
+    QPoint m_pointer;
+    bool m_nudge = false;
+};
+
+xcb_window_t idOf(const QWidget &window) { return xcb_window_t(window.winId()); }
+
+// Real panels over a real store against the fake market, on the desktop's screen.
+struct Widgets {
+    // Attached at once, unless the test first stores widgets to restore.
+    explicit Widgets(bool attach = true)
+    {
+        if (attach)
+            start();
+    }
+    void start()
+    {
+        h.backend.writeLists({alpha, beta});
+        h.setFeature(true);
+        store = &h.backend.open();
+        writes = std::make_unique<QSignalSpy>(h.backend.defaults.get(), &Defaults::changed);
+        manager = std::make_unique<WidgetManager>(WidgetManager::Setup{
+            .flags = h.flags.get(), .defaults = h.backend.defaults.get(), .environment = {}});
+        manager->attach(*store);
+    }
+    WidgetPanel &panel(const QUuid &id) const { return *dynamic_cast<WidgetPanel *>(manager->panels().value(id)); }
+    WidgetPanel &open(const SidebarItem &item)
+    {
+        const auto before = manager->panels().keys();
+        manager->open(item);
+        for (const QUuid &id : manager->panels().keys())
+            if (!before.contains(id))
+                return panel(id);
+        qFatal("no panel opened");
+    }
+    // Up on the screen with the window manager's say: managed and loaded.
+    static bool ready(WidgetPanel &panel)
+    {
+        return panel.isVisible() && desktop::desktopOf(*panel.windowHandle()).has_value()
+               && panel.model().comparison().has_value() && panel.view()->chart();
+    }
+    // The stored frames by widget id.
+    QHash<QString, QRect> storedFrames() const
+    {
+        QHash<QString, QRect> frames;
+        for (const QJsonValue &record : QJsonDocument::fromJson(h.stored()).array()) {
+            const QJsonArray frame = record[u"frame"_s].toArray();
+            frames.insert(record[u"id"_s].toString(),
+                          QRect(frame[0][0].toInt(), frame[0][1].toInt(), frame[1][0].toInt(), frame[1][1].toInt()));
+        }
+        return frames;
+    }
+    int widgetWrites() const
+    {
+        int n = 0;
+        for (const QList<QVariant> &write : *writes)
+            n += write.value(0).toString() == WidgetConfig::defaultsKey;
+        return n;
+    }
+
+    ComparisonList alpha = StoreHarness::makeList(u"Alpha"_s, {u"AAPL"_s, u"MSFT"_s, u"NVDA"_s}, 2);
+    ComparisonList beta = StoreHarness::makeList(u"Beta"_s, {u"AMZN"_s}, 1);
+    FloatingHarness h;
+    Store *store = nullptr;
+    std::unique_ptr<QSignalSpy> writes;
+    std::unique_ptr<WidgetManager> manager;
+};
+
+// The tooltip's window, once it is on screen.
+QWidget *shownTip()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->inherits("QTipLabel") && window->isVisible() && window->windowHandle()
+            && window->windowHandle()->isExposed())
+            return window;
+    return nullptr;
+}
+
+QString idText(const WidgetPanel &panel) { return panel.model().id().toString(QUuid::WithoutBraces).toUpper(); }
+
+// Saves the screen around `area` when KV_TEST_SHOTS names a folder.
+void shoot(const QString &name, const QRect &area)
+{
+    const QString dir = qEnvironmentVariable("KV_TEST_SHOTS");
+    if (dir.isEmpty())
+        return;
+    const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+    QVERIFY(screen.copy(area.adjusted(-60, -60, 60, 60)).save(QDir(dir).filePath(name + u".png"_s)));
+}
+
+} // namespace
+
+class FloatingWindowsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::platformName(), u"xcb"_s);
+        // The rig starts a window manager: without one these tests prove nothing.
+        QTRY_VERIFY(desktop::currentDesktop().has_value());
+    }
+
+    void aRealKeyPressReachesTheApplication()
+    {
+        GlobalHotKey hotKey;
+        int presses = 0;
+        QVERIFY(hotKey.registerHotKey([&] { ++presses; }));
+        QVERIFY(hotKey.isRegistered());
+        OtherClient keyboard;
+        keyboard.pressHotKey();
+        QTRY_COMPARE(presses, 1);
+
+        // With CapsLock on the combination still counts.
+        keyboard.tap(capsLock);
+        keyboard.pressHotKey();
+        QTRY_COMPARE(presses, 2);
+        keyboard.tap(capsLock);
+
+        // E alone, or without Super, is not the hot key: the real one typed
+        // after them is the next to count.
+        keyboard.tap(keyE);
+        keyboard.key(controlL, true);
+        keyboard.key(altL, true);
+        keyboard.tap(keyE);
+        keyboard.key(altL, false);
+        keyboard.key(controlL, false);
+        keyboard.pressHotKey();
+        QTRY_COMPARE(presses, 3);
+
+        // Released, the combination reaches whoever takes it next, not this one.
+        hotKey.unregisterHotKey();
+        QVERIFY(!hotKey.isRegistered());
+        GlobalHotKey next;
+        int nextPresses = 0;
+        QVERIFY(next.registerHotKey([&] { ++nextPresses; }));
+        keyboard.pressHotKey();
+        QTRY_COMPARE(nextPresses, 1);
+        QCOMPARE(presses, 3);
+    }
+
+    void aCombinationHeldByAnotherClientIsNotTaken()
+    {
+        OtherClient other;
+        QVERIFY(other.grab());
+        GlobalHotKey hotKey;
+        QVERIFY(!hotKey.registerHotKey([] {}));
+        QVERIFY(!hotKey.isRegistered());
+    }
+
+    // A press in the 8-point margin is a resize the window manager runs and
+    // ends: the panel stands where the resize left it, stores that frame,
+    // and does not follow the pointer afterwards.
+    void edgeResizesEndAsResizes()
+    {
+        Widgets w;
+        WidgetPanel &panel = w.open(SidebarItem::list(w.alpha.id));
+        QTRY_VERIFY_WITH_TIMEOUT(Widgets::ready(panel), 10000);
+        OtherClient user;
+        struct Resize {
+            Qt::Edges edges;
+            QPoint by;
+        };
+        const QList<Resize> resizes{{Qt::RightEdge, {-40, 0}},
+                                    {Qt::BottomEdge, {0, 50}},
+                                    {Qt::LeftEdge, {-60, 0}},
+                                    {Qt::TopEdge, {0, 30}},
+                                    {Qt::RightEdge | Qt::BottomEdge, {30, 40}},
+                                    {Qt::LeftEdge | Qt::TopEdge, {20, -20}}};
+        for (const Resize &resize : resizes) {
+            const QRect before = panel.geometry();
+            // 3 points in from each edge asked for, else the middle.
+            const int x = resize.edges & Qt::LeftEdge ? before.left() + 3
+                          : resize.edges & Qt::RightEdge ? before.right() - 3 : before.center().x();
+            const int y = resize.edges & Qt::TopEdge ? before.top() + 3
+                          : resize.edges & Qt::BottomEdge ? before.bottom() - 3 : before.center().y();
+            const QPoint press(x, y), target = press + resize.by;
+            QRect expected = before;
+            if (resize.edges & Qt::LeftEdge)
+                expected.setLeft(before.left() + resize.by.x());
+            if (resize.edges & Qt::RightEdge)
+                expected.setRight(before.right() + resize.by.x());
+            if (resize.edges & Qt::TopEdge)
+                expected.setTop(before.top() + resize.by.y());
+            if (resize.edges & Qt::BottomEdge)
+                expected.setBottom(before.bottom() + resize.by.y());
+
+            user.pointTo(press);
+            QTRY_VERIFY(!panel.readout().isShown()); // the pointer left the chart
+            user.button(true);
+            // The window manager follows the pointer once it has the resize.
+            QTRY_VERIFY2_WITH_TIMEOUT((user.nudge(target), std::abs(panel.width() - expected.width()) <= 1
+                                                            && std::abs(panel.height() - expected.height()) <= 1),
+                                      qPrintable(u"resizing %1 to %2"_s.arg(QDebug::toString(panel.geometry()),
+                                                                            QDebug::toString(expected))),
+                                      10000);
+            user.pointTo(target);
+            user.button(false);
+            QTRY_COMPARE(panel.geometry(), expected);
+            QTRY_COMPARE(w.storedFrames().value(idText(panel)), expected);
+
+            // The pointer moves over the chart with no button held: the
+            // chart follows it, the panel stays.
+            WidgetChart *chart = panel.view()->chart();
+            for (const QPoint at : {QPoint(40, 30), QPoint(80, 40), QPoint(120, 50)}) {
+                const std::optional<double> before = chart->hoverX();
+                user.pointTo(chart->mapToGlobal(at));
+                QTRY_VERIFY(chart->hoverX() && chart->hoverX() != before);
+                QCOMPARE(panel.geometry(), expected);
+            }
+        }
+        shoot(u"widget-resized"_s, panel.geometry());
+    }
+
+    // A pinned panel is on every desktop; an unpinned one on its own; the
+    // hot key brings every panel to the desktop the user is on.
+    void pinnedPanelsAreOnEveryDesktop()
+    {
+        Widgets w;
+        WidgetPanel &pinned = w.open(SidebarItem::list(w.alpha.id));
+        WidgetPanel &loose = w.open(SidebarItem::list(w.beta.id));
+        loose.model().setPinned(false);
+        QTRY_VERIFY_WITH_TIMEOUT(Widgets::ready(pinned) && Widgets::ready(loose), 10000);
+        OtherClient user;
+        QTRY_COMPARE(desktop::desktopOf(*pinned.windowHandle()), std::optional(desktop::allDesktops));
+        QTRY_COMPARE(desktop::desktopOf(*loose.windowHandle()), std::optional<quint32>(0));
+        QVERIFY(!loose.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+        shoot(u"widgets-desktop-1"_s, pinned.geometry().united(loose.geometry()));
+
+        user.switchDesktop(1);
+        QTRY_COMPARE(user.currentDesktop(), std::optional<uint32_t>(1));
+        QTRY_VERIFY(!user.viewable(idOf(loose)));
+        QVERIFY(user.viewable(idOf(pinned)));
+        shoot(u"widgets-desktop-2"_s, pinned.geometry().united(loose.geometry()));
+
+        // Unpinned, it stays where the user sees it; pinned again, it joins every desktop.
+        pinned.model().setPinned(false);
+        QTRY_COMPARE(desktop::desktopOf(*pinned.windowHandle()), std::optional<quint32>(1));
+        QVERIFY(user.viewable(idOf(pinned)));
+        pinned.model().setPinned(true);
+        QTRY_COMPARE(desktop::desktopOf(*pinned.windowHandle()), std::optional(desktop::allDesktops));
+
+        // The hot key on this desktop brings the other one here.
+        user.pressHotKey();
+        QTRY_COMPARE(desktop::desktopOf(*loose.windowHandle()), std::optional<quint32>(1));
+        QTRY_VERIFY(user.viewable(idOf(loose)));
+        QCOMPARE(desktop::desktopOf(*pinned.windowHandle()), std::optional(desktop::allDesktops));
+        user.switchDesktop(0);
+        QTRY_COMPARE(user.currentDesktop(), std::optional<uint32_t>(0));
+        QTRY_VERIFY(user.viewable(idOf(pinned)));
+        QVERIFY(!user.viewable(idOf(loose)));
+    }
+
+    // The panel is seldom the active window; its tooltips show all the same.
+    void tooltipsShowOnAPanelWithoutTheKeyboard()
+    {
+        Widgets w;
+        OtherClient user;
+        const xcb_window_t other = user.openWindow(QRect(100, 100, 600, 400));
+        user.activate(other);
+        QTRY_COMPARE(user.active(), other);
+        WidgetPanel &panel = w.open(SidebarItem::list(w.alpha.id));
+        QTRY_VERIFY_WITH_TIMEOUT(Widgets::ready(panel), 10000);
+        QVERIFY(!panel.isActiveWindow());
+
+        WidgetHeader *header = panel.view()->header();
+        user.pointTo(header->refresh()->mapToGlobal(header->refresh()->rect().center()));
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 10000);
+        QVERIFY(QToolTip::text().contains(u"Refreshes every 5 minutes. Click to refresh now."_s));
+        QVERIFY(QToolTip::text().contains(u"Updated "_s));
+        if (panel.model().comparison()->lastQuote)
+            QVERIFY(QToolTip::text().contains(u"Last quote "_s));
+        QTRY_VERIFY(shownTip());
+        shoot(u"widget-tooltip-refresh"_s, panel.geometry().united(shownTip()->geometry()));
+
+        user.pointTo(header->pin()->mapToGlobal(header->pin()->rect().center()));
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::text().contains(u"Pinned: floats above all windows."_s), 10000);
+        QVERIFY(QToolTip::isVisible());
+        QTRY_VERIFY(shownTip());
+        shoot(u"widget-tooltip-pin"_s, panel.geometry().united(shownTip()->geometry()));
+        QCOMPARE(user.active(), other);
+    }
+
+    // Opening takes no keyboard; a click or the hot key gives it to the
+    // panel, raising no other window of the application; Tab goes round
+    // its controls with a ring; Escape gives the keyboard back.
+    void theKeyboardComesAndGoesBack()
+    {
+        Widgets w;
+        OtherClient user;
+        QWidget main;
+        main.setWindowTitle(u"Kestrelview"_s);
+        main.setGeometry(200, 150, 700, 500);
+        WindowRegistry::shared().add(&main, WindowKind::main);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        const xcb_window_t other = user.openWindow(QRect(150, 120, 800, 560));
+        user.activate(other);
+        QTRY_COMPARE(user.active(), other);
+        QTRY_VERIFY(user.above(other, idOf(main)));
+
+        WidgetPanel &panel = w.open(SidebarItem::list(w.alpha.id));
+        QTRY_VERIFY_WITH_TIMEOUT(Widgets::ready(panel), 10000);
+        QTRY_VERIFY(user.viewable(idOf(panel)));
+        QCOMPARE(user.active(), other);
+
+        // A click gives the panel the keyboard; the main window stays below.
+        WidgetHeader *header = panel.view()->header();
+        user.click(header->title()->mapToGlobal(QPoint(4, header->title()->height() / 2)));
+        QTRY_VERIFY(panel.isActiveWindow());
+        QTRY_COMPARE(user.active(), idOf(panel));
+        QVERIFY(user.above(other, idOf(main)));
+
+        // Tab goes round refresh, pin, menu and "Got it", each with its ring.
+        QWidget *gotIt = panel.view()->tip()->findChild<QWidget *>(u"gotIt"_s);
+        const QList<QWidget *> round{header->pin(), header->menu(), gotIt, header->refresh(), header->pin()};
+        // Wherever the window put the focus first, Tab comes to refresh.
+        for (int i = 0; i < 10 && QApplication::focusWidget() != header->refresh(); ++i) {
+            QWidget *was = QApplication::focusWidget();
+            user.tap(tab);
+            QTRY_VERIFY(QApplication::focusWidget() != was);
+        }
+        QCOMPARE(QApplication::focusWidget(), header->refresh());
+        for (QWidget *next : round) {
+            user.tap(tab);
+            QTRY_COMPARE(QApplication::focusWidget(), next);
+            QVERIFY(hasKeyboardFocus(*next));
+        }
+        shoot(u"widget-keyboard-focus"_s, panel.geometry());
+
+        // Escape: back to the other application.
+        user.tap(escape);
+        QTRY_COMPARE(user.active(), other);
+        QTRY_VERIFY(!panel.isActiveWindow());
+
+        // The hot key from there: the panel has the keyboard, the main window stays below.
+        user.pressHotKey();
+        QTRY_COMPARE(user.active(), idOf(panel));
+        QTRY_VERIFY(panel.isActiveWindow());
+        QVERIFY(user.above(idOf(panel), other));
+        QVERIFY(user.above(other, idOf(main)));
+        user.tap(escape);
+        QTRY_COMPARE(user.active(), other);
+        WindowRegistry::shared().remove(&main);
+    }
+
+    // Restoring fits frames into the screen and stores nothing; the first
+    // write is the user's move, with the fitted frames.
+    void restoredFramesFitAndStoreNothing()
+    {
+        const QString huge = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        const QString corner = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        Widgets w(false);
+        const QString alpha = SidebarItem::list(w.alpha.id).key();
+        const QByteArray stored =
+            (uR"([{"id":"%1","item":"%3","timeframe":"1D","topN":-2,"pinned":true,"frame":[[-300,-200],[12000,9000]]},)"
+             uR"({"id":"%2","item":"%3","timeframe":"1D","topN":10,"pinned":true,"frame":[[1562,974],[380,260]]}])"_s)
+                .arg(huge, corner, alpha)
+                .toUtf8();
+        w.h.store(stored);
+        w.start();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        WidgetPanel &big = w.panel(QUuid(huge));
+        WidgetPanel &small = w.panel(QUuid(corner));
+        QTRY_VERIFY_WITH_TIMEOUT(Widgets::ready(big) && Widgets::ready(small), 10000);
+        QTRY_COMPARE(big.geometry(), screen);
+        QTRY_COMPARE(small.geometry(), QRect(screen.right() + 1 - 380, screen.bottom() + 1 - 260, 380, 260));
+        QCOMPARE(big.model().topN(), -2);
+        QCOMPARE(w.widgetWrites(), 0);
+        QCOMPARE(w.h.stored(), stored);
+
+        // The user drags the big one by its chart (a window covering the
+        // screen stays above the other one in openbox).
+        OtherClient user;
+        const QRect fittedSmall = small.geometry();
+        const QPoint grip = big.view()->chart()->mapToGlobal(QPoint(60, 60));
+        // Where the drag is recognised depends on how the motion arrives; it
+        // moves the panel with the pointer from there.
+        const QPoint by(150, 100);
+        user.pointTo(grip);
+        user.button(true);
+        int step = 0; // the pointer goes there in steps, as a hand does
+        QTRY_VERIFY_WITH_TIMEOUT((user.nudge(grip + by * std::min(1.0, ++step / 20.0)), big.x() > 100), 10000);
+        user.pointTo(grip + by);
+        user.button(false);
+        QTRY_COMPARE(w.storedFrames().value(huge), big.geometry());
+        QCOMPARE(big.size(), screen.size());
+        QCOMPARE(w.storedFrames().value(corner), fittedSmall);
+        QVERIFY(QJsonDocument::fromJson(w.h.stored()).toJson().contains("-2"));
+    }
+};
+
+} // namespace kv
+
+QTEST_MAIN(kv::FloatingWindowsTest)
+#include "tst_floatingwindows_x11.moc"
