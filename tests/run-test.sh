@@ -13,10 +13,13 @@ unset KESTRELVIEW_API KESTRELVIEW_SESSION_API KESTRELVIEW_WEB KESTRELVIEW_DATA_D
       KESTRELVIEW_BETA KESTRELVIEW_INTERNAL KESTRELVIEW_SNAPSHOT KESTRELVIEW_APPEARANCE
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
 case "$mode" in
-  plain) exec "$@" ;;
+  # Nothing of the desktop's session bus (its portal's dark setting, its
+  # keyring) answers a test that does not bring its own.
+  plain) unset DBUS_SESSION_BUS_ADDRESS; exec "$@" ;;
   keyring)
     exec dbus-run-session -- sh -c 'echo testpw | gnome-keyring-daemon --unlock --components=secrets >/dev/null && exec "$@"' sh "$@" ;;
   x11)
+    unset DBUS_SESSION_BUS_ADDRESS
     exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" x11-session "$@" ;;
   x11-session)
     # Inside the X server, under a real window manager, so that moves,

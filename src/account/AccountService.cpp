@@ -181,10 +181,8 @@ QCoro::Task<Result<AccountService::Reply>> AccountService::perform(QNetworkReque
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         // Nothing here aborts a request, so a cancellation is the time-out.
-        if (reply->error() == QNetworkReply::OperationCanceledError)
-            co_return fail(Failure::transport(QStringLiteral("The request timed out.")));
         if (reply->error() != QNetworkReply::NoError)
-            co_return fail(Failure::transport(reply->errorString()));
+            co_return fail(networkFailure(*reply, QStringLiteral("the account service")));
         co_return fail(AccountError::http(0));
     }
     co_return Reply{status.toInt(), reply->readAll(), reply->rawHeaderPairs()};
@@ -324,9 +322,18 @@ QCoro::Task<bool> AccountService::signIn()
         if (!outcome.error().isCancelled())
             setLastError(outcome.error().text);
     }
+    setUnopenedAddress(std::nullopt);
     m_server->stop();
     m_server.reset();
     co_return outcome.has_value();
+}
+
+void AccountService::setUnopenedAddress(std::optional<QUrl> address)
+{
+    if (m_unopenedAddress == address)
+        return;
+    m_unopenedAddress = std::move(address);
+    emit unopenedAddressChanged();
 }
 
 QCoro::Task<Result<void>> AccountService::runSignIn(LoopbackServer *server, QString verifier, QString state)
@@ -354,8 +361,12 @@ QCoro::Task<Result<void>> AccountService::runSignIn(LoopbackServer *server, QStr
     if (m_signInCancelled)
         co_return fail(Failure::cancelled());
 
-    QDesktopServices::openUrl(browserSignIn::pageUrl(m_endpoints.web, browserSignIn::challenge(verifier), state,
-                                                     *port, browserSignIn::computerName()));
+    const QUrl page = browserSignIn::pageUrl(m_endpoints.web, browserSignIn::challenge(verifier), state, *port,
+                                             browserSignIn::computerName());
+    // Without a browser to open, the wait goes on all the same: the address
+    // is offered to be opened by hand, and Cancel still ends the wait.
+    if (!QDesktopServices::openUrl(page))
+        setUnopenedAddress(page);
 
     const auto query = co_await server->waitForCallback();
     if (!self)

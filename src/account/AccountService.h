@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QUrl>
 #include <QPair>
 #include <QString>
 
@@ -73,12 +74,16 @@ public:
     QCoro::Task<bool> signIn();
     // Ends a sign-in that waits for the browser, silently.
     void cancelSignIn();
+    // While a sign-in waits and no browser could be opened: the sign-in
+    // page's address, for the user to open in a browser by hand.
+    const std::optional<QUrl> &unopenedAddress() const { return m_unopenedAddress; }
 
 signals:
     void statusChanged();
     void emailChanged();
     void lastErrorChanged();
     void restoreFinished();
+    void unopenedAddressChanged();
 
 private:
     QCoro::Task<void> restore();
@@ -91,6 +96,7 @@ private:
     void setStatus(Status status);
     void setEmail(std::optional<QString> email);
     void setLastError(std::optional<QString> text);
+    void setUnopenedAddress(std::optional<QUrl> address);
 
     Endpoints m_endpoints;
     CredentialStore m_credentials;
@@ -101,6 +107,7 @@ private:
     std::unique_ptr<LoopbackServer> m_server;
     bool m_signInCancelled = false;
     bool m_restoring = false;
+    std::optional<QUrl> m_unopenedAddress;
 };
 
 } // namespace kv

@@ -22,6 +22,9 @@ struct Failure {
     QString text;                    // user-visible text
     int status = 0;                  // HTTP status, for Kind::Http
     std::optional<QString> message;  // the service's own message, for Kind::Http
+    // What the toolkit said, for a transport failure told in plain words:
+    // shown only on request (a tooltip).
+    std::optional<QString> detail;
 
     bool isCancelled() const { return kind == Kind::Cancelled; }
 
@@ -33,6 +36,12 @@ struct Failure {
         return f;
     }
     static Failure transport(QString text) { return make(Kind::Transport, std::move(text)); }
+    static Failure transport(QString text, QString detail)
+    {
+        Failure f = make(Kind::Transport, std::move(text));
+        f.detail = std::move(detail);
+        return f;
+    }
     static Failure unreadable(QString text) { return make(Kind::Unreadable, std::move(text)); }
     static Failure cancelled() { return make(Kind::Cancelled, QStringLiteral("Cancelled")); }
     static Failure file(QString text) { return make(Kind::File, std::move(text)); }

@@ -75,6 +75,8 @@ private:
     QList<QByteArray> m_pieces;
 };
 
+QString marketService() { return QStringLiteral("the market-data service"); }
+
 // The body of a finished reply, or why the request failed. Judged by the
 // HTTP status: Qt also sets error() for 4xx and 5xx, whose bodies matter.
 Result<std::shared_ptr<BodyPieces>> replyBody(QNetworkReply &reply, std::shared_ptr<BodyPieces> body)
@@ -83,12 +85,12 @@ Result<std::shared_ptr<BodyPieces>> replyBody(QNetworkReply &reply, std::shared_
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply.error();
     // Our own cancellations are handled before this, so an abort here is
-    // Qt's transfer time-out.
+    // Qt's transfer time-out, which networkFailure tells as one.
     if (error == QNetworkReply::OperationCanceledError)
-        return fail(Failure::transport(QStringLiteral("The request timed out.")));
+        return fail(networkFailure(reply, marketService()));
     if (!status.isValid()) {
         if (error != QNetworkReply::NoError)
-            return fail(Failure::transport(reply.errorString()));
+            return fail(networkFailure(reply, marketService()));
         return body;
     }
     const int code = status.toInt();
@@ -96,7 +98,7 @@ Result<std::shared_ptr<BodyPieces>> replyBody(QNetworkReply &reply, std::shared_
         return fail(Failure::http(code, serviceMessage(body->joined())));
     // A success status whose transfer broke off: the body is not whole.
     if (error != QNetworkReply::NoError)
-        return fail(Failure::transport(reply.errorString()));
+        return fail(networkFailure(reply, marketService()));
     return body;
 }
 

@@ -97,6 +97,36 @@ QNetworkAccessManager *networkAccessManager()
     return manager;
 }
 
+Failure networkFailure(const QNetworkReply &reply, const QString &service)
+{
+    const QUrl url = reply.url();
+    const QString host = url.port() == -1 ? url.host() : url.host() + u':' + QString::number(url.port());
+    QString text;
+    switch (reply.error()) {
+    case QNetworkReply::HostNotFoundError:
+        text = QStringLiteral("Couldn't find %1 at %2. Check your internet connection.");
+        break;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        text = QStringLiteral("%1 at %2 took too long to answer.");
+        break;
+    case QNetworkReply::SslHandshakeFailedError:
+        text = QStringLiteral("Couldn't make a secure connection to %1 at %2.");
+        break;
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        text = QStringLiteral("The connection to %1 at %2 broke off.");
+        break;
+    default:
+        text = QStringLiteral("Couldn't reach %1 at %2.");
+        break;
+    }
+    text = text.arg(service, host);
+    text[0] = text[0].toUpper();
+    return Failure::transport(text, reply.errorString());
+}
+
 std::shared_ptr<std::optional<QString>> limitReply(QNetworkReply *reply, const ReplyLimits &limits)
 {
     auto why = std::make_shared<std::optional<QString>>();

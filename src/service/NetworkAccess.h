@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Failure.h"
+
 #include <QList>
 #include <QString>
 
@@ -21,6 +23,14 @@ QNetworkAccessManager *networkAccessManager();
 
 // The GUI thread's requests that have not finished yet.
 QList<QNetworkReply *> requestsInFlight();
+
+// A reply that reached no server, or broke off, told in the user's words:
+// "Couldn't reach the market-data service at 127.0.0.1:8080." for a refused
+// connection, and a sentence each for a host not found, a time-out (also
+// Qt's transfer time-out, which it reports as cancelled) and a failed secure
+// connection. `service` names the service ("the market-data service"); Qt's
+// own text is the failure's detail.
+Failure networkFailure(const QNetworkReply &reply, const QString &service);
 
 // What one reply may cost: its body is held in memory whole, so a server
 // that never stops sending would otherwise grow the process without end.

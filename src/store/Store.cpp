@@ -380,11 +380,14 @@ void Store::setIsLoading(bool loading)
     emit isLoadingChanged();
 }
 
-void Store::setLoadError(std::optional<QString> text)
+void Store::setLoadError(std::optional<QString> text, std::optional<QString> detail)
 {
-    if (m_loadError == text)
+    if (!text)
+        detail.reset();
+    if (m_loadError == text && m_loadErrorDetail == detail)
         return;
     m_loadError = std::move(text);
+    m_loadErrorDetail = std::move(detail);
     emit loadErrorChanged();
 }
 

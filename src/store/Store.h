@@ -102,6 +102,10 @@ public:
     const QList<ComparisonList> &localLists() const { return m_localLists; }
     const QList<ComparisonList> &accountLists() const { return m_accountLists; }
     const FeaturedCatalog &catalog() const { return m_catalog; }
+    // Why the last load of the curated catalogue failed, in plain words;
+    // none once one succeeds. Matters while no catalogue is kept.
+    const std::optional<QString> &catalogError() const { return m_catalogError; }
+    bool isCatalogLoading() const { return m_catalogLoading; }
     const std::optional<QUuid> &renamingListID() const { return m_renamingListID; }
     void setRenamingListID(std::optional<QUuid> id);
     const std::optional<SidebarItem> &selection() const { return m_selection; }
@@ -111,6 +115,9 @@ public:
     const std::optional<Comparison> &comparison() const { return m_comparison; }
     bool isLoading() const { return m_isLoading; }
     const std::optional<QString> &loadError() const { return m_loadError; }
+    // What the toolkit said about that failure, when the text tells it in
+    // plain words (a tooltip shows it).
+    const std::optional<QString> &loadErrorDetail() const { return m_loadErrorDetail; }
     const std::optional<HelpTopic> &helpTopic() const { return m_helpTopic; }
     void setHelpTopic(std::optional<HelpTopic> topic);
     const QSet<QString> &justAdded() const { return m_justAdded; }
@@ -177,6 +184,8 @@ public:
     // Loads the universe and the catalogue, starts the account sync when
     // signed in, selects a fallback when nothing is selected and refreshes.
     QCoro::Task<void> start();
+    // Asks for the curated catalogue again (after it failed to load).
+    QCoro::Task<void> reloadCatalog();
 
     // --- Account --------------------------------------------------------------
 
@@ -215,6 +224,8 @@ signals:
     // `lists` may read differently: local or account lists or the sign-in changed.
     void listsChanged();
     void catalogChanged();
+    // catalogError or isCatalogLoading changed.
+    void catalogStateChanged();
     void renamingListIDChanged();
     void selectionChanged();
     void universeChanged();
@@ -243,10 +254,11 @@ private:
     void setLocalLists(QList<ComparisonList> lists);
     void setAccountLists(QList<ComparisonList> lists);
     void setCatalog(FeaturedCatalog catalog);
+    void setCatalogState(bool loading, std::optional<QString> error);
     void setUniverse(Universe universe);
     void setComparison(std::optional<Comparison> comparison);
     void setIsLoading(bool loading);
-    void setLoadError(std::optional<QString> text);
+    void setLoadError(std::optional<QString> text, std::optional<QString> detail = std::nullopt);
     void setIsSyncing(bool syncing);
     void setSyncError(std::optional<QString> text);
     void setJustAdded(QSet<QString> tickers);
@@ -256,6 +268,8 @@ private:
     void touch(const QUuid &id);
     void selectFallback();
     void selectFirstList();
+    // A load of the selected list as it is now has been sent already.
+    bool selectionAskedFor() const;
 
     QCoro::Task<void> load(APIClient api, QStringList request, Timeframe preset,
                            std::optional<Scenario::Clamped> range, QStringList compared, QString benchmark,
@@ -291,12 +305,15 @@ private:
     QList<ComparisonList> m_localLists;
     QList<ComparisonList> m_accountLists;
     FeaturedCatalog m_catalog;
+    std::optional<QString> m_catalogError;
+    bool m_catalogLoading = false;
     std::optional<QUuid> m_renamingListID;
     std::optional<SidebarItem> m_selection;
     Universe m_universe;
     std::optional<Comparison> m_comparison;
     bool m_isLoading = false;
     std::optional<QString> m_loadError;
+    std::optional<QString> m_loadErrorDetail;
     std::optional<HelpTopic> m_helpTopic;
     QSet<QString> m_justAdded;
     bool m_isSyncing = false;
@@ -312,6 +329,9 @@ private:
     // What the load in flight is for: the list, and its key and compared
     // tickers (a benchmark added as a ticker asks the same but compares more).
     std::optional<std::pair<QUuid, QString>> m_loading;
+    // The last load sent, finished or not: the start asks only for what
+    // nothing has asked for yet (a fast failure leaves no load under way).
+    std::optional<std::pair<QUuid, QString>> m_lastSent;
     std::optional<QUuid> m_comparisonListID;
     QHash<QString, ListPeriod> m_viewPeriods;
     QHash<QString, QSet<QString>> m_highlights;

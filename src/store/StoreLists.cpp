@@ -93,7 +93,10 @@ void Store::deleteList(QUuid id)
 
 void Store::rename(const QUuid &id, const QString &name)
 {
-    const QString trimmed = leadingCharacters(trimmedSpaces(name, false), maxNameLength);
+    // The cut may end on a space inside the name: trimmed again, the stored
+    // name never ends with one.
+    const QString trimmed =
+        trimmedSpaces(leadingCharacters(trimmedSpaces(name, false), maxNameLength), false);
     if (trimmed.isEmpty())
         return;
     edit(id, accountsync::Rename{.id = id, .name = trimmed, .at = epochMillisNow()},

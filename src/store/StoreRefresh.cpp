@@ -21,7 +21,19 @@ QStringList requestTickers(const QStringList &compared, const QString &benchmark
     return request;
 }
 
+// What one load of a list fetches: its comparison key and the tickers compared.
+std::pair<QUuid, QString> loadIdentity(const ComparisonList &list)
+{
+    return {list.id, Store::cacheKey(list) + u'|' + comparedTickers(list).join(u',')};
+}
+
 } // namespace
+
+bool Store::selectionAskedFor() const
+{
+    const auto list = m_selection ? this->list(*m_selection) : std::nullopt;
+    return list && m_lastSent == loadIdentity(*list);
+}
 
 ListPeriod Store::periodOf(const ComparisonList &list)
 {
@@ -55,11 +67,7 @@ void Store::refresh(bool force)
     // Asking again for the load already under way keeps it: at launch the
     // selection and the start both ask, and a restarted load would fetch
     // the whole reply twice.
-    const auto loadIdentity = [](const ComparisonList &of) {
-        return cacheKey(of) + u'|' + comparedTickers(of).join(u',');
-    };
-    if (!force && list && m_loading && m_loading->first == list->id && m_loading->second == loadIdentity(*list)
-        && !m_loadCancel.isCancelled())
+    if (!force && list && m_loading == loadIdentity(*list) && !m_loadCancel.isCancelled())
         return;
     m_loadCancel.cancel();
     m_loading.reset();
@@ -99,7 +107,8 @@ void Store::refresh(bool force)
 
     setIsLoading(true);
     m_loadCancel = Cancellation();
-    m_loading = std::pair(list->id, loadIdentity(*list));
+    m_loading = loadIdentity(*list);
+    m_lastSent = m_loading;
     load(m_api, request, list->preset, range, compared, list->benchmark, key, m_loadCancel);
 }
 
@@ -117,7 +126,7 @@ QCoro::Task<void> Store::load(APIClient api, QStringList request, Timeframe pres
         if (reply.error().isCancelled())
             co_return;
         m_loading.reset();
-        setLoadError(reply.error().text);
+        setLoadError(reply.error().text, reply.error().detail);
         setIsLoading(false);
         co_return;
     }

@@ -33,7 +33,10 @@ QCoro::Task<void> Store::start()
         co_return;
     if (!m_selection)
         selectFallback();
-    refresh(false);
+    // The selection made while the sign-in was restored (or the fallback
+    // just now) has asked already; a fast failure must not be asked again.
+    if (!selectionAskedFor())
+        refresh(false);
 }
 
 QCoro::Task<void> Store::loadUniverse()
@@ -57,11 +60,31 @@ QList<TickerInfo> Store::suggestions(const QString &query, const QSet<QString> &
     return tickerSuggestions(m_universe, query, excluding, limit);
 }
 
+QCoro::Task<void> Store::reloadCatalog()
+{
+    if (!m_catalogLoading)
+        co_await loadCatalog();
+}
+
+void Store::setCatalogState(bool loading, std::optional<QString> error)
+{
+    if (m_catalogLoading == loading && m_catalogError == error)
+        return;
+    m_catalogLoading = loading;
+    m_catalogError = std::move(error);
+    emit catalogStateChanged();
+}
+
 QCoro::Task<void> Store::loadCatalog()
 {
     QPointer self(this);
-    if (m_account->endpoints().webError)
-        co_return; // the cached catalogue stays
+    // The cached catalogue stays whatever happens; the failure is told for
+    // when there is none.
+    if (const auto &error = m_account->endpoints().webError) {
+        setCatalogState(false, *error);
+        co_return;
+    }
+    setCatalogState(true, m_catalogError);
     QNetworkRequest request(appendingPath(m_account->endpoints().web, u"data/collections.json"_s));
     request.setTransferTimeout(60000);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -69,17 +92,26 @@ QCoro::Task<void> Store::loadCatalog()
                                                                    [](QNetworkReply *r) { r->deleteLater(); });
     const auto overLimit = limitReply(reply.get());
     co_await reply.get();
-    if (!self || *overLimit)
+    if (!self)
         co_return;
+    if (*overLimit) {
+        setCatalogState(false, **overLimit);
+        co_return;
+    }
     // Any status will do as long as the body is a catalogue; a reply without
     // a status never reached the server.
-    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+        setCatalogState(false, networkFailure(*reply, u"the Kestrelview website"_s).text);
         co_return;
+    }
     const QByteArray body = reply->readAll();
     auto catalog = FeaturedCatalog::fromJson(body);
-    if (!catalog)
+    if (!catalog) {
+        setCatalogState(false, u"The curated lists from %1 could not be read."_s.arg(reply->url().host()));
         co_return;
+    }
     setCatalog(std::move(*catalog));
+    setCatalogState(false, std::nullopt);
     // The reply's own bytes, so that keys this version does not read survive.
     (void)writeFileAtomically(dataFilePath(u"collections.json"_s), body);
 }

@@ -14,6 +14,7 @@
 #include "ui/page/ComparisonView.h"
 #include "ui/page/EmptyStateView.h"
 #include "ui/page/LateStarterNote.h"
+#include "ui/page/ListTitle.h"
 #include "ui/page/PageBlocks.h"
 #include "ui/page/PeriodBar.h"
 #include "ui/page/PillButton.h"
@@ -279,6 +280,39 @@ private slots:
         }
     }
 
+    // A connection failure reads in plain words; Qt's text is the tooltip.
+    void failuresInPlainWords()
+    {
+        h->market.failEvery(FakeMarket::Fault::reply(HttpResponse::dropped()), FakeMarket::pricesPath);
+        Store &store = start({StoreHarness::makeList("List", {"AAPL", "MSFT"}, 1)});
+        ComparisonView &page = show();
+        QTRY_COMPARE(page.state(), PageState::loadFailed);
+        const QString sentence = QStringLiteral("The connection to the market-data service at %1:%2 broke off.")
+                                     .arg(h->market.origin().host())
+                                     .arg(h->market.origin().port());
+        QCOMPARE(*store.loadError(), sentence);
+        QVERIFY(store.loadErrorDetail() && !store.loadErrorDetail()->isEmpty());
+        const QList<EmptyStateView *> empty = visible<EmptyStateView>(page);
+        QCOMPARE(empty.size(), 1);
+        QCOMPARE(empty[0]->description(), sentence);
+        QCOMPARE(empty[0]->detail(), *store.loadErrorDetail());
+        shoot("failed in plain words");
+
+        h->market.clearFaults();
+        empty[0]->actionButton()->click();
+        QTRY_COMPARE(page.state(), PageState::loaded);
+        // Every time: Qt asks once more on its own when a kept-alive
+        // connection is dropped.
+        h->market.failEvery(FakeMarket::Fault::reply(HttpResponse::dropped()), FakeMarket::pricesPath);
+        store.refresh(true);
+        h->settle();
+        QTRY_VERIFY(store.loadError().has_value());
+        const QList<Banner *> banners = visible<Banner>(page);
+        QCOMPARE(banners.size(), 1);
+        QCOMPARE(banners[0]->text(), "Couldn't refresh: " + sentence);
+        QCOMPARE(banners[0]->toolTipText(), banners[0]->text() + u'\n' + *store.loadErrorDetail());
+    }
+
     void failedReloadKeepsThePage()
     {
         Store &store = start({StoreHarness::makeList("List", {"AAPL", "MSFT"}, 1)});
@@ -432,9 +466,15 @@ private slots:
         QTest::addColumn<bool>("above");
         QTest::addColumn<int>("inset");
         QTest::addColumn<QString>("control");
-        QTest::newRow("periods") << Tip::periods << false << 60 << "PresetsBar";
-        QTest::newRow("related") << Tip::relatedTickers << true << 24 << "RelatedTickersBar";
-        QTest::newRow("starter") << Tip::starterTickers << false << 24 << "TickerInput";
+        QTest::addColumn<int>("width");
+        for (const int width : {900, 759, 560}) {
+            const QByteArray at = " at " + QByteArray::number(width);
+            QTest::newRow("periods" + at) << Tip::periods << false << 60 << "PresetsBar" << width;
+            // Above the related bar there is only the title row, which a
+            // bubble never covers: it stands below the bar.
+            QTest::newRow("related" + at) << Tip::relatedTickers << false << 24 << "RelatedTickersBar" << width;
+            QTest::newRow("starter" + at) << Tip::starterTickers << false << 24 << "TickerInput" << width;
+        }
     }
 
     void tipBubbles()
@@ -443,8 +483,10 @@ private slots:
         QFETCH(bool, above);
         QFETCH(int, inset);
         QFETCH(QString, control);
+        QFETCH(int, width);
         start({StoreHarness::makeList("List", {"AAPL", "MSFT"}, 1)});
         ComparisonView &page = show();
+        page.resize(width, 640);
         QTRY_COMPARE(page.state(), PageState::loaded);
         QVERIFY(visible<TipBubbleView>(page).isEmpty());
 
@@ -470,13 +512,19 @@ private slots:
         QCOMPARE(bubble->arrowEdge(), above ? VerticalEdge::bottom : VerticalEdge::top);
         QCOMPARE(bubble->arrowPosition().x(), inset);
         QCOMPARE(bubble->arrowPosition().y() == 0, !above);
-        if (tip == Tip::relatedTickers)
+        if (tip == Tip::relatedTickers && width == 900)
             QVERIFY(bubble->height() < 60);  // the compact form: one line
+        // "Got it" is inside the page, and nothing covers the title row.
+        QPushButton *gotIt = bubble->findChild<QPushButton *>("gotIt");
+        QVERIFY(gotIt);
+        const QRect button(gotIt->mapTo(host, QPoint()), gotIt->size());
+        QVERIFY2(button.right() < host->width(), qPrintable(QString::number(button.right())));
+        QVERIFY(bubble->geometry().right() < host->width());
+        const QWidget *titleRow = page.findChild<QWidget *>("titleRow");
+        QVERIFY(!QRect(titleRow->mapTo(host, QPoint()), titleRow->size()).intersects(bubble->geometry()));
         QTest::qWait(250);  // the fade-in
         shoot(QStringLiteral("tip ") + QTest::currentDataTag());
 
-        QPushButton *gotIt = bubble->findChild<QPushButton *>("gotIt");
-        QVERIFY(gotIt);
         gotIt->click();
         QVERIFY(!h->tips->active());
         QVERIFY(h->tips->isDone(tip));
@@ -669,6 +717,29 @@ private slots:
         QVERIFY(second != first);
     }
 
+    // From an own list to a curated collection and back to a list of the
+    // same tickers: the cached reply changes no pill, and the bar shows again.
+    void relatedBarComesBackAfterACuratedList()
+    {
+        Store &store = start({StoreHarness::makeList("One", {"AAPL", "MSFT"}, 3),
+                              StoreHarness::makeList("Two", {"MSFT", "AAPL"}, 2)});
+        ComparisonView &page = show();
+        QTRY_COMPARE(page.state(), PageState::loaded);
+        auto *bar = page.findChild<RelatedTickersBar *>();
+        QTRY_VERIFY(bar->isVisible());
+        const QList<RelatedTicker> pills = bar->shown();
+
+        for (const ComparisonList &back : {store.lists()[1], store.lists()[0]}) {
+            select(SidebarItem::featured("markup"));
+            QTRY_COMPARE(page.state(), PageState::loaded);
+            QVERIFY(!bar->isVisibleTo(&page));
+            select(SidebarItem::list(back.id));
+            QTRY_COMPARE(page.list()->id, back.id);
+            QTRY_VERIFY(bar->isVisibleTo(&page));
+            QCOMPARE(bar->shown(), pills);
+        }
+    }
+
     // The page's views are built once and only shown, hidden and placed by
     // state: a re-render keeps them, and with them their own state.
     void viewsOutliveRenders()
@@ -757,6 +828,76 @@ private slots:
         QTRY_COMPARE(page.state(), PageState::emptyList);
         QCOMPARE(geometry().mid(0, 2), loading.mid(0, 2));
         shoot("stable empty");
+    }
+
+    // The title keeps its room: a hidden jump bar or spinner takes none, and
+    // the jump bar wraps before the title shows less than its first word and
+    // 12 characters. Widths are the page's at the main window's minimum and
+    // default sizes beside the ideal sidebar.
+    void titleKeepsItsRoom_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("tickers");
+        QTest::addColumn<bool>("stalled");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("empty list at 1020") << "Empty list" << false << false << 759 << true;
+        QTest::newRow("loading at 1020") << "Dividend Kings" << true << true << 759 << true;
+        QTest::newRow("loaded at 1020") << "Dividend Kings" << true << false << 759 << false;
+        QTest::newRow("loaded at 1320") << "Magnificent Seven" << true << false << 1059 << true;
+        QTest::newRow("long name at 1020") << "A list with a rather long name for a list" << true << false << 759
+                                           << false;
+    }
+
+    void titleKeepsItsRoom()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, tickers);
+        QFETCH(bool, stalled);
+        QFETCH(int, width);
+        QFETCH(bool, whole);
+        if (stalled) {
+            h->market.failEvery(FakeMarket::Fault::stall(), FakeMarket::pricesPath);
+            h->writeLists({StoreHarness::makeList(name, {"AAPL", "MSFT"}, 1)});
+            h->openAndStart();
+        } else {
+            start({StoreHarness::makeList(name, tickers ? QStringList{"AAPL", "MSFT", "NVDA"} : QStringList{}, 1)});
+        }
+        ComparisonView &page = show();
+        page.resize(width, 640);
+        QTRY_COMPARE(page.state(),
+                     !tickers ? PageState::emptyList : stalled ? PageState::loading : PageState::loaded);
+        QCoreApplication::processEvents();
+        page.scrollArea()->widget()->layout()->activate();
+        auto *title = page.findChild<ListTitle *>();
+        QVERIFY(title && title->isVisible());
+        const QFontMetricsF metrics(title->title()->font());
+        const qreal full = metrics.horizontalAdvance(name);
+        const qreal kept = metrics.horizontalAdvance(ComparisonView::keptTitle(name));
+        shoot(QStringLiteral("title ") + QTest::currentDataTag());
+        const int shown = title->title()->contentsRect().width();
+        QVERIFY2(shown + 1 >= (whole ? full : std::min(full, kept)),
+                 qPrintable(QStringLiteral("%1 of %2 (kept %3)").arg(shown).arg(full).arg(kept)));
+        // Nothing of the header runs past the page.
+        auto *row = page.findChild<QWidget *>("titleRow");
+        QVERIFY(row->minimumSizeHint().width() <= page.scrollArea()->viewport()->width() - 56);
+    }
+
+    void keptTitle_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("short") << "Tech" << "Tech";
+        QTest::newRow("twelve") << "Dividend Kin" << "Dividend Kin";
+        QTest::newRow("first word shorter") << "A list with a long name" << "A list with…";
+        QTest::newRow("first word longer") << "Extraordinarily good" << "Extraordinarily…";
+    }
+
+    void keptTitle()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kept);
+        QCOMPARE(ComparisonView::keptTitle(name), kept);
     }
 
     // Jump items, rankings tabs, help buttons and Try Again are reached with

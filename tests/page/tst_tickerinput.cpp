@@ -208,7 +208,8 @@ private slots:
         QWidget *list = input->suggestionList();
         QCOMPARE(list->windowType(), Qt::Widget);
         QCOMPARE(list->parentWidget(), window.get());
-        QCOMPARE(list->focusPolicy(), Qt::NoFocus);
+        QVERIFY(!(list->focusPolicy() & Qt::TabFocus));
+        QCOMPARE(list->focusProxy(), input->field());
         QCOMPARE(input->suggestions().size(), TickerInput::suggestionLimit);
         QCOMPARE(QApplication::focusWidget(), input->field());
         // Drawn over what lies below, not inside the input.
@@ -372,6 +373,47 @@ private slots:
         input->setQuery(u"ZZZZQ"_s);
         QTest::keyClick(input->field(), Qt::Key_Down);
         QCOMPARE(recorder.keys, QList<int>({Qt::Key_Down}));
+    }
+
+    // Once Return has added (or reported "Not found: …"), the old rows are
+    // gone: a move or resize of the page does not bring them back over the
+    // notice, Escape goes on to the window, and nothing is there to click.
+    void noStaleSuggestions_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("added") << u"NVDA"_s << QString();
+        QTest::newRow("not found") << u"NVDA ZZZZQ"_s << u"Not found: ZZZZQ"_s;
+    }
+
+    void noStaleSuggestions()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, notice);
+        build();
+        type(query.section(u' ', 0, 0).left(2));
+        QVERIFY(input->suggestionsShown());
+        input->field()->clear();
+        type(query);
+        QTest::keyClick(input->field(), Qt::Key_Return);
+        QCOMPARE(input->query(), QString());
+        QCOMPARE(input->notice().value_or(QString()), notice);
+        QVERIFY(!input->suggestionsShown());
+
+        window->resize(window->width() + 40, window->height() + 30);
+        input->move(input->pos() + QPoint(0, 4));
+        QCoreApplication::processEvents();
+        QVERIFY(!input->suggestionsShown());
+        const QList<QString> before = tickers();
+        if (QWidget *list = input->suggestionList())
+            QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(60, 12 + 4 + 15));
+        QCOMPARE(tickers(), before);
+        recorder.keys.clear();
+        QTest::keyClick(input->field(), Qt::Key_Escape);
+        QCOMPARE(recorder.keys, QList<int>({Qt::Key_Escape}));
+        // Typing again opens the list for the new query only.
+        type(u"M"_s);
+        QVERIFY(input->suggestionsShown());
     }
 
     void escape()

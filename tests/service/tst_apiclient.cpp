@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 using namespace kv;
@@ -252,13 +253,55 @@ private slots:
             QCOMPARE(r->error().text, u"Server returned 500"_s);
     }
 
-    void timeOutIsReported()
+    // A request that reaches no server reads as a plain sentence naming the
+    // service and its address; Qt's own text is kept as the detail.
+    void unreachableServiceInPlainWords_data()
     {
-        server->setOverride([](const HttpRequest &) { return HttpResponse::stalled(); });
-        const auto r = await(client(std::chrono::milliseconds(300)).prices({u"A"_s}, Timeframe::oneYear, std::nullopt, false));
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("text"); // %1: host and port
+        QTest::newRow("refused") << u"refused"_s << u"Couldn't reach the market-data service at %1."_s;
+        QTest::newRow("timed out") << u"stalled"_s << u"The market-data service at %1 took too long to answer."_s;
+        QTest::newRow("dropped") << u"dropped"_s << u"The connection to the market-data service at %1 broke off."_s;
+        QTest::newRow("not TLS") << u"tls"_s << u"Couldn't make a secure connection to the market-data service at %1."_s;
+        QTest::newRow("host not found") << u"unknown host"_s
+                                        << u"Couldn't find the market-data service at %1. Check your internet connection."_s;
+    }
+
+    void unreachableServiceInPlainWords()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, text);
+        QUrl origin = server->url(QString());
+        // A server that answers a secure hello in plain text and hangs up.
+        QTcpServer plain;
+        QVERIFY(plain.listen(QHostAddress::LocalHost));
+        connect(&plain, &QTcpServer::newConnection, &plain, [&plain] {
+            while (QTcpSocket *socket = plain.nextPendingConnection()) {
+                socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+                socket->disconnectFromHost();
+            }
+        });
+        if (how == u"refused") {
+            QTcpServer closed; // a port that was free a moment ago
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            origin.setPort(closed.serverPort());
+        } else if (how == u"stalled") {
+            server->setOverride([](const HttpRequest &) { return HttpResponse::stalled(); });
+        } else if (how == u"dropped") {
+            server->setOverride([](const HttpRequest &) { return HttpResponse::dropped(); });
+        } else if (how == u"tls") {
+            origin.setScheme(u"https"_s);
+            origin.setPort(plain.serverPort());
+        } else {
+            origin = QUrl(u"http://kestrelview-test.invalid:8080/"_s);
+        }
+        const APIClient client(origin.toString(), std::chrono::milliseconds(how == u"tls" ? 5000 : 300));
+        const auto r = await(client.prices({u"A"_s}, Timeframe::oneYear, std::nullopt, false), 30000);
         QVERIFY(r && !*r);
         QCOMPARE(r->error().kind, Failure::Kind::Transport);
-        QCOMPARE(r->error().text, u"The request timed out."_s);
+        QCOMPARE(r->error().text, text.arg(origin.host() + u':' + QString::number(origin.port())));
+        QVERIFY(r->error().detail && !r->error().detail->isEmpty());
+        QVERIFY(*r->error().detail != r->error().text);
     }
 
     // A body that never ends is refused once it passes the size limit, and

@@ -1,9 +1,15 @@
 #include "ShellHarness.h"
 
+#include "model/Palette.h"
+#include "platform/DesktopAppearance.h"
+#include "support/FakePortal.h"
+#include "ui/common/Appearance.h"
 #include "ui/common/WindowRegistry.h"
 #include "ui/shell/SceneWindows.h"
 #include "ui/floating/WidgetManager.h"
 
+#include <QApplication>
+#include <QDBusVariant>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -47,6 +53,76 @@ private slots:
         QCOMPARE(shell.quickJump, quickJump);
         QCOMPARE(shell.tour, tour);
         QCOMPARE(shell.screenshotMode(), screenshot);
+    }
+
+    // Without KESTRELVIEW_APPEARANCE the desktop portal's color-scheme
+    // decides, at launch and whenever the desktop changes it.
+    void followsTheDesktopAppearance()
+    {
+        PrivateBus bus;
+        QVERIFY(bus.isConnected());
+        FakePortal portal(bus, 1);
+        QVERIFY(portal.isRegistered());
+        auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+        const QPalette light = QApplication::palette();
+        QVERIFY(!Palette::isDark(light));
+
+        ShellHarness shell;
+        AppDelegate::Setup setup = shell.setup();
+        setup.desktopBus = bus.connect(u"kv-app"_s);
+        shell.launch(std::move(setup));
+        QTRY_VERIFY_WITH_TIMEOUT(Palette::isDark(QApplication::palette()), 10000);
+        QTRY_VERIFY(Appearance::isDark(shell.window()));
+        QCOMPARE(portal.reads(), 1);
+
+        portal.setColorScheme(2);
+        QTRY_VERIFY_WITH_TIMEOUT(!Palette::isDark(QApplication::palette()), 10000);
+        QCOMPARE(QApplication::palette().color(QPalette::Window), light.color(QPalette::Window));
+        portal.setColorScheme(1);
+        QTRY_VERIFY_WITH_TIMEOUT(Appearance::isDark(shell.window()), 10000);
+        portal.setColorScheme(0); // no preference: Qt's own palette
+        QTRY_VERIFY_WITH_TIMEOUT(!Appearance::isDark(shell.window()), 10000);
+        Appearance::follow(*app, false);
+    }
+
+    // KESTRELVIEW_APPEARANCE=dark forces dark whatever the desktop says.
+    void theEnvironmentForcesDark()
+    {
+        PrivateBus bus;
+        FakePortal portal(bus, 2);
+        QVERIFY(portal.isRegistered());
+        ShellHarness shell;
+        ShellEnvironment environment;
+        environment.appearance = u"dark"_s;
+        AppDelegate::Setup setup = shell.setup(environment);
+        setup.desktopBus = bus.connect(u"kv-app"_s);
+        AppDelegate &app = shell.launch(std::move(setup));
+        QVERIFY(!app.desktopAppearance());
+        QVERIFY(Palette::isDark(QApplication::palette()));
+        Appearance::follow(*qobject_cast<QApplication *>(QCoreApplication::instance()), false);
+        QVERIFY(!Palette::isDark(QApplication::palette()));
+    }
+
+    void schemeFromThePortal_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("scheme"); // -1: not a scheme
+        const auto wrapped = [](const QVariant &v) { return QVariant::fromValue(QDBusVariant(v)); };
+        QTest::newRow("dark") << wrapped(QVariant::fromValue(1u)) << int(DesktopAppearance::Scheme::dark);
+        QTest::newRow("light, twice wrapped") << wrapped(wrapped(QVariant::fromValue(2u)))
+                                              << int(DesktopAppearance::Scheme::light);
+        QTest::newRow("no preference") << QVariant::fromValue(0u) << int(DesktopAppearance::Scheme::noPreference);
+        QTest::newRow("unknown value") << QVariant::fromValue(7u) << int(DesktopAppearance::Scheme::noPreference);
+        QTest::newRow("text") << wrapped(u"dark"_s) << -1;
+        QTest::newRow("nothing") << QVariant() << -1;
+    }
+
+    void schemeFromThePortal()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(int, scheme);
+        const auto read = DesktopAppearance::schemeFrom(value);
+        QCOMPARE(read ? int(*read) : -1, scheme);
     }
 
     void closingTheLastWindowQuits()

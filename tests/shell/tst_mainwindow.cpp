@@ -3,6 +3,8 @@
 #include "ui/shell/CuratedSections.h"
 #include "ui/shell/SceneWindows.h"
 #include "ui/shell/StartView.h"
+#include "ui/shell/SidebarView.h"
+#include "ui/common/ElidedLabel.h"
 #include "ui/shell/SyncLoop.h"
 #include "ui/page/ComparisonView.h"
 #include "ui/page/TickerInput.h"
@@ -12,6 +14,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QScreen>
 
 #include <QDialog>
 #include <QMessageBox>
@@ -48,8 +52,14 @@ private slots:
         MainWindow &window = shell.window();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.windowTitle(), u"Kestrelview"_s);
-        QCOMPARE(window.centralWidget()->size(), MainWindow::defaultContentSize);
-        QCOMPARE(window.sidebar()->width(), 260);
+        // The default size, as far as the screen has room for it.
+        const int menu = window.menuBar()->height();
+        const QRect first = MainWindow::firstGeometry(
+            window.screen()->availableGeometry(),
+            QSize(MainWindow::defaultContentSize.width(), MainWindow::defaultContentSize.height() + menu),
+            QSize(MainWindow::minimumContentSize.width(), MainWindow::minimumContentSize.height() + menu));
+        QCOMPARE(window.size(), first.size());
+        QVERIFY(window.sidebar()->width() >= 220 && window.sidebar()->width() <= 260);
         QCOMPARE(window.sidebar()->minimumWidth(), 220);
         QCOMPARE(window.sidebar()->maximumWidth(), 340);
 
@@ -64,6 +74,60 @@ private slots:
         shell.settle();
         if (qEnvironmentVariableIsSet("KV_SAVE_IMAGES"))
             window.grab().save(qEnvironmentVariable("KV_SAVE_IMAGES") + u"/mainwindow.png"_s);
+    }
+
+    // A first window fits the screen's available area (1920 x 1080 at 150 %
+    // leaves about 1280 x 680 logical pixels), centred; never below the minimum.
+    void firstGeometryFitsTheScreen_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("large screen") << QRect(0, 0, 2560, 1400) << QSize(1320, 890);
+        QTest::newRow("1920x1080 at 150%") << QRect(0, 27, 1280, 693) << QSize(1264, 670);
+        QTest::newRow("1366x768") << QRect(0, 0, 1366, 740) << QSize(1320, 692);
+        QTest::newRow("smaller than the minimum") << QRect(0, 0, 800, 600) << QSize(1020, 670);
+        QTest::newRow("second screen") << QRect(1920, 0, 1920, 1040) << QSize(1320, 890);
+    }
+
+    void firstGeometryFitsTheScreen()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QSize, size);
+        const QRect frame = MainWindow::firstGeometry(available, QSize(1320, 890), QSize(1020, 670));
+        QCOMPARE(frame.size(), size);
+        const QSize room = available.size() - MainWindow::frameAllowance;
+        if (size.width() <= room.width() && size.height() <= room.height()) {
+            QVERIFY(available.contains(frame));
+            QVERIFY(std::abs(frame.center().x() - available.center().x()) <= 1);
+        } else {
+            QVERIFY(frame.top() >= available.top());
+            QVERIFY(frame.left() >= available.left());
+        }
+    }
+
+    // Size and place are kept between launches; the settings window opens
+    // in the middle of the main window.
+    void remembersItsGeometry()
+    {
+        ShellHarness shell;
+        shell.launch();
+        MainWindow &window = shell.window();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect kept(window.x() + 7, window.y() + 5, window.width() + 30, window.height() + 20);
+        window.setGeometry(kept);
+        QTRY_VERIFY(shell.backend.defaults->contains(MainWindow::geometryKey));
+        shell.app->openSettings();
+        QWidget *settings = shell.app->settingsWindow();
+        QVERIFY(settings);
+        QVERIFY2(std::abs(settings->geometry().center().x() - window.geometry().center().x()) <= 1,
+                 qPrintable(QDebug::toString(settings->geometry()) + QDebug::toString(window.geometry())));
+        QVERIFY(std::abs(settings->geometry().center().y() - window.geometry().center().y()) <= 1);
+        settings->close();
+        window.close();
+        shell.app.reset();
+
+        shell.launch();
+        QCOMPARE(shell.window().geometry(), kept);
     }
 
     void showsTheStartViewWhileNoListIsShown()
@@ -169,6 +233,45 @@ private slots:
         holder->show();
     }
 
+    // Offline start: with no catalogue kept and none to be had, "Browse
+    // Curated Lists" and the sidebar's curated section say why and offer Retry.
+    void curatedListsThatCannotLoad()
+    {
+        ShellHarness shell;
+        shell.backend.market.failEvery(FakeMarket::Fault::reply(HttpResponse::dropped()), FakeMarket::catalogPath);
+        shell.launch();
+        MainWindow &window = shell.window();
+        Store &store = shell.store();
+        QTRY_VERIFY_WITH_TIMEOUT(store.catalogError().has_value() && !store.isCatalogLoading(), 10000);
+        QVERIFY(store.featuredGroups().isEmpty());
+        StartView *start = window.startView();
+        QVERIFY(start);
+        QVERIFY(!start->curatedNotice()->isVisible());
+
+        QTest::mouseClick(start->browseCuratedButton(), Qt::LeftButton);
+        const QString notice = u"Couldn't load the curated lists. The connection to the Kestrelview website at %1:%2 broke off."_s
+                                   .arg(shell.backend.market.origin().host())
+                                   .arg(shell.backend.market.origin().port());
+        QVERIFY(start->curatedNotice()->isVisible());
+        QCOMPARE(start->curatedNotice()->text(), notice);
+        QVERIFY(start->retryButton()->isVisible());
+        auto *sidebar = static_cast<SidebarView *>(window.sidebar());
+        QTRY_VERIFY(sidebar->curatedNotice()->isVisible());
+        QVERIFY(sidebar->curatedRetryButton()->isVisible());
+        QCOMPARE(sidebar->curatedNotice()->findChild<ElidedLabel *>()->text(), notice);
+        if (qEnvironmentVariableIsSet("KV_SAVE_IMAGES"))
+            window.grab().save(qEnvironmentVariable("KV_SAVE_IMAGES") + u"/curated-offline.png"_s);
+
+        // Retry from either place asks again; once the catalogue is in, the
+        // notices go and the curated rows come.
+        shell.backend.market.clearFaults();
+        QTest::mouseClick(sidebar->curatedRetryButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!store.featuredGroups().isEmpty(), 10000);
+        QTRY_VERIFY(!sidebar->curatedNotice()->isVisible());
+        QVERIFY(!sidebar->featuredRows().isEmpty() || !sidebar->categoryRows().isEmpty());
+        QVERIFY(!start->curatedNotice()->isVisible());
+    }
+
     void aSelectionChangeAsksForOneRefresh()
     {
         ShellHarness shell;
@@ -206,17 +309,38 @@ private slots:
     // As a real launch does it: the window is up before the keyring has
     // answered, so the restored selection and the start both ask for the
     // first list. One request goes out, and it is not cancelled.
+    // Also when the service refuses at once: the failed first load is not
+    // asked again by the start.
+    void launchSendsOnePricesRequest_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("answered") << false;
+        QTest::newRow("503") << true;
+    }
+
     void launchSendsOnePricesRequest()
     {
+        QFETCH(bool, refused);
         ShellHarness shell;
         const ComparisonList a = StoreHarness::makeList(u"Alpha"_s, {u"AAPL"_s, u"MSFT"_s}, 2000);
         shell.backend.writeLists({a});
+        if (refused)
+            shell.backend.market.failEvery(FakeMarket::Fault::error(503, u"Busy"_s), FakeMarket::pricesPath);
         shell.app = std::make_unique<AppDelegate>(shell.setup());
         shell.app->applicationDidFinishLaunching();
-        QTRY_VERIFY_WITH_TIMEOUT(shell.store().comparison().has_value(), 10000);
-        shell.settle();
-        QCOMPARE(shell.store().selection(), SidebarItem::list(a.id));
-        QCOMPARE(shell.backend.prices(), 1);
+        Store &store = shell.store();
+        // Once the universe and the catalogue are in, the start has made
+        // its last request, if any.
+        QTRY_VERIFY_WITH_TIMEOUT(!store.universe().isEmpty() && !store.featuredGroups().isEmpty()
+                                     && (store.comparison().has_value() || store.loadError().has_value()),
+                                 10000);
+        QVERIFY(!store.isLoading());
+        QCOMPARE(store.selection(), SidebarItem::list(a.id));
+        QTRY_COMPARE(shell.backend.prices(), 1);
+        if (refused) {
+            QVERIFY(store.loadError());
+            return;
+        }
         // A forced refresh still starts a new load.
         shell.backend.market.clearRequests();
         shell.store().refresh(true);

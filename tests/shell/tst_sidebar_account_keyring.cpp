@@ -10,6 +10,8 @@
 #include "ui/shell/SidebarView.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDesktopServices>
 #include <QMenu>
 #include <QNetworkAccessManager>
@@ -149,6 +151,42 @@ private slots:
         QVERIFY(footer().signInButton()->isVisible());
         QVERIFY(!footer().errorLabel()->isVisible());
         QCOMPARE(h->store->account().lastError(), std::nullopt);
+    }
+
+    // With no browser to open, the footer says so and offers the sign-in
+    // address to copy; the wait goes on, and Cancel still ends it.
+    void noBrowserOffersTheAddress()
+    {
+        QDesktopServices::unsetUrlHandler(u"http"_s);
+        show();
+        click(footer().signInButton());
+        QTRY_VERIFY(h->store->account().unopenedAddress().has_value());
+        QCOMPARE(footer().layoutShown(), Layout::waitingForBrowser);
+        QCOMPARE(footer().waitingLabel()->text(), AccountFooter::noBrowserText());
+        QPushButton *copy = footer().copyAddressButton();
+        QVERIFY(copy->isVisible());
+        QVERIFY(footer().cancelButton()->isVisible());
+        save(footer(), u"no browser"_s);
+
+        click(copy);
+        const QUrl address = *h->store->account().unopenedAddress();
+        QCOMPARE(QGuiApplication::clipboard()->text(), address.toString(QUrl::FullyEncoded));
+        QVERIFY(address.path().endsWith(u"connect/mac"_s));
+        QCOMPARE(QUrlQuery(address).queryItemValue(u"port"_s).toInt() > 0, true);
+
+        click(footer().cancelButton());
+        QTRY_COMPARE(footer().layoutShown(), Layout::signedOut);
+        QCOMPARE(h->store->account().lastError(), std::nullopt);
+        QCOMPARE(h->store->account().unopenedAddress(), std::nullopt);
+
+        // With a browser again, the usual wait shows.
+        QDesktopServices::setUrlHandler(u"http"_s, browser.get(), "open");
+        click(footer().signInButton());
+        QTRY_COMPARE(browser->opened, 1);
+        QCOMPARE(footer().waitingLabel()->text(), AccountFooter::waitingText());
+        QVERIFY(!footer().copyAddressButton()->isVisible());
+        click(footer().cancelButton());
+        QTRY_COMPARE(footer().layoutShown(), Layout::signedOut);
     }
 
     // A failed sign-in leaves its text under the button, on two lines at most;

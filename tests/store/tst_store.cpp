@@ -444,6 +444,7 @@ private slots:
         QTest::newRow("spaces only") << u"   "_s << u"Old"_s;
         QTest::newRow("line break kept") << u"Tech\n"_s << u"Tech\n"_s;
         QTest::newRow("60 characters") << QString(60, u'x') << QString(50, u'x');
+        QTest::newRow("cut at a space") << QString(49, u'x') + u"  tail"_s << QString(49, u'x');
         QTest::newRow("a combining accent is part of its character")
             << QString(49, u'e') + u"e\u0301zz"_s << QString(49, u'e') + u"e\u0301"_s;
         QTest::newRow("same name") << u"Old"_s << u"Old"_s;

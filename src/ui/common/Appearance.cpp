@@ -3,8 +3,11 @@
 #include "model/Palette.h"
 
 #include <QApplication>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
+
+#include <optional>
 
 namespace kv::Appearance {
 
@@ -42,6 +45,35 @@ QPalette darkPalette()
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, role, disabledText);
     return p;
+}
+
+namespace {
+
+// What Qt gave the application, before the desktop's dark choice replaced it.
+struct Original {
+    QString style;
+    QPalette palette;
+};
+std::optional<Original> &original()
+{
+    static std::optional<Original> kept;
+    return kept;
+}
+
+} // namespace
+
+void follow(QApplication &app, bool dark)
+{
+    if (!original())
+        original() = Original{app.style()->name(), QApplication::palette()};
+    if (dark) {
+        forceDark(app);
+        return;
+    }
+    if (app.style()->name() != original()->style)
+        if (QStyle *style = QStyleFactory::create(original()->style))
+            app.setStyle(style);
+    app.setPalette(original()->palette);
 }
 
 void forceDark(QApplication &app)

@@ -19,4 +19,8 @@ QPalette darkPalette();
 // (which follows the palette everywhere) with darkPalette().
 void forceDark(QApplication &app);
 
+// Follows the desktop's choice: dark as forceDark(), otherwise the style
+// and palette the application had before the first call (Qt's own).
+void follow(QApplication &app, bool dark);
+
 } // namespace kv::Appearance

@@ -74,11 +74,31 @@ void TipAnchor::place()
         return;
     }
     const QPoint origin = m_control->mapTo(m_host, QPoint(0, 0));
+    // No wider than the host from the control's leading edge: the bubble
+    // wraps rather than put "Got it" out of the window.
+    m_bubble->setWidthLimit(std::max(1, m_host->width() - origin.x() - margin));
+    // The near side of the bubble stays `gap` points from the control,
+    // whatever its height; above, unless it would cover what must stay clear.
+    VerticalEdge edge = m_edge;
+    const int above = origin.y() - m_bubble->sizeHint().height() - gap;
+    if (edge == VerticalEdge::top && m_keepClear && m_host->isAncestorOf(m_keepClear) && m_keepClear->isVisible()) {
+        const int clear = m_keepClear->mapTo(m_host, QPoint(0, 0)).y() + m_keepClear->height();
+        if (above < clear)
+            edge = VerticalEdge::bottom;
+    }
+    m_bubble->setArrowEdge(edge == VerticalEdge::top ? VerticalEdge::bottom : VerticalEdge::top);
     const int height = m_bubble->sizeHint().height();
-    // The near side of the bubble stays `gap` points from the control, whatever its height.
-    const int y = m_edge == VerticalEdge::top ? origin.y() - height - gap : origin.y() + m_control->height() + gap;
+    const int y = edge == VerticalEdge::top ? origin.y() - height - gap : origin.y() + m_control->height() + gap;
     m_bubble->setGeometry(QRect(QPoint(origin.x(), y), m_bubble->sizeHint()));
     m_bubble->raise();
+}
+
+void TipAnchor::setKeepClear(QWidget *widget)
+{
+    m_keepClear = widget;
+    if (widget)
+        watchUpTo(widget, m_host, this);
+    place();
 }
 
 bool TipAnchor::eventFilter(QObject *watched, QEvent *event)

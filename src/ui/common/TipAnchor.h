@@ -27,6 +27,12 @@ public:
 
     // The bubble while it shows or fades out.
     TipBubbleView *bubble() const { return m_bubble; }
+    // A part of `host` the bubble must never cover (the page's title row):
+    // a bubble above the control that would reach it stands below instead.
+    void setKeepClear(QWidget *widget);
+
+    // Room kept between a bubble and the host's trailing edge.
+    static constexpr int margin = 8;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -42,6 +48,7 @@ private:
     QPointer<QWidget> m_control;
     QPointer<QWidget> m_host;
     QPointer<TipBubbleView> m_bubble;
+    QPointer<QWidget> m_keepClear;
     QVariantAnimation *m_fade;
 };
 

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QShortcut>
+#include <QTextCharFormat>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -234,6 +235,27 @@ QFont TipBubbleView::bodyFont() const
     return systemFont(font(), 12.5, QFont::Normal);
 }
 
+std::unique_ptr<QTextLayout> TipBubbleView::compactText(qreal width) const
+{
+    const QString title = m_text.title + QStringLiteral("  ");
+    auto layout = std::make_unique<QTextLayout>(title + m_text.body, bodyFont());
+    QTextCharFormat bold;
+    bold.setFont(titleFont());
+    layout->setFormats({QTextLayout::FormatRange{0, int(m_text.title.size()), bold}});
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WordWrap);
+    layout->setTextOption(option);
+    layout->beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout->endLayout();
+    return layout;
+}
+
 void TipBubbleView::lay()
 {
     const QFontMetricsF title(titleFont());
@@ -241,30 +263,42 @@ void TipBubbleView::lay()
     const QSize button = m_gotIt->sizeHint();
     if (m_text.compact) {
         // Bulb, "Title  body" on one line, button; padding 12 / 8 / 7 / 7.
+        // Without the room for one line, the text wraps beside the bulb and
+        // the button.
         const qreal lineHeight = std::max(title.height(), body.height());
-        const int height = qCeil(std::max<qreal>({qreal(bulbSize), lineHeight, qreal(button.height())})) + 14;
-        const int textWidth = qCeil(title.horizontalAdvance(m_text.title) + body.horizontalAdvance(QStringLiteral("  ") + m_text.body));
+        const int chrome = 12 + bulbSize + 10 + 10 + button.width() + 8;
+        int textWidth = qCeil(title.horizontalAdvance(m_text.title) + body.horizontalAdvance(QStringLiteral("  ") + m_text.body));
+        int textHeight = qCeil(lineHeight);
+        m_wrapped = m_widthLimit > 0 && chrome + textWidth > m_widthLimit;
+        if (m_wrapped) {
+            textWidth = std::max(80, m_widthLimit - chrome);
+            const std::unique_ptr<QTextLayout> lines = compactText(textWidth);
+            textHeight = qCeil(lines->boundingRect().height());
+        }
+        const int height = qCeil(std::max<qreal>({qreal(bulbSize), qreal(textHeight), qreal(button.height())})) + 14;
         int x = 12;
         m_bulb = QRect(x, (height - bulbSize) / 2, bulbSize, bulbSize);
         x += bulbSize + 10;
-        m_title = QRect(x, (height - qCeil(lineHeight)) / 2, textWidth, qCeil(lineHeight));
+        m_title = QRect(x, (height - textHeight) / 2, textWidth, textHeight);
         m_body = QRect();
         x += textWidth + 10;
         m_gotIt->setGeometry(QRect(QPoint(x, (height - button.height()) / 2), button));
         m_bodySize = QSize(x + button.width() + 8, height);
     } else {
-        // Title row, the body wrapped at 300, the button at the trailing edge; padding 14.
+        // Title row, the body wrapped at 300 (narrower in a narrow window),
+        // the button at the trailing edge; padding 14.
+        const int bodyWidth = m_widthLimit > 0 ? std::clamp(m_widthLimit - 28, 160, fullBodyWidth) : fullBodyWidth;
         const int titleHeight = qCeil(std::max<qreal>(bulbSize, title.height()));
-        const int titleWidth = bulbSize + 6 + qCeil(title.horizontalAdvance(m_text.title));
-        const int bodyHeight = qCeil(body.boundingRect(QRectF(0, 0, fullBodyWidth, 10000),
+        const int titleWidth = std::min(bulbSize + 6 + qCeil(title.horizontalAdvance(m_text.title)), bodyWidth);
+        const int bodyHeight = qCeil(body.boundingRect(QRectF(0, 0, bodyWidth, 10000),
                                                        Qt::TextWordWrap | Qt::AlignLeft, m_text.body)
                                          .height());
-        const int width = std::max({fullBodyWidth, titleWidth, button.width()});
+        const int width = std::max({bodyWidth, titleWidth, button.width()});
         int y = 14;
         m_bulb = QRect(14, y + (titleHeight - bulbSize) / 2, bulbSize, bulbSize);
         m_title = QRect(14 + bulbSize + 6, y, titleWidth - bulbSize - 6, titleHeight);
         y += titleHeight + 6;
-        m_body = QRect(14, y, fullBodyWidth, bodyHeight);
+        m_body = QRect(14, y, bodyWidth, bodyHeight);
         y += bodyHeight + 6 + 2;
         m_gotIt->setGeometry(QRect(QPoint(14 + width - button.width(), y), button));
         m_bodySize = QSize(width + 28, y + button.height() + 14);
@@ -301,6 +335,28 @@ QPainterPath TipBubbleView::outline() const
     return path.simplified();
 }
 
+void TipBubbleView::setArrowEdge(VerticalEdge edge)
+{
+    if (edge == m_arrowEdge)
+        return;
+    m_arrowEdge = edge;
+    lay();
+    resize(sizeHint());
+    update();
+}
+
+void TipBubbleView::setWidthLimit(int width)
+{
+    if (width == m_widthLimit)
+        return;
+    m_widthLimit = width;
+    lay();
+    resize(sizeHint());
+    update();
+}
+
+QPushButton *TipBubbleView::gotItButton() const { return m_gotIt; }
+
 void TipBubbleView::setLevel(qreal level)
 {
     level = std::clamp(level, 0.0, 1.0);
@@ -326,7 +382,9 @@ void TipBubbleView::paintEvent(QPaintEvent *)
     painter.translate(body.topLeft());
     Symbol::paint(painter, u"lightbulb.fill", QRectF(m_bulb), Qt::white);
     painter.setPen(Qt::white);
-    if (m_text.compact) {
+    if (m_text.compact && m_wrapped) {
+        compactText(m_title.width())->draw(&painter, m_title.topLeft());
+    } else if (m_text.compact) {
         // "Title  body" on one line, the title semibold.
         const QFontMetricsF title(titleFont());
         painter.setFont(titleFont());

@@ -9,6 +9,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
+class QTextLayout;
+
 namespace kv {
 
 // Which side of a control a bubble stands on, or which side of a bubble
@@ -62,6 +66,14 @@ public:
 
     Tip tip() const { return m_tip; }
     VerticalEdge arrowEdge() const { return m_arrowEdge; }
+    // The bubble stands on the other side of its control (it had no room).
+    void setArrowEdge(VerticalEdge edge);
+    // The widest the bubble may be; a wider bubble wraps its text (the
+    // compact form onto more lines, the full form's body narrower), so that
+    // its "Got it" stays in the window. 0: no limit.
+    void setWidthLimit(int width);
+    int widthLimit() const { return m_widthLimit; }
+    QPushButton *gotItButton() const;
     // The arrow's left corner, in this widget's coordinates.
     QPoint arrowPosition() const;
     // The rounded body, in this widget's coordinates.
@@ -83,6 +95,8 @@ private:
     void lay();
     QFont titleFont() const;
     QFont bodyFont() const;
+    // The compact form's "Title  body" laid out in lines of `width`.
+    std::unique_ptr<QTextLayout> compactText(qreal width) const;
 
     Tip m_tip;
     VerticalEdge m_arrowEdge;
@@ -91,6 +105,8 @@ private:
     TipGotItButton *m_gotIt;
     QPointer<QWidget> m_shadow;
     qreal m_level = 1;
+    int m_widthLimit = 0;
+    bool m_wrapped = false; // the compact form on more than one line
     QSize m_bodySize;
     QRect m_bulb, m_title, m_body; // relative to the body's top left
 };

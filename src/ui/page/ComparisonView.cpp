@@ -380,10 +380,8 @@ void ComparisonView::buildHeader()
 
     m_spinner = new Spinner(16, m_titleRow);
     m_spinner->setObjectName(QStringLiteral("loadingSpinner"));
-    // Comes and goes without moving the jump bar.
-    QSizePolicy keepPlace = m_spinner->sizePolicy();
-    keepPlace.setRetainSizeWhenHidden(true);
-    m_spinner->setSizePolicy(keepPlace);
+    // Hidden, it takes no room from the title; the jump bar at the trailing
+    // end does not move when it comes.
     row->addWidget(m_spinner);
 
     updateJumpBar();
@@ -434,11 +432,8 @@ void ComparisonView::updateJumpBar()
             return jump(PageSection::multiPeriod);
         }
     };
+    // Hidden (no comparison yet, no tickers), it takes no room from the title.
     auto *bar = new SectionJumpBar(0, go, open, m_titleRow);
-    // Keeps its place while hidden, so the header is the same in every state.
-    QSizePolicy keepPlace = bar->sizePolicy();
-    keepPlace.setRetainSizeWhenHidden(true);
-    bar->setSizePolicy(keepPlace);
     auto *row = static_cast<QHBoxLayout *>(m_titleRow->layout());
     if (m_jumpBar) {
         delete row->replaceWidget(m_jumpBar, bar);
@@ -450,17 +445,37 @@ void ComparisonView::updateJumpBar()
     m_jumpBarOpensWidget = openWidget;
 }
 
+QString ComparisonView::keptTitle(const QString &name)
+{
+    // The first word, and at least the first 12 characters.
+    const qsizetype space = name.indexOf(u' ');
+    const qsizetype kept = std::max<qsizetype>(space < 0 ? name.size() : space, 12);
+    return kept >= name.size() ? name : name.left(kept).trimmed() + QChar(0x2026);
+}
+
 void ComparisonView::fitJumpBar()
 {
-    // The jump bar stays on one row while the title row can hold it beside
-    // the shortest title; only a narrower page wraps its pills.
+    // The jump bar stays on one row while the title beside it keeps its
+    // first word (and 12 characters); else it wraps its pills first.
     QLayout *row = m_titleRow->layout();
     row->invalidate();
-    const int needed =
-        row->minimumSize().width() - m_jumpBar->minimumSizeHint().width() + m_jumpBar->sizeHint().width();
+    m_jumpBar->setMaximumWidth(QWIDGETSIZE_MAX);
+    if (!m_list || m_jumpBar->isHidden()) {
+        m_jumpBar->setWrapping(false);
+        return;
+    }
+    QWidget *title = m_title->isVisibleTo(m_titleRow) ? static_cast<QWidget *>(m_title) : m_fixedTitle;
+    const QFont font = m_title->isVisibleTo(m_titleRow) ? m_title->title()->font() : m_fixedTitle->font();
+    const int kept = qCeil(QFontMetricsF(font).horizontalAdvance(keptTitle(m_list->name)));
+    const int others = row->minimumSize().width() - title->minimumSizeHint().width() - m_jumpBar->minimumSizeHint().width();
     const QMargins page = m_page->layout()->contentsMargins();
     const int room = m_scroll->viewport()->width() - page.left() - page.right();
-    m_jumpBar->setWrapping(needed > room);
+    const bool wrap = others + kept + m_jumpBar->sizeHint().width() > room;
+    m_jumpBar->setWrapping(wrap);
+    // Wrapped, the bar is no wider than what the title leaves it, so that
+    // its pills go onto more rows rather than the title losing its word.
+    if (wrap)
+        m_jumpBar->setMaximumWidth(std::max(m_jumpBar->minimumSizeHint().width(), room - others - kept));
 }
 
 void ComparisonView::buildContent()
@@ -670,15 +685,18 @@ void ComparisonView::renderInputGroup()
         m_relatedBar = new RelatedTickersBar(m_store, m_tips, *m_list, m_inputGroup);
         layoutOf(m_inputGroup)->insertWidget(0, m_relatedBar);
         new TipPulse(Tip::relatedTickers, 12, m_tips, m_relatedBar, m_page);
-        new TipAnchor(Tip::relatedTickers, VerticalEdge::top, 24, m_tips, m_relatedBar, m_page);
+        // Above the bar there is only the header: the bubble goes below the
+        // bar rather than cover the title row.
+        auto *anchor = new TipAnchor(Tip::relatedTickers, VerticalEdge::top, 24, m_tips, m_relatedBar, m_page);
+        anchor->setKeepClear(m_header);
     }
     if (m_relatedBar) {
         // The bar follows edits of its list itself, and hides itself while
-        // it has nothing to show.
+        // it has nothing to show or is not offered; back on an own list it
+        // shows again even when its pills stay the same.
+        m_relatedBar->setOffered(related);
         if (related)
             m_relatedBar->setList(*m_list);
-        else
-            m_relatedBar->hide();
     }
 }
 
@@ -698,7 +716,7 @@ void ComparisonView::renderStateBlock()
     if (m_state == PageState::loading)
         key += u'|' + QString::number(loadingCount(*m_list));
     if (m_state == PageState::loadFailed)
-        key += u'|' + m_store.loadError().value_or(QString());
+        key += u'|' + m_store.loadError().value_or(QString()) + u'|' + m_store.loadErrorDetail().value_or(QString());
     if (key == m_stateKey)
         return;
     m_stateKey = key;
@@ -726,11 +744,14 @@ void ComparisonView::renderStateBlock()
         layout->addWidget(m_placeholder);
         m_placeholder->show();
         break;
-    case PageState::loadFailed:
-        layout->addWidget(new EmptyStateView(QStringLiteral("wifi.exclamationmark"),
-                                             QStringLiteral("Couldn't load prices"), *m_store.loadError(),
-                                             QStringLiteral("Try Again"), [this] { m_store.refresh(true); }));
+    case PageState::loadFailed: {
+        auto *failed = new EmptyStateView(QStringLiteral("wifi.exclamationmark"), QStringLiteral("Couldn't load prices"),
+                                          *m_store.loadError(), QStringLiteral("Try Again"),
+                                          [this] { m_store.refresh(true); });
+        failed->setDetail(m_store.loadErrorDetail().value_or(QString()));
+        layout->addWidget(failed);
         break;
+    }
     case PageState::loaded:
     case PageState::nothing:
         break;
@@ -742,7 +763,7 @@ void ComparisonView::renderLoaded()
 {
     const Comparison &comparison = *m_store.comparison();
     if (const std::optional<QString> &error = m_store.loadError()) {
-        m_banner->setText(QStringLiteral("Couldn't refresh: ") + *error);
+        m_banner->setText(QStringLiteral("Couldn't refresh: ") + *error, m_store.loadErrorDetail().value_or(QString()));
         m_banner->setAction([this] { m_store.refresh(true); });
         m_banner->show();
     } else if (!comparison.skipped.isEmpty()) {

@@ -98,6 +98,9 @@ public:
     // The page's controls in the order Tab visits them: as they read, row
     // by row from the top.
     QList<QWidget *> tabOrder() const;
+    // What of a list's name the title keeps before the jump bar wraps: its
+    // first word and at least 12 characters, the rest elided.
+    static QString keptTitle(const QString &name);
 
 signals:
     void periodsPinnedChanged(bool pinned);

@@ -2,6 +2,7 @@
 
 #include "ui/common/KeyboardFocus.h"
 #include "ui/page/EmptyStateSymbol.h"
+#include "ui/page/PageStyle.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -58,6 +59,12 @@ QString EmptyStateView::title() const
 QString EmptyStateView::description() const
 {
     return m_description->text();
+}
+
+void EmptyStateView::setDetail(const QString &detail)
+{
+    m_detail = detail;
+    m_description->setToolTip(detail.isEmpty() ? QString() : style::plainTooltip(detail));
 }
 
 } // namespace kv

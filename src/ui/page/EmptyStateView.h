@@ -24,6 +24,10 @@ public:
     QString symbol() const { return m_symbol; }
     QString title() const;
     QString description() const;
+    // Shown as the description's tooltip: what the toolkit said about a
+    // failure that the description tells in plain words.
+    void setDetail(const QString &detail);
+    QString detail() const { return m_detail; }
     // The action button, if any.
     QPushButton *actionButton() const { return m_button; }
 
@@ -32,6 +36,7 @@ private:
     QLabel *m_title;
     QLabel *m_description;
     QPushButton *m_button = nullptr;
+    QString m_detail;
 };
 
 } // namespace kv

@@ -41,12 +41,14 @@ public:
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setFont(style::font(12));
     }
-    void setText(const QString &text)
+    void setText(const QString &text, const QString &tip)
     {
         m_text = text;
-        setToolTip(style::plainTooltip(text));
+        m_tip = tip;
+        setToolTip(style::plainTooltip(tip));
         update();
     }
+    QString tip() const { return m_tip; }
     QSize sizeHint() const override { return QSize(fontMetrics().horizontalAdvance(m_text), fontMetrics().height()); }
 
 protected:
@@ -59,6 +61,7 @@ protected:
 
 private:
     QString m_text;
+    QString m_tip;
 };
 
 // A skeleton tile of the summary strip, faded with its placeholder.
@@ -373,11 +376,13 @@ Banner::Banner(const QString &text, std::function<void()> action, QWidget *paren
     setAction(std::move(action));
 }
 
-void Banner::setText(const QString &text)
+void Banner::setText(const QString &text, const QString &detail)
 {
     m_text = text;
-    static_cast<ElidedText *>(m_textView)->setText(text);
+    static_cast<ElidedText *>(m_textView)->setText(text, detail.isEmpty() ? text : text + u'\n' + detail);
 }
+
+QString Banner::toolTipText() const { return static_cast<ElidedText *>(m_textView)->tip(); }
 
 void Banner::setAction(std::function<void()> action)
 {

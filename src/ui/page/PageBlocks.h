@@ -83,7 +83,10 @@ class Banner : public QWidget {
 public:
     explicit Banner(const QString &text, std::function<void()> action = {}, QWidget *parent = nullptr);
     QString text() const { return m_text; }
-    void setText(const QString &text);
+    // `detail` (what the toolkit said about a failure) joins the text in
+    // the tooltip, under it.
+    void setText(const QString &text, const QString &detail = {});
+    QString toolTipText() const;
     void setAction(std::function<void()> action);
     QPushButton *retryButton() const { return m_retry; }
 

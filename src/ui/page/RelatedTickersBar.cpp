@@ -235,6 +235,16 @@ void RelatedTickersBar::setList(const ComparisonList &list)
     if (!m_loadTimer->isActive() && !m_requesting)
         m_holdShown = false;
     refreshShown();
+    // A cached reply changes no pill: the bar's visibility still follows.
+    updateVisibility();
+}
+
+void RelatedTickersBar::setOffered(bool offered)
+{
+    if (offered == m_offered)
+        return;
+    m_offered = offered;
+    updateVisibility();
 }
 
 void RelatedTickersBar::startLoad()
@@ -398,7 +408,7 @@ RelatedPill *RelatedTickersBar::makePill(const RelatedTicker &entry, QWidget *pa
 void RelatedTickersBar::updateVisibility()
 {
     // Never a window of its own: shown only inside the page.
-    if (m_shown.isEmpty())
+    if (m_shown.isEmpty() || !m_offered)
         hide();
     else if (parentWidget())
         show();

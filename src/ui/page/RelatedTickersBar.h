@@ -49,6 +49,11 @@ public:
 
     const ComparisonList &list() const { return m_list; }
     void setList(const ComparisonList &list);
+    // Whether the page offers the bar at all (an own list with the feature
+    // on). Not offered, it stays hidden whatever it holds; offered again, it
+    // shows what it holds at once.
+    void setOffered(bool offered);
+    bool isOffered() const { return m_offered; }
 
     // The reply shown: none before the first load ends and after a failure.
     const std::optional<RelatedResponse> &response() const { return m_response; }
@@ -107,6 +112,7 @@ private:
     bool m_expanded = false;
     std::optional<RelatedTicker> m_hovered;
     bool m_edited = false;
+    bool m_offered = true;
     // After a switch to another list, the pills shown stay until that
     // list's load ends.
     bool m_holdShown = false;

@@ -135,7 +135,11 @@ class SuggestionList : public QWidget {
 public:
     SuggestionList(TickerInput &input, QWidget *parent) : QWidget(parent), m_input(input)
     {
-        setFocusPolicy(Qt::NoFocus);
+        // A click on a row would otherwise hand the focus to the first
+        // ancestor that takes it, closing the list under the pointer: the
+        // field keeps it. Tab never comes here.
+        setFocusPolicy(Qt::ClickFocus);
+        setFocusProxy(input.field());
         setAttribute(Qt::WA_ShowWithoutActivating);
         setMouseTracking(true);
         setAutoFillBackground(false);
@@ -588,9 +592,15 @@ bool TickerInput::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Escape) {
-            if (query().isEmpty())
+            if (!query().isEmpty()) {
+                m_field->clear();
+                return true;
+            }
+            // An empty field shows no suggestions; should any be up, Escape
+            // closes them, else it goes on to the window.
+            if (!suggestionsShown())
                 return false;
-            m_field->clear();
+            closeSuggestions();
             return true;
         }
         if (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down)
@@ -614,8 +624,7 @@ void TickerInput::updateSuggestions()
     const bool show = m_editable && isVisible() && m_field->hasFocus();
     const QList<TickerInfo> found = show ? suggestions() : QList<TickerInfo>{};
     if (found.isEmpty()) {
-        if (m_list)
-            m_list->hide();
+        closeSuggestions();
         return;
     }
     QWidget *host = window();
@@ -629,6 +638,16 @@ void TickerInput::updateSuggestions()
     m_list->setEntries(found, shown ? shown->benchmark : QString(), shown ? shown->tickers : QStringList{});
     m_list->raise();
     placeSuggestions();
+}
+
+// The rows go with the list: placing it later (a move, a resize) must not
+// bring back suggestions for a query that is gone.
+void TickerInput::closeSuggestions()
+{
+    if (!m_list)
+        return;
+    m_list->hide();
+    m_list->setEntries({}, {}, {});
 }
 
 QRect TickerInput::suggestionArea() const

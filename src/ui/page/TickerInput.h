@@ -82,6 +82,8 @@ private:
     void setHighlight(int index);
     void setNotice(std::optional<QString> notice);
     void updateSuggestions();
+    void closeSuggestions();
+    // Places the open list by the field; it never opens it.
     void placeSuggestions();
     // Where the list may show, in its parent's coordinates: the visible part
     // of the page.

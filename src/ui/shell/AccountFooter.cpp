@@ -7,6 +7,8 @@
 #include "ui/common/Spinner.h"
 #include "ui/common/SymbolButton.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -81,12 +83,16 @@ AccountFooter::AccountFooter(Store &store, QWidget *parent) : QWidget(parent), m
     signedOut->addWidget(m_signIn);
     signedOut->addWidget(m_error);
 
-    // Waiting for the browser: a spinner, the hint and Cancel.
+    // Waiting for the browser: a spinner, the hint and Cancel; when no
+    // browser could be opened, the sign-in address to copy under them.
+    auto *waitingColumn = new QVBoxLayout;
+    waitingColumn->setSpacing(6);
+    m_waitingPage = page(this, waitingColumn);
     auto *waiting = new QHBoxLayout;
     waiting->setSpacing(10);
-    m_waitingPage = page(this, waiting);
+    waitingColumn->addLayout(waiting);
     m_spinner = new Spinner(14, m_waitingPage);
-    m_waiting = new ElidedLabel(u"Finish signing in in your browser…"_s, sidebar::captionFont(),
+    m_waiting = new ElidedLabel(waitingText(), sidebar::captionFont(),
                                 [](const QPalette &palette) { return sidebar::secondary(palette); }, m_waitingPage);
     // The text wraps rather than losing its end.
     m_waiting->setMaxLines(3);
@@ -98,6 +104,14 @@ AccountFooter::AccountFooter(Store &store, QWidget *parent) : QWidget(parent), m
     waiting->addWidget(m_spinner, 0, Qt::AlignVCenter);
     waiting->addWidget(m_waiting, 1, Qt::AlignVCenter);
     waiting->addWidget(m_cancel, 0, Qt::AlignVCenter);
+    m_copyAddress = new QPushButton(copyAddressTitle(), m_waitingPage);
+    m_copyAddress->setObjectName(u"copySignInAddress"_s);
+    m_copyAddress->setFont(sidebar::font(11));
+    m_copyAddress->setAutoDefault(false);
+    m_copyAddress->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_copyAddress->setToolTip(u"Copy the sign-in page's address to open it in a browser yourself"_s);
+    m_copyAddress->hide();
+    waitingColumn->addWidget(m_copyAddress, 0, Qt::AlignLeft);
 
     // Signed in: avatar, address and sync state, and the account menu.
     auto *signedIn = new QHBoxLayout;
@@ -125,15 +139,31 @@ AccountFooter::AccountFooter(Store &store, QWidget *parent) : QWidget(parent), m
 
     connect(m_signIn, &QAbstractButton::clicked, this, [this] { start(m_store.signIn()); });
     connect(m_cancel, &QAbstractButton::clicked, this, [this] { m_store.account().cancelSignIn(); });
+    connect(m_copyAddress, &QAbstractButton::clicked, this, [this] {
+        if (const std::optional<QUrl> &address = m_store.account().unopenedAddress()) {
+            QGuiApplication::clipboard()->setText(address->toString(QUrl::FullyEncoded));
+            m_copyAddress->setText(u"Address Copied"_s);
+        }
+    });
     connect(m_menuButton, &QAbstractButton::pressed, this, &AccountFooter::showMenu);
 
     AccountService &account = store.account();
-    for (auto signal : {&AccountService::statusChanged, &AccountService::emailChanged, &AccountService::lastErrorChanged})
+    for (auto signal : {&AccountService::statusChanged, &AccountService::emailChanged, &AccountService::lastErrorChanged,
+                        &AccountService::unopenedAddressChanged})
         connect(&account, signal, this, &AccountFooter::refresh);
     connect(&store, &Store::isSyncingChanged, this, &AccountFooter::refresh);
     connect(&store, &Store::syncErrorChanged, this, &AccountFooter::refresh);
     refresh();
 }
+
+QString AccountFooter::waitingText() { return u"Finish signing in in your browser…"_s; }
+
+QString AccountFooter::noBrowserText()
+{
+    return u"No browser could be opened. Copy the sign-in address and open it in a browser."_s;
+}
+
+QString AccountFooter::copyAddressTitle() { return u"Copy Sign-in Address"_s; }
 
 QString AccountFooter::avatarLetter(const std::optional<QString> &email)
 {
@@ -164,6 +194,13 @@ void AccountFooter::refresh()
     m_signedOutPage->setVisible(layout == Layout::signedOut);
     m_waitingPage->setVisible(layout == Layout::waitingForBrowser);
     m_signedInPage->setVisible(layout == Layout::signedIn);
+
+    const bool unopened = account.unopenedAddress().has_value();
+    m_waiting->setText(unopened ? noBrowserText() : waitingText());
+    if (unopened != m_copyAddress->isVisibleTo(m_waitingPage))
+        m_copyAddress->setText(copyAddressTitle());
+    m_copyAddress->setVisible(unopened);
+    m_copyAddress->setToolTip(unopened ? sidebar::plainToolTip(account.unopenedAddress()->toString()) : QString());
 
     // Two lines show; the whole message is the tooltip.
     const QString error = account.lastError().value_or(QString());

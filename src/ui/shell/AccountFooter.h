@@ -32,6 +32,11 @@ public:
     ElidedLabel *errorLabel() const { return m_error; }
     QPushButton *cancelButton() const { return m_cancel; }
     ElidedLabel *waitingLabel() const { return m_waiting; }
+    // Shown while a sign-in waits and no browser could be opened.
+    QPushButton *copyAddressButton() const { return m_copyAddress; }
+    static QString waitingText();
+    static QString noBrowserText();
+    static QString copyAddressTitle();
     QWidget *avatar() const { return m_avatar; }
     ElidedLabel *nameLabel() const { return m_name; }
     ElidedLabel *syncLabel() const { return m_sync; }
@@ -55,6 +60,7 @@ private:
     Spinner *m_spinner;
     ElidedLabel *m_waiting;
     QPushButton *m_cancel;
+    QPushButton *m_copyAddress;
     QWidget *m_avatar;
     ElidedLabel *m_name;
     ElidedLabel *m_sync;

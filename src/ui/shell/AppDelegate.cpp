@@ -49,7 +49,8 @@ AppDelegate::AppDelegate(Setup setup, QObject *parent)
       m_quit(setup.quit),
       m_syncInterval(setup.syncInterval),
       m_screenshotTiming(setup.screenshotTiming),
-      m_screenshotFinish(setup.screenshotFinish)
+      m_screenshotFinish(setup.screenshotFinish),
+      m_desktopBus(std::move(setup.desktopBus))
 {
     m_store = std::make_unique<Store>(storeSetup(setup));
     WidgetManager::Setup widgets = std::move(setup.widgets);
@@ -83,9 +84,17 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     m_widgets->attach(*m_store);
     updater();
-    if (m_environment.forcesDark())
-        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        if (m_environment.forcesDark()) {
             Appearance::forceDark(*app);
+        } else {
+            // The desktop's light or dark choice, now and whenever it changes.
+            m_appearance = new DesktopAppearance(m_desktopBus.value_or(QDBusConnection::sessionBus()), this);
+            connect(m_appearance, &DesktopAppearance::schemeChanged, this, [app](DesktopAppearance::Scheme scheme) {
+                Appearance::follow(*app, scheme == DesktopAppearance::Scheme::dark);
+            });
+        }
+    }
 
     MainWindow *window = openMainWindow();
     if (!m_environment.screenshotMode()) {
@@ -164,7 +173,25 @@ void AppDelegate::openTour()
 
 void AppDelegate::openSettings()
 {
+    const bool shown = m_settings && m_settings->isVisible();
+    if (!m_settings) {
+        m_settings = new SettingsWindow(*m_store, {.defaults = &m_defaults, .flags = &m_flags});
+        m_settings->adjustSize();
+    }
+    // A settings window that opens stands in the middle of the main window.
+    const auto centre = [this] {
+        if (MainWindow *main = mainWindow()) {
+            QRect frame(QPoint(), m_settings->size());
+            frame.moveCenter(main->geometry().center());
+            m_settings->setGeometry(frame);
+        }
+    };
+    if (!shown)
+        centre();
     present(m_settings, [this] { return new SettingsWindow(*m_store, {.defaults = &m_defaults, .flags = &m_flags}); });
+    // Its layout may have settled on another size as it showed.
+    if (!shown)
+        centre();
 }
 
 void AppDelegate::windowClosed()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DesktopAppearance.h"
 #include "store/Store.h"
 #include "ui/shell/SceneWindows.h"
 #include "ui/shell/ShellEnvironment.h"
@@ -43,6 +44,8 @@ public:
         ScreenshotMode::Finish screenshotFinish = ScreenshotMode::exitApplication;
         // The widget manager's parts; its flags, defaults and environment are the application's.
         WidgetManager::Setup widgets = {};
+        // The bus of the desktop portal that tells light or dark; absent: the session bus.
+        std::optional<QDBusConnection> desktopBus = std::nullopt;
     };
 
     AppDelegate();
@@ -81,6 +84,8 @@ public:
     void openSettings();
     SettingsWindow *settingsWindow() const { return m_settings.data(); }
     ScreenshotMode *screenshotMode() const { return m_screenshot; }
+    // Follows the desktop's light or dark choice; none while the environment forces one.
+    DesktopAppearance *desktopAppearance() const { return m_appearance; }
 
 private:
     void windowClosed();
@@ -102,6 +107,8 @@ private:
     ScreenshotMode::Timing m_screenshotTiming;
     ScreenshotMode::Finish m_screenshotFinish;
     ScreenshotMode *m_screenshot = nullptr;
+    std::optional<QDBusConnection> m_desktopBus;
+    DesktopAppearance *m_appearance = nullptr;
 };
 
 } // namespace kv

@@ -1,6 +1,7 @@
 #include "ui/shell/CuratedSections.h"
 
 #include "store/Defaults.h"
+#include "store/Store.h"
 
 namespace kv::curated {
 
@@ -43,6 +44,22 @@ void setCategoryOpen(Defaults &defaults, const QString &id, bool open)
 {
     const QString stored = defaults.stringValue(QString(openCategoriesKey));
     defaults.setValue(QString(openCategoriesKey), withCategory(stored, id, open));
+}
+
+std::optional<QString> unavailableNotice(const Store &store)
+{
+    if (!store.featuredGroups().isEmpty())
+        return std::nullopt;
+    if (store.isCatalogLoading())
+        return QStringLiteral("Loading the curated lists…");
+    if (const std::optional<QString> &error = store.catalogError())
+        return QStringLiteral("Couldn't load the curated lists. ") + *error;
+    return std::nullopt;
+}
+
+bool canRetry(const Store &store)
+{
+    return store.featuredGroups().isEmpty() && !store.isCatalogLoading() && store.catalogError().has_value();
 }
 
 } // namespace kv::curated

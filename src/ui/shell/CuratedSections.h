@@ -5,9 +5,12 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <optional>
+
 namespace kv {
 
 class Defaults;
+class Store;
 
 // Which parts of the sidebar's curated section are open. Both live in the
 // user defaults, so every window (and the quick-jump palette) shares them.
@@ -30,6 +33,12 @@ bool isExpanded(const Defaults &defaults);
 void setExpanded(Defaults &defaults, bool expanded);
 bool isCategoryOpen(const Defaults &defaults, QStringView id);
 void setCategoryOpen(Defaults &defaults, const QString &id, bool open);
+
+// While there is no catalogue to show: that it is loading, or why it could
+// not be loaded. The start view and the sidebar say the same.
+std::optional<QString> unavailableNotice(const Store &store);
+// A failed load, which Retry may mend.
+bool canRetry(const Store &store);
 
 } // namespace curated
 } // namespace kv

@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QToolBar>
 #include <QTimer>
@@ -93,7 +94,13 @@ MainWindow::MainWindow(AppDelegate &app, QWidget *parent)
 
     setCentralWidget(central);
     m_menus = new AppMenus(*menuBar(), *this, m_app);
-    resize(defaultContentSize.width(), defaultContentSize.height() + menuBar()->sizeHint().height());
+    // Kept once the window rests: a burst of moves writes once.
+    m_saveGeometry = new QTimer(this);
+    m_saveGeometry->setSingleShot(true);
+    m_saveGeometry->setInterval(500);
+    connect(m_saveGeometry, &QTimer::timeout, this,
+            [this] { m_app.defaults().setValue(geometryKey, saveGeometry()); });
+    placeWindow();
 
     m_syncLoop = new SyncLoop([this] { return m_store.account().status() == AccountService::Status::signedIn; },
                               [this] { return m_app.isActive(); }, [this] { return m_store.syncNow(); },
@@ -103,6 +110,7 @@ MainWindow::MainWindow(AppDelegate &app, QWidget *parent)
     connect(&m_store, &Store::selectionChanged, this, &MainWindow::selectionChanged);
     connect(&m_store, &Store::listsChanged, this, &MainWindow::showDetail);
     connect(&m_store, &Store::catalogChanged, this, &MainWindow::showDetail);
+    connect(&m_store, &Store::catalogStateChanged, this, &MainWindow::showCuratedNotice);
     connect(&m_store, &Store::helpTopicChanged, this, &MainWindow::showHelpSheet);
     connect(&m_store, &Store::importOfferChanged, this, &MainWindow::showImportOffer);
     connect(&m_store, &Store::dataNoticeChanged, this, &MainWindow::showDataNotice);
@@ -144,6 +152,66 @@ void MainWindow::showEvent(QShowEvent *event)
 }
 
 
+QRect MainWindow::firstGeometry(const QRect &available, QSize wanted, QSize minimum)
+{
+    const QSize room = available.size() - frameAllowance;
+    const QSize size = wanted.boundedTo(room).expandedTo(minimum);
+    // The geometry is the window's inside: its title bar stands above it.
+    const int titleBar = frameAllowance.height() - frameAllowance.width() / 2;
+    const int left = available.left() + (available.width() - size.width()) / 2;
+    const int top = available.top() + titleBar + (available.height() - titleBar - size.height()) / 2;
+    // Too large for the screen even at its minimum: the title bar stays on it.
+    return {QPoint(std::max(left, available.left()), std::max(top, available.top() + titleBar)), size};
+}
+
+void MainWindow::placeWindow()
+{
+    const int menu = menuBar()->sizeHint().height();
+    const QSize wanted(defaultContentSize.width(), defaultContentSize.height() + menu);
+    // A capture is the same whatever screen it runs on, and leaves no trace.
+    if (m_app.environment().screenshotMode()) {
+        resize(wanted);
+        return;
+    }
+    const QVariant kept = m_app.defaults().value(geometryKey);
+    // Qt puts a window kept on a screen that is gone back onto one that is there.
+    if (kept.isValid() && restoreGeometry(kept.toByteArray()))
+        return;
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QSize minimum(minimumContentSize.width(), minimumContentSize.height() + menu);
+    if (!screen) {
+        resize(wanted);
+        return;
+    }
+    setGeometry(firstGeometry(screen->availableGeometry(), wanted, minimum));
+}
+
+void MainWindow::saveGeometryLater()
+{
+    if (isVisible() && !isMinimized() && !m_app.environment().screenshotMode())
+        m_saveGeometry->start();
+}
+
+void MainWindow::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    saveGeometryLater();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    saveGeometryLater();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    m_saveGeometry->stop();
+    if (isVisible() && !m_app.environment().screenshotMode())
+        m_app.defaults().setValue(geometryKey, saveGeometry());
+    QMainWindow::closeEvent(event);
+}
+
 void MainWindow::firstShown()
 {
     detach(m_store.start());
@@ -175,8 +243,10 @@ void MainWindow::showDetail()
         connect(page, &ComparisonView::openWidgetRequested, &m_app.widgets(), &WidgetManager::open);
         next = page;
     } else {
-        next = new StartView([this] { m_store.addList(); },
-                             [this] { curated::setExpanded(m_app.defaults(), true); }, m_detailHost);
+        auto *start = new StartView([this] { m_store.addList(); },
+                                    [this] { curated::setExpanded(m_app.defaults(), true); }, m_detailHost);
+        connect(start, &StartView::retryCuratedRequested, this, [this] { detach(m_store.reloadCatalog()); });
+        next = start;
     }
     // The items' action owns them: they go with it, before their page.
     delete m_pageItems.data();
@@ -186,6 +256,13 @@ void MainWindow::showDetail()
     if (auto *page = qobject_cast<ComparisonView *>(next))
         m_pageItems = m_toolbar->addWidget(page->toolbar());
     m_toolbar->setVisible(showsList);
+    showCuratedNotice();
+}
+
+void MainWindow::showCuratedNotice()
+{
+    if (StartView *start = startView())
+        start->setCuratedNotice(curated::unavailableNotice(m_store), curated::canRetry(m_store));
 }
 
 void MainWindow::selectionChanged()

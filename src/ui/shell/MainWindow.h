@@ -10,6 +10,8 @@ class QAction;
 class QSplitter;
 class QToolBar;
 
+class QTimer;
+
 namespace kv {
 
 class AppDelegate;
@@ -36,6 +38,14 @@ public:
     static constexpr int sidebarIdealWidth = 260;
     static constexpr int sidebarMaximumWidth = 340;
     static constexpr int hookDelayMs = 500;
+    // Where the window's size and place are kept between launches.
+    static inline const QString geometryKey = QStringLiteral("mainWindowGeometry");
+    // Room left for the window manager's frame and title bar.
+    static constexpr QSize frameAllowance{16, 48};
+
+    // A first window's frame: `wanted`, smaller where the screen's available
+    // area is smaller (never below `minimum`), centred in that area.
+    static QRect firstGeometry(const QRect &available, QSize wanted, QSize minimum);
 
     explicit MainWindow(AppDelegate &app, QWidget *parent = nullptr);
     ~MainWindow() override;
@@ -67,6 +77,9 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void firstShown();
@@ -77,6 +90,11 @@ private:
     void showImportOffer();
     // Tells once, in a small alert, that saved lists could not be read or saved.
     void showDataNotice();
+    // The start view's word on curated lists that are not there.
+    void showCuratedNotice();
+    // The last window's size and place, or a first one that fits the screen.
+    void placeWindow();
+    void saveGeometryLater();
 
     AppDelegate &m_app;
     Store &m_store;
@@ -93,6 +111,7 @@ private:
     SyncLoop *m_syncLoop = nullptr;
     bool m_shownOnce = false;
     bool m_signedIn = false;
+    QTimer *m_saveGeometry = nullptr;
 };
 
 } // namespace kv

@@ -32,6 +32,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Work the store records in its own state: the button does not wait for it.
+void startDetached(QCoro::Task<void> task) { Q_UNUSED(task); }
+
 // A full-width line of one point in the primary colour at 12 %.
 class Hairline : public QWidget {
 public:
@@ -136,6 +139,24 @@ SidebarView::SidebarView(Store &store, Defaults &defaults, QWidget *parent)
     curated->addWidget(new Hairline(m_curatedSection));
     m_curatedHeader = new CuratedHeader(m_curatedSection);
     curated->addWidget(m_curatedHeader);
+    // No catalogue to show: loading, or why it failed, with Retry.
+    m_curatedNotice = new QWidget(m_curatedSection);
+    m_curatedNotice->setObjectName(u"curatedNotice"_s);
+    auto *notice = new QVBoxLayout(m_curatedNotice);
+    notice->setContentsMargins(10, 0, 10, 0);
+    notice->setSpacing(6);
+    m_curatedNoticeText = new ElidedLabel(QString(), sidebar::calloutFont(),
+                                          [](const QPalette &palette) { return sidebar::secondary(palette); },
+                                          m_curatedNotice);
+    m_curatedNoticeText->setMaxLines(4);
+    notice->addWidget(m_curatedNoticeText);
+    m_curatedRetry = new QPushButton(u"Retry"_s, m_curatedNotice);
+    m_curatedRetry->setAutoDefault(false);
+    m_curatedRetry->setFont(sidebar::font(11));
+    notice->addWidget(m_curatedRetry, 0, Qt::AlignLeft);
+    m_curatedNotice->hide();
+    curated->addWidget(m_curatedNotice);
+    connect(m_curatedRetry, &QAbstractButton::clicked, this, [this] { startDetached(m_store.reloadCatalog()); });
 
     // Below the list: the account footer on its bar.
     auto *bar = new Bar(this);
@@ -182,7 +203,7 @@ SidebarView::SidebarView(Store &store, Defaults &defaults, QWidget *parent)
     connect(m_curatedHeader, &QAbstractButton::clicked, this,
             [this] { toggleCurated(!curated::isExpanded(m_defaults)); });
 
-    for (auto signal : {&Store::listsChanged, &Store::catalogChanged, &Store::selectionChanged})
+    for (auto signal : {&Store::listsChanged, &Store::catalogChanged, &Store::catalogStateChanged, &Store::selectionChanged})
         connect(&store, signal, this, &SidebarView::rebuild);
     connect(&store.account(), &AccountService::statusChanged, this, &SidebarView::rebuild);
     connect(&store, &Store::renamingListIDChanged, this, &SidebarView::renameRequested);
@@ -277,6 +298,16 @@ void SidebarView::rebuild()
     QHash<QString, FeaturedRow *> featuredRows;
     m_categoryOrder.clear();
     m_featuredOrder.clear();
+    const std::optional<QString> unavailable = curated::unavailableNotice(m_store);
+    const bool noticeShown = unavailable && curated::isExpanded(m_defaults);
+    m_curatedNoticeText->setText(unavailable.value_or(QString()));
+    m_curatedNoticeText->setToolTip(unavailable ? sidebar::plainToolTip(*unavailable) : QString());
+    m_curatedRetry->setVisible(curated::canRetry(m_store));
+    m_curatedNotice->setVisible(noticeShown);
+    if (groups.isEmpty() && unavailable) {
+        m_curatedHeader->setState(0, curated::isExpanded(m_defaults));
+        order.append(m_curatedSection);
+    }
     if (!groups.isEmpty()) {
         qsizetype total = 0;
         for (const FeaturedGroup &group : groups)

@@ -12,6 +12,7 @@
 
 class QDialog;
 class QLineEdit;
+class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -59,6 +60,9 @@ public:
     const QList<SidebarRow *> &listRows() const { return m_listOrder; }
     // Nothing while the catalogue has no categories with collections.
     CuratedHeader *curatedHeader() const;
+    // While no catalogue can be shown: its state and Retry (when it failed).
+    QWidget *curatedNotice() const { return m_curatedNotice; }
+    QPushButton *curatedRetryButton() const { return m_curatedRetry; }
     const QList<CategoryRow *> &categoryRows() const { return m_categoryOrder; }
     const QList<FeaturedRow *> &featuredRows() const { return m_featuredOrder; }
     AccountFooter *accountFooter() const { return m_footer; }
@@ -104,6 +108,9 @@ private:
     ElidedLabel *m_empty;
     QWidget *m_curatedSection;
     CuratedHeader *m_curatedHeader;
+    QWidget *m_curatedNotice;
+    ElidedLabel *m_curatedNoticeText;
+    QPushButton *m_curatedRetry;
     AccountFooter *m_footer;
 
     QHash<QString, SidebarRow *> m_listRows;

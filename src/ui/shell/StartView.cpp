@@ -10,6 +10,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -180,17 +181,51 @@ StartView::StartView(std::function<void()> newList, std::function<void()> browse
     buttons->addWidget(m_browseCurated, 0, Qt::AlignVCenter);
     buttons->addStretch(1);
     outer->addLayout(buttons);
+
+    // Why "Browse Curated Lists" cannot show them yet, and Retry.
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("curatedNotice"));
+    m_notice->setTextFormat(Qt::PlainText);
+    m_notice->setWordWrap(true);
+    m_notice->setAlignment(Qt::AlignHCenter);
+    m_notice->setFont(pixelFont(13, QFont::Normal));
+    m_notice->setMaximumWidth(520);
+    m_notice->hide();
+    outer->addWidget(m_notice, 0, Qt::AlignHCenter);
+    auto *retry = new QPushButton(QStringLiteral("Retry"), this);
+    retry->setAutoDefault(false);
+    m_retry = retry;
+    m_retry->hide();
+    outer->addWidget(m_retry, 0, Qt::AlignHCenter);
+    connect(m_retry, &QAbstractButton::clicked, this, &StartView::retryCuratedRequested);
     outer->addStretch(1);
 
     connect(m_newList, &QAbstractButton::clicked, this, [newList = std::move(newList)] {
         if (newList)
             newList();
     });
-    connect(m_browseCurated, &QAbstractButton::clicked, this, [browseCurated = std::move(browseCurated)] {
+    connect(m_browseCurated, &QAbstractButton::clicked, this, [this, browseCurated = std::move(browseCurated)] {
+        m_browsed = true;
+        showNotice();
         if (browseCurated)
             browseCurated();
     });
     applyColours();
+}
+
+void StartView::setCuratedNotice(std::optional<QString> notice, bool retry)
+{
+    m_noticeText = std::move(notice);
+    m_canRetry = retry && m_noticeText;
+    showNotice();
+}
+
+void StartView::showNotice()
+{
+    const bool shown = m_browsed && m_noticeText;
+    m_notice->setText(m_noticeText.value_or(QString()));
+    m_notice->setVisible(shown);
+    m_retry->setVisible(shown && m_canRetry);
 }
 
 void StartView::changeEvent(QEvent *event)
@@ -207,6 +242,7 @@ void StartView::applyColours()
     QPalette subtitlePalette = m_subtitle->palette();
     subtitlePalette.setColor(QPalette::WindowText, secondary);
     m_subtitle->setPalette(subtitlePalette);
+    m_notice->setPalette(subtitlePalette);
 }
 
 } // namespace kv

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QGraphicsDropShadowEffect;
 class QLabel;
@@ -57,6 +58,16 @@ public:
     StartButton *newListButton() const { return m_newList; }
     StartButton *browseCuratedButton() const { return m_browseCurated; }
 
+    // What stands between the user and the curated lists (they are still
+    // loading, or why they could not be loaded), and whether Retry helps.
+    // Shown under the buttons once "Browse Curated Lists" was clicked.
+    void setCuratedNotice(std::optional<QString> notice, bool retry);
+    QLabel *curatedNotice() const { return m_notice; }
+    QAbstractButton *retryButton() const { return m_retry; }
+
+signals:
+    void retryCuratedRequested();
+
 protected:
     void changeEvent(QEvent *event) override;
 
@@ -67,6 +78,12 @@ private:
     StartButton *m_browseCurated;
     QLabel *m_title;
     QLabel *m_subtitle;
+    QLabel *m_notice;
+    QAbstractButton *m_retry;
+    std::optional<QString> m_noticeText;
+    bool m_canRetry = false;
+    bool m_browsed = false;
+    void showNotice();
 };
 
 } // namespace kv
