@@ -509,7 +509,11 @@ void BackdropGradient::ensureTint()
             g.setColorAt(from / to, style::withAlpha(colour, opacity));
             g.setColorAt(0, style::withAlpha(colour, opacity));
             g.setColorAt(1, Qt::transparent);
-            t.fillRect(rect(), g);
+            // Only the square around the glow: outside its radius the
+            // gradient is transparent, and a window-wide fill of it cost a
+            // resize step tens of milliseconds.
+            const QRectF reach(centre - QPointF(to, to), QSizeF(2 * to, 2 * to));
+            t.fillRect(reach.toAlignedRect() & rect(), g);
         };
         glow(rect().topLeft(), Palette::brand(), 0.1, 20, 700);
         glow(rect().bottomRight(), QColor(42, 183, 202), 0.06, 20, 600);
