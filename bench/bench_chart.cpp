@@ -5,9 +5,12 @@
 //   labels composed again) and when the scene is evaluated;
 // - the line image (201 × 600 and 201 × 10,000 points), stroked off the GUI
 //   thread;
-// - the chart's data for 201 × 10,000 points (axis and ranges), also off it.
+// - the chart's data for 201 × 10,000 points (axis and ranges), also off it;
+// - the floating widget's chart: a hover frame with 10 to 201 lines (run
+//   with QT_SCALE_FACTOR=2 for pixel ratio 2).
 //
 // Run with --probe PATH-OF-SAMPLE-MARKET [--chart-only | --store-only] [--switches N] [--market-cpus 2,3]
+// [--window WxH] [--resize]
 // to measure, against tools/sample-market, the time from
 // launch to the first frame with lines (a 10-ticker 1Y list) and the longest
 // stall of the GUI thread while a 201-ticker 40Y comparison loads and first
@@ -15,9 +18,14 @@
 // --switches N then goes back to the short list and on to the long one N
 // times, the long one's comparison already loaded, each switch probed.
 // Each stall is told with the GUI thread's CPU time within it. --market-cpus
-// keeps the market on other cores, as a remote service would be.
+// keeps the market on other cores, as a remote service would be. --window
+// sizes the main window after launch; --resize then drags it from 1020 to
+// 1920 wide with the long list loaded, probed. With the whole page the
+// resident memory is told after launch, with the long list, and back on the
+// short one.
 #include "ui/chart/ChartPainter.h"
 #include "ui/chart/ComparisonChart.h"
+#include "ui/floating/WidgetChart.h"
 #include "ui/shell/AppDelegate.h"
 #include "ui/shell/MainWindow.h"
 #include "store/FeatureFlags.h"
@@ -30,6 +38,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
@@ -88,6 +97,9 @@ ChartInputs inputs(const Comparison &c)
             tickers.append(s.ticker);
     return {c, tickers, QStringLiteral("SPY"), false, false, false};
 }
+
+template <class Predicate>
+bool waitFor(Predicate done, int ms);
 
 const ChartInk ink{Qt::black, QColor(0, 0, 0, 140), Qt::white};
 const QSizeF pageChart(980, 420); // the chart on the page of a 1400 × 900 window
@@ -162,22 +174,141 @@ void BM_EvaluateScene(benchmark::State &state)
 }
 BENCHMARK(BM_EvaluateScene)->Unit(benchmark::kMillisecond);
 
-// The line image, off the GUI thread.
-void BM_LineImage(benchmark::State &state)
+// The line image as one painter strokes it: every series segment by segment
+// with round caps, the way the chart drew it before its bands and square
+// caps; the figure the line image is measured against.
+QImage referenceLines(const ChartPainter::LineJob &job)
 {
-    const int bars = int(state.range(0));
-    const qreal dpr = qreal(state.range(1));
+    QImage image((job.size * job.devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(job.devicePixelRatio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipRect(job.clip);
+    for (qsizetype i = 0; i < job.series.size(); ++i) {
+        painter.setPen(ChartPainter::linePen(job.colors.at(i), job.width, job.dashed.at(i)));
+        const QPolygonF points = ChartPainter::linePoints(job.series.at(i), job.mapper, job.devicePixelRatio);
+        if (job.dashed.at(i)) {
+            QPainterPath path;
+            path.addPolygon(points);
+            painter.drawPath(path);
+            continue;
+        }
+        QList<QLineF> segments;
+        for (qsizetype k = 1; k < points.size(); ++k)
+            segments.append(QLineF(points.at(k - 1), points.at(k)));
+        painter.drawLines(segments);
+    }
+    return image;
+}
+
+// The largest difference of one colour channel between two pictures.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar *pa = a.constScanLine(y), *pb = b.constScanLine(y);
+        for (qsizetype x = 0; x < qsizetype(a.width()) * 4; ++x)
+            largest = std::max(largest, std::abs(int(pa[x]) - int(pb[x])));
+    }
+    return largest;
+}
+
+const ChartPainter::LineJob &lineJobOf(int bars, qreal dpr)
+{
+    static std::map<std::pair<int, qreal>, ChartPainter::LineJob> jobs;
     static std::map<int, Scene> scenes;
     auto it = scenes.find(bars);
     if (it == scenes.end())
         it = scenes.emplace(bars, bars).first;
-    const ChartPainter::LineJob job = ChartPainter::lineJob(it->second.scene, ink, dpr);
+    auto job = jobs.find({bars, dpr});
+    if (job == jobs.end())
+        job = jobs.emplace(std::pair{bars, dpr}, ChartPainter::lineJob(it->second.scene, ink, dpr)).first;
+    return job->second;
+}
+
+// The line image, off the GUI thread. "largest_difference" is the largest
+// channel difference from the reference picture.
+void BM_LineImage(benchmark::State &state)
+{
+    const int bars = int(state.range(0));
+    const qreal dpr = qreal(state.range(1));
+    const ChartPainter::LineJob &job = lineJobOf(bars, dpr);
     for (auto _ : state)
         benchmark::DoNotOptimize(ChartPainter::renderLines(job));
     state.counters["points"] = 201.0 * bars;
+    state.counters["largest_difference"] = largestDifference(ChartPainter::renderLines(job), referenceLines(job));
 }
 BENCHMARK(BM_LineImage)->Args({600, 1})->Args({600, 2})->Args({10000, 1})->Args({10000, 2})
     ->Unit(benchmark::kMillisecond);
+
+void BM_LineImageReference(benchmark::State &state)
+{
+    const ChartPainter::LineJob &job = lineJobOf(int(state.range(0)), qreal(state.range(1)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(referenceLines(job));
+}
+BENCHMARK(BM_LineImageReference)->Args({600, 1})->Args({600, 2})->Args({10000, 1})->Args({10000, 2})
+    ->Unit(benchmark::kMillisecond);
+
+// The floating widget's chart, timing its paints.
+class TimedWidgetChart : public WidgetChart {
+public:
+    using WidgetChart::WidgetChart;
+    int paints = 0;
+    double paintSeconds = 0;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QElapsedTimer clock;
+        clock.start();
+        WidgetChart::paintEvent(event);
+        paintSeconds += double(clock.nsecsElapsed()) / 1e9;
+        ++paints;
+    }
+};
+
+// A pointer move over the floating widget's chart (at the panel's first
+// size, one year of daily bars) to the next bar: the move's handling and
+// the paint it asks for (not the wait for the window's next frame).
+void BM_WidgetHoverFrame(benchmark::State &state)
+{
+    const int lines = int(state.range(0));
+    static const Comparison c = comparison(252);
+    QList<ChartSeries> series = c.series.mid(0, lines - 1);
+    series.append(c.series.last()); // the benchmark
+    QHash<QString, QColor> colors;
+    for (qsizetype i = 0; i < series.size(); ++i)
+        colors.insert(series.at(i).ticker, QColor::fromHsv(int(i * 37 % 360), 200, 200));
+    TimedWidgetChart chart(nullptr, std::nullopt);
+    chart.resize(356, 190);
+    chart.setData(series, colors, QStringLiteral("1D"), false);
+    chart.show();
+    waitFor([&] { return chart.paints > 0; }, 10000);
+    const QRectF plot = WidgetChart::plotRect(QSizeF(chart.size()));
+    const double step = plot.width() / 252;
+    int at = 0;
+    int paints = 0;
+    for (auto _ : state) {
+        at = (at + 1) % 200;
+        const QPointF position(plot.left() + 20 + at * step, plot.center().y());
+        QMouseEvent move(QEvent::MouseMove, position, chart.mapToGlobal(position), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        const int before = chart.paints;
+        const double painted = chart.paintSeconds;
+        QElapsedTimer clock;
+        clock.start();
+        QCoreApplication::sendEvent(&chart, &move);
+        const double moved = double(clock.nsecsElapsed()) / 1e9;
+        waitFor([&] { return chart.paints != before; }, 2000);
+        paints += chart.paints - before;
+        state.SetIterationTime(moved + chart.paintSeconds - painted);
+    }
+    state.counters["ratio"] = chart.devicePixelRatioF();
+    state.counters["paints"] = benchmark::Counter(paints, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_WidgetHoverFrame)->Arg(10)->Arg(51)->Arg(201)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The chart's data: the trading-time axis and every series' range.
 void BM_ChartData(benchmark::State &state)
@@ -258,6 +389,29 @@ double sinceProcessStart()
     return (double(boot.tv_sec) + double(boot.tv_nsec) / 1e9 - started) * 1000;
 }
 
+// The process's resident and peak resident memory, in MB.
+std::pair<double, double> residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return {-1, -1};
+    double rss = -1, peak = -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 2 && fields[0] == "VmRSS:")
+            rss = fields[1].toDouble() / 1024;
+        else if (fields.size() >= 2 && fields[0] == "VmHWM:")
+            peak = fields[1].toDouble() / 1024;
+    }
+    return {rss, peak};
+}
+
+QString memoryText()
+{
+    const auto [rss, peak] = residentMb();
+    return QStringLiteral("resident %1 MB (peak %2 MB)").arg(rss, 0, 'f', 0).arg(peak, 0, 'f', 0);
+}
+
 template <class Predicate>
 bool waitFor(Predicate done, int ms)
 {
@@ -288,9 +442,17 @@ QJsonObject listJson(const QString &name, const QStringList &tickers, const QStr
 // or a store alone (the load without any view).
 enum class Probed { page, chart, store };
 
-int probe(const QString &sampleMarket, const QTemporaryDir &dir, Probed probed, int switches,
+// What the probe does after the load, besides switching lists.
+struct After {
+    int switches = 0;
+    bool resize = false;   // drag the window from 1020 to 1920 wide
+    QSize window;          // the main window's size; none for the application's own
+};
+
+int probe(const QString &sampleMarket, const QTemporaryDir &dir, Probed probed, const After &after,
           const QList<int> &marketCpus)
 {
+    const int switches = after.switches;
     QProcess market;
     if (!marketCpus.isEmpty()) {
         // The service runs elsewhere in real use: kept off the application's cores.
@@ -382,6 +544,11 @@ int probe(const QString &sampleMarket, const QTemporaryDir &dir, Probed probed, 
     if (!drawn)
         return 1;
     waitFor([] { return false; }, 1500); // let the rest of the start settle
+    if (!bare && after.window.isValid() && app->mainWindow()) {
+        app->mainWindow()->resize(after.window);
+        waitFor([] { return false; }, 500);
+    }
+    std::printf("after launch: %s\n", qPrintable(memoryText()));
 
     // The 201-ticker 40Y list: load and first draw, probed.
     StallProbe probe;
@@ -411,13 +578,35 @@ int probe(const QString &sampleMarket, const QTemporaryDir &dir, Probed probed, 
     waitFor([] { return false; }, 300);
     const Stall stall = probe.stop();
     qsizetype points = 0;
-    const Comparison &after = probed == Probed::store ? *store.comparison() : chart->inputs()->comparison;
-    for (const ChartSeries &s : after.series)
+    const Comparison &shownComparison = probed == Probed::store ? *store.comparison() : chart->inputs()->comparison;
+    for (const ChartSeries &s : shownComparison.series)
         points = std::max(points, s.points.size());
     std::printf("%s, %lld lines of up to %lld points (201 × 10,079 bars served): selection to %s %s%.0f ms; "
                 "longest GUI-thread stall %s\n",
-                what, (long long)after.series.size(),
+                what, (long long)shownComparison.series.size(),
                 (long long)points, goal, loaded ? "" : "(NOT DRAWN) ", loadMs, qPrintable(stall.text()));
+    std::printf("201 tickers loaded: %s\n", qPrintable(memoryText()));
+
+    if (loaded && !bare && after.resize && app->mainWindow()) {
+        // A drag of the window's edge: a new width about every frame.
+        MainWindow *window = app->mainWindow();
+        const int height = window->height();
+        window->resize(1020, height);
+        waitFor([] { return false; }, 1000);
+        probe.start();
+        QElapsedTimer drag;
+        drag.start();
+        int steps = 0;
+        for (int width = 1020; width <= 1920; width += 12, ++steps) {
+            window->resize(width, height);
+            waitFor([] { return false; }, 16);
+        }
+        const double dragMs = double(drag.nsecsElapsed()) / 1e6;
+        waitFor([] { return false; }, 300);
+        std::printf("window dragged from 1020 to 1920 wide at %d high in %d steps (%.0f ms): longest GUI-thread "
+                    "stall %s\n",
+                    height, steps, dragMs, qPrintable(probe.stop().text()));
+    }
 
     if (loaded && probed == Probed::page && switches > 0) {
         const std::optional<SidebarItem> ten = listNamed(QLatin1String("Ten"));
@@ -437,6 +626,14 @@ int probe(const QString &sampleMarket, const QTemporaryDir &dir, Probed probed, 
         std::printf("switching to the loaded 201-ticker list, longest GUI-thread stall per switch: %s\n",
                     qPrintable(stalls.join(QStringLiteral(", "))));
     }
+    if (loaded && probed == Probed::page) {
+        // Back to the short list: what stays resident.
+        const QUuid longId = chart->inputs()->comparison.id;
+        store.setSelection(listNamed(QLatin1String("Ten")));
+        waitFor([&] { return shown(longId, 5); }, 60000);
+        waitFor([] { return false; }, 1500);
+        std::printf("back on the 10-ticker list: %s\n", qPrintable(memoryText()));
+    }
     market.kill();
     market.waitForFinished();
     return loaded ? 0 : 1;
@@ -450,7 +647,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const bool probing = argc >= 3 && qstrcmp(argv[1], "--probe") == 0;
     Probed probed = Probed::page;
-    int switches = 0;
+    After after;
     QList<int> marketCpus;
     for (int i = 3; probing && i < argc; ++i) {
         if (qstrcmp(argv[i], "--chart-only") == 0)
@@ -458,7 +655,13 @@ int main(int argc, char **argv)
         else if (qstrcmp(argv[i], "--store-only") == 0)
             probed = Probed::store;
         else if (qstrcmp(argv[i], "--switches") == 0 && i + 1 < argc)
-            switches = std::atoi(argv[++i]);
+            after.switches = std::atoi(argv[++i]);
+        else if (qstrcmp(argv[i], "--resize") == 0)
+            after.resize = true;
+        else if (qstrcmp(argv[i], "--window") == 0 && i + 1 < argc) {
+            const QList<QByteArray> size = QByteArray(argv[++i]).split('x');
+            after.window = QSize(size.value(0).toInt(), size.value(1).toInt());
+        }
         else if (qstrcmp(argv[i], "--market-cpus") == 0 && i + 1 < argc)
             for (const QByteArray &cpu : QByteArray(argv[++i]).split(','))
                 marketCpus.append(cpu.toInt());
@@ -472,7 +675,7 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     if (probing)
-        return probe(QString::fromLocal8Bit(argv[2]), dir, probed, switches, marketCpus);
+        return probe(QString::fromLocal8Bit(argv[2]), dir, probed, after, marketCpus);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -6,6 +6,8 @@
 #include "platform/DataDirectory.h"
 #include "store/Defaults.h"
 #include "store/Tips.h"
+#include "platform/Memory.h"
+#include "platform/WorkerPool.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -15,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -370,6 +373,15 @@ void Store::setComparison(std::optional<Comparison> comparison)
         return;
     m_comparison = std::move(comparison);
     emit comparisonChanged();
+    // The decoding and the views' pictures of the last comparison are freed
+    // by now or soon after; glibc keeps such memory resident unless asked.
+    if (!m_releaseMemory) {
+        m_releaseMemory = new QTimer(this);
+        m_releaseMemory->setSingleShot(true);
+        m_releaseMemory->setInterval(2000);
+        connect(m_releaseMemory, &QTimer::timeout, this, [] { runInBackground([] { releaseFreedMemory(); }); });
+    }
+    m_releaseMemory->start();
 }
 
 void Store::setIsLoading(bool loading)

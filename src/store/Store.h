@@ -34,6 +34,8 @@
 #include <optional>
 #include <utility>
 
+class QTimer;
+
 namespace kv {
 
 class AccountSync;
@@ -311,6 +313,8 @@ private:
     std::optional<SidebarItem> m_selection;
     Universe m_universe;
     std::optional<Comparison> m_comparison;
+    // Hands freed memory back a little after the comparison changes.
+    QTimer *m_releaseMemory = nullptr;
     bool m_isLoading = false;
     std::optional<QString> m_loadError;
     std::optional<QString> m_loadErrorDetail;

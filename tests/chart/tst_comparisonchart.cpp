@@ -13,6 +13,7 @@
 #include "ui/floating/WidgetChart.h"
 
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -164,6 +165,70 @@ private slots:
         QCOMPARE(job.colors.first(), Palette::seriesColor(0));
         if (count > 29) // the 29th ticker repeats the first one's colour
             QCOMPARE(job.colors.at(28), job.colors.first());
+    }
+
+    // The line image is stroked in side by side bands on several threads;
+    // they meet: the image is the one a single painter draws, dashed and
+    // translucent lines included, with square or round caps.
+    void lineImageBandsMeet_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<qreal>("dpr");
+        QTest::newRow("201 lines, ratio 1") << 201 << 1.0;
+        QTest::newRow("201 lines, ratio 2") << 201 << 2.0;
+        QTest::newRow("20 lines, ratio 2 (round caps)") << 20 << 2.0;
+        QTest::newRow("50 lines, ratio 1.5") << 50 << 1.5;
+    }
+    void lineImageBandsMeet()
+    {
+        QFETCH(int, count);
+        QFETCH(qreal, dpr);
+        Comparison c;
+        QStringList tickers;
+        QRandomGenerator random(7);
+        for (int i = 0; i < count; ++i) {
+            QList<double> values{0};
+            for (int d = 1; d < 400; ++d)
+                values.append(values.last() + (random.generateDouble() - 0.5) * 0.04);
+            const bool benchmark = i == count - 1;
+            c.series.append(series(benchmark ? u"SPY"_s : u"T%1"_s.arg(i), values, benchmark));
+            if (!benchmark)
+                tickers.append(c.series.last().ticker);
+        }
+        const ChartInputs inputs{c, tickers, u"SPY"_s, false, false, false};
+        const ChartScene scene = ChartScene::build(inputs, ChartData::build(c), QSizeF(1000, 400), {}, lightInk);
+        ChartPainter::LineJob job = ChartPainter::lineJob(scene, lightInk, dpr);
+        job.colors[3].setAlphaF(0.5);
+        const QImage banded = ChartPainter::renderLines(job);
+        QImage whole(banded.size(), QImage::Format_ARGB32_Premultiplied);
+        whole.setDevicePixelRatio(dpr);
+        whole.fill(Qt::transparent);
+        {
+            QPainter p(&whole);
+            ChartPainter::paintLines(p, job);
+        }
+        QCOMPARE(banded.size(), whole.size());
+        // Where a band's edge cuts a segment, Qt rounds its coverage a little
+        // differently; nothing is missing or doubled.
+        qint64 sum = 0, far = 0;
+        for (int y = 0; y < whole.height(); ++y) {
+            const uchar *a = banded.constScanLine(y), *b = whole.constScanLine(y);
+            for (int x = 0; x < whole.width() * 4; ++x) {
+                const int d = std::abs(int(a[x]) - int(b[x]));
+                sum += d;
+                far += d > 32;
+            }
+        }
+        const double pixels = double(whole.width()) * whole.height();
+        const double mean = double(sum) / (pixels * 4);
+        QVERIFY2(mean < 0.05 && far < pixels / 400, qPrintable(u"mean %1, %2 far off"_s.arg(mean).arg(far)));
+        // Lines were drawn across the whole plot, in every band.
+        for (int x = 100; x < 850; x += 50) {
+            int inked = 0;
+            for (int y = 0; y < banded.height(); ++y)
+                inked += qAlpha(banded.pixel(int(x * dpr), y)) > 128;
+            QVERIFY2(inked >= 4, qPrintable(QString::number(x)));
+        }
     }
 
     // Dashes are 5 on and 4 off in points at every width.

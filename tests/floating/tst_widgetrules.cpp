@@ -6,6 +6,7 @@
 #include "model/Palette.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 #include <QTimeZone>
 
@@ -248,6 +249,43 @@ private slots:
         QCOMPARE(WidgetChart::hoverDate(0.5, plot, axis), start + day);
         QCOMPARE(WidgetChart::hoverDate(299.0, plot, axis), start + 2 * day);
         QVERIFY(!WidgetChart::hoverDate(0.5, plot, TimeAxis()));
+    }
+
+    // A pointer move repaints only the crosshair's old and new columns over
+    // the cached picture: what is on screen then is what a whole paint draws,
+    // with no rule or dot left behind.
+    void hoverRepaintsTheCrosshair()
+    {
+        QList<ChartSeries> series;
+        QHash<QString, QColor> colours;
+        for (int i = 0; i < 12; ++i) {
+            QList<double> values;
+            for (int d = 0; d < 60; ++d)
+                values.append(0.01 * i * std::sin(d * 0.3 + i));
+            series.append(line(u"T%1"_s.arg(i), values, start, i == 11));
+            colours.insert(series.last().ticker, Palette::seriesColor(i));
+        }
+        WidgetChart chart(nullptr, std::nullopt);
+        chart.resize(380, 200);
+        chart.setData(series, colours, u"1D"_s, false);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        const auto onScreen = [&chart] {
+            return chart.screen()->grabWindow(chart.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const auto painted = [&chart] { return chart.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        for (int x : {60, 61, 200, 120, 40}) {
+            QTest::mouseMove(&chart, QPoint(x, 80));
+            QCOMPARE(chart.hoverX(), double(x));
+            QTRY_COMPARE_WITH_TIMEOUT(onScreen(), painted(), 10000);
+        }
+        // Leaving takes the crosshair away.
+        const QImage hovered = onScreen();
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&chart, &leave);
+        QVERIFY(!chart.hoverX());
+        QTRY_COMPARE_WITH_TIMEOUT(onScreen(), painted(), 10000);
+        QVERIFY(onScreen() != hovered);
     }
 
     void readoutContent()

@@ -1,13 +1,18 @@
 #include "ui/chart/ChartPainter.h"
 
 #include "model/Format.h"
+#include "platform/WorkerPool.h"
 #include "ui/common/PageStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace kv::ChartPainter {
 
@@ -55,14 +60,18 @@ LineJob lineJob(const ChartScene &scene, const ChartInk &ink, qreal devicePixelR
     return job;
 }
 
-QPen linePen(const QColor &color, double width, bool dashed)
+QPen linePen(const QColor &color, double width, bool dashed, const QList<qreal> &dash)
 {
     QPen pen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     pen.setMiterLimit(10);
     // Qt counts dash lengths in pen widths, and a width under 1 as 1.
     const double unit = std::max(width, 1.0);
-    if (dashed)
-        pen.setDashPattern({5 / unit, 4 / unit});
+    if (dashed) {
+        QList<qreal> pattern = dash;
+        for (qreal &length : pattern)
+            length /= unit;
+        pen.setDashPattern(pattern);
+    }
     return pen;
 }
 
@@ -121,35 +130,108 @@ QPainterPath linePath(const ChartSeries &series, const ChartMapper &mapper, qrea
     return path;
 }
 
-void paintLines(QPainter &painter, const LineJob &job, const std::atomic_bool *cancelled)
+namespace {
+
+bool isCancelled(const std::atomic_bool *cancelled)
+{
+    return cancelled && cancelled->load(std::memory_order_relaxed);
+}
+
+// Opaque solid lines no wider than this many device pixels are drawn as
+// square-capped segments: Qt rasterises those directly, while round caps go
+// through its general stroker, many times slower once a line is wider than a
+// device pixel (201 lines at pixel ratio 2). At this width a square corner
+// stands out of the round one by under half a device pixel.
+constexpr qreal squareCapWidth = 2.5;
+
+// Bands of the line image narrower than this are not worth a thread.
+constexpr int minimumBandWidth = 128;
+
+// The points of every series, computed once for all bands.
+QList<QPolygonF> polygonsOf(const LineJob &job, const std::atomic_bool *cancelled)
+{
+    QList<QPolygonF> out(job.series.size());
+    for (qsizetype i = 0; i < job.series.size() && !isCancelled(cancelled); ++i)
+        out[i] = linePoints(job.series.at(i), job.mapper, job.devicePixelRatio);
+    return out;
+}
+
+// The indices [first, last] of the points whose segments reach into
+// [left, right]; all of them when the points do not run left to right.
+std::pair<qsizetype, qsizetype> pointsWithin(const QPolygonF &points, qreal left, qreal right)
+{
+    const qsizetype n = points.size();
+    if (!std::is_sorted(points.begin(), points.end(), [](const QPointF &a, const QPointF &b) { return a.x() < b.x(); }))
+        return {0, n - 1};
+    const auto byX = [](const QPointF &p, qreal x) { return p.x() < x; };
+    // The last point left of `left` begins the first segment that reaches it.
+    const qsizetype first = std::lower_bound(points.begin(), points.end(), left, byX) - points.begin();
+    const qsizetype last = std::lower_bound(points.begin(), points.end(), right, byX) - points.begin();
+    return {std::max<qsizetype>(0, first - 1), std::min(n - 1, last)};
+}
+
+// Strokes the lines [from, to) of the job, the parts of them that reach
+// into [left, right] of the drawing (all of each when the range is empty).
+// A line is drawn from the same points with the same pen whatever the
+// range, so bands drawn apart meet.
+void strokeLines(QPainter &painter, const LineJob &job, const QList<QPolygonF> &polygons, qsizetype from,
+                 qsizetype to, qreal left, qreal right, const std::atomic_bool *cancelled)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipRect(job.clip, Qt::IntersectClip);
     painter.setBrush(Qt::NoBrush);
-    for (qsizetype i = 0; i < job.series.size(); ++i) {
-        if (cancelled && cancelled->load(std::memory_order_relaxed))
+    const qreal deviceWidth = job.width * std::sqrt(std::abs(painter.deviceTransform().determinant()));
+    const bool ranged = left < right;
+    QList<QLineF> segments;
+    for (qsizetype i = from; i < to; ++i) {
+        if (isCancelled(cancelled))
             break;
         const QColor &color = job.colors.at(i);
-        painter.setPen(linePen(color, job.width, job.dashed.at(i)));
-        const QPolygonF points = linePoints(job.series.at(i), job.mapper, job.devicePixelRatio);
-        if (job.dashed.at(i) || color.alpha() < 255) {
-            // One path: the dashes run on and no joint is blended twice.
+        const QPolygonF &points = polygons.at(i);
+        if (points.isEmpty())
+            continue;
+        const bool dashed = job.dashed.at(i);
+        QPen pen = linePen(color, dashed && job.dashedWidth > 0 ? job.dashedWidth : job.width, dashed, job.dash);
+        if (dashed) {
+            // One path from the start: the dashes run on.
+            painter.setPen(pen);
             QPainterPath path;
             path.addPolygon(points);
             painter.drawPath(path);
-        } else {
-            // Segment by segment: Qt strokes a long path wider than a device
-            // pixel several times slower, and round caps join opaque
-            // segments exactly as round joins would.
-            QList<QLineF> segments;
-            segments.reserve(points.size());
-            for (qsizetype k = 1; k < points.size(); ++k)
-                segments.append(QLineF(points.at(k - 1), points.at(k)));
-            painter.drawLines(segments);
+            continue;
         }
+        const auto [first, last] = ranged ? pointsWithin(points, left, right) : std::pair{qsizetype(0), points.size() - 1};
+        if (ranged && (points.at(first).x() > right || points.at(last).x() < left))
+            continue;
+        if (color.alpha() < 255) {
+            // One path: no joint is blended twice.
+            painter.setPen(pen);
+            QPainterPath path;
+            path.addPolygon(points.mid(first, last - first + 1));
+            painter.drawPath(path);
+            continue;
+        }
+        // Segment by segment: Qt strokes a long path wider than a device
+        // pixel several times slower, and the caps join opaque segments as
+        // the line's joins would.
+        if (deviceWidth <= squareCapWidth)
+            pen.setCapStyle(Qt::SquareCap);
+        painter.setPen(pen);
+        segments.clear();
+        segments.reserve(last - first);
+        for (qsizetype k = first + 1; k <= last; ++k)
+            segments.append(QLineF(points.at(k - 1), points.at(k)));
+        painter.drawLines(segments);
     }
     painter.restore();
+}
+
+} // namespace
+
+void paintLines(QPainter &painter, const LineJob &job, const std::atomic_bool *cancelled)
+{
+    strokeLines(painter, job, polygonsOf(job, cancelled), 0, job.series.size(), 0, 0, cancelled);
 }
 
 QImage renderLines(const LineJob &job, const std::atomic_bool *cancelled)
@@ -160,11 +242,53 @@ QImage renderLines(const LineJob &job, const std::atomic_bool *cancelled)
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(job.devicePixelRatio);
     image.fill(Qt::transparent);
-    {
+
+    // Side by side bands of whole device columns, stroked at once on the
+    // worker pool, each by its own painter on its part of the one image: a
+    // band strokes only the segments that reach into it, and nothing is
+    // composed after. Dashed lines drawn first or last (the benchmarks) are
+    // stroked whole, before or after the bands: clipped to a band, Qt would
+    // begin their dashes elsewhere.
+    const QList<QPolygonF> polygons = polygonsOf(job, cancelled);
+    const qsizetype count = job.series.size();
+    qsizetype first = 0, last = count;
+    while (first < count && job.dashed.at(first))
+        ++first;
+    while (last > first && job.dashed.at(last - 1))
+        --last;
+    const auto strokeWhole = [&](qsizetype from, qsizetype to) {
+        if (from == to)
+            return;
         QPainter painter(&image);
-        paintLines(painter, job, cancelled);
+        strokeLines(painter, job, polygons, from, to, 0, 0, cancelled);
+    };
+    strokeWhole(0, first);
+    const int bands = std::clamp(pixels.width() / minimumBandWidth, 1, std::max(1, QThread::idealThreadCount()));
+    const qreal dpr = job.devicePixelRatio;
+    // How far a line reaches beyond its points: half its width, a square
+    // cap's as much again, and antialiasing.
+    const qreal reach = std::max(job.width, job.dashedWidth) + 2 / dpr;
+    const QThread *caller = QThread::currentThread();
+    const auto stroke = [&](int band) {
+        if (QThread::currentThread() != caller)
+            yieldToInterface();
+        const int x0 = pixels.width() * band / bands, x1 = pixels.width() * (band + 1) / bands;
+        QImage part(image.bits() + qsizetype(x0) * 4, x1 - x0, pixels.height(), image.bytesPerLine(),
+                    image.format());
+        part.setDevicePixelRatio(dpr);
+        QPainter painter(&part);
+        painter.translate(-x0 / dpr, 0);
+        strokeLines(painter, job, polygons, first, last, x0 / dpr - reach, x1 / dpr + reach, cancelled);
+    };
+    if (bands == 1 || first == last) {
+        strokeWhole(first, last);
+    } else {
+        QList<int> all(bands);
+        std::iota(all.begin(), all.end(), 0);
+        QtConcurrent::blockingMap(&workerPool(), all, stroke);
     }
-    if (cancelled && cancelled->load())
+    strokeWhole(last, count);
+    if (isCancelled(cancelled))
         return {};
     return image;
 }

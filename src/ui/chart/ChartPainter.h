@@ -26,6 +26,8 @@ struct LineJob {
     QList<bool> dashed;          // one per series
     ChartMapper mapper;
     double width = 1.8;
+    double dashedWidth = 0;      // of the dashed lines; 0 for `width`
+    QList<qreal> dash{5, 4};     // a dashed line's on and off lengths, in points
     QRectF clip;                 // the plot and the label column
     QSizeF size;                 // of the drawing, in points
     qreal devicePixelRatio = 1;
@@ -33,9 +35,9 @@ struct LineJob {
 
 LineJob lineJob(const ChartScene &scene, const ChartInk &ink, qreal devicePixelRatio);
 
-// A pen for a chart line; a dashed one is 5 on, 4 off in points whatever
-// the width.
-QPen linePen(const QColor &color, double width, bool dashed);
+// A pen for a chart line; a dashed one is `dash` (on, off) in points
+// whatever the width.
+QPen linePen(const QColor &color, double width, bool dashed, const QList<qreal> &dash = {5, 4});
 
 // The polyline of a series with the points that fall into one device
 // pixel column reduced to the first, lowest, highest and last of them.

@@ -3,9 +3,11 @@
 #include "model/Format.h"
 #include "model/MarketTime.h"
 #include "model/StrictNumber.h"
+#include "ui/chart/ChartPainter.h"
 #include "ui/common/PageStyle.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -30,6 +32,8 @@ void WidgetChart::setData(const QList<ChartSeries> &series, const QHash<QString,
     m_intraday = intraday;
     m_axis = std::make_shared<TimeAxis>(series, interval,
                                         std::span<const qint64>(tradingDates.constData(), size_t(tradingDates.size())));
+    m_yRange = yRange(series);
+    m_baseValid = false;
     update();
     if (isVisible())
         handOff(false);
@@ -86,7 +90,7 @@ std::optional<qint64> WidgetChart::hoverDate() const { return hoverDate(m_hoverX
 
 ChartMapper WidgetChart::mapper() const
 {
-    return {.plot = plotRect(size()), .axis = m_axis, .y = yRange(m_series), .log = false};
+    return {.plot = plotRect(size()), .axis = m_axis, .y = m_yRange, .log = false};
 }
 
 QList<WidgetChart::EndLabel> WidgetChart::endLabels(const QList<ChartSeries> &series, const ChartMapper &mapper)
@@ -150,9 +154,24 @@ void WidgetChart::setHoverX(std::optional<double> x)
 {
     if (x == m_hoverX)
         return;
+    const std::optional<qint64> before = hoverDate();
     m_hoverX = x;
-    update();
+    const std::optional<qint64> after = hoverDate();
+    if (after != before) {
+        updateCrosshair(before);
+        updateCrosshair(after);
+    }
     handOff(false);
+}
+
+void WidgetChart::updateCrosshair(std::optional<qint64> date)
+{
+    if (!date)
+        return;
+    // The rule and the dots on it, with their antialiasing.
+    const ChartMapper m = mapper();
+    const double x = m.xOf(double(*date));
+    update(QRectF(x - 4, m.plot.top() - 4, 9, m.plot.height() + 8).toAlignedRect());
 }
 
 void WidgetChart::handOff(bool always)
@@ -198,20 +217,49 @@ void WidgetChart::hideEvent(QHideEvent *event)
 void WidgetChart::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    m_baseValid = false;
     if (isVisible())
         handOff(false);
 }
 
-void WidgetChart::paintEvent(QPaintEvent *)
+void WidgetChart::changeEvent(QEvent *event)
 {
-    QPainter p(this);
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        m_baseValid = false;
+        update();
+    }
+}
+
+void WidgetChart::composeBase()
+{
+    const qreal dpr = devicePixelRatioF();
+    m_base = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    m_base.setDevicePixelRatio(dpr);
+    m_base.fill(Qt::transparent);
+    m_baseValid = true;
+    if (m_base.isNull())
+        return;
+    QPainter p(&m_base);
     p.setRenderHint(QPainter::Antialiasing);
     const ChartMapper m = mapper();
     drawGrid(p, m);
-    drawLines(p, m);
+    drawLines(p, m, dpr);
     drawEndLabels(p, m);
-    if (const auto date = hoverDate())
-        drawCrosshair(p, m, *date);
+}
+
+void WidgetChart::paintEvent(QPaintEvent *event)
+{
+    const qreal dpr = devicePixelRatioF();
+    if (!m_baseValid || m_base.devicePixelRatio() != dpr || m_base.size() != (QSizeF(size()) * dpr).toSize())
+        composeBase();
+    QPainter p(this);
+    const QRect r = event->rect();
+    p.drawImage(QRectF(r), m_base, QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
+    if (const auto date = hoverDate()) {
+        p.setRenderHint(QPainter::Antialiasing);
+        drawCrosshair(p, mapper(), *date);
+    }
 }
 
 void WidgetChart::drawGrid(QPainter &p, const ChartMapper &m) const
@@ -238,22 +286,26 @@ void WidgetChart::drawGrid(QPainter &p, const ChartMapper &m) const
     }
 }
 
-void WidgetChart::drawLines(QPainter &p, const ChartMapper &m) const
+void WidgetChart::drawLines(QPainter &p, const ChartMapper &m, qreal devicePixelRatio) const
 {
-    QList<const ChartSeries *> order;
+    ChartPainter::LineJob job;
     for (const ChartSeries &s : m_series)
-        order.append(&s);
+        job.series.append(s);
     // The benchmark is drawn first, beneath the others.
-    std::stable_sort(order.begin(), order.end(),
-                     [](const ChartSeries *a, const ChartSeries *b) { return a->isBenchmark && !b->isBenchmark; });
-    p.setBrush(Qt::NoBrush);
-    for (const ChartSeries *s : order) {
-        QPen pen = s->isBenchmark ? dashedPen(colorOf(s->ticker), 1.2, 4, 3) : QPen(colorOf(s->ticker), 1.7);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-        p.setPen(pen);
-        p.drawPath(m.path(*s));
+    std::stable_sort(job.series.begin(), job.series.end(),
+                     [](const ChartSeries &a, const ChartSeries &b) { return a.isBenchmark && !b.isBenchmark; });
+    for (const ChartSeries &s : job.series) {
+        job.colors.append(colorOf(s.ticker));
+        job.dashed.append(s.isBenchmark);
     }
+    job.mapper = m;
+    job.width = 1.7;
+    job.dashedWidth = 1.2;
+    job.dash = {4, 3};
+    job.clip = QRectF(QPointF(0, 0), QSizeF(size()));
+    job.size = QSizeF(size());
+    job.devicePixelRatio = devicePixelRatio;
+    p.drawImage(QPointF(0, 0), ChartPainter::renderLines(job));
 }
 
 void WidgetChart::drawEndLabels(QPainter &p, const ChartMapper &m) const
@@ -280,6 +332,22 @@ void WidgetChart::drawEndLabels(QPainter &p, const ChartMapper &m) const
     }
 }
 
+namespace {
+// A hover dot as a polygon: Qt builds an ellipse from curves at every call,
+// which for 201 dots is most of a hover frame. 32 sides stay within a
+// fiftieth of a point of the circle.
+const QPolygonF &hoverDot()
+{
+    static const QPolygonF dot = [] {
+        QPolygonF out;
+        for (int i = 0; i < 32; ++i)
+            out.append(QPointF(2.5 * std::cos(i * M_PI / 16), 2.5 * std::sin(i * M_PI / 16)));
+        return out;
+    }();
+    return dot;
+}
+} // namespace
+
 void WidgetChart::drawCrosshair(QPainter &p, const ChartMapper &m, qint64 date) const
 {
     const double x = m.xOf(double(date));
@@ -290,7 +358,7 @@ void WidgetChart::drawCrosshair(QPainter &p, const ChartMapper &m, qint64 date) 
         if (!point || !std::isfinite(point->value))
             continue;
         p.setBrush(colorOf(s.ticker));
-        p.drawEllipse(m.point(*point), 2.5, 2.5);
+        p.drawPolygon(hoverDot().translated(m.point(*point)));
     }
 }
 

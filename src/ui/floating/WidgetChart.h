@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QPen>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QProcessEnvironment>
 #include <QWidget>
@@ -23,6 +24,10 @@ namespace kv {
 // pointer is over the plot, a crosshair at the nearest bar with a dot on
 // every line whose values go to the widget's hover readout. Values that are
 // not finite are left out of the range, the lines, the labels and the dots.
+//
+// Grid, lines and end labels are one cached picture, drawn again only when
+// the data, size, pixel ratio or palette change; a pointer move repaints the
+// crosshair's old and new columns over it.
 class WidgetChart : public QWidget {
     Q_OBJECT
 public:
@@ -80,13 +85,16 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QColor colorOf(const QString &ticker) const;
     void setHoverX(std::optional<double> x);
     void handOff(bool always);
+    void composeBase();
+    void updateCrosshair(std::optional<qint64> date);
     void drawGrid(QPainter &p, const ChartMapper &mapper) const;
-    void drawLines(QPainter &p, const ChartMapper &mapper) const;
+    void drawLines(QPainter &p, const ChartMapper &mapper, qreal devicePixelRatio) const;
     void drawEndLabels(QPainter &p, const ChartMapper &mapper) const;
     void drawCrosshair(QPainter &p, const ChartMapper &mapper, qint64 date) const;
 
@@ -96,6 +104,9 @@ private:
     QString m_interval;
     bool m_intraday = false;
     std::shared_ptr<const TimeAxis> m_axis = std::make_shared<TimeAxis>();
+    ValueDomain m_yRange = yRange({});
+    QImage m_base; // grid, lines and end labels
+    bool m_baseValid = false;
     std::optional<double> m_hoverX;
     std::optional<WidgetReadout::Content> m_shown;
     bool m_handedOff = false;

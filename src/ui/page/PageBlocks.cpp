@@ -498,26 +498,46 @@ void BackdropGradient::paintEvent(QPaintEvent *event)
     paintArea(p, event->region());
 }
 
+namespace {
+
+// The quarter of a radial glow that falls inside the window, from its
+// centre at a corner of the window out to its radius `to`, on a transparent
+// picture: drawn once per pixel ratio, then only copied onto the backdrop.
+QImage glowQuarter(QColor colour, qreal opacity, qreal from, qreal to, bool fromTopLeft, qreal ratio)
+{
+    const QSize side(qRound(to), qRound(to));
+    QImage image(side * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    QRadialGradient g(fromTopLeft ? QPointF(0, 0) : QPointF(to, to), to);
+    g.setColorAt(from / to, style::withAlpha(colour, opacity));
+    g.setColorAt(0, style::withAlpha(colour, opacity));
+    g.setColorAt(1, Qt::transparent);
+    p.fillRect(QRectF(0, 0, to, to), g);
+    return image;
+}
+
+} // namespace
+
 void BackdropGradient::ensureTint()
 {
     const QColor base = palette().color(QPalette::Window);
     const qreal ratio = devicePixelRatioF();
     if (m_tint.size() != size() * ratio || m_tint.devicePixelRatio() != ratio || m_tintWindow != base) {
         m_tintWindow = base;
+        // The glows are the same at every size: a window-wide radial fill
+        // of each cost a resize step tens of milliseconds.
+        if (m_glows.first.isNull() || m_glows.first.devicePixelRatio() != ratio) {
+            m_glows = {glowQuarter(Palette::brand(), 0.1, 20, 700, true, ratio),
+                       glowQuarter(QColor(42, 183, 202), 0.06, 20, 600, false, ratio)};
+        }
         m_tint = QImage(size() * ratio, base.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
         m_tint.setDevicePixelRatio(ratio);
-        m_tint.fill(Qt::transparent);
+        m_tint.fill(base);
         QPainter t(&m_tint);
-        t.fillRect(rect(), base);
-        const auto glow = [&t, this](QPointF centre, QColor colour, qreal opacity, qreal from, qreal to) {
-            QRadialGradient g(centre, to);
-            g.setColorAt(from / to, style::withAlpha(colour, opacity));
-            g.setColorAt(0, style::withAlpha(colour, opacity));
-            g.setColorAt(1, Qt::transparent);
-            t.fillRect(rect(), g);
-        };
-        glow(rect().topLeft(), Palette::brand(), 0.1, 20, 700);
-        glow(rect().bottomRight(), QColor(42, 183, 202), 0.06, 20, 600);
+        t.drawImage(QPointF(0, 0), m_glows.first);
+        t.drawImage(QPointF(width() - 600, height() - 600), m_glows.second);
     }
 }
 

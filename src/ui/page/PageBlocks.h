@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 class QLabel;
 class QPushButton;
@@ -157,6 +158,8 @@ private:
     // large translucent fills cost a few milliseconds at every frame.
     QImage m_tint;
     QColor m_tintWindow;
+    std::pair<QImage, QImage> m_glows; // the top-left and bottom-right glows
+
 };
 
 } // namespace kv
