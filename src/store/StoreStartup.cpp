@@ -67,15 +67,15 @@ QCoro::Task<void> Store::loadCatalog()
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(networkAccessManager()->get(request),
                                                                    [](QNetworkReply *r) { r->deleteLater(); });
-    const auto overLimit = limitReply(reply.get());
+    ReplyBody reader(reply.get(), ReplyLimits::catalogue());
     co_await reply.get();
-    if (!self || *overLimit)
+    if (!self || reader.refusal())
         co_return;
     // Any status will do as long as the body is a catalogue; a reply without
     // a status never reached the server.
     if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
         co_return;
-    const QByteArray body = reply->readAll();
+    const QByteArray body = reader.take(reply.get());
     auto catalog = FeaturedCatalog::fromJson(body);
     if (!catalog)
         co_return;
