@@ -93,7 +93,7 @@ void BM_DocumentReader(benchmark::State &state)
 void BM_StreamingReader(benchmark::State &state)
 {
     run(state, [](const QByteArray &b) {
-        auto r = kv::readPricesStreaming(b);
+        auto r = kv::readPricesStreaming(b, kv::PricesResponse::maxDecodedBytes);
         if (!r || !*r)
             std::abort();
         return r;

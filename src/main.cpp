@@ -6,6 +6,7 @@
 #include "ui/shell/SingleInstance.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 #include <cstdio>
 #include <memory>
@@ -34,6 +35,7 @@ int main(int argc, char *argv[])
             return 0;
         case kv::SingleInstance::Outcome::unreachable:
             std::fputs("kestrelview: another Kestrelview is using this data folder but does not answer\n", stderr);
+            kv::unreachableNotice(kv::dataDirectory())->exec();
             return 1;
         }
     }

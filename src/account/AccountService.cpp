@@ -66,7 +66,7 @@ void bringToFront()
 std::optional<QMap<QString, QString>> textMap(const QByteArray &body)
 {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    const QJsonDocument document = json::parse(body, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     QMap<QString, QString> map;
@@ -174,10 +174,10 @@ QCoro::Task<Result<AccountService::Reply>> AccountService::perform(QNetworkReque
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(
         body ? networkAccessManager()->sendCustomRequest(request, method, *body)
              : networkAccessManager()->sendCustomRequest(request, method));
-    const auto overLimit = limitReply(reply.get());
+    ReplyBody reader(reply.get(), ReplyLimits::session());
     co_await reply.get();
-    if (*overLimit)
-        co_return fail(Failure::transport(**overLimit));
+    if (reader.refusal())
+        co_return fail(Failure::transport(*reader.refusal()));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         // Nothing here aborts a request, so a cancellation is the time-out.
@@ -185,7 +185,7 @@ QCoro::Task<Result<AccountService::Reply>> AccountService::perform(QNetworkReque
             co_return fail(networkFailure(*reply, QStringLiteral("the account service")));
         co_return fail(AccountError::http(0));
     }
-    co_return Reply{status.toInt(), reply->readAll(), reply->rawHeaderPairs()};
+    co_return Reply{status.toInt(), reader.take(reply.get()), reply->rawHeaderPairs()};
 }
 
 QCoro::Task<Result<AccountService::Reply>> AccountService::send(QString path, QByteArray method,
@@ -260,7 +260,7 @@ QCoro::Task<void> AccountService::persist()
     QJsonObject object;
     if (m_email)
         object.insert(QStringLiteral("email"), *m_email);
-    (void)writeFileAtomically(dataFilePath(accountFileName), QJsonDocument(object).toJson(QJsonDocument::Compact),
+    (void)writeFileAtomically(dataFilePath(accountFileName), json::write(QJsonDocument(object)),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
@@ -405,7 +405,7 @@ QCoro::Task<Result<QString>> AccountService::exchange(QString code, QString veri
     QNetworkRequest exchange = request(QStringLiteral("device/token"));
     exchange.setRawHeader("Content-Type", "application/json");
     const QJsonObject body{{QStringLiteral("code"), code}, {QStringLiteral("verifier"), verifier}};
-    auto reply = co_await perform(exchange, "POST", QJsonDocument(body).toJson(QJsonDocument::Compact));
+    auto reply = co_await perform(exchange, "POST", json::write(QJsonDocument(body)));
     if (!reply)
         co_return fail(reply.error());
     if (reply->status == 200) {

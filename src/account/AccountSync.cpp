@@ -214,7 +214,7 @@ QCoro::Task<void> AccountSync::push()
         const qsizetype carried = m_pending.size();
         const QJsonObject body = accountsync::apply(m_pending, m_server, m_ids);
         // Arguments built beforehand: GCC 12 mishandles temporaries inside co_await.
-        QByteArray bytes = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        QByteArray bytes = json::write(QJsonDocument(body));
         AccountService::Headers headers;
         headers.insert("If-Match", '"' + m_etag.toLatin1() + '"');
         const auto reply = co_await send("PUT", std::move(bytes), std::move(headers));

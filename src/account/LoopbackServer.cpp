@@ -82,7 +82,7 @@ private:
             auto *idle = new QTimer(socket);
             idle->setSingleShot(true);
             idle->setObjectName(QStringLiteral("idle"));
-            connect(idle, &QTimer::timeout, this, [this, socket] { drop(socket); });
+            connect(idle, &QTimer::timeout, this, [this, socket] { timeOut(socket); });
             idle->start(idleTimeoutMs);
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
             connect(socket, &QTcpSocket::disconnected, this, [this, socket] { drop(socket); });
@@ -96,6 +96,26 @@ private:
         m_buffers.remove(socket);
         socket->abort();
         socket->deleteLater();
+    }
+
+    // A head that never completes still gets its answer before the
+    // connection closes; an answered connection that stays idle is dropped.
+    void timeOut(QTcpSocket *socket)
+    {
+        if (m_buffers.contains(socket))
+            refuseUnfinished(socket);
+        else
+            drop(socket);
+    }
+
+    void refuseUnfinished(QTcpSocket *socket)
+    {
+        if (!m_buffers.remove(socket))
+            return;
+        if (socket->state() == QAbstractSocket::ConnectedState)
+            respond(socket, "404 Not Found", QString());
+        else
+            drop(socket);
     }
 
     void read(QTcpSocket *socket)
@@ -114,11 +134,17 @@ private:
         // Wait for the whole head (up to the limit), not just the first
         // chunk: the request line may arrive in pieces, and closing with the
         // browser's headers unread would reset the connection under the page.
-        if (!buffer.contains("\r\n\r\n") && buffer.size() < maxRequestLineBytes)
+        const bool ended = buffer.contains("\r\n\r\n");
+        // Lines ended by a bare LF are not HTTP: refused as malformed.
+        const bool bareLineFeeds = !ended && buffer.contains("\n\n");
+        if (!ended && !bareLineFeeds && buffer.size() < maxRequestLineBytes)
             return;
         const QByteArray head = buffer;
         m_buffers.erase(it);
-        answer(socket, head);
+        if (bareLineFeeds)
+            respond(socket, "404 Not Found", QString());
+        else
+            answer(socket, head);
     }
 
     void answer(QTcpSocket *socket, const QByteArray &head)

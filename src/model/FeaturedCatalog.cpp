@@ -43,9 +43,9 @@ FeaturedCatalog readCatalog(const json::Object &root)
 
 } // namespace
 
-Result<FeaturedCatalog> FeaturedCatalog::fromJson(const QByteArray &bytes)
+Result<FeaturedCatalog> FeaturedCatalog::fromJson(QByteArray bytes)
 {
-    return json::read<FeaturedCatalog>(bytes, readCatalog);
+    return json::read<FeaturedCatalog>(std::move(bytes), readCatalog);
 }
 
 Result<FeaturedCatalog> FeaturedCatalog::fromJson(const QJsonObject &object)

@@ -40,7 +40,7 @@ struct FeaturedCatalog {
     static FeaturedCatalog empty() { return {}; }
 
     // A document that breaks the reading rules fails as a whole.
-    static Result<FeaturedCatalog> fromJson(const QByteArray &bytes);
+    static Result<FeaturedCatalog> fromJson(QByteArray bytes);
     static Result<FeaturedCatalog> fromJson(const QJsonObject &object);
 };
 

@@ -252,10 +252,35 @@ Object Array::object(qsizetype i) const
 }
 
 namespace {
+constexpr QByteArrayView rawMark = "\xEF\xBB\xBF";
+constexpr QByteArrayView escapedMark = "\\ufeff";
+} // namespace
+
+QByteArray write(const QJsonDocument &document)
+{
+    QByteArray text = document.toJson(QJsonDocument::Compact);
+    // Outside strings the writer puts only ASCII: every raw mark is text.
+    if (text.contains(rawMark))
+        text.replace(rawMark, escapedMark);
+    return text;
+}
+
+QJsonDocument parse(const QByteArray &bytes, QJsonParseError *error)
+{
+    // A mark ahead of the document is the reader's own business.
+    const qsizetype from = bytes.startsWith(rawMark) ? rawMark.size() : 0;
+    if (bytes.indexOf(rawMark, from) < 0)
+        return QJsonDocument::fromJson(bytes, error);
+    QByteArray escaped = bytes.mid(from);
+    escaped.replace(rawMark, escapedMark);
+    return QJsonDocument::fromJson(bytes.left(from) + escaped, error);
+}
+
+namespace {
 Result<QJsonDocument> parseDocument(const QByteArray &bytes)
 {
     QJsonParseError err{};
-    auto doc = QJsonDocument::fromJson(bytes, &err);
+    auto doc = parse(bytes, &err);
     if (err.error != QJsonParseError::NoError)
         return fail(Failure::unreadable(
             unreadableText({}, QStringLiteral("not valid JSON (%1 at offset %2)").arg(err.errorString()).arg(err.offset))));

@@ -101,10 +101,13 @@ Result<QJsonArray> parseArray(const QByteArray &bytes);
 
 // Whole-document reading: parse, hand the top object to `read`, and turn the
 // first violation into an Unreadable failure. Nothing half-read escapes.
+// Bytes handed over (moved in) are freed once parsed, before the records are
+// built.
 template <class T, class Fn>
-Result<T> read(const QByteArray &bytes, Fn &&read)
+Result<T> read(QByteArray bytes, Fn &&read)
 {
     auto top = parseObject(bytes);
+    bytes = QByteArray();
     if (!top)
         return fail(top.error());
     Context ctx;
@@ -126,6 +129,13 @@ Result<T> readObject(const QJsonObject &object, Fn &&read)
         return fail(Failure::unreadable(*ctx.error()));
     return value;
 }
+
+// Qt's reader takes a U+FEFF at the start of a string for a byte order mark
+// and drops it, and its writer puts the character out raw: a list named
+// with it would lose it on the way through a file. These two keep it: the
+// writer escapes it, and the reader reads a raw one as that escape.
+QByteArray write(const QJsonDocument &document); // compact
+QJsonDocument parse(const QByteArray &bytes, QJsonParseError *error);
 
 // Integral check shared by the DOM reader and hand-written readers: a JSON
 // number is an integer when it has no fraction and fits in 64 bits.

@@ -113,9 +113,9 @@ TickersResponse TickersResponse::read(const json::Object &o)
     return {Columns::read(o.object("tickers"_L1))};
 }
 
-Result<TickersResponse> TickersResponse::fromJson(const QByteArray &bytes)
+Result<TickersResponse> TickersResponse::fromJson(QByteArray bytes)
 {
-    return json::read<TickersResponse>(bytes, &TickersResponse::read);
+    return json::read<TickersResponse>(std::move(bytes), &TickersResponse::read);
 }
 
 RangeSummary RangeSummary::read(const json::Object &o)
@@ -215,16 +215,20 @@ PricesResponse PricesResponse::read(const json::Object &o)
     return p;
 }
 
-Result<PricesResponse> PricesResponse::fromJsonDocument(const QByteArray &bytes)
+Result<PricesResponse> PricesResponse::fromJsonDocument(QByteArray bytes)
 {
-    return json::read<PricesResponse>(bytes, &PricesResponse::read);
+    return json::read<PricesResponse>(std::move(bytes), &PricesResponse::read);
 }
 
-Result<PricesResponse> PricesResponse::fromJson(const QByteArray &bytes)
+Result<PricesResponse> PricesResponse::fromJson(QByteArray bytes)
 {
-    if (auto streamed = readPricesStreaming(bytes))
+    if (auto streamed = readPricesStreaming(bytes, maxDecodedBytes))
         return std::move(*streamed);
-    return fromJsonDocument(bytes);
+    // Qt's document takes about eight times its text: only bytes of a
+    // modest size are read that way.
+    if (bytes.size() > maxDocumentBytes)
+        return fail(Failure::unreadable(json::unreadableText({}, QStringLiteral("not valid JSON"))));
+    return fromJsonDocument(std::move(bytes));
 }
 
 } // namespace kv

@@ -64,7 +64,7 @@ struct TickersResponse {
     bool operator==(const TickersResponse &) const = default;
 
     static TickersResponse read(const json::Object &object);
-    static Result<TickersResponse> fromJson(const QByteArray &bytes);
+    static Result<TickersResponse> fromJson(QByteArray bytes);
 };
 
 // The period a prices reply actually covers.
@@ -135,12 +135,19 @@ struct PricesResponse {
 
     bool operator==(const PricesResponse &) const = default;
 
+    // What the records of one reply may hold: a real reply of 201 tickers
+    // over 40 years holds about 100 MB.
+    static constexpr qint64 maxDecodedBytes = qint64(192) << 20;
+    // The largest body read through Qt's document (bytes the streaming
+    // reader does not read itself).
+    static constexpr qint64 maxDocumentBytes = qint64(16) << 20;
+
     static PricesResponse read(const json::Object &object);
     // Reads a reply with the streaming reader (model/PricesReader.h), which
     // hands bytes it does not tokenize itself to the document reader below.
-    static Result<PricesResponse> fromJson(const QByteArray &bytes);
+    static Result<PricesResponse> fromJson(QByteArray bytes);
     // Reads a reply through a parsed QJsonDocument.
-    static Result<PricesResponse> fromJsonDocument(const QByteArray &bytes);
+    static Result<PricesResponse> fromJsonDocument(QByteArray bytes);
 };
 
 } // namespace kv

@@ -455,7 +455,10 @@ struct Field {
 
 class PricesParser {
 public:
-    PricesParser(const QByteArray &bytes) : t(bytes.constData(), bytes.constData() + bytes.size()) {}
+    PricesParser(const QByteArray &bytes, qint64 budget)
+        : t(bytes.constData(), bytes.constData() + bytes.size()), m_budget(budget)
+    {
+    }
 
     std::optional<Result<PricesResponse>> run()
     {
@@ -463,6 +466,8 @@ public:
             return std::nullopt;
         PricesResponse out;
         const Fault fault = response(out);
+        if (m_decoded > m_budget)
+            return fail(Failure::tooLarge(m_budget));
         if (!t.atEnd() || t.bad())
             return std::nullopt;
         if (fault)
@@ -471,6 +476,22 @@ public:
     }
 
 private:
+    // Counts what the records read so far hold; past the budget, reading
+    // stops (a few hundred bytes of small values can fill megabytes).
+    void charge(qint64 bytes)
+    {
+        m_decoded += bytes;
+        if (m_decoded > m_budget)
+            t.fail();
+    }
+
+    QString chargedString()
+    {
+        QString text = t.qstring();
+        charge(qint64(sizeof(QString)) + 32 + 2 * text.size());
+        return text;
+    }
+
     // Reads the object at p as a record with `fields` in their read order.
     // A key met twice counts with its last value, as in Qt's document. The
     // record's fault is that of its first field in read order.
@@ -528,7 +549,7 @@ private:
         if (isNull(kind, required, fault, path))
             return std::nullopt;
         if (kind == Kind::String)
-            return t.qstring();
+            return chargedString();
         mismatch(kind, fault, path, "a string"_L1);
         return std::nullopt;
     }
@@ -563,6 +584,7 @@ private:
     {
         out.clear();
         t.elements([&](qsizetype i) {
+            charge(2 * sizeof(qint64)); // grown by doubling: up to twice its size
             const Kind kind = t.peek();
             if (kind == Kind::Number) {
                 const Number n = t.number();
@@ -585,6 +607,7 @@ private:
         out.clear();
         out.reserve(expected);
         t.elements([&](qsizetype i) {
+            charge((out.size() < out.capacity() ? 1 : 2) * qint64(sizeof(std::optional<double>)));
             const Kind kind = t.peek();
             if (kind == Kind::Number) {
                 out.emplace_back(t.number().d);
@@ -642,6 +665,7 @@ private:
         std::map<std::string, QString, std::less<>> faults;
         t.members([&](std::string_view rawKey) {
             const QString key = QString::fromUtf8(rawKey.data(), qsizetype(rawKey.size()));
+            charge(64 + 2 * key.size()); // a map node and its key
             faults.erase(std::string(rawKey));
             out.remove(key);
             const Kind kind = t.peek();
@@ -705,6 +729,7 @@ private:
         t.elements([&](qsizetype i) {
             if (fault)
                 return t.skip();
+            charge(sizeof(T));
             const Kind kind = t.peek();
             if (kind != Kind::Object)
                 return mismatch(kind, fault, [&] { return indexPath(path, i); }, "an object"_L1);
@@ -745,7 +770,7 @@ private:
                         // Elements must be strings: null is a type fault here.
                         const Kind kind = t.peek();
                         if (kind == Kind::String)
-                            list.append(t.qstring());
+                            list.append(chargedString());
                         else
                             mismatch(kind, fault, [&] { return indexPath(at, i); }, "a string"_L1);
                     });
@@ -761,13 +786,15 @@ private:
     }
 
     Tokenizer t;
+    qint64 m_budget;
+    qint64 m_decoded = 0;
 };
 
 } // namespace
 
-std::optional<Result<PricesResponse>> readPricesStreaming(const QByteArray &bytes)
+std::optional<Result<PricesResponse>> readPricesStreaming(const QByteArray &bytes, qint64 budget)
 {
-    return PricesParser(bytes).run();
+    return PricesParser(bytes, budget).run();
 }
 
 } // namespace kv

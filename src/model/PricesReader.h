@@ -17,6 +17,10 @@ namespace kv {
 // a string, a lone surrogate, a number out of range, very deep nesting.
 // Qt's parser is lenient about some of these and words the others itself,
 // so such bytes are read through PricesResponse::fromJsonDocument.
-std::optional<Result<PricesResponse>> readPricesStreaming(const QByteArray &bytes);
+//
+// Records that would hold more than `budget` bytes are refused
+// (Failure::tooLarge): in a reply of many tiny values, each few bytes become
+// a record of tens.
+std::optional<Result<PricesResponse>> readPricesStreaming(const QByteArray &bytes, qint64 budget);
 
 } // namespace kv

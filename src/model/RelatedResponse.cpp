@@ -79,9 +79,9 @@ RelatedResponse RelatedResponse::read(const json::Object &o)
     return r;
 }
 
-Result<RelatedResponse> RelatedResponse::fromJson(const QByteArray &bytes)
+Result<RelatedResponse> RelatedResponse::fromJson(QByteArray bytes)
 {
-    return json::read<RelatedResponse>(bytes, &RelatedResponse::read);
+    return json::read<RelatedResponse>(std::move(bytes), &RelatedResponse::read);
 }
 
 size_t qHash(const RelatedTicker::Group::Source &source, size_t seed) noexcept

@@ -65,7 +65,7 @@ struct RelatedResponse {
     QList<RelatedTicker> related;  // in reply order
 
     static RelatedResponse read(const json::Object &object);
-    static Result<RelatedResponse> fromJson(const QByteArray &bytes);
+    static Result<RelatedResponse> fromJson(QByteArray bytes);
 };
 
 } // namespace kv

@@ -1,5 +1,6 @@
 #include "service/APIClient.h"
 
+#include "model/Json.h"
 #include "platform/WorkerPool.h"
 #include "service/NetworkAccess.h"
 
@@ -31,7 +32,7 @@ QString originFromEnvironment()
 std::optional<QString> serviceMessage(const QByteArray &body)
 {
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    const QJsonDocument doc = json::parse(body, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return std::nullopt;
     const QJsonObject object = doc.object();
@@ -45,43 +46,12 @@ std::optional<QString> serviceMessage(const QByteArray &body)
     return it->toString();
 }
 
-constexpr qint64 readPiece = 512 * 1024;
-
-// A reply's body in the pieces it arrived in. Taken as each piece comes, so
-// the GUI thread never copies a large body into one block; the decoding
-// worker joins the pieces.
-class BodyPieces {
-public:
-    void take(QNetworkReply &reply)
-    {
-        if (reply.bytesAvailable() > 0)
-            m_pieces.append(reply.readAll());
-    }
-    QByteArray joined() const
-    {
-        if (m_pieces.size() == 1)
-            return m_pieces.constFirst();
-        qsizetype size = 0;
-        for (const QByteArray &piece : m_pieces)
-            size += piece.size();
-        QByteArray out;
-        out.reserve(size);
-        for (const QByteArray &piece : m_pieces)
-            out.append(piece);
-        return out;
-    }
-
-private:
-    QList<QByteArray> m_pieces;
-};
-
 QString marketService() { return QStringLiteral("the market-data service"); }
 
 // The body of a finished reply, or why the request failed. Judged by the
 // HTTP status: Qt also sets error() for 4xx and 5xx, whose bodies matter.
-Result<std::shared_ptr<BodyPieces>> replyBody(QNetworkReply &reply, std::shared_ptr<BodyPieces> body)
+Result<QByteArray> replyBody(QNetworkReply &reply, QByteArray body)
 {
-    body->take(reply);
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply.error();
     // Our own cancellations are handled before this, so an abort here is
@@ -95,7 +65,7 @@ Result<std::shared_ptr<BodyPieces>> replyBody(QNetworkReply &reply, std::shared_
     }
     const int code = status.toInt();
     if (code < 200 || code > 299)
-        return fail(Failure::http(code, serviceMessage(body->joined())));
+        return fail(Failure::http(code, serviceMessage(body)));
     // A success status whose transfer broke off: the body is not whole.
     if (error != QNetworkReply::NoError)
         return fail(networkFailure(reply, marketService()));
@@ -123,20 +93,14 @@ QCoro::Task<Result<T>> fetch(Result<QUrl> url, std::chrono::milliseconds timeout
     request.setRawHeader("User-Agent", APIClient::userAgent);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(networkAccessManager()->get(request));
     cancel.onCancel(reply.get(), [r = reply.get()] { r->abort(); });
-    // Small pieces, taken as they come: each costs the GUI thread a short copy.
-    reply->setReadBufferSize(readPiece);
-    const auto overLimit = limitReply(reply.get(), limits);
-    auto pieces = std::make_shared<BodyPieces>();
-    const QMetaObject::Connection draining = QObject::connect(
-        reply.get(), &QIODevice::readyRead, reply.get(), [r = reply.get(), pieces] { pieces->take(*r); });
+    ReplyBody reader(reply.get(), limits);
     co_await reply.get();
-    QObject::disconnect(draining);
     if (cancel.isCancelled())
         co_return fail(Failure::cancelled());
-    if (*overLimit)
-        co_return fail(Failure::transport(**overLimit));
+    if (reader.refusal())
+        co_return fail(Failure::transport(*reader.refusal()));
 
-    Result<std::shared_ptr<BodyPieces>> body = replyBody(*reply, std::move(pieces));
+    Result<QByteArray> body = replyBody(*reply, reader.take(reply.get()));
     reply.reset();
     if (!body)
         co_return fail(body.error());
@@ -145,10 +109,9 @@ QCoro::Task<Result<T>> fetch(Result<QUrl> url, std::chrono::milliseconds timeout
     // The future is made outside the co_await: GCC 12 mishandles a lambda
     // temporary with an owning capture inside a co_await expression (the
     // capture ends up freed twice).
-    // The pieces travel with the job and are freed on the worker.
-    QFuture<std::shared_ptr<Result<T>>> decoding = runInBackground([body = std::move(*body), decode]() mutable {
-        const std::shared_ptr<BodyPieces> pieces = std::move(body);
-        return std::make_shared<Result<T>>(decode(pieces->joined()));
+    // The body travels with the job; the decoder frees it as soon as it can.
+    QFuture<std::shared_ptr<Result<T>>> decoding = runInBackground([bytes = std::move(*body), decode]() mutable {
+        return std::make_shared<Result<T>>(decode(std::move(bytes)));
     });
     const std::shared_ptr<Result<T>> decoded = co_await decoding;
     if (cancel.isCancelled())
@@ -160,7 +123,7 @@ QCoro::Task<Result<T>> fetch(Result<QUrl> url, std::chrono::milliseconds timeout
 
 APIClient::APIClient() : APIClient(originFromEnvironment()) {}
 
-APIClient::APIClient(const QString &origin, std::chrono::milliseconds timeout, ReplyLimits limits)
+APIClient::APIClient(const QString &origin, std::chrono::milliseconds timeout, std::optional<ReplyLimits> limits)
     : m_baseURL(origin, QUrl::StrictMode), m_timeout(timeout), m_limits(limits)
 {
     const QString scheme = m_baseURL.scheme();
@@ -200,9 +163,9 @@ Result<QUrl> APIClient::url(const QString &path, const Query &query) const
 
 QCoro::Task<Result<QList<TickerInfo>>> APIClient::tickers(Cancellation cancel) const
 {
-    return fetch<QList<TickerInfo>>(url(u"tickers"_s, {}), m_timeout, m_limits, std::move(cancel),
-                                    [](const QByteArray &bytes) -> Result<QList<TickerInfo>> {
-                                        auto response = TickersResponse::fromJson(bytes);
+    return fetch<QList<TickerInfo>>(url(u"tickers"_s, {}), m_timeout, m_limits.value_or(ReplyLimits::tickers()),
+                                    std::move(cancel), [](QByteArray bytes) -> Result<QList<TickerInfo>> {
+                                        auto response = TickersResponse::fromJson(std::move(bytes));
                                         if (!response)
                                             return fail(response.error());
                                         return response->tickers.rows();
@@ -225,7 +188,8 @@ QCoro::Task<Result<PricesResponse>> APIClient::prices(const QStringList &tickers
         query.append({u"preset"_s, rawValue(timeframe)});
         query.append({u"intraday"_s, intraday ? u"true"_s : u"false"_s});
     }
-    return fetch<PricesResponse>(url(u"prices"_s, query), m_timeout, m_limits, std::move(cancel), &PricesResponse::fromJson);
+    return fetch<PricesResponse>(url(u"prices"_s, query), m_timeout, m_limits.value_or(ReplyLimits::prices()),
+                                 std::move(cancel), [](QByteArray bytes) { return PricesResponse::fromJson(std::move(bytes)); });
 }
 
 QCoro::Task<Result<RelatedResponse>> APIClient::related(const QStringList &tickers, int limit,
@@ -234,8 +198,9 @@ QCoro::Task<Result<RelatedResponse>> APIClient::related(const QStringList &ticke
     Query query{{u"limit"_s, QString::number(limit)}};
     if (!tickers.isEmpty())
         query.append({u"tickers"_s, tickers.join(u',')});
-    return fetch<RelatedResponse>(url(u"tickergraph/related"_s, query), m_timeout, m_limits, std::move(cancel),
-                                  &RelatedResponse::fromJson);
+    return fetch<RelatedResponse>(url(u"tickergraph/related"_s, query), m_timeout,
+                                  m_limits.value_or(ReplyLimits::related()), std::move(cancel),
+                                  [](QByteArray bytes) { return RelatedResponse::fromJson(std::move(bytes)); });
 }
 
 } // namespace kv

@@ -27,8 +27,8 @@ namespace kv {
 // Failures: a status outside 200..299 is Failure::http (the service's
 // "error" message when it sent one); a reply that is not the expected JSON is
 // Failure::Kind::Unreadable; no connection, a time-out or an unusable origin
-// is Failure::Kind::Transport, and so is a reply over its size or total-time
-// limit; a thrown Cancellation is Failure::Kind::Cancelled.
+// is Failure::Kind::Transport, and so is a reply over its kind's size limit
+// (ReplyLimits) or its total time; a thrown Cancellation is Failure::Kind::Cancelled.
 class APIClient {
 public:
     static constexpr auto userAgent = "Kestrelview-Mac/0.2";
@@ -46,8 +46,9 @@ public:
     // The origin from KESTRELVIEW_API when it is set (whatever its value,
     // also empty), otherwise the built-in one.
     APIClient();
+    // `limits`, when given, replaces each kind of request's own.
     explicit APIClient(const QString &origin, std::chrono::milliseconds timeout = defaultTimeout,
-                       ReplyLimits limits = {});
+                       std::optional<ReplyLimits> limits = std::nullopt);
 
     const QUrl &baseURL() const { return m_baseURL; }
     // Set when the origin cannot serve requests; every request then fails
@@ -73,7 +74,7 @@ private:
     QUrl m_baseURL;
     std::optional<QString> m_configurationError;
     std::chrono::milliseconds m_timeout;
-    ReplyLimits m_limits;
+    std::optional<ReplyLimits> m_limits;
 };
 
 } // namespace kv

@@ -1,5 +1,7 @@
 #include "service/NetworkAccess.h"
 
+#include "model/Failure.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -127,28 +129,78 @@ Failure networkFailure(const QNetworkReply &reply, const QString &service)
     return Failure::transport(text, reply.errorString());
 }
 
-std::shared_ptr<std::optional<QString>> limitReply(QNetworkReply *reply, const ReplyLimits &limits)
+QString tooLargeText(qint64 maxBytes) { return Failure::tooLarge(maxBytes).text; }
+
+ReplyBody::ReplyBody(QNetworkReply *reply, const ReplyLimits &limits) : m_state(std::make_shared<State>())
 {
-    auto why = std::make_shared<std::optional<QString>>();
-    const auto cut = [reply, why](QString text) {
-        if (*why || reply->isFinished())
+    m_state->maxBytes = limits.maxBytes;
+    // Qt holds no more than this of the body before it is read here.
+    reply->setReadBufferSize(qMin<qint64>(limits.maxBytes + 1, 512 * 1024));
+    const std::weak_ptr<State> weak = m_state;
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, weak] {
+        const auto state = weak.lock();
+        if (!state)
             return;
-        *why = std::move(text);
-        reply->abort();
-    };
-    const qint64 maxBytes = limits.maxBytes;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [cut, maxBytes](qint64 received, qint64 total) {
-        if (received > maxBytes || total > maxBytes)
-            cut(QStringLiteral("The server sent more than %1 MB; the reply was refused.").arg(maxBytes >> 20));
+        bool known = false;
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (!known || length < 0)
+            return;
+        if (length > state->maxBytes)
+            cut(reply, *state, tooLargeText(state->maxBytes));
+        else if (state->body.isEmpty() && reply->rawHeader("Content-Encoding").isEmpty())
+            state->body.reserve(length); // a compressed body's length is not its size
+    });
+    QObject::connect(reply, &QIODevice::readyRead, reply, [reply, weak] {
+        if (const auto state = weak.lock())
+            drain(reply, *state);
     });
     auto *timer = new QTimer(reply);
     timer->setSingleShot(true);
     const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(limits.totalTime).count();
-    QObject::connect(timer, &QTimer::timeout, reply, [cut, seconds] {
-        cut(QStringLiteral("The request took longer than %1 seconds and was stopped.").arg(seconds));
+    QObject::connect(timer, &QTimer::timeout, reply, [reply, weak, seconds] {
+        if (const auto state = weak.lock())
+            cut(reply, *state, QStringLiteral("The request took longer than %1 seconds and was stopped.").arg(seconds));
     });
     timer->start(limits.totalTime);
-    return why;
+}
+
+void ReplyBody::cut(QNetworkReply *reply, State &state, QString why)
+{
+    if (state.refusal || reply->isFinished())
+        return;
+    state.refusal = std::move(why);
+    state.body = QByteArray(); // nothing of a refused reply is kept
+    reply->abort();
+}
+
+void ReplyBody::drain(QNetworkReply *reply, State &state)
+{
+    while (!state.refusal) {
+        const qint64 available = reply->bytesAvailable();
+        if (available <= 0)
+            return;
+        const qint64 size = state.body.size();
+        if (size + available > state.maxBytes) {
+            cut(reply, state, tooLargeText(state.maxBytes));
+            return;
+        }
+        // Appended in place: the buffer grows by doubling, never past the cap.
+        if (size + available > state.body.capacity())
+            state.body.reserve(qMin(qMax(2 * state.body.capacity(), size + available), state.maxBytes));
+        state.body.resize(size + available);
+        const qint64 read = reply->read(state.body.data() + size, available);
+        state.body.resize(size + qMax<qint64>(read, 0));
+        if (read <= 0)
+            return;
+    }
+}
+
+QByteArray ReplyBody::take(QNetworkReply *reply)
+{
+    drain(reply, *m_state);
+    if (m_state->refusal)
+        return {};
+    return std::exchange(m_state->body, QByteArray());
 }
 
 } // namespace kv

@@ -2,6 +2,7 @@
 
 #include "model/Failure.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -32,20 +33,56 @@ QList<QNetworkReply *> requestsInFlight();
 // own text is the failure's detail.
 Failure networkFailure(const QNetworkReply &reply, const QString &service);
 
-// What one reply may cost: its body is held in memory whole, so a server
-// that never stops sending would otherwise grow the process without end.
+// What one reply may cost: its body is held in memory whole and then
+// decoded, so each kind of request gets a cap near its real size (a server
+// that sends more, or never stops, is cut off).
 struct ReplyLimits {
-    // Far above the largest real reply (201 tickers over 40 years of days).
-    static constexpr qint64 defaultMaxBytes = qint64(512) << 20;
+    static constexpr qint64 megabyte = qint64(1) << 20;
     static constexpr std::chrono::milliseconds defaultTotalTime{std::chrono::minutes(10)};
 
-    qint64 maxBytes = defaultMaxBytes;
+    qint64 maxBytes = megabyte;
     // From sending to the last byte, besides the transfer's idle time-out.
     std::chrono::milliseconds totalTime = defaultTotalTime;
+
+    // 201 tickers over 40 years of days come to about 39 MB.
+    static constexpr ReplyLimits prices() { return {64 * megabyte}; }
+    // About 15,000 tickers come to under 2 MB.
+    static constexpr ReplyLimits tickers() { return {4 * megabyte}; }
+    // Fifteen related tickers with their labels.
+    static constexpr ReplyLimits related() { return {2 * megabyte}; }
+    // About forty curated lists.
+    static constexpr ReplyLimits catalogue() { return {4 * megabyte}; }
+    // The session API: the account's settings document (its lists, up to
+    // 200 tickers each) is the largest reply.
+    static constexpr ReplyLimits session() { return {8 * megabyte}; }
 };
 
-// Aborts `reply` once it passes `limits`; the returned text, set by then,
-// says why (the reply itself then reads as cancelled).
-std::shared_ptr<std::optional<QString>> limitReply(QNetworkReply *reply, const ReplyLimits &limits = {});
+// The text of a reply refused for its size.
+QString tooLargeText(qint64 maxBytes);
+
+// Reads a reply's body as it arrives into one buffer, sized from
+// Content-Length when the server gives one, and aborts the reply once it
+// passes `limits` (a declared length over the cap is refused before any of
+// the body arrives). Create it right after sending.
+class ReplyBody {
+public:
+    ReplyBody(QNetworkReply *reply, const ReplyLimits &limits);
+
+    // Why the reply was cut off (it then reads as cancelled), or nothing.
+    const std::optional<QString> &refusal() const { return m_state->refusal; }
+    // The whole body once the reply has finished; the reader is left empty.
+    QByteArray take(QNetworkReply *reply);
+
+private:
+    struct State {
+        QByteArray body;
+        std::optional<QString> refusal;
+        qint64 maxBytes = 0;
+    };
+    static void drain(QNetworkReply *reply, State &state);
+    static void cut(QNetworkReply *reply, State &state, QString why);
+
+    std::shared_ptr<State> m_state;
+};
 
 } // namespace kv

@@ -1,5 +1,7 @@
 #include "store/Defaults.h"
 
+#include "model/Json.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -61,7 +63,7 @@ QJsonValue Defaults::jsonValue(const QString &key) const
     // Wrap so that scalars parse as well as arrays and objects.
     const QByteArray text = "[" + v.toString().toUtf8() + "]";
     QJsonParseError err{};
-    const auto doc = QJsonDocument::fromJson(text, &err);
+    const auto doc = json::parse(text, &err);
     if (err.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1)
         return QJsonValue(QJsonValue::Undefined);
     return doc.array().at(0);
@@ -75,7 +77,7 @@ void Defaults::setValue(const QString &key, const QVariant &value)
 
 void Defaults::setJsonValue(const QString &key, const QJsonValue &value)
 {
-    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    const QByteArray wrapped = json::write(QJsonDocument(QJsonArray{value}));
     // Strip the wrapping brackets again.
     setValue(key, QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2)));
 }

@@ -202,7 +202,7 @@ void Store::saveLocal()
         QJsonArray array;
         for (const ComparisonList &list : lists)
             array.append(list.toJson());
-        return QJsonDocument(array).toJson(QJsonDocument::Compact);
+        return json::write(QJsonDocument(array));
     });
 }
 

@@ -254,6 +254,8 @@ private:
     bool signedIn() const;
     bool accountPath() const;
     void setLocalLists(QList<ComparisonList> lists);
+    void keepUnsavedLists();
+    bool m_signingOut = false;
     void setAccountLists(QList<ComparisonList> lists);
     void setCatalog(FeaturedCatalog catalog);
     void setCatalogState(bool loading, std::optional<QString> error);

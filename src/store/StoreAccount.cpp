@@ -126,9 +126,11 @@ QCoro::Task<void> Store::signIn()
 QCoro::Task<void> Store::signOut()
 {
     QPointer self(this);
+    m_signingOut = true;
     co_await m_account->signOut();
     if (!self)
         co_return;
+    m_signingOut = false;
     dropSync();
     setIsSyncing(false);
     setAccountLists({});
@@ -139,12 +141,43 @@ QCoro::Task<void> Store::signOut()
 
 void Store::handleSignedOut()
 {
+    keepUnsavedLists();
     dropSync();
     // The stopped engine reports no end of what it was doing.
     setIsSyncing(false);
     setAccountLists({});
     selectFallback();
     refresh(false);
+}
+
+void Store::keepUnsavedLists()
+{
+    // Signing out on purpose drops what the server has not taken.
+    if (m_signingOut || !m_sync || m_sync->pending().isEmpty())
+        return;
+    // Lists the server never accepted an edit of stay on this computer as the
+    // user last saw them, so that the next sign-in offers them for import.
+    QSet<QUuid> edited;
+    for (const accountsync::Op &op : m_sync->pending()) {
+        std::visit(
+            [&edited](const auto &edit) {
+                using Edit = std::decay_t<decltype(edit)>;
+                if constexpr (!std::is_same_v<Edit, accountsync::Touch> && !std::is_same_v<Edit, accountsync::Delete>)
+                    edited.insert(edit.id);
+            },
+            op);
+    }
+    QList<ComparisonList> local = m_localLists;
+    for (const ComparisonList &list : m_sync->currentLists()) {
+        if (!edited.contains(list.id))
+            continue;
+        if (const auto index = indexOf(local, list.id))
+            local[*index] = list;
+        else
+            local.append(list);
+    }
+    if (local != m_localLists)
+        setLocalLists(std::move(local));
 }
 
 void Store::importLocalLists()

@@ -90,12 +90,12 @@ QCoro::Task<void> Store::loadCatalog()
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(networkAccessManager()->get(request),
                                                                    [](QNetworkReply *r) { r->deleteLater(); });
-    const auto overLimit = limitReply(reply.get());
+    ReplyBody reader(reply.get(), ReplyLimits::catalogue());
     co_await reply.get();
     if (!self)
         co_return;
-    if (*overLimit) {
-        setCatalogState(false, **overLimit);
+    if (reader.refusal()) {
+        setCatalogState(false, *reader.refusal());
         co_return;
     }
     // Any status will do as long as the body is a catalogue; a reply without
@@ -104,7 +104,7 @@ QCoro::Task<void> Store::loadCatalog()
         setCatalogState(false, networkFailure(*reply, u"the Kestrelview website"_s).text);
         co_return;
     }
-    const QByteArray body = reply->readAll();
+    const QByteArray body = reader.take(reply.get());
     auto catalog = FeaturedCatalog::fromJson(body);
     if (!catalog) {
         setCatalogState(false, u"The curated lists from %1 could not be read."_s.arg(reply->url().host()));

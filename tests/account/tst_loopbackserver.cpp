@@ -109,6 +109,7 @@ private slots:
         QTest::newRow("not HTTP") << QByteArray("hello\r\n\r\n");
         QTest::newRow("not UTF-8") << QByteArray("GET /callback?code=\xff\xfe HTTP/1.1\r\n\r\n");
         QTest::newRow("bad escape") << QByteArray("GET /callback?code=%zz HTTP/1.1\r\n\r\n");
+        QTest::newRow("bare line feeds") << QByteArray("GET /callback?state=s&code=c HTTP/1.1\nHost: 127.0.0.1\n\n");
         QTest::newRow("request line over 16 KiB")
             << QByteArray("GET /callback?code=" + QByteArray(17000, 'a') + " HTTP/1.1\r\n\r\n");
     }
@@ -223,7 +224,9 @@ private slots:
         QVERIFY(found);
     }
 
-    void idleConnectionsAreClosed()
+    // A head that never ends gets its 404 once the connection has been idle,
+    // and then the connection is closed; the waiter is not disturbed.
+    void unfinishedHeadsGet404()
     {
         LoopbackServer server;
         server.setIdleTimeout(300);
@@ -231,10 +234,16 @@ private slots:
         QVERIFY(port != 0);
         QTcpSocket idle;
         idle.connectToHost(QHostAddress::LocalHost, port);
-        QVERIFY(idle.waitForConnected(2000));
-        idle.write("GET /callback?code=c HTTP/1.1\r\n"); // the head never ends
-        QVERIFY(idle.waitForDisconnected(3000));
-        QVERIFY(idle.readAll().isEmpty());
+        QVERIFY(idle.waitForConnected(5000));
+        idle.write("GET /callback?code=c HTTP/1.1\r\nHost: 127.0.0.1\r\n"); // the head never ends
+        QVERIFY(idle.waitForDisconnected(10000));
+        QVERIFY(idle.readAll().startsWith("HTTP/1.1 404 Not Found\r\n"));
+        server.setIdleTimeout(10000);
+        auto waiting = server.waitForCallback();
+        QCOMPARE(get(port, "/callback?state=s&code=c").statusLine, QByteArray("HTTP/1.1 200 OK"));
+        auto query = await(std::move(waiting));
+        QVERIFY(query && *query);
+        QCOMPARE((*query)->value("code"), QStringLiteral("c"));
     }
 
     void stopClosesTheListenerAndWaitingConnections()

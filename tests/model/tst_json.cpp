@@ -149,6 +149,24 @@ private slots:
         again.remove(u"logScale"_s);
         QVERIFY(!again.contains(u"logScale"_s));
     }
+
+    // A text that starts with U+FEFF, as a key or a value, comes back whole
+    // from what the writer wrote and from a raw mark in someone else's text.
+    void byteOrderMarkInTextsSurvives()
+    {
+        const QString marked = QChar(0xFEFF) + u"Mine"_s;
+        const QJsonObject object{{marked, marked}, {u"plain"_s, QJsonArray{marked}}};
+        const QByteArray written = json::write(QJsonDocument(object));
+        QVERIFY(!written.contains("\xEF\xBB\xBF"));
+        QJsonParseError error{};
+        QCOMPARE(json::parse(written, &error).object(), object);
+
+        const QByteArray raw = "\xEF\xBB\xBF{\"\xEF\xBB\xBFMine\":[\"\xEF\xBB\xBFMine\"]}";
+        const QJsonObject read = json::parse(raw, &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(read, (QJsonObject{{marked, QJsonArray{marked}}}));
+        QCOMPARE(json::parseObject(raw)->value(marked).toArray().at(0).toString(), marked);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestJson)

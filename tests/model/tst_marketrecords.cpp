@@ -234,7 +234,7 @@ private slots:
         QFETCH(bool, streamed);
 
         const Result<PricesResponse> dom = PricesResponse::fromJsonDocument(doc);
-        const std::optional<Result<PricesResponse>> stream = readPricesStreaming(doc);
+        const std::optional<Result<PricesResponse>> stream = readPricesStreaming(doc, PricesResponse::maxDecodedBytes);
         QCOMPARE(stream.has_value(), streamed);
         const Result<PricesResponse> fast = PricesResponse::fromJson(doc);
         QCOMPARE(resultText(fast), resultText(dom));
@@ -278,7 +278,7 @@ private slots:
         }
         const QByteArray doc = prices(R"("series":[{"ticker":"A","dates":[],"performance":[)" + values + "]}],\"rankings\":[]");
         const auto dom = PricesResponse::fromJsonDocument(doc);
-        const auto stream = readPricesStreaming(doc);
+        const auto stream = readPricesStreaming(doc, PricesResponse::maxDecodedBytes);
         QVERIFY(dom && stream && *stream);
         const auto &expected = dom->series[0].performance;
         const auto &actual = (*stream)->series[0].performance;
@@ -300,7 +300,7 @@ private slots:
             if (rng.bounded(6) == 0)
                 doc = corrupt(doc, rng);
             const auto dom = PricesResponse::fromJsonDocument(doc);
-            const auto stream = readPricesStreaming(doc);
+            const auto stream = readPricesStreaming(doc, PricesResponse::maxDecodedBytes);
             if (!stream) {
                 ++deferred;
                 continue;

@@ -15,6 +15,8 @@ using namespace kv;
 using namespace kv::test;
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(kv::test::HttpResponse)
+
 namespace {
 
 const QByteArray pricesReply =
@@ -311,7 +313,7 @@ private slots:
         QTest::addColumn<int>("chunkBytes");
         QTest::addColumn<int>("everyMs");
         QTest::addColumn<QString>("text");
-        QTest::newRow("too large") << (64 << 10) << 0 << u"The server sent more than 4 MB; the reply was refused."_s;
+        QTest::newRow("too large") << (64 << 10) << 0 << u"The server's reply was larger than 4 MB; it was refused."_s;
         QTest::newRow("too slow") << 1 << 50 << u"The request took longer than 1 seconds and was stopped."_s;
     }
 
@@ -322,7 +324,7 @@ private slots:
         QFETCH(QString, text);
         server->setOverride([=](const HttpRequest &) { return HttpResponse::endless(QByteArray(chunkBytes, 'x'), everyMs); });
         const APIClient limited(server->url(QString()).toString(), std::chrono::milliseconds(800),
-                                {.maxBytes = 4 << 20, .totalTime = std::chrono::seconds(1)});
+                                ReplyLimits{.maxBytes = 4 << 20, .totalTime = std::chrono::seconds(1)});
         const auto r = await(limited.prices({u"A"_s}, Timeframe::oneYear, std::nullopt, false), 30000);
         QVERIFY(r && !*r);
         QCOMPARE(r->error().kind, Failure::Kind::Transport);
@@ -359,6 +361,99 @@ private slots:
         const auto r = await(client().prices({u"A"_s}, Timeframe::oneYear, std::nullopt, false));
         QVERIFY(r && !*r);
         QCOMPARE(r->error().text, u"Maintenance"_s);
+    }
+
+    // A hostile server, for each kind of request: a body without end, a
+    // declared length over the cap (refused before any body arrives), and the
+    // worst document that fits under the cap (many tiny values). Each ends
+    // with the reply read or refused, and the process stays small.
+    void hostileServers_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<HttpResponse>("response");
+        QTest::addColumn<QString>("outcome"); // a failure's text, or "" for success
+
+        const auto tooLarge = [](qint64 bytes) { return Failure::tooLarge(bytes).text; };
+        const auto declared = [](qint64 length) {
+            HttpResponse r = HttpResponse::generated({}, "x", 0, {});
+            r.declaredLength = length;
+            return r;
+        };
+        const QByteArray range = R"("range":{"actual_start":"2024-01-02","actual_end":"2024-12-31","interval":"1D"})"_ba;
+        const QList<std::pair<QString, qint64>> kinds{{u"tickers"_s, ReplyLimits::tickers().maxBytes},
+                                                      {u"prices"_s, ReplyLimits::prices().maxBytes},
+                                                      {u"related"_s, ReplyLimits::related().maxBytes}};
+        for (const auto &[kind, cap] : kinds) {
+            QTest::addRow("%s: endless", qPrintable(kind))
+                << kind << HttpResponse::generated("[", "0,", -1, {}) << tooLarge(cap);
+            QTest::addRow("%s: declared too long", qPrintable(kind)) << kind << declared(cap + 1) << tooLarge(cap);
+        }
+        // Units of 5 bytes up to just under the cap: 800,000 tickers.
+        QTest::newRow("tickers: fullest valid")
+            << u"tickers"_s
+            << HttpResponse::generated(R"({"tickers":{"companyNames":[],"isEtf":[],"tickers":[)", R"("AB",)",
+                                       (ReplyLimits::tickers().maxBytes - 100) / 5, R"("AB"]}})")
+            << QString();
+        QTest::newRow("related: fullest valid")
+            << u"related"_s
+            << HttpResponse::generated(R"({"related":[)", R"({"ticker":"A","kind":"peer","reason":"r"},)",
+                                       (ReplyLimits::related().maxBytes - 100) / 42,
+                                       R"({"ticker":"A","kind":"peer","reason":"r"}]})")
+            << QString();
+        // Every two bytes a date of eight; every 15 a ranking of about 200.
+        QTest::newRow("prices: fullest dates")
+            << u"prices"_s
+            << HttpResponse::generated("{" + range + R"(,"rankings":[],"series":[{"ticker":"A","performance":[],"dates":[)",
+                                       "0,", (ReplyLimits::prices().maxBytes - 300) / 2, "0]}]}")
+            << tooLarge(PricesResponse::maxDecodedBytes);
+        QTest::newRow("prices: fullest rankings")
+            << u"prices"_s
+            << HttpResponse::generated("{" + range + R"(,"series":[],"rankings":[)", R"({"ticker":"A"},)",
+                                       (ReplyLimits::prices().maxBytes - 300) / 15, R"({"ticker":"A"}]})")
+            << tooLarge(PricesResponse::maxDecodedBytes);
+    }
+
+    void hostileServers()
+    {
+        QFETCH(QString, kind);
+        QFETCH(HttpResponse, response);
+        QFETCH(QString, outcome);
+        server->setOverride([response](const HttpRequest &) { return response; });
+        resetPeakResident();
+        const APIClient api = client(std::chrono::seconds(60));
+        std::optional<QString> text;
+        if (kind == u"tickers"_s) {
+            if (const auto r = await(api.tickers(), 60000))
+                text = *r ? QString() : r->error().text;
+        } else if (kind == u"prices"_s) {
+            if (const auto r = await(api.prices({u"A"_s}, Timeframe::oneYear, std::nullopt, false), 60000))
+                text = *r ? QString() : r->error().text;
+        } else if (const auto r = await(api.related({u"A"_s}, 15), 60000)) {
+            text = *r ? QString() : r->error().text;
+        }
+        QCOMPARE(text, std::optional(outcome));
+        if (peakMemoryIsMeaningful())
+            QCOMPARE_LT(peakResidentBytes(), qint64(400) << 20);
+    }
+
+    // Three bodies without end at once are all cut off at their caps.
+    void threeEndlessBodiesAtOnce()
+    {
+        server->setOverride([](const HttpRequest &) { return HttpResponse::generated("[", "0,", -1, {}); });
+        resetPeakResident();
+        const APIClient api = client();
+        auto prices = api.prices({u"A"_s}, Timeframe::oneYear, std::nullopt, false);
+        auto tickers = api.tickers();
+        auto related = api.related({u"A"_s}, 15);
+        const auto p = await(std::move(prices), 60000);
+        const auto t = await(std::move(tickers), 60000);
+        const auto r = await(std::move(related), 60000);
+        QVERIFY(p && !*p && t && !*t && r && !*r);
+        QCOMPARE(p->error().text, Failure::tooLarge(ReplyLimits::prices().maxBytes).text);
+        QCOMPARE(t->error().text, Failure::tooLarge(ReplyLimits::tickers().maxBytes).text);
+        QCOMPARE(r->error().text, Failure::tooLarge(ReplyLimits::related().maxBytes).text);
+        if (peakMemoryIsMeaningful())
+            QCOMPARE_LT(peakResidentBytes(), qint64(400) << 20);
     }
 
     void cancellationIsSilent()

@@ -1,7 +1,9 @@
 #include "support/FakeMarket.h"
 #include "ui/shell/SingleInstance.h"
 
+#include <QLabel>
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -107,6 +109,31 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(later->state(), QProcess::NotRunning, 20000);
         QCOMPARE(later->exitCode(), 0);
         QCOMPARE(asked.size(), 1);
+    }
+
+    // A launch whose running copy does not answer within its wait (here the
+    // first one, on this very thread, cannot) says so in a message window.
+    void anUnansweringCopyIsToldInAWindow()
+    {
+        const QString data = m_dir.filePath(u"stuck <&> folder"_s);
+        QVERIFY(QDir().mkpath(data));
+        SingleInstance first(data);
+        QCOMPARE(first.start(), SingleInstance::Outcome::primary);
+        SingleInstance second(data);
+        QCOMPARE(second.start(300), SingleInstance::Outcome::unreachable);
+
+        const auto notice = unreachableNotice(data);
+        QCOMPARE(notice->icon(), QMessageBox::Warning);
+        QCOMPARE(notice->textFormat(), Qt::PlainText);
+        QCOMPARE(notice->text(), u"Kestrelview is already running but does not respond."_s);
+        QVERIFY(notice->informativeText().contains(data));
+        const auto *informative = notice->findChild<QLabel *>(u"qt_msgbox_informativelabel"_s);
+        QVERIFY(informative);
+        QCOMPARE(informative->textFormat(), Qt::PlainText);
+        notice->open();
+        QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 5000);
+        notice->accept();
+        QVERIFY(!notice->isVisible());
     }
 
     // Screenshot runs capture on their own even while the application runs.

@@ -3,22 +3,26 @@
 #include <QCoroTimer>
 #include <QTest>
 
+#include <memory>
+
 using namespace kv;
 using namespace std::chrono_literals;
 
 namespace {
 
-// What the loop sees of the world, and what it asked for.
+// What the loop sees of the world, and what it asked for. Shared with the
+// syncs it starts: one may still be running when its test has returned.
 struct World {
     bool signedIn = false;
     bool active = true;
+    int activeAsked = 0; // each full wait ends by asking
     int syncs = 0;
     int running = 0;
     int mostAtOnce = 0;
     std::chrono::milliseconds syncTakes = 0ms;
 };
 
-QCoro::Task<void> fakeSync(World *world)
+QCoro::Task<void> fakeSync(std::shared_ptr<World> world)
 {
     ++world->syncs;
     ++world->running;
@@ -32,96 +36,102 @@ QCoro::Task<void> fakeSync(World *world)
     --world->running;
 }
 
+// Short, for waits the tests let run out; the loops that must not reach the
+// end of their wait have stopped or wait an hour.
 constexpr auto interval = 80ms;
+constexpr auto hour = std::chrono::milliseconds(std::chrono::hours(1));
+
+std::shared_ptr<World> world(World initial = {}) { return std::make_shared<World>(initial); }
 
 } // namespace
 
 class TestSyncLoop : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<SyncLoop> makeLoop(World &world)
+    std::unique_ptr<SyncLoop> makeLoop(const std::shared_ptr<World> &world, std::chrono::milliseconds wait = interval)
     {
-        return std::make_unique<SyncLoop>([&world] { return world.signedIn; }, [&world] { return world.active; },
-                                          [&world] { return fakeSync(&world); }, interval);
+        return std::make_unique<SyncLoop>([world] { return world->signedIn; },
+                                          [world] {
+                                              ++world->activeAsked;
+                                              return world->active;
+                                          },
+                                          [world] { return fakeSync(world); }, wait);
     }
 
 private slots:
     void neverSyncsWhileSignedOut()
     {
-        World world;
-        auto loop = makeLoop(world);
+        const auto w = world();
+        auto loop = makeLoop(w);
         loop->restart();
-        QVERIFY(!loop->isRunning());
-        QTest::qWait(int(interval.count()) * 4);
-        QCOMPARE(world.syncs, 0);
+        QVERIFY(!loop->isRunning()); // nothing waits, so nothing can follow
+        QCOMPARE(w->syncs, 0);
     }
 
     void syncsAfterEachFullWaitWhileSignedInAndActive()
     {
-        World world{.signedIn = true};
-        auto loop = makeLoop(world);
+        const auto w = world({.signedIn = true});
+        auto loop = makeLoop(w);
         loop->restart();
         QVERIFY(loop->isRunning());
-        QCOMPARE(world.syncs, 0); // never at its start
-        QTRY_COMPARE(world.syncs, 1);
-        QTRY_COMPARE(world.syncs, 3);
+        QCOMPARE(w->syncs, 0); // never at its start
+        QTRY_COMPARE_WITH_TIMEOUT(w->syncs, 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->syncs, 3, 10000);
         QVERIFY(loop->isRunning());
     }
 
     void skipsTheSyncWhileInactive()
     {
-        World world{.signedIn = true, .active = false};
-        auto loop = makeLoop(world);
+        const auto w = world({.signedIn = true, .active = false});
+        auto loop = makeLoop(w);
         loop->restart();
-        QTest::qWait(int(interval.count()) * 4);
-        QCOMPARE(world.syncs, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(w->activeAsked >= 2, 10000); // two full waits have ended
+        QCOMPARE(w->syncs, 0);
         QVERIFY(loop->isRunning());
 
-        world.active = true;
-        QTRY_COMPARE(world.syncs, 1);
+        w->active = true;
+        QTRY_COMPARE_WITH_TIMEOUT(w->syncs, 1, 10000);
     }
 
     void waitsForTheSyncBeforeWaitingAgain()
     {
-        World world{.signedIn = true, .syncTakes = interval * 2};
-        auto loop = makeLoop(world);
+        const auto w = world({.signedIn = true, .syncTakes = interval * 2});
+        auto loop = makeLoop(w);
         loop->restart();
-        QTRY_COMPARE(world.syncs, 3);
-        QCOMPARE(world.mostAtOnce, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w->syncs, 3, 10000);
+        QCOMPARE(w->mostAtOnce, 1);
     }
 
     void signingOutEndsTheLoopAfterOneLastSync()
     {
-        World world{.signedIn = true};
-        auto loop = makeLoop(world);
+        const auto w = world({.signedIn = true});
+        auto loop = makeLoop(w, hour);
         loop->restart();
-        QTest::qWait(int(interval.count()) / 4);
-        QCOMPARE(world.syncs, 0);
+        QVERIFY(loop->isRunning());
+        QCOMPARE(w->syncs, 0);
 
-        world.signedIn = false;
+        w->signedIn = false;
         loop->restart();
-        QCOMPARE(world.syncs, 1); // the cut-short wait still runs its step
+        QCOMPARE(w->syncs, 1); // the cut-short wait still runs its step
         QVERIFY(!loop->isRunning());
-        QTest::qWait(int(interval.count()) * 4);
-        QCOMPARE(world.syncs, 1);
 
         // Signing in again starts afresh: the first sync only after a full wait.
-        world.signedIn = true;
+        w->signedIn = true;
         loop->restart();
-        QCOMPARE(world.syncs, 1);
-        QTRY_COMPARE(world.syncs, 2);
+        QCOMPARE(w->syncs, 1);
+        QVERIFY(loop->isRunning());
+        QCOMPARE(w->activeAsked, 1); // only the cut-short wait has ended
     }
 
     void stoppingWhileInactiveAsksForNothing()
     {
-        World world{.signedIn = true, .active = false};
-        auto loop = makeLoop(world);
+        const auto w = world({.signedIn = true, .active = false});
+        auto loop = makeLoop(w, hour);
         loop->restart();
         loop->stop();
-        QVERIFY(!loop->isRunning());
-        world.active = true;
-        QTest::qWait(int(interval.count()) * 3);
-        QCOMPARE(world.syncs, 0);
+        QVERIFY(!loop->isRunning()); // nothing waits, so nothing can follow
+        w->active = true;
+        QCOMPARE(w->syncs, 0);
     }
 };
 

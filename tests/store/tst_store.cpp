@@ -448,6 +448,7 @@ private slots:
         QTest::newRow("a combining accent is part of its character")
             << QString(49, u'e') + u"e\u0301zz"_s << QString(49, u'e') + u"e\u0301"_s;
         QTest::newRow("same name") << u"Old"_s << u"Old"_s;
+        QTest::newRow("a byte order mark first") << u"\uFEFFTech"_s << u"\uFEFFTech"_s;
     }
 
     // Renaming trims, cuts to 50 characters and stamps the modification time.
@@ -468,6 +469,7 @@ private slots:
 
         store.rename(QUuid::createUuid(), u"Other"_s); // no such list: nothing changes
         QCOMPARE(h->savedLists().first(), saved);
+        QCOMPARE(h->open().localLists().first().name, name); // read back by the store itself
     }
 
     // --- Tickers and benchmark ---------------------------------------------------------

@@ -399,16 +399,19 @@ private slots:
     }
 
     // Signed out elsewhere (a 401 on a sync, or on an upload): fully back to
-    // the local lists, the engine stopped and not syncing.
+    // the local lists, the engine stopped and not syncing. A list whose edit
+    // the server never accepted stays on this computer as last seen.
     void signedOutElsewhere()
     {
         QFETCH(bool, onUpload);
         Store &store = signedInStart();
+        QStringList shown{u"Local 1"_s, u"Local 2"_s, u"Empty"_s};
         if (onUpload) {
             QVERIFY(await(store.prepareToQuit()));
             document->failNext("PUT", FakeSettingsDocument::Fault::Status, 401);
             store.rename(store.lists().first().id, u"Refused"_s);
             QVERIFY(await(store.prepareToQuit()));
+            shown.prepend(u"Refused"_s); // accessed last, on the web
         } else {
             session->setRejectAll(true);
             await(store.syncNow());
@@ -416,15 +419,43 @@ private slots:
         QCOMPARE(store.account().status(), Status::signedOut);
         QVERIFY(store.accountLists().isEmpty());
         QVERIFY(!store.isSyncing());
-        QCOMPARE(names(store.lists()), (QStringList{u"Local 1"_s, u"Local 2"_s, u"Empty"_s}));
-        QCOMPARE(store.selection(), std::optional(SidebarItem::list(local1.id)));
+        QCOMPARE(names(store.lists()), shown);
+        QCOMPARE(names(h->savedLists()).size(), shown.size());
+        QCOMPARE(store.selection(), std::optional(SidebarItem::list(store.lists().first().id)));
         h->settle();
-        QCOMPARE(h->market.requests(FakeMarket::pricesPath).last().queryValue(u"tickers"_s), u"NVDA,SPY"_s);
-        QCOMPARE(store.comparison()->rows.first().ticker, u"NVDA"_s);
+        const QString first = onUpload ? u"AAPL"_s : u"NVDA"_s;
+        QCOMPARE(h->market.requests(FakeMarket::pricesPath).last().queryValue(u"tickers"_s), first + u",SPY"_s);
+        QCOMPARE(store.comparison()->rows.first().ticker, first);
 
         // Edits are local again.
         store.rename(local1.id, u"Mine again"_s);
-        QCOMPARE(h->savedLists().first().name, u"Mine again"_s);
+        QVERIFY(names(h->savedLists()).contains(u"Mine again"_s));
+    }
+
+    // A list made just before a 401 answers its upload is not lost: it stays
+    // in lists.json, and the next sign-in offers it with the other local lists.
+    void aListMadeBeforeA401IsOfferedAgain()
+    {
+        Store &store = signedInStart();
+        QVERIFY(await(store.prepareToQuit()));
+        document->failNext("PUT", FakeSettingsDocument::Fault::Status, 401);
+        store.addList();
+        QCOMPARE(store.addTickers({u"AMZN"_s}), Store::AddResult{});
+        QVERIFY(await(store.prepareToQuit()));
+        QCOMPARE(store.account().status(), Status::signedOut);
+        QCOMPARE(setNames(document->document()), (QStringList{u"Web A"_s, u"Web B"_s}));
+        const auto saved = h->savedLists();
+        const auto made = std::ranges::find(saved, u"My List 3"_s, &ComparisonList::name);
+        QVERIFY(made != saved.end());
+        QCOMPARE(made->tickers, QStringList{u"AMZN"_s});
+
+        await(store.signIn());
+        QCOMPARE(store.account().status(), Status::signedIn);
+        QCOMPARE(store.importOffer(), std::optional(3));
+        store.importLocalLists();
+        QVERIFY(await(store.prepareToQuit()));
+        QCOMPARE(setNamed(document->document(), u"My List 3"_s).value(u"selectedTickers"_s).toArray(),
+                 QJsonArray{u"AMZN"_s});
     }
 };
 

@@ -2,7 +2,10 @@
 
 #include <QPointer>
 #include <QTcpSocket>
+
 #include <QTimer>
+
+#include <memory>
 
 namespace kv::test {
 
@@ -123,6 +126,41 @@ void HttpTestServer::answer(QTcpSocket *socket, const HttpRequest &request)
     write(socket, response);
 }
 
+void HttpTestServer::writeGenerated(QTcpSocket *socket, const HttpResponse &response, QByteArray head)
+{
+    const bool endless = response.units < 0;
+    qint64 length = response.declaredLength;
+    if (length < 0 && !endless)
+        length = response.body.size() + response.unit.size() * response.units + response.tail.size();
+    if (length >= 0)
+        head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    socket->write(head + "Connection: close\r\n\r\n" + response.body);
+    // Units go out in batches of about 256 KB whenever the socket has sent
+    // what it held, so the server's own memory stays small.
+    const qint64 perBatch = qMax<qint64>(1, (256 << 10) / response.unit.size());
+    const QByteArray batch = response.unit.repeated(perBatch);
+    auto left = std::make_shared<qint64>(response.units);
+    auto feed = [socket, batch, perBatch, left, unit = response.unit, tail = response.tail, endless] {
+        if (socket->bytesToWrite() > (512 << 10))
+            return;
+        if (endless) {
+            socket->write(batch);
+            return;
+        }
+        if (*left < 0)
+            return; // all written
+        if (*left >= perBatch) {
+            socket->write(batch);
+            *left -= perBatch;
+        } else {
+            socket->write(unit.repeated(*left) + tail);
+            *left = -1;
+        }
+    };
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, feed);
+    feed();
+}
+
 void HttpTestServer::write(QTcpSocket *socket, const HttpResponse &response)
 {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status) + "\r\n";
@@ -130,6 +168,10 @@ void HttpTestServer::write(QTcpSocket *socket, const HttpResponse &response)
         out += "Content-Type: " + response.contentType + "\r\n";
     for (const auto &[name, value] : response.headers)
         out += name + ": " + value + "\r\n";
+    if (!response.unit.isEmpty()) {
+        writeGenerated(socket, response, out);
+        return;
+    }
     if (response.endlessEveryMs >= 0) {
         socket->write(out + "Connection: close\r\n\r\n");
         auto *timer = new QTimer(socket);

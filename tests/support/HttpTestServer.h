@@ -39,6 +39,14 @@ struct HttpResponse {
     // >= 0: a body without end, `body` sent again every this many ms (while
     // the client keeps up) until the client goes away.
     int endlessEveryMs = -1;
+    // A large body written as the client takes it, never held whole:
+    // `body`, then `unit` `units` times (without end when negative), then
+    // `tail`. With `declaredLength` >= 0 that Content-Length is sent instead
+    // of the true one (none for an endless body).
+    QByteArray unit;
+    qint64 units = 0;
+    QByteArray tail;
+    qint64 declaredLength = -1;
 
     static HttpResponse json(const QByteArray &body, int status = 200)
     {
@@ -63,6 +71,15 @@ struct HttpResponse {
     {
         HttpResponse r;
         r.drop = true;
+        return r;
+    }
+    static HttpResponse generated(const QByteArray &head, const QByteArray &unit, qint64 units,
+                                  const QByteArray &tail)
+    {
+        HttpResponse r = json(head);
+        r.unit = unit;
+        r.units = units;
+        r.tail = tail;
         return r;
     }
     static HttpResponse endless(const QByteArray &chunk, int everyMs)
@@ -107,6 +124,7 @@ private:
     void onReadyRead(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const HttpRequest &request);
     static void write(QTcpSocket *socket, const HttpResponse &response);
+    static void writeGenerated(QTcpSocket *socket, const HttpResponse &response, QByteArray head);
 
     QTcpServer m_server;
     QHash<QByteArray, Handler> m_routes;

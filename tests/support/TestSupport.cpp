@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <QAbstractAnimation>
 #include <QFile>
 #include <QImage>
 
@@ -14,6 +15,45 @@ QByteArray readFile(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+bool animationsRunning(const QObject *root)
+{
+    const auto running = [](const QAbstractAnimation *a) { return a->state() == QAbstractAnimation::Running; };
+    if (const auto *self = qobject_cast<const QAbstractAnimation *>(root); self && running(self))
+        return true;
+    const auto all = root->findChildren<QAbstractAnimation *>();
+    return std::ranges::any_of(all, running);
+}
+
+void finishAnimations(QObject *root)
+{
+    QList<QAbstractAnimation *> all = root->findChildren<QAbstractAnimation *>();
+    if (auto *self = qobject_cast<QAbstractAnimation *>(root))
+        all.prepend(self);
+    for (QAbstractAnimation *animation : all) {
+        if (animation->state() == QAbstractAnimation::Running && animation->totalDuration() >= 0)
+            animation->setCurrentTime(animation->totalDuration());
+    }
+}
+
+qint64 peakResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+void resetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
 }
 
 int largestChannelDifference(const QImage &a, const QImage &b)

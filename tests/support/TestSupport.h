@@ -84,6 +84,26 @@ QByteArray readFile(const QString &path);
 // The largest difference of a channel (alpha too) between two pictures of one size.
 int largestChannelDifference(const QImage &a, const QImage &b);
 
+// Whether an animation (a QAbstractAnimation) of `root`, or of an object
+// under it, is running: wait for it to end instead of sleeping.
+bool animationsRunning(const QObject *root);
+// Runs every running animation of `root` and the objects under it to its end.
+void finishAnimations(QObject *root);
+
+// The process's peak resident memory (VmHWM) since the last reset; 0 where
+// the system does not say. The sanitizers' shadow memory makes it meaningless
+// there: `peakMemoryIsMeaningful()` is false in a sanitizer build.
+qint64 peakResidentBytes();
+void resetPeakResident();
+constexpr bool peakMemoryIsMeaningful()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#else
+    return true;
+#endif
+}
+
 // Sets an environment variable for the life of this object.
 class ScopedEnv {
 public:

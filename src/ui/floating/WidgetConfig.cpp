@@ -79,13 +79,13 @@ QByteArray WidgetConfig::encode(const QList<WidgetConfig> &configs)
                                             QJsonArray{c.frame->width(), c.frame->height()}});
         array.append(o);
     }
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+    return json::write(QJsonDocument(array));
 }
 
 std::optional<QList<WidgetConfig>> WidgetConfig::decode(const QByteArray &bytes)
 {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument document = json::parse(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isArray())
         return std::nullopt;
     QList<WidgetConfig> configs;

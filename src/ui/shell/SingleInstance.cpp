@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
+#include <QLabel>
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -93,6 +95,22 @@ bool SingleInstance::handOver(int timeoutMs) const
         QThread::msleep(100);
     } while (!deadline.hasExpired());
     return false;
+}
+
+std::unique_ptr<QMessageBox> unreachableNotice(const QString &dataFolder)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Kestrelview"),
+                                             QStringLiteral("Kestrelview is already running but does not respond."),
+                                             QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(
+        QStringLiteral("Another Kestrelview is using the data folder %1 and did not answer. "
+                       "Quit it, or end it if it has stopped responding, and then open Kestrelview again.")
+            .arg(QDir::toNativeSeparators(dataFolder)));
+    // The folder's name is outside text.
+    if (auto *informative = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
+    return box;
 }
 
 } // namespace kv

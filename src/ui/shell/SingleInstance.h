@@ -7,6 +7,7 @@
 #include <memory>
 
 class QLocalServer;
+class QMessageBox;
 
 namespace kv {
 
@@ -45,5 +46,9 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
 };
+
+// The message window of a launch whose running copy holds the data folder
+// but does not answer: a launch from the desktop has no terminal to read.
+std::unique_ptr<QMessageBox> unreachableNotice(const QString &dataFolder);
 
 } // namespace kv
