@@ -2,7 +2,7 @@
 
 #include "ui/common/KeyboardFocus.h"
 #include "ui/page/EmptyStateSymbol.h"
-#include "ui/page/PageStyle.h"
+#include "ui/common/PageStyle.h"
 
 #include <QLabel>
 #include <QPushButton>
