@@ -50,10 +50,11 @@ private slots:
                                   .frame = QRectF(1, 2, 3, 4)};
         WidgetModel model(config);
         QCOMPARE(model.item(), SidebarItem::featured(QString()));
-        QCOMPARE(model.topN(), 0);
+        // A negative count is carried as it was stored; it draws no rows.
+        QCOMPARE(model.topN(), -3);
         QVERIFY(!model.isLoading());
         QCOMPARE(model.config(), (WidgetConfig{.id = config.id, .item = u"featured:"_s, .timeframe = Timeframe::ytd,
-                                               .topN = 0, .pinned = false}));
+                                               .topN = -3, .pinned = false}));
     }
 
     void onlyRealChangesAreReported()

@@ -32,7 +32,7 @@ private slots:
         QCOMPARE(opened, 1);
         QCOMPARE(bar.items()[2]->toolTip(), u"Jump to returns over several periods"_s);
         QCOMPARE(bar.items()[3]->toolTip(), u"Open this list as a small floating widget (Ctrl+Alt+N). Press "
-                                             "Meta+Ctrl+Alt+E in any app to show your widgets."_s);
+                                             "Ctrl+Alt+Super+E in any app to show your widgets."_s);
 
         // The badge grows; the pill keeps its whole title.
         const int narrow = bar.items()[1]->sizeHint().width();

@@ -162,7 +162,7 @@ private slots:
         QTest::newRow("shift command L") << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L) << u"Ctrl+Shift+L"_s;
         QTest::newRow("option command N") << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N) << u"Ctrl+Alt+N"_s;
         QTest::newRow("control option command E")
-            << QKeySequence(Qt::CTRL | Qt::ALT | Qt::META | Qt::Key_E) << u"Meta+Ctrl+Alt+E"_s;
+            << QKeySequence(Qt::CTRL | Qt::ALT | Qt::META | Qt::Key_E) << u"Ctrl+Alt+Super+E"_s;
         QTest::newRow("command 1") << QKeySequence(Qt::CTRL | Qt::Key_1) << u"Ctrl+1"_s;
     }
     void shortcutsAreWrittenTheLinuxWay()
