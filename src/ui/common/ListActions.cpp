@@ -1,16 +1,14 @@
 #include "ui/common/ListActions.h"
 
 #include "store/Store.h"
-#include "ui/common/SidebarStyle.h"
 #include "ui/common/MenuItems.h"
-
+#include "ui/common/SidebarStyle.h"
 
 #include <QDesktopServices>
 #include <QMenu>
 #include <QPointer>
 
 namespace kv {
-
 
 namespace ListActions {
 
