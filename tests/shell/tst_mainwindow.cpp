@@ -13,6 +13,7 @@
 #include "ui/shell/QuickJumpPalette.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>

@@ -1,6 +1,8 @@
 #include "ui/common/PaintedAccessible.h"
 #include "ui/shell/QuickJumpPalette.h"
 
+#include <QLineEdit>
+
 namespace kv {
 
 namespace {
