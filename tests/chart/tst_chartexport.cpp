@@ -360,9 +360,23 @@ private slots:
         ChartExportMenu *menu = nullptr;
         QTRY_VERIFY((menu = shell.window().findChild<ChartExportMenu *>(u"chartExportMenu"_s)) && menu->isVisible());
 
-        QTimer::singleShot(50, menu, [menu] { menu->exportMenu()->close(); });
+        // Closed as a user would: once it is on screen and has the keyboard. A
+        // menu closed before its activation arrives would be left the active
+        // window, and the shortcut would find no window to act in.
+        QTimer closer;
+        QElapsedTimer open;
+        open.start();
+        connect(&closer, &QTimer::timeout, menu, [menu, &open] {
+            QMenu *popup = menu->exportMenu();
+            const bool active = popup->isVisible() && QGuiApplication::focusWindow() == popup->windowHandle();
+            if (active || (popup->isVisible() && open.elapsed() > 10000))
+                popup->close();
+        });
+        closer.start(20);
         QTest::mouseClick(menu, Qt::LeftButton);
         QTRY_VERIFY(!menu->exportMenu()->isVisible());
+        closer.stop();
+        QTRY_COMPARE(QApplication::activeWindow(), &shell.window());
 
         const auto hasPng = [] {
             const QMimeData *data = QGuiApplication::clipboard()->mimeData();

@@ -22,8 +22,12 @@ struct World {
     std::chrono::milliseconds syncTakes = 0ms;
 };
 
+// Syncs still suspended; each test waits for them so none is cut off at exit.
+int syncsInFlight = 0;
+
 QCoro::Task<void> fakeSync(std::shared_ptr<World> world)
 {
+    ++syncsInFlight;
     ++world->syncs;
     ++world->running;
     world->mostAtOnce = std::max(world->mostAtOnce, world->running);
@@ -34,6 +38,7 @@ QCoro::Task<void> fakeSync(std::shared_ptr<World> world)
         co_await timer;
     }
     --world->running;
+    --syncsInFlight;
 }
 
 // Short, for waits the tests let run out; the loops that must not reach the
@@ -59,6 +64,8 @@ class TestSyncLoop : public QObject {
     }
 
 private slots:
+    void cleanup() { QTRY_COMPARE_WITH_TIMEOUT(syncsInFlight, 0, 10000); }
+
     void neverSyncsWhileSignedOut()
     {
         const auto w = world();
