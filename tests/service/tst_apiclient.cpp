@@ -1,10 +1,16 @@
 // The market-data client against a real HTTP server on 127.0.0.1.
 #include "service/APIClient.h"
 
+#include "account/AccountService.h"
+#include "account/AccountSync.h"
+#include "store/Defaults.h"
+#include "store/Store.h"
+#include "store/Tips.h"
 #include "support/HttpTestServer.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -40,6 +46,48 @@ class TestAPIClient : public QObject {
 
 private:
     std::unique_ptr<HttpTestServer> server;
+
+    // One request of `kind` to the test server: nothing when it did not end,
+    // "" when it succeeded, else its failure's text.
+    std::optional<QString> hostileOutcome(const QString &kind)
+    {
+        const auto outcome = [](const auto &r) -> std::optional<QString> {
+            if (!r)
+                return std::nullopt;
+            return *r ? QString() : r->error().text;
+        };
+        const APIClient api = client(std::chrono::seconds(60));
+        if (kind == u"tickers"_s)
+            return outcome(await(api.tickers(), 60000));
+        if (kind == u"prices"_s)
+            return outcome(await(api.prices({u"A"_s}, Timeframe::oneYear, std::nullopt, false), 60000));
+        if (kind == u"related"_s)
+            return outcome(await(api.related({u"A"_s}, 15), 60000));
+        TempDataDir data;
+        if (kind == u"catalogue"_s) {
+            Defaults defaults(data.file(u"defaults.ini"_s));
+            Tips tips(defaults);
+            Store store({.api = api,
+                         .endpoints = {.sessionAPI = server->url(QString()), .web = server->url(QString())},
+                         .credentials = CredentialStore(),
+                         .defaults = &defaults,
+                         .tips = &tips});
+            if (!await(store.reloadCatalog(), 60000))
+                return std::nullopt;
+            return store.catalogError().value_or(QString());
+        }
+        // The session API: the account's settings document, read by the
+        // sync. An account file of an older version signs in for this run
+        // without a keyring.
+        QFile account(data.file(u"account.json"_s));
+        if (!account.open(QIODevice::WriteOnly) || account.write(R"({"token":"tok-hostile"})") < 0)
+            return std::nullopt;
+        account.close();
+        AccountService service(Endpoints{server->url(QString()), server->url(QString())}, CredentialStore());
+        await(service.restored());
+        AccountSync sync(service);
+        return outcome(await(sync.pull(), 60000));
+    }
 
     APIClient client(std::chrono::milliseconds timeout = APIClient::defaultTimeout) const
     {
@@ -382,7 +430,9 @@ private slots:
         const QByteArray range = R"("range":{"actual_start":"2024-01-02","actual_end":"2024-12-31","interval":"1D"})"_ba;
         const QList<std::pair<QString, qint64>> kinds{{u"tickers"_s, ReplyLimits::tickers().maxBytes},
                                                       {u"prices"_s, ReplyLimits::prices().maxBytes},
-                                                      {u"related"_s, ReplyLimits::related().maxBytes}};
+                                                      {u"related"_s, ReplyLimits::related().maxBytes},
+                                                      {u"catalogue"_s, ReplyLimits::catalogue().maxBytes},
+                                                      {u"session"_s, ReplyLimits::session().maxBytes}};
         for (const auto &[kind, cap] : kinds) {
             QTest::addRow("%s: endless", qPrintable(kind))
                 << kind << HttpResponse::generated("[", "0,", -1, {}) << tooLarge(cap);
@@ -411,6 +461,19 @@ private slots:
             << HttpResponse::generated("{" + range + R"(,"series":[],"rankings":[)", R"({"ticker":"A"},)",
                                        (ReplyLimits::prices().maxBytes - 300) / 15, R"({"ticker":"A"}]})")
             << tooLarge(PricesResponse::maxDecodedBytes);
+        QTest::newRow("catalogue: fullest valid")
+            << u"catalogue"_s
+            << HttpResponse::generated(R"({"categories":[],"collections":[)", R"({"id":"a","name":"A","tickers":["A"]},)",
+                                       (ReplyLimits::catalogue().maxBytes - 100) / 39,
+                                       R"({"id":"a","name":"A","tickers":["A"]}]})")
+            << QString();
+        // The document is kept whole, keys this version does not read too:
+        // every three bytes an object.
+        QTest::newRow("session: fullest valid")
+            << u"session"_s
+            << HttpResponse::generated(R"({"comparisonSets":{"a":{"name":"A"}},"other":[)", "{},",
+                                       (ReplyLimits::session().maxBytes - 100) / 3, "{}]}")
+            << QString();
     }
 
     void hostileServers()
@@ -420,18 +483,7 @@ private slots:
         QFETCH(QString, outcome);
         server->setOverride([response](const HttpRequest &) { return response; });
         resetPeakResident();
-        const APIClient api = client(std::chrono::seconds(60));
-        std::optional<QString> text;
-        if (kind == u"tickers"_s) {
-            if (const auto r = await(api.tickers(), 60000))
-                text = *r ? QString() : r->error().text;
-        } else if (kind == u"prices"_s) {
-            if (const auto r = await(api.prices({u"A"_s}, Timeframe::oneYear, std::nullopt, false), 60000))
-                text = *r ? QString() : r->error().text;
-        } else if (const auto r = await(api.related({u"A"_s}, 15), 60000)) {
-            text = *r ? QString() : r->error().text;
-        }
-        QCOMPARE(text, std::optional(outcome));
+        QCOMPARE(hostileOutcome(kind), std::optional(outcome));
         if (peakMemoryIsMeaningful())
             QCOMPARE_LT(peakResidentBytes(), qint64(400) << 20);
     }
