@@ -427,7 +427,8 @@ private slots:
         // The listener is gone.
         QTcpSocket late;
         late.connectToHost(QHostAddress::LocalHost, m_browser->port());
-        QVERIFY(!late.waitForConnected(1000));
+        QVERIFY(!late.waitForConnected(10000));
+        QCOMPARE(late.error(), QAbstractSocket::ConnectionRefusedError);
     }
 
     void signInOutcomes_data()
@@ -505,7 +506,8 @@ private slots:
         verifyNothingStored();
         QTcpSocket late;
         late.connectToHost(QHostAddress::LocalHost, m_browser->port());
-        QVERIFY(!late.waitForConnected(1000));
+        QVERIFY(!late.waitForConnected(10000));
+        QCOMPARE(late.error(), QAbstractSocket::ConnectionRefusedError);
     }
 
     // The token is good though the account information failed: the sign-in
@@ -573,18 +575,19 @@ private slots:
         m_browser->onOpen = [&](const QUrlQuery &) {
             QTimer::singleShot(50, account.get(), [&] {
                 // A second sign-in while one waits changes nothing.
-                QCOMPARE(await(account->signIn(), 1000), std::optional(false));
+                QCOMPARE(await(account->signIn()), std::optional(false));
                 QCOMPARE(account->status(), Status::waitingForBrowser);
                 account->cancelSignIn();
             });
         };
-        QCOMPARE(await(account->signIn(), 5000), std::optional(false));
+        QCOMPARE(await(account->signIn()), std::optional(false));
         QCOMPARE(m_browser->opened.size(), 1);
         QCOMPARE(account->status(), Status::signedOut);
         QCOMPARE(account->lastError(), std::nullopt);
         QTcpSocket late;
         late.connectToHost(QHostAddress::LocalHost, m_browser->port());
-        QVERIFY(!late.waitForConnected(1000));
+        QVERIFY(!late.waitForConnected(10000));
+        QCOMPARE(late.error(), QAbstractSocket::ConnectionRefusedError);
     }
 
     void cancelBeforeTheWaitBegins()
@@ -593,7 +596,7 @@ private slots:
         auto signingIn = account->signIn();
         QCOMPARE(account->status(), Status::waitingForBrowser);
         account->cancelSignIn(); // the listener is not even listening yet
-        QCOMPARE(await(std::move(signingIn), 5000), std::optional(false));
+        QCOMPARE(await(std::move(signingIn)), std::optional(false));
         QVERIFY(m_browser->opened.isEmpty());
         QCOMPARE(account->status(), Status::signedOut);
         QCOMPARE(account->lastError(), std::nullopt);

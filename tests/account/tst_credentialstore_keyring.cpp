@@ -15,7 +15,7 @@ private slots:
         const CredentialStore store(QStringLiteral("Kestrelview"), QStringLiteral("test-item"));
         auto missing = await(store.read());
         QVERIFY(missing);
-        QVERIFY2(missing->has_value(), qPrintable(missing->error().text));
+        QVERIFY2(missing->has_value(), qPrintable(missing->has_value() ? QString() : missing->error().text));
         QCOMPARE(**missing, std::optional<QString>());
 
         auto written = await(store.write(QStringLiteral("s3cret")));

@@ -175,7 +175,7 @@ private slots:
         QVERIFY(port != 0);
         QCOMPARE(get(port, "/callback?code=first").statusLine, QByteArray("HTTP/1.1 200 OK"));
         QCOMPARE(get(port, "/callback?code=second").statusLine, QByteArray("HTTP/1.1 200 OK"));
-        auto query = await(server.waitForCallback(), 2000);
+        auto query = await(server.waitForCallback());
         QVERIFY(query && *query);
         QCOMPARE((*query)->value("code"), QStringLiteral("second"));
     }
@@ -189,14 +189,14 @@ private slots:
 
         auto waiting = server.waitForCallback();
         server.cancel();
-        auto cancelled = await(std::move(waiting), 2000);
+        auto cancelled = await(std::move(waiting));
         QVERIFY(cancelled);
         QVERIFY(!*cancelled);
         QVERIFY(cancelled->error().isCancelled());
 
         // A later callback is kept for the next wait.
         QCOMPARE(get(port, "/callback?code=late").statusLine, QByteArray("HTTP/1.1 200 OK"));
-        auto query = await(server.waitForCallback(), 2000);
+        auto query = await(server.waitForCallback());
         QVERIFY(query && *query);
         QCOMPARE((*query)->value("code"), QStringLiteral("late"));
     }
@@ -209,7 +209,8 @@ private slots:
         // 127.0.0.2 is this machine too, but not the address the listener is bound to.
         QTcpSocket other;
         other.connectToHost(QHostAddress(QStringLiteral("127.0.0.2")), port);
-        QVERIFY(!other.waitForConnected(2000));
+        QVERIFY(!other.waitForConnected(10000));
+        QCOMPARE(other.error(), QAbstractSocket::ConnectionRefusedError);
         QCOMPARE(get(port, "/favicon.ico").statusLine, QByteArray("HTTP/1.1 404 Not Found"));
     }
 
@@ -234,7 +235,7 @@ private slots:
         QVERIFY(port != 0);
         QTcpSocket idle;
         idle.connectToHost(QHostAddress::LocalHost, port);
-        QVERIFY(idle.waitForConnected(5000));
+        QVERIFY(idle.waitForConnected(10000));
         idle.write("GET /callback?code=c HTTP/1.1\r\nHost: 127.0.0.1\r\n"); // the head never ends
         QVERIFY(idle.waitForDisconnected(10000));
         QVERIFY(idle.readAll().startsWith("HTTP/1.1 404 Not Found\r\n"));
@@ -253,16 +254,17 @@ private slots:
         QVERIFY(port != 0);
         QTcpSocket waiting;
         waiting.connectToHost(QHostAddress::LocalHost, port);
-        QVERIFY(waiting.waitForConnected(2000));
+        QVERIFY(waiting.waitForConnected(10000));
         waiting.write("GET /call");
-        QVERIFY(waiting.waitForBytesWritten(2000));
-        QTest::qWait(50);
+        QVERIFY(waiting.waitForBytesWritten(10000));
 
+        // Taken in or still queued at the listener, the connection is closed.
         server.stop();
-        QVERIFY(waiting.waitForDisconnected(3000));
+        QVERIFY(waiting.waitForDisconnected(10000));
         QTcpSocket late;
         late.connectToHost(QHostAddress::LocalHost, port);
-        QVERIFY(!late.waitForConnected(2000));
+        QVERIFY(!late.waitForConnected(10000));
+        QCOMPARE(late.error(), QAbstractSocket::ConnectionRefusedError);
     }
 };
 

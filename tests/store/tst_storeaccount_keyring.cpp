@@ -1,6 +1,7 @@
 // Signing in and out, the account sync and list edits on the account path:
 // a real Store against the fake session API with the settings document, the
 // fake market and a throw-away keyring.
+#include "account/AccountSync.h"
 #include "store/StoreHarness.h"
 #include "support/FakeSessionApi.h"
 #include "support/FakeSettingsDocument.h"
@@ -10,6 +11,8 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QUrlQuery>
+
+#include <algorithm>
 
 using namespace kv;
 using namespace kv::test;
@@ -223,7 +226,7 @@ private slots:
         // Quitting does not wait for a server that does not answer.
         document->failNext("PUT", FakeSettingsDocument::Fault::Stall);
         store.rename(webA, u"Never"_s);
-        QVERIFY(await(store.prepareToQuit(std::chrono::milliseconds(300)), 5000));
+        QVERIFY(await(store.prepareToQuit(std::chrono::milliseconds(300))));
     }
 
     // Signing in through the browser shows the account's lists and offers the
@@ -267,9 +270,11 @@ private slots:
         QVERIFY(store.accountLists().isEmpty());
         QCOMPARE(names(store.lists()), (QStringList{u"Local 1"_s, u"Local 2"_s, u"Empty"_s}));
         QCOMPARE(store.selection(), std::optional(SidebarItem::list(local1.id)));
-        const int sent = puts();
-        QTest::qWait(1200);
-        QCOMPARE(puts(), sent);
+        // Stopped, an engine sends nothing more, and nothing is on its way.
+        const auto engines = store.findChildren<AccountSync *>();
+        QVERIFY(std::ranges::all_of(engines, &AccountSync::isStopped));
+        const auto toTheAccount = [this](const QNetworkReply *reply) { return reply->url().port() == session->origin().port(); };
+        QVERIFY(std::ranges::none_of(requestsInFlight(), toTheAccount));
         QVERIFY(!store.syncError());
         QVERIFY(!store.isSyncing());
         store.importLocalLists(); // no engine: nothing, not even the offer

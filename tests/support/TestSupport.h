@@ -5,52 +5,77 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
+#include <source_location>
+#include <type_traits>
+#include <variant>
 
 namespace kv::test {
+
+namespace detail {
+
+// What a wait hands over, owned by the coroutine that fills it: one that
+// outlives its wait (after a time-out) writes into nothing of the caller's.
+template <class T>
+struct Awaited {
+    std::optional<T> value;
+    QPointer<QEventLoop> loop;
+};
+
+template <class T, class Stored>
+QCoro::Task<void> fill(QCoro::Task<T> task, std::shared_ptr<Awaited<Stored>> into)
+{
+    if constexpr (std::is_void_v<T>) {
+        co_await std::move(task);
+        into->value.emplace();
+    } else {
+        into->value.emplace(co_await std::move(task));
+    }
+    if (into->loop)
+        into->loop->quit();
+}
+
+template <class Stored, class T>
+std::optional<Stored> awaitFor(QCoro::Task<T> task, int timeoutMs, const std::source_location &where)
+{
+    auto state = std::make_shared<Awaited<Stored>>();
+    QEventLoop loop;
+    state->loop = &loop;
+    // Not finished by the time-out, it runs on detached and owns what it
+    // holds; the test has failed by then.
+    QCoro::Task<void> running = fill(std::move(task), state);
+    if (!state->value) {
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (!state->value)
+        QTest::qFail(qPrintable(QStringLiteral("The coroutine did not finish within %1 ms.").arg(timeoutMs)),
+                     where.file_name(), int(where.line()));
+    return std::move(state->value);
+}
+
+} // namespace detail
 
 // Runs a coroutine to its end in a local event loop; fails the test (and
 // returns nothing) when it has not finished within `timeoutMs`.
 template <class T>
-std::optional<T> await(QCoro::Task<T> task, int timeoutMs = 20000)
+std::optional<T> await(QCoro::Task<T> task, int timeoutMs = 20000,
+                       const std::source_location &where = std::source_location::current())
 {
-    std::optional<T> result;
-    bool done = false;
-    QEventLoop loop;
-    auto wrapper = [&]() -> QCoro::Task<void> {
-        result.emplace(co_await std::move(task));
-        done = true;
-        loop.quit();
-    };
-    auto running = wrapper();
-    if (!done) {
-        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    if (!done)
-        qWarning("coroutine did not finish within %d ms", timeoutMs);
-    return result;
+    return detail::awaitFor<T>(std::move(task), timeoutMs, where);
 }
 
-inline bool await(QCoro::Task<void> task, int timeoutMs = 20000)
+// Whether the coroutine finished within `timeoutMs`; the test fails when not.
+inline bool await(QCoro::Task<void> task, int timeoutMs = 20000,
+                  const std::source_location &where = std::source_location::current())
 {
-    bool done = false;
-    QEventLoop loop;
-    auto wrapper = [&]() -> QCoro::Task<void> {
-        co_await std::move(task);
-        done = true;
-        loop.quit();
-    };
-    auto running = wrapper();
-    if (!done) {
-        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done;
+    return detail::awaitFor<std::monostate>(std::move(task), timeoutMs, where).has_value();
 }
 
 // A temporary data folder, also exported as KESTRELVIEW_DATA_DIR while it lives.
@@ -85,7 +110,8 @@ QByteArray readFile(const QString &path);
 int largestChannelDifference(const QImage &a, const QImage &b);
 
 // Whether an animation (a QAbstractAnimation) of `root`, or of an object
-// under it, is running: wait for it to end instead of sleeping.
+// under it, is running (one without end aside): wait for it to end instead
+// of sleeping.
 bool animationsRunning(const QObject *root);
 // Runs every running animation of `root` and the objects under it to its end.
 void finishAnimations(QObject *root);
