@@ -20,8 +20,12 @@ QString AccountSync::saveFailureText(const Failure &failure)
     return QStringLiteral("Couldn't save to your account: ") + failure.text;
 }
 
-AccountSync::AccountSync(AccountService &account, QObject *parent) : QObject(parent), m_account(&account)
+AccountSync::AccountSync(AccountService &account, QObject *parent)
+    : QObject(parent), m_account(&account), m_pushTimer(new QTimer(this))
 {
+    m_pushTimer->setObjectName(QStringLiteral("uploadDelay"));
+    m_pushTimer->setSingleShot(true);
+    connect(m_pushTimer, &QTimer::timeout, this, [this] { push(); });
     connect(&account, &AccountService::statusChanged, this, &AccountSync::stopIfSignedOut);
 }
 
@@ -35,7 +39,7 @@ void AccountSync::stop()
     if (m_stopped)
         return;
     m_stopped = true;
-    ++m_pushGeneration; // a scheduled upload finds itself outdated
+    m_pushTimer->stop(); // a scheduled upload does not go
     onChange = nullptr;
     onStatus = nullptr;
     if (m_account)
@@ -181,11 +185,7 @@ void AccountSync::enqueue(Op op)
 
 void AccountSync::schedulePush(std::chrono::milliseconds delay)
 {
-    const quint64 generation = ++m_pushGeneration;
-    QTimer::singleShot(delay, this, [this, generation] {
-        if (generation == m_pushGeneration)
-            push();
-    });
+    m_pushTimer->start(delay);
 }
 
 QCoro::Task<void> AccountSync::flush()

@@ -17,6 +17,8 @@
 #include <functional>
 #include <optional>
 
+class QTimer;
+
 namespace kv {
 
 // Keeps the signed-in account's lists in step with its settings document:
@@ -113,7 +115,9 @@ private:
     std::optional<QDateTime> m_lastSynced;
     bool m_pushing = false;
     bool m_stopped = false;
-    quint64 m_pushGeneration = 0;
+    // The wait before an upload; a new schedule starts it again. Named
+    // "uploadDelay" for the tests, which look at its state.
+    QTimer *m_pushTimer;
     quint64 m_pushLoops = 0;
     int m_pullsRunning = 0;
 };

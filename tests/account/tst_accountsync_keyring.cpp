@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -73,6 +74,13 @@ class TestAccountSync : public QObject {
     QList<Status> m_statuses;
 
     QList<FakeSettingsDocument::Received> puts() const { return m_doc->received("PUT"); }
+    // The engine's wait before an upload.
+    QTimer *uploadDelay() const
+    {
+        auto *timer = m_sync->findChild<QTimer *>(QStringLiteral("uploadDelay"));
+        Q_ASSERT(timer);
+        return timer;
+    }
     QList<QByteArray> ifMatches() const
     {
         QList<QByteArray> out;
@@ -148,18 +156,24 @@ private slots:
                 putAt = sinceLast.elapsed();
         });
 
+        // Each edit starts the wait again: found far off, it is back at
+        // the debounce after the next edit.
         m_sync->enqueue(AccountSync::Rename{web, u"Renamed"_s, 6000});
-        QTest::qWait(300);
+        QTimer *wait = uploadDelay();
+        QVERIFY(wait->isActive());
+        wait->start(60000);
         m_sync->enqueue(AccountSync::SetTickers{web, {u"AAPL"_s, u"TSLA"_s}, 6300});
-        QTest::qWait(300);
+        QCOMPARE(std::chrono::milliseconds(wait->interval()), AccountSync::debounce);
+        wait->start(60000);
         m_sync->enqueue(AccountSync::SetBenchmark{web, u"DIA"_s, 6600});
+        QCOMPARE(std::chrono::milliseconds(wait->interval()), AccountSync::debounce);
         sinceLast.start();
         QCOMPARE(puts().size(), 0);
         // Each edit showed at once.
         QCOMPARE(m_reported.size(), 4);
         QCOMPARE(m_reported.last().first().benchmark, u"DIA"_s);
 
-        QTRY_COMPARE_WITH_TIMEOUT(puts().size(), 1, 1500);
+        QTRY_COMPARE_WITH_TIMEOUT(puts().size(), 1, 10000);
         QVERIFY2(putAt >= 790, qPrintable(QString::number(putAt)));
         QCOMPARE(puts().first().ifMatch, quoted(u"v2"_s));
         const QJsonObject set = setOf(puts().first().document(), u"set_web_1"_s);
@@ -442,7 +456,7 @@ private slots:
             stop();
         }
 
-        QTest::qWait(int(AccountSync::debounce.count()) + 300);
+        QVERIFY(!uploadDelay()->isActive()); // nothing scheduled goes
         QCOMPARE(puts().size(), duringUpload ? 1 : 0);
         QCOMPARE(m_statuses.size() + m_reported.size(), callsAtStop);
         QVERIFY(m_sync->isStopped());

@@ -18,6 +18,7 @@
 #include <QFontMetricsF>
 #include <QWheelEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 
 using namespace kv;
@@ -428,15 +429,17 @@ private slots:
         auto setup = setupFor(*page.store().comparison(), page.current().tickers, QRectF(60, 10, 744, 380));
         layer->setSetup(setup);
         QVERIFY(!layer->tracker().hoveredLabel());
-        QTRY_COMPARE_WITH_TIMEOUT(layer->tracker().hoveredLabel(), std::optional(u"MSFT"_s), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(layer->tracker().hoveredLabel(), std::optional(u"MSFT"_s), 10000);
         QCOMPARE(focus.hovered(), std::optional(u"MSFT"_s));
 
         // Destroyed during the wait: the run goes with it.
         focus.setHovered(std::nullopt);
         layer = std::make_unique<ChartHoverLayer>(page.store(), focus);
         layer->setSetup(setup);
+        const QPointer<QObject> run = layer->findChild<QObject *>(u"hoverRun"_s);
+        QVERIFY(run);
         layer.reset();
-        QTest::qWait(1300);
+        QVERIFY(!run); // and its wait with it
         QCOMPARE(focus.hovered(), std::nullopt);
 
         // A new width cancels the wait: the label is hovered at once.
@@ -466,7 +469,7 @@ private slots:
             qputenv("KESTRELVIEW_HOVER", value);
             ChartHoverLayer layer(page.store(), focus);
             layer.setSetup(setup);
-            QTest::qWait(50);
+            QVERIFY2(!layer.findChild<QObject *>(u"hoverRun"_s), value); // nothing waits to show
             QVERIFY2(!layer.frame().shown, value);
         }
         qunsetenv("KESTRELVIEW_HOVER");

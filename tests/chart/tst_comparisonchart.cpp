@@ -12,6 +12,7 @@
 #include "ui/common/Appearance.h"
 #include "ui/floating/WidgetChart.h"
 
+#include <QFutureWatcher>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -454,7 +455,8 @@ private slots:
         chart->show();
         chart->resize(600, 280);
         QTRY_VERIFY(chart->hasLines());
-        QTest::qWait(200);
+        // Every image begun has come back (each one's watcher goes once it has).
+        QTRY_VERIFY_WITH_TIMEOUT(chart->findChildren<QFutureWatcherBase *>().isEmpty(), 10000);
         QCOMPARE(shown.count(), 1);
         QCOMPARE(chart->scene().size, QSizeF(600, 280));
 

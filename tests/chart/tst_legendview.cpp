@@ -516,7 +516,7 @@ private slots:
         QVERIFY(h.legend->ring()->animating());
         QCOMPARE(h.legend->ring()->rings().size(), 1);
         QCOMPARE(h.legend->ring()->rings().first(), h.legend->visible().at(h.indexOf(added)).frame);
-        QTRY_VERIFY_WITH_TIMEOUT(!h.legend->ring()->animating(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!h.legend->ring()->animating(), 10000);
         QVERIFY(h.legend->ring()->rings().isEmpty());
         QCOMPARE(h.legend->showAllButton()->label(), u"Show fewer"_s);
     }

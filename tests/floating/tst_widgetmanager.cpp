@@ -7,7 +7,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -272,12 +274,17 @@ private slots:
         Store &empty = none.backend.open();
         empty.setSelection(std::nullopt);
         none.make().attach(empty);
+        const QPointer<QTimer> noneWaits = none.manager->findChild<QTimer *>(u"launchOpen"_s);
+        QVERIFY(noneWaits);
         FloatingHarness off({.openWidget = true});
         off.backend.writeLists({alpha});
         Store &offStore = off.backend.open();
         offStore.setSelection(SidebarItem::list(alpha.id));
         off.make().attach(offStore);
-        QTest::qWait(100);
+        const QPointer<QTimer> offWaits = off.manager->findChild<QTimer *>(u"launchOpen"_s);
+        QVERIFY(offWaits);
+        // Both have looked once their waits are over.
+        QTRY_VERIFY_WITH_TIMEOUT((!noneWaits || !noneWaits->isActive()) && (!offWaits || !offWaits->isActive()), 10000);
         QVERIFY(none.manager->panels().isEmpty());
         QVERIFY(off.manager->panels().isEmpty());
     }

@@ -180,12 +180,12 @@ private slots:
         QVERIFY(await(model->load(*f.store)));
         QCOMPARE(model->error(), u"Down"_s);
 
-        f.backend.market.failEvery(FakeMarket::Fault::delay(400), FakeMarket::pricesPath);
+        // Answers late enough that the manual load is surely still out below.
+        f.backend.market.failEvery(FakeMarket::Fault::delay(2000), FakeMarket::pricesPath);
         auto manual = model->load(*f.store);
         model->startLoop(*f.store);
         QTRY_COMPARE(f.prices(), 3);
         model->stopLoop();
-        QTest::qWait(100);
         QVERIFY(model->isLoading()); // the manual load still runs
         QVERIFY(await(std::move(manual)));
         QVERIFY(!model->isLoading());

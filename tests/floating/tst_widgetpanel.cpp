@@ -9,15 +9,16 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 using namespace Qt::StringLiterals;
@@ -162,7 +163,7 @@ private slots:
         panel.model().setTopN(5);
         w.store->rename(w.alpha.id, u"Alpha Renamed"_s);
         QCOMPARE(header->title()->text(), u"Alpha Renamed"_s);
-        QTest::qWait(200);
+        QVERIFY(!panel.model().isLoading()); // a load would have begun at once
         QCOMPARE(w.loads(u"5Y"_s), loaded);
 
         // A ticker added in the main window reloads at once.
@@ -184,14 +185,18 @@ private slots:
         WidgetPanel &panel = w.openLoaded(SidebarItem::list(w.beta.id));
         WidgetHeader *header = panel.view()->header();
         QVERIFY(!header->spinning());
-        QElapsedTimer clock;
-        clock.start();
         QTest::mouseClick(header->refresh(), Qt::LeftButton);
         QVERIFY(header->spinning());
-        QTRY_VERIFY(!panel.model().isLoading());
+        // Its minimum, held here for as long as the load takes, keeps it
+        // spinning past the load's end; the minimum's end stops it.
+        const QPointer<QTimer> minimum = panel.view()->findChild<QTimer *>(u"minimumSpin"_s);
+        QVERIFY(minimum && minimum->isActive());
+        QCOMPARE(minimum->interval(), FloatingWidgetView::minimumSpinnerMs);
+        minimum->start(3600 * 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.model().isLoading(), 10000);
         QVERIFY(header->spinning());
-        QTRY_VERIFY(!header->spinning());
-        QVERIFY(clock.elapsed() >= FloatingWidgetView::minimumSpinnerMs - 20);
+        minimum->start(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!header->spinning(), 10000);
     }
 
     // At quit the manager lets its panels go a turn later, and the store goes

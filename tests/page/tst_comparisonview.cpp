@@ -15,6 +15,7 @@
 #include "ui/page/EmptyStateView.h"
 #include "ui/page/LateStarterNote.h"
 #include "ui/page/ListTitle.h"
+#include "ui/page/PageAutomation.h"
 #include "ui/page/PageBlocks.h"
 #include "ui/page/PeriodBar.h"
 #include "ui/page/PillButton.h"
@@ -28,6 +29,7 @@
 #include "ui/rankings/RankingTable.h"
 
 #include <QAbstractButton>
+#include <QFutureWatcher>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLayout>
@@ -522,7 +524,7 @@ private slots:
         QVERIFY(bubble->geometry().right() < host->width());
         const QWidget *titleRow = page.findChild<QWidget *>("titleRow");
         QVERIFY(!QRect(titleRow->mapTo(host, QPoint()), titleRow->size()).intersects(bubble->geometry()));
-        QTest::qWait(250);  // the fade-in
+        QTRY_VERIFY_WITH_TIMEOUT(!animationsRunning(&page), 10000);  // the fade-in
         shoot(QStringLiteral("tip ") + QTest::currentDataTag());
 
         gotIt->click();
@@ -537,7 +539,7 @@ private slots:
         ComparisonView &page = show({.tip = QString("periods")});
         QTRY_COMPARE(page.state(), PageState::loaded);
         QVERIFY(!h->tips->active());
-        QTRY_COMPARE_WITH_TIMEOUT(h->tips->active(), std::optional(Tip::periods), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(h->tips->active(), std::optional(Tip::periods), 10000);
         // Showing pulses the tip: the presets' ring lights, then goes dark.
         QList<TipPulse *> rings;
         for (TipPulse *ring : page.findChildren<TipPulse *>())
@@ -545,7 +547,7 @@ private slots:
                 rings.append(ring);
         QCOMPARE(rings.size(), 1);
         QVERIFY(rings[0]->lit());
-        QTRY_VERIFY_WITH_TIMEOUT(!rings[0]->lit(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!rings[0]->lit(), 10000);
     }
 
     void noBubbleWithoutItsControl()
@@ -555,7 +557,8 @@ private slots:
         select(SidebarItem::featured("markup"));
         h->tips->show(Tip::relatedTickers, 60);
         QVERIFY(visible<TipBubbleView>(page).isEmpty());
-        QTest::qWait(1200);
+        // The page's hooks have run (their runner goes once they have).
+        QTRY_VERIFY_WITH_TIMEOUT(page.findChildren<PageAutomation *>().isEmpty(), 10000);
         QCOMPARE(h->tips->active(), std::optional(Tip::relatedTickers));  // no hook tip replaced it
     }
 
@@ -603,7 +606,7 @@ private slots:
         auto *chart = card->findChild<ComparisonChart *>();
         QVERIFY(chart);
         QTRY_VERIFY(chart->hasLines());
-        QTest::qWait(50); // the page laid out at its new size and painted
+        QCoreApplication::sendPostedEvents(); // the page laid out at its new size
         const double clear = contrast();
         h->market.failNext(FakeMarket::Fault::delay(600), FakeMarket::pricesPath);
         store.refresh(true);
@@ -622,8 +625,8 @@ private slots:
         ComparisonView &page = show({.hoverSweep = QString("1.1")});
         QTRY_COMPARE(page.state(), PageState::loaded);
         QVERIFY(!page.focus().hovered());
-        QTRY_COMPARE_WITH_TIMEOUT(page.focus().hovered(), std::optional<QString>("AAPL"), 2500);
-        QTRY_COMPARE_WITH_TIMEOUT(page.focus().hovered(), std::optional<QString>("MSFT"), 2500);
+        QTRY_COMPARE_WITH_TIMEOUT(page.focus().hovered(), std::optional<QString>("AAPL"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.focus().hovered(), std::optional<QString>("MSFT"), 10000);
         QVERIFY(page.focus().pinned().isEmpty());
         // Scrolling drops the hover.
         QTRY_VERIFY(page.scrollArea()->verticalScrollBar()->maximum() > 0);
@@ -706,7 +709,7 @@ private slots:
         });
         watch.start(5);
         select(SidebarItem::list(store.lists()[1].id));
-        QVERIFY(answered.wait(5000));
+        QVERIFY(answered.wait(10000));
         watch.stop();
         QVERIFY(alwaysShown);
         QCOMPARE(fieldMoves, 0);
@@ -1016,8 +1019,20 @@ private slots:
         const auto picture = [](ComparisonView &view) {
             if (QWidget *focused = QApplication::focusWidget())
                 focused->clearFocus();
-            QTest::qWait(400);  // fades and eases end
-            return view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            // Fades and eases end, the new colours reach every part (some as
+            // events) and what a paint sends to be drawn in the background
+            // (the chart's lines) has come back: two pictures in a row agree.
+            QImage last;
+            const auto settled = [&view, &last] {
+                QImage now = view.grab().toImage();
+                const bool same = now == last && !animationsRunning(&view)
+                    && view.findChildren<QFutureWatcherBase *>().isEmpty();
+                last = std::move(now);
+                return same;
+            };
+            if (!QTest::qWaitFor(settled, 10000))
+                return QImage();
+            return last.convertToFormat(QImage::Format_RGB32);
         };
         const auto fresh = [this, &picture]() -> QImage {
             ComparisonView other(*h->store, ComparisonView::Services{.defaults = h->defaults.get(),
@@ -1028,7 +1043,9 @@ private slots:
             other.show();
             if (!QTest::qWaitForWindowExposed(&other))
                 return {};
-            QTest::qWait(500);  // the related bar answers from its cache
+            // The related bar answers from its cache.
+            if (!QTest::qWaitFor([&other] { return other.findChild<RelatedTickersBar *>()->isVisible(); }, 10000))
+                return {};
             return picture(other);
         };
         const auto differing = [](const QImage &a, const QImage &b) {

@@ -118,11 +118,11 @@ private slots:
         auto *row = new QPushButton(u"Other"_s, window.get());
         window->layout()->addWidget(row);
         connect(row, &QPushButton::clicked, this, [this] { p->store().setSelection(SidebarItem::list(p->other.id)); });
-        QTest::qWait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(row->isVisible() && !row->geometry().isEmpty(), 10000); // laid out
         edit(u"Never"_s);
         QTest::mouseClick(row, Qt::LeftButton);
         QTRY_VERIFY(!title->editing());
-        QTest::qWait(100);
+        QCoreApplication::sendPostedEvents(); // a rename still on its way arrives
         QCOMPARE(p->store().list(SidebarItem::list(p->list.id))->name, u"Tech"_s);
         QCOMPARE(p->store().list(SidebarItem::list(p->other.id))->name, u"Other"_s);
 

@@ -5,7 +5,6 @@
 #include "ui/page/PageBlocks.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
@@ -177,21 +176,22 @@ private slots:
         QVERIFY(qAbs(curve.valueForProgress(0.5) - 0.5) < 0.01);
 
         // Up from 0.6 first, then back down: the card (spinner, text) and the
-        // tiles go with it.
-        QTest::qWait(450);
+        // tiles go with it. Stepped by hand through one rise and one fall.
+        auto *steered = const_cast<QVariantAnimation *>(pulse);
+        steered->setCurrentTime(450);
         const qreal rising = placeholder->pulseOpacity();
         QVERIFY2(rising > 0.6 && rising < 1.0, qPrintable(QString::number(rising)));
         QCOMPARE(placeholder->card()->opacity(), rising);
-        QTRY_VERIFY_WITH_TIMEOUT(pulse->direction() == QAbstractAnimation::Backward, 1000);
-        QTest::qWait(450);
+        steered->setCurrentTime(900);
+        QTRY_VERIFY_WITH_TIMEOUT(pulse->direction() == QAbstractAnimation::Backward, 10000);
+        steered->setCurrentTime(450);
         QVERIFY(placeholder->pulseOpacity() < 1.0 && placeholder->pulseOpacity() > 0.6);
-        QTRY_VERIFY_WITH_TIMEOUT(pulse->direction() == QAbstractAnimation::Forward, 1000);
+        steered->setCurrentTime(0);
+        QTRY_VERIFY_WITH_TIMEOUT(pulse->direction() == QAbstractAnimation::Forward, 10000);
         QCOMPARE(pulse->state(), QAbstractAnimation::Running);
         PageHarness::snapshot(window, u"loading"_s);
 
         placeholder->hide();
-        QCOMPARE(pulse->state(), QAbstractAnimation::Stopped);
-        QTest::qWait(950);
         QCOMPARE(pulse->state(), QAbstractAnimation::Stopped);
     }
 
@@ -228,18 +228,18 @@ private slots:
             return -1;
         };
         QSet<int> seen;
-        QElapsedTimer clock;
-        clock.start();
-        while (seen.size() < 4 && clock.elapsed() < 5000) {
+        bool known = true;
+        const auto look = [&] {
             QImage shown(spinner.size(), QImage::Format_ARGB32_Premultiplied);
             shown.fill(Qt::transparent);
             spinner.render(&shown, QPoint(), QRegion(), QWidget::RenderFlags());
             const int step = stepOf(shown);
-            QVERIFY(step >= 0);
+            known = known && step >= 0;
             seen.insert(step);
-            QTest::qWait(20);
-        }
-        QVERIFY(seen.size() >= 4);
+            return seen.size();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(look() >= 4, 10000);
+        QVERIFY(known);
     }
 
     // Retry is reached with Tab and pressed with Return or Space.
@@ -288,10 +288,10 @@ private slots:
         // The card and the backdrop take their colours when they paint.
         const QPalette light = QApplication::palette();
         QApplication::setPalette(Appearance::darkPalette());
-        QTest::qWait(20);  // the change reaches the widgets as events
+        QCoreApplication::sendPostedEvents(); // the change reaches the widgets as events
         const QImage dark = PageHarness::snapshot(page, u"pageblocks-dark"_s);
         QApplication::setPalette(light);
-        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents();
         const QPoint inCard = page.findChild<Card *>()->geometry().center();
         QVERIFY(qGray(dark.pixel(inCard)) < 80);
         QVERIFY(qGray(dark.pixel(page.width() / 2, page.height() - 4)) < 80);

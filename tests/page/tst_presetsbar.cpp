@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 using namespace kv;
@@ -124,15 +125,18 @@ private slots:
         QVERIFY(pinned->sliding());
         // Sample the way: somewhere it is between the two buttons, with the
         // new label not yet white.
+        // Stepped by hand, 10 ms at a time.
+        auto *slide = bar->findChild<QVariantAnimation *>(u"presetSlide"_s);
+        QVERIFY(slide);
         bool between = false, blending = false;
-        while (bar->sliding()) {
+        for (int t = 10; bar->sliding(); t += 10) {
+            slide->setCurrentTime(std::min(t, slide->duration()));
             const QRectF now = *bar->selectionRect();
             const QLineF whole(from.center(), end.center());
             const qreal done = QLineF(from.center(), now.center()).length() / whole.length();
             between |= done > 0.1 && done < 0.9;
             const QColor label = bar->labelColour(target);
             blending |= label != QColor(Qt::white) && label != bar->labelColour(Timeframe::fiveYear);
-            QTest::qWait(15);
         }
         QVERIFY(between);
         QVERIFY(blending);

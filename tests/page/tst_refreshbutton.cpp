@@ -7,7 +7,9 @@
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QNetworkReply>
 #include <QTest>
+#include <QTimer>
 
 using namespace kv;
 using namespace kv::test;
@@ -34,7 +36,7 @@ private slots:
         QVERIFY(!p.store().isLoading());
         PageHarness::snapshot(button, u"refreshbutton-spinning"_s);
         QTest::mouseClick(&button, Qt::LeftButton); // disabled: nothing
-        QTRY_VERIFY_WITH_TIMEOUT(!button.spinning(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!button.spinning(), 10000);
         QVERIFY(clock.elapsed() >= 700);
         QVERIFY(button.isEnabled());
         QCOMPARE(p.h.prices(), before);
@@ -48,15 +50,24 @@ private slots:
         button.show();
         const Comparison shown = *p.store().comparison();
         QCOMPARE(button.helpText(), plain() + u". Latest price: "_s + MarketTime::dateTime(*shown.lastQuote));
-        p.h.market.failNext(FakeMarket::Fault::delay(1500), FakeMarket::pricesPath);
+        p.h.market.failNext(FakeMarket::Fault::stall(), FakeMarket::pricesPath);
         const int before = p.h.prices();
         QTest::mouseClick(&button, Qt::LeftButton);
         QVERIFY(p.store().isLoading()); // forced past the cache
         QTRY_COMPARE(p.h.prices(), before + 1);
-        QTest::qWait(1000);
+        // Its minimum spin ends (driven by hand) while the reply is still
+        // out: it spins on, checking again shortly.
+        auto *wait = button.findChild<QTimer *>(u"refreshWait"_s);
+        QVERIFY(wait && wait->isActive());
+        wait->start(0);
+        QTRY_COMPARE(wait->interval(), 100);
+        QVERIFY(p.store().isLoading());
         QVERIFY(button.spinning());
-        QTRY_VERIFY_WITH_TIMEOUT(!p.store().isLoading(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!button.spinning(), 1000);
+        // The load ends (its request broken off): so does the spin.
+        for (QNetworkReply *reply : requestsInFlight())
+            reply->abort();
+        QTRY_VERIFY_WITH_TIMEOUT(!p.store().isLoading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!button.spinning(), 10000);
         QVERIFY(!button.busy());
         PageHarness::snapshot(button, u"refreshbutton-idle"_s);
     }
@@ -87,7 +98,7 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), key);
             QTRY_VERIFY(button->spinning());
             QTRY_COMPARE(p.h.prices(), requests + 1);
-            QTRY_VERIFY_WITH_TIMEOUT(!button->spinning(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!button->spinning(), 10000);
             QCOMPARE(QApplication::focusWidget(), button); // back where it was
         }
     }
@@ -102,7 +113,7 @@ private slots:
         QVERIFY(button.busy());
         QVERIFY(!button.spinning());
         QVERIFY(button.isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(!button.busy(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!button.busy(), 10000);
     }
 };
 

@@ -13,10 +13,12 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 using namespace kv;
 using namespace kv::test;
@@ -56,18 +58,26 @@ QStringList visiblePills(const RelatedTickersBar &bar)
     return out;
 }
 
+// The bar's delays, checked by their state instead of by waiting.
+QTimer *loadDelay(const RelatedTickersBar *bar) { return bar->findChild<QTimer *>(u"relatedLoadDelay"_s); }
+QTimer *tipDelay(const RelatedTickersBar *bar) { return bar->findChild<QTimer *>(u"relatedTipDelay"_s); }
+
 // The window of a page: the bar above a field, the bar following the
 // selected list as the page does.
 struct Page {
     QWidget window;
     RelatedTickersBar *bar;
     QLineEdit *field;
+    // From the bar's start: a load may end while the window is still being shown.
+    std::unique_ptr<QSignalSpy> finished;
+    qsizetype awaited = 0;
 
     Page(Store &store, Tips &tips, const ComparisonList &list, int width = 700)
     {
         window.resize(width, 420);
         auto *layout = new QVBoxLayout(&window);
         bar = new RelatedTickersBar(store, tips, list, &window);
+        finished = std::make_unique<QSignalSpy>(bar, &RelatedTickersBar::loadFinished);
         layout->addWidget(bar);
         field = new QLineEdit(&window);
         layout->addWidget(field);
@@ -84,10 +94,12 @@ struct Page {
     }
 
     // Waits for the next load to end.
-    bool loaded(int timeoutMs = 5000)
+    bool loaded(int timeoutMs = 10000)
     {
-        QSignalSpy spy(bar, &RelatedTickersBar::loadFinished);
-        return spy.wait(timeoutMs);
+        if (finished->size() == awaited && !finished->wait(timeoutMs))
+            return false;
+        ++awaited;
+        return true;
     }
 
     QPoint centre(QWidget *w) const { return w->mapTo(&window, w->rect().center()); }
@@ -172,8 +184,8 @@ private slots:
         {
             Page page(store, *h->tips, own);
             QCOMPARE(requests(), 0);
-            QTest::qWait(150);
-            QCOMPARE(requests(), 0);  // still waiting out the delay
+            QVERIFY(loadDelay(page.bar)->isActive());  // waiting out the delay
+            QCOMPARE(loadDelay(page.bar)->interval(), 250);
             QVERIFY(page.loaded());
             QCOMPARE(requests(), 1);
             const HttpRequest sent = h->market.requests(relatedPath).first();
@@ -194,7 +206,7 @@ private slots:
         QVERIFY(!late->isVisible());
         static_cast<QBoxLayout *>(again.window.layout())->insertWidget(1, late);
         QVERIFY(late->isVisible());
-        QTest::qWait(400);
+        QVERIFY(!loadDelay(again.bar)->isActive() && !loadDelay(late)->isActive());  // nothing to ask
         QCOMPARE(requests(), 1);
     }
 
@@ -206,10 +218,11 @@ private slots:
         Store &store = openWith({u"AAPL"_s});
         serve(reply({u"NVDA"_s, u"GOOGL"_s}));
         Page page(store, *h->tips, list);
-        QTest::qWait(100);
+        QVERIFY(loadDelay(page.bar)->isActive());
         page.bar->setList(edited(list, {u"AAPL"_s, u"MSFT"_s}));
-        QTest::qWait(100);
+        QVERIFY(loadDelay(page.bar)->isActive());
         page.bar->setList(edited(list, {u"AAPL"_s, u"MSFT"_s, u"META"_s}));
+        QCOMPARE(requests(), 0);
         QVERIFY(page.loaded());
         QCOMPARE(requests(), 1);
         QCOMPARE(h->market.requests(relatedPath).last().queryValue(u"tickers"_s), u"AAPL,MSFT,META"_s);
@@ -217,7 +230,7 @@ private slots:
         ComparisonList reordered = edited(list, {u"META"_s, u"AAPL"_s, u"MSFT"_s});
         reordered.benchmark = u"QQQ"_s;
         page.bar->setList(reordered);
-        QTest::qWait(400);
+        QVERIFY(!loadDelay(page.bar)->isActive());  // nothing to ask
         QCOMPARE(requests(), 1);
         QCOMPARE(tickersOf(page.bar->shown()), (QStringList{u"NVDA"_s, u"GOOGL"_s}));
 
@@ -228,8 +241,13 @@ private slots:
         page.bar->setList(edited(list, {u"AAPL"_s}));
         QTRY_COMPARE(requests(), 2);
         page.bar->setList(edited(list, {u"TSLA"_s, u"AAPL"_s}));
-        QTest::qWait(100);
+        // The next request held back until the cancelled one has ended.
+        QTimer *delay = loadDelay(page.bar);
+        QVERIFY(delay->isActive());
+        delay->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(requestsInFlight().isEmpty(), 10000);
         QCOMPARE(tickersOf(page.bar->shown()), (QStringList{u"NVDA"_s, u"GOOGL"_s}));
+        delay->start();
         QVERIFY(page.loaded());
         QCOMPARE(requests(), 3);
         QCOMPARE(tickersOf(page.bar->shown()), QStringList{u"AMZN"_s});
@@ -421,8 +439,8 @@ private slots:
         bar.setExpanded(true);
         bar.setList(list);
         QVERIFY(!bar.isExpanded());
-        QTest::qWait(400);
-        QCOMPARE(requests(), 1);  // the same ticker set
+        QVERIFY(!loadDelay(&bar)->isActive());  // the same ticker set: nothing to ask
+        QCOMPARE(requests(), 1);
     }
 
     // Hovering opens a pill's card below it; moving straight to the next
@@ -464,7 +482,7 @@ private slots:
             if (p->y() > first->y() && card.contains(page.centre(p)))
                 below = p;
         QVERIFY(below);
-        QTest::qWait(200);  // the fades
+        QTRY_VERIFY_WITH_TIMEOUT(!animationsRunning(&page.window) && !animationsRunning(first->card()), 10000);
         grabTo(page.window, u"hover.png"_s);
         QCOMPARE(page.window.childAt(page.centre(below)), below);
         QTest::mouseMove(&page.window, page.centre(below));
@@ -498,7 +516,7 @@ private slots:
         QVERIFY2(page.window.rect().contains(right), qPrintable(u"%1..%2"_s.arg(right.left()).arg(right.right())));
         QCOMPARE(right.right(), page.window.width() - 1 - RelatedPill::edgeMargin);
         QCOMPARE(right.top(), rightmost->mapTo(&page.window, QPoint(0, RelatedPill::cardOffset)).y());
-        QTest::qWait(200);  // the fades
+        QTRY_VERIFY_WITH_TIMEOUT(!animationsRunning(&page.window) && !animationsRunning(rightmost->card()), 10000);
         grabTo(page.window, u"hover-right-edge.png"_s);
 
         // With room to spare the card hangs right below its pill.
@@ -603,13 +621,12 @@ private slots:
         serve(reply({u"NVDA"_s, u"GOOGL"_s, u"MSFT"_s, u"META"_s}));
         Page page(store, tips, list);
         QVERIFY(page.loaded());
-        QTest::qWait(900);
-        QCOMPARE(tips.pulseCount(Tip::relatedTickers), pulsedBefore);  // the first reply is no edit
+        QVERIFY(!tipDelay(page.bar)->isActive());  // the first reply is no edit
+        QCOMPARE(tips.pulseCount(Tip::relatedTickers), pulsedBefore);
 
         if (sameList) {
-            // Two edits 0.3 s apart, each taking a pill away: one pulse.
+            // Two edits within the tip's delay, each taking a pill away: one pulse.
             page.bar->setList(edited(list, {u"AAPL"_s, u"MSFT"_s}));
-            QTest::qWait(300);
             page.bar->setList(edited(list, {u"AAPL"_s, u"MSFT"_s, u"META"_s}));
         } else {
             page.bar->setList(StoreHarness::makeList(u"Other"_s, {u"AAPL"_s, u"MSFT"_s, u"META"_s}));
@@ -620,7 +637,7 @@ private slots:
                  sameList ? (QStringList{u"NVDA"_s, u"GOOGL"_s}) : (QStringList{u"NVDA"_s, u"GOOGL"_s, u"MSFT"_s, u"META"_s}));
         QVERIFY(page.loaded());
         QCOMPARE(tickersOf(page.bar->shown()), (QStringList{u"NVDA"_s, u"GOOGL"_s}));
-        QTest::qWait(1200);
+        QTRY_VERIFY_WITH_TIMEOUT(!tipDelay(page.bar)->isActive(), 10000);
         // Showing pulses too.
         QCOMPARE(tips.pulseCount(Tip::relatedTickers) - pulsedBefore, pulses + (shows ? 1 : 0));
         QCOMPARE(tips.active(), shows ? std::optional(Tip::relatedTickers) : active);

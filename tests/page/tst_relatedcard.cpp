@@ -5,6 +5,7 @@
 #include "ui/page/MorePill.h"
 #include "ui/page/RelatedCard.h"
 #include "ui/page/RelatedPill.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -201,7 +202,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         pill->setHovering(true);
-        QTest::qWait(200);  // the fade-in
+        QTRY_VERIFY_WITH_TIMEOUT(pill->card() && !kv::test::animationsRunning(pill->card()), 10000);  // the fade-in
         const QImage image = window.grab().toImage();
         QVERIFY(image.save(QDir(outDir).filePath(u"card.png"_s)));
         // The card's background covers the area below the pill.

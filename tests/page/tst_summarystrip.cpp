@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -162,19 +163,20 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&strip));
         QVERIFY(!strip.rolling());
         const QList<SummaryStrip::Card> before = strip.shown();
+        // Held at its start while the new values arrive, then stepped by
+        // hand: halfway, then to its end.
+        auto *roll = strip.findChild<QVariantAnimation *>(u"summaryRoll"_s);
+        QVERIFY(roll);
+        roll->setDuration(3600 * 1000);
         p.store().setTimeframe(Timeframe::fiveYear);
         QTRY_VERIFY_WITH_TIMEOUT(strip.shown() != before, 10000);
         QVERIFY(strip.rolling());
         const QImage still = PageHarness::snapshot(strip, u"summarystrip-still"_s);
-        bool midway = false;
-        while (strip.rolling()) {
-            if (strip.rollProgress() > 0.2 && strip.rollProgress() < 0.8 && !midway) {
-                midway = true;
-                QVERIFY(PageHarness::snapshot(strip, u"summarystrip-rolling"_s) != still);
-            }
-            QTest::qWait(10);
-        }
-        QVERIFY(midway);
+        roll->setCurrentTime(roll->duration() / 2);
+        QVERIFY(strip.rollProgress() > 0.2 && strip.rollProgress() < 0.8);
+        QVERIFY(PageHarness::snapshot(strip, u"summarystrip-rolling"_s) != still);
+        roll->setCurrentTime(roll->duration());
+        QVERIFY(!strip.rolling());
         QCOMPARE(strip.rollProgress(), 1.0);
         QCOMPARE(strip.shown(), SummaryStrip::cards(*p.store().comparison(), u"QQQ"_s));
         PageHarness::snapshot(strip, u"summarystrip-rolled"_s);

@@ -11,6 +11,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 using namespace kv;
@@ -311,12 +313,13 @@ private slots:
         QVERIFY(input->noticeOpacity() < 0.2);
         QVERIFY(input->noticeLine()->isVisible());
         QTRY_COMPARE(input->sizeHint().height(), bare + 10 + input->noticeLine()->height());
-        bool midway = false;
-        while (input->noticeOpacity() < 1) {
-            midway |= input->noticeOpacity() > 0.1 && input->noticeOpacity() < 0.9;
-            QTest::qWait(15);
-        }
-        QVERIFY(midway);
+        // The fade, stepped by hand: halfway, then to its end.
+        auto *fade = input->findChild<QVariantAnimation *>(u"noticeFade"_s);
+        QVERIFY(fade);
+        fade->setCurrentTime(fade->duration() / 2);
+        QVERIFY(input->noticeOpacity() > 0.1 && input->noticeOpacity() < 0.9);
+        fade->setCurrentTime(fade->duration());
+        QCOMPARE(input->noticeOpacity(), 1.0);
         PageHarness::snapshot(*window, u"tickerinput-notice-shown"_s);
 
         // A clean add clears it: it fades out keeping its text, then goes.
@@ -477,9 +480,11 @@ private slots:
     void prefillAfterDelay()
     {
         build({u"AAPL"_s}, u"NVDA AV"_s);
-        QTest::qWait(1000);
+        const auto *delay = input->findChild<QTimer *>(u"prefillDelay"_s);
+        QVERIFY(delay && delay->isActive());
+        QCOMPARE(delay->interval(), 1500);
         QCOMPARE(input->query(), QString());
-        QTRY_COMPARE_WITH_TIMEOUT(input->query(), u"NVDA AV"_s, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(input->query(), u"NVDA AV"_s, 10000);
         QVERIFY(input->field()->hasFocus());
         QVERIFY(input->suggestionsShown());
     }

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDBusVariant>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 using namespace kv;
@@ -138,8 +139,9 @@ private slots:
         ShellHarness shell;
         shell.launch();
         shell.app->openSettings();
+        QSignalSpy reported(&WindowRegistry::shared(), &WindowRegistry::windowClosed);
         shell.window().close();
-        QTest::qWait(50);
+        QTRY_COMPARE(reported.size(), 1); // the application has looked at what is left
         QCOMPARE(shell.quits, 0);
         shell.app->settingsWindow()->close();
         QTRY_COMPARE(shell.quits, 1);
@@ -155,8 +157,9 @@ private slots:
         shell.app->widgets().open(*shell.store().selection());
         QVERIFY(!shell.app->applicationShouldTerminateAfterLastWindowClosed());
 
+        QSignalSpy reported(&WindowRegistry::shared(), &WindowRegistry::windowClosed);
         shell.window().close();
-        QTest::qWait(50);
+        QTRY_COMPARE(reported.size(), 1); // the application has looked at what is left
         QCOMPARE(shell.quits, 0);
         QVERIFY(!shell.app->mainWindow());
 

@@ -136,10 +136,9 @@ private slots:
             w->show();
 
         QSignalSpy closed(&registry, &WindowRegistry::windowClosed);
+        // A refused close is not reported: the next report is the later close's.
         stubborn.close();
-        QTest::qWait(20);
-        QCOMPARE(closed.size(), 0);
-
+        QVERIFY(stubborn.isVisible());
         plain.close();
         QTRY_COMPARE(closed.size(), 1);
         QCOMPARE(closed.at(0).at(0).value<QWidget *>(), &plain);

@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 
 using namespace kv;
@@ -359,6 +360,8 @@ private slots:
         MainWindow &window = shell.window();
         QVERIFY(!window.quickJumpShown());
         QVERIFY(!shell.app->tourWindow());
+        QVERIFY(window.findChild<QTimer *>(u"quickJumpHook"_s));
+        QVERIFY(window.findChild<QTimer *>(u"tourHook"_s));
 
         QTRY_VERIFY(window.quickJumpShown());
         QTRY_VERIFY(window.quickJump() && window.quickJump()->isVisible());
@@ -376,7 +379,9 @@ private slots:
     {
         ShellHarness shell;
         shell.launch();
-        QTest::qWait(MainWindow::hookDelayMs * 3);
+        // Scheduled as the window first shows, or never.
+        QVERIFY(!shell.window().findChild<QTimer *>(u"quickJumpHook"_s));
+        QVERIFY(!shell.window().findChild<QTimer *>(u"tourHook"_s));
         QVERIFY(!shell.window().quickJumpShown());
         QVERIFY(!shell.app->tourWindow());
     }

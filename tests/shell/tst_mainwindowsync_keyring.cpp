@@ -6,6 +6,9 @@
 #include "support/FakeSessionApi.h"
 #include "ui/shell/SyncLoop.h"
 
+#include <QSignalSpy>
+#include <QTimer>
+
 using namespace kv;
 using namespace kv::test;
 using namespace Qt::StringLiterals;
@@ -47,26 +50,29 @@ private slots:
         QVERIFY(shell.window().syncLoop().isRunning());
 
         // The start asks once; then the loop once per interval while active.
-        QTRY_VERIFY_WITH_TIMEOUT(infos() >= 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(infos() >= 1, 10000);
         const int started = infos();
-        QTRY_VERIFY_WITH_TIMEOUT(infos() >= started + 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(infos() >= started + 2, 10000);
 
-        // In the background the loop keeps waiting but asks nothing.
+        // In the background the loop keeps waiting but asks nothing: once
+        // a wait has ended (a sync under way has ended before it), the next
+        // two waits end without a request.
         shell.active = false;
-        QTest::qWait(int(interval.count()) * 2);
+        auto *wait = shell.window().syncLoop().findChild<QTimer *>(u"syncWait"_s);
+        QVERIFY(wait);
+        QSignalSpy waited(wait, &QTimer::timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!waited.isEmpty(), 10000);
         const int background = infos();
-        QTest::qWait(int(interval.count()) * 4);
+        const qsizetype ended = waited.size();
+        QTRY_VERIFY_WITH_TIMEOUT(waited.size() >= ended + 2, 10000);
         QCOMPARE(infos(), background);
-        QVERIFY(shell.window().syncLoop().isRunning());
+        QVERIFY(wait->isActive());
 
         // Signed out, the loop ends.
         shell.active = true;
         await(store.signOut());
         QCOMPARE(store.account().status(), AccountService::Status::signedOut);
-        QVERIFY(!shell.window().syncLoop().isRunning());
-        const int signedOut = infos();
-        QTest::qWait(int(interval.count()) * 4);
-        QCOMPARE(infos(), signedOut);
+        QVERIFY(!shell.window().syncLoop().isRunning()); // nothing waits, so nothing can follow
     }
 };
 

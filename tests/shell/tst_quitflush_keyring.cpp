@@ -35,10 +35,11 @@ private slots:
 
         AppDelegate::Setup setup = shell.setup();
         setup.quit = nullptr; // the application's own quit
+        setup.quitFlushLimit = std::chrono::seconds(60); // a busy machine's upload still makes it
         shell.launch(std::move(setup));
         Store &store = shell.store();
-        QTRY_COMPARE_WITH_TIMEOUT(store.lists().size(), 1, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!store.isSyncing(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(store.lists().size(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!store.isSyncing(), 10000);
         QVERIFY(await(store.prepareToQuit())); // the touch of the start
         const qsizetype putsBefore = document.received("PUT").size();
 

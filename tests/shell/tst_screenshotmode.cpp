@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -199,8 +200,10 @@ private slots:
         Windows windows;
         windows.add(u"main"_s, {300, 200});
         Outcome outcome;
-        run({.path = m_dir.filePath(u"late.png"_s)}, windows.registry, outcome, {0, 600, 0});
-        QTest::qWait(300);
+        const ScreenshotMode *mode = run({.path = m_dir.filePath(u"late.png"_s)}, windows.registry, outcome, {0, 600, 0});
+        const auto *capture = mode->findChild<QTimer *>(u"captureWait"_s);
+        QVERIFY(capture && capture->isActive());
+        QCOMPARE(capture->interval(), 600);
         QVERIFY(!outcome.exitCode);
         QVERIFY(!QFile::exists(m_dir.filePath(u"late.png"_s)));
         QTRY_VERIFY(outcome.exitCode);
@@ -354,9 +357,12 @@ private slots:
         addScrollArea(*window, 1000);
         window->show();
         Outcome waiting;
-        run({.path = m_dir.filePath(u"waiting.png"_s), .scroll = SnapshotScroll{.toBottom = true}}, scrolled.registry, waiting,
-            {0, 10, 600000});
-        QTest::qWait(200);
+        const ScreenshotMode *mode = run({.path = m_dir.filePath(u"waiting.png"_s), .scroll = SnapshotScroll{.toBottom = true}},
+                                         scrolled.registry, waiting, {0, 10, 600000});
+        // Captured and scrolled, it waits for the scroll to settle.
+        QTRY_VERIFY_WITH_TIMEOUT(mode->findChild<QTimer *>(u"scrollSettleWait"_s), 10000);
+        QVERIFY(mode->findChild<QTimer *>(u"scrollSettleWait"_s)->isActive());
+        QCOMPARE(mode->findChild<QTimer *>(u"scrollSettleWait"_s)->interval(), 600000);
         QVERIFY(!waiting.exitCode);
     }
 };

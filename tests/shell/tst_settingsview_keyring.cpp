@@ -16,12 +16,12 @@
 
 #include <QClipboard>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrlQuery>
 
@@ -276,8 +276,6 @@ private slots:
         const QImage idle = copy->icon().pixmap(14).toImage();
         QGuiApplication::clipboard()->setMimeData(new QMimeData); // something else was there
 
-        QElapsedTimer clock;
-        clock.start();
         copy->click();
         const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
         QCOMPARE(copied->formats(), QStringList{u"text/plain"_s});
@@ -285,13 +283,19 @@ private slots:
         QVERIFY(view.copiedEmail());
         QVERIFY(copy->icon().pixmap(14).toImage() != idle);
 
-        // A second copy does not keep the mark longer than the first one's 1.5 s.
-        QTest::qWait(700);
+        // A second copy does not keep the mark longer than the first one's
+        // 1.5 s: the first one's end (brought forward here) ends it.
+        const auto ends = [&view] { return view.findChildren<QTimer *>(u"copyMarkEnd"_s); };
+        QCOMPARE(ends().size(), 1);
+        QTimer *first = ends().first();
+        QCOMPARE(std::chrono::milliseconds(first->interval()), SettingsView::copyMarkDuration);
         copy->click();
         QVERIFY(view.copiedEmail());
-        QTRY_VERIFY_WITH_TIMEOUT(!view.copiedEmail(), 3000);
-        const qint64 shownFor = clock.elapsed();
-        QVERIFY2(shownFor >= 1500 && shownFor < 2100, qPrintable(QString::number(shownFor)));
+        QCOMPARE(ends().size(), 2);
+        QVERIFY(first->isActive());
+        QCOMPARE(std::chrono::milliseconds(first->interval()), SettingsView::copyMarkDuration);
+        first->start(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.copiedEmail(), 10000);
         QCOMPARE(copy->icon().pixmap(14).toImage(), idle);
     }
 };

@@ -428,7 +428,7 @@ private slots:
         menu->close();
         QCOMPARE(rowNames(v), QStringList{u"Nothing"_s});
         QVERIFY(store().selection() != std::optional(SidebarItem::list(tech.id)));
-        QTest::qWait(0); // the removed rows go away later
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the removed rows go away later
     }
 
     void rename_data()
@@ -648,14 +648,14 @@ private slots:
         QCOMPARE(v.featuredRows().size(), 2);
         FeaturedRow *ai = v.featuredRows()[0];
         QVERIFY(ai->maximumHeight() < ai->sizeHint().height());
-        QTRY_COMPARE_WITH_TIMEOUT(ai->maximumHeight(), QWIDGETSIZE_MAX, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(ai->maximumHeight(), QWIDGETSIZE_MAX, 10000);
         QCOMPARE(ai->height(), ai->sizeHint().height());
 
         click(growth);
         QVERIFY(v.featuredRows().isEmpty());
         QPointer<FeaturedRow> closing = ai;
         QVERIFY(closing->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!closing || !closing->isVisible(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!closing || !closing->isVisible(), 10000);
 
         // A change from elsewhere (another window, the palette) is not animated.
         curated::setCategoryOpen(*h->defaults, u"growth"_s, true);

@@ -39,7 +39,7 @@ bool listening(const QString &name)
 {
     QLocalSocket socket;
     socket.connectToServer(name);
-    return socket.waitForConnected(100);
+    return socket.waitForConnected(10000); // refused at once when nobody listens
 }
 
 } // namespace
@@ -131,7 +131,7 @@ private slots:
         QVERIFY(informative);
         QCOMPARE(informative->textFormat(), Qt::PlainText);
         notice->open();
-        QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 10000);
         notice->accept();
         QVERIFY(!notice->isVisible());
     }

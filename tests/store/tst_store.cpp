@@ -521,6 +521,7 @@ private slots:
         else
             store.refresh(false);
         QTRY_COMPARE(h->prices(), 1);
+        const QList<QNetworkReply *> out = requestsInFlight();
 
         const Store::AddResult result = store.addTickers(input);
         QCOMPARE(result.unknown, unknown);
@@ -529,8 +530,7 @@ private slots:
         QCOMPARE(store.justAdded(), QSet<QString>(added.begin(), added.end()));
         // A change asks for a refresh; none when nothing was added.
         if (added.isEmpty()) {
-            QTest::qWait(200);
-            QCOMPARE(h->prices(), 1);
+            QVERIFY(requestsInFlight() == out); // a request goes out at once
         } else {
             QTRY_COMPARE(h->prices(), 2);
         }
@@ -541,15 +541,23 @@ private slots:
         h->writeLists({StoreHarness::makeList(u"L"_s, {}, 9)});
         Store &store = h->open();
         QElapsedTimer clock;
+        QList<QSet<QString>> seen;
+        qint64 firstGone = -1;
+        const QObject watching; // ends the watch with this function
+        connect(&store, &Store::justAddedChanged, &watching, [&] {
+            seen.append(store.justAdded());
+            if (firstGone < 0 && seen.size() > 1 && store.justAdded().size() < seen[seen.size() - 2].size())
+                firstGone = clock.elapsed();
+        });
         clock.start();
         store.addTickers({u"AAPL"_s});
         QCOMPARE(store.justAdded(), QSet<QString>{u"AAPL"_s});
-        QTest::qWait(900);
         store.addTickers({u"MSFT"_s});
         QCOMPARE(store.justAdded(), (QSet<QString>{u"AAPL"_s, u"MSFT"_s}));
-        QTRY_COMPARE(store.justAdded(), QSet<QString>{u"MSFT"_s});
-        QVERIFY(clock.elapsed() >= 1200);
-        QTRY_VERIFY(store.justAdded().isEmpty());
+        // Each goes after its own while, the first added first.
+        QTRY_VERIFY_WITH_TIMEOUT(store.justAdded().isEmpty(), 10000);
+        QCOMPARE(seen, (QList<QSet<QString>>{{u"AAPL"_s}, {u"AAPL"_s, u"MSFT"_s}, {u"MSFT"_s}, {}}));
+        QVERIFY(firstGone >= 1200);
     }
 
     void curatedCollectionsAreNotEdited()
@@ -618,10 +626,10 @@ private slots:
         QTRY_COMPARE(h->prices(), 1);
         const auto saved = [this] { return h->savedLists().first(); };
 
-        // The same preset again: no edit, no refresh.
+        // The same preset again: no edit, no refresh (one would go out at once).
+        QList<QNetworkReply *> out = requestsInFlight();
         store.setTimeframe(Timeframe::oneYear);
-        QTest::qWait(200);
-        QCOMPARE(h->prices(), 1);
+        QVERIFY(requestsInFlight() == out);
         QCOMPARE(saved().lastModifiedAt, 9.0);
 
         const Scenario dotcom = *Scenario::find(u"dotcom-bust"_s);
@@ -633,9 +641,9 @@ private slots:
         QCOMPARE(saved().rangeStart, std::optional(dotcom.start));
         QCOMPARE(saved().rangeEnd, dotcom.end);
         QTRY_COMPARE(h->prices(), 3);
+        out = requestsInFlight();
         store.setScenario(dotcom);
-        QTest::qWait(200);
-        QCOMPARE(h->prices(), 3);
+        QVERIFY(requestsInFlight() == out);
 
         // A preset clears the scenario and the range.
         store.setTimeframe(Timeframe::fiveYear);

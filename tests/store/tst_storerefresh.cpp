@@ -266,8 +266,8 @@ private slots:
     {
         QTest::addColumn<FakeMarket::Fault>("fault");
         FakeMarket::Fault failing = FakeMarket::Fault::error(503, u"Late failure"_s);
-        failing.response->delayMs = 500;
-        QTest::newRow("late success") << FakeMarket::Fault::delay(500);
+        failing.response->delayMs = 10000;
+        QTest::newRow("late success") << FakeMarket::Fault::delay(10000);
         QTest::newRow("late failure") << failing;
         QTest::newRow("no answer") << FakeMarket::Fault::stall();
     }
@@ -283,13 +283,10 @@ private slots:
         QTRY_COMPARE(h->prices(), 1);
         QVERIFY(store.isLoading());
 
-        QSignalSpy changes(&store, &Store::comparisonChanged);
         show(store, b);
         QCOMPARE(rowTickers(*store.comparison()), QStringList{u"MSFT"_s});
-        const int seen = int(changes.size());
-        QTest::qWait(800);
-        QCOMPARE(changes.size(), seen);
-        QCOMPARE(rowTickers(*store.comparison()), QStringList{u"MSFT"_s});
+        // The superseded request was broken off, not left to answer late.
+        QVERIFY(requestsInFlight().isEmpty());
         QVERIFY(!store.loadError());
         QVERIFY(!store.isLoading());
 

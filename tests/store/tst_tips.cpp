@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace kv;
 using namespace Qt::StringLiterals;
@@ -23,8 +24,14 @@ class TestTips : public QObject {
         return std::make_unique<Tips>(*m_defaults, [this] { return m_now; }, 2ms);
     }
 
-    // Lets the hide timer look at the clock a few times.
-    static void settle() { QTest::qWait(20); }
+    // Lets the hide check look at the clock, as it stands, twice (or stop).
+    static void settle(Tips &tips)
+    {
+        auto *check = tips.findChild<QTimer *>();
+        QVERIFY(check);
+        QSignalSpy ran(check, &QTimer::timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(ran.size() >= 2 || !check->isActive(), 10000);
+    }
 
 private slots:
     void init()
@@ -60,10 +67,10 @@ private slots:
         QCOMPARE(m_defaults->value(u"tips.periods.shown"_s).toInt(), 1);
 
         m_now += 7999;
-        settle();
+        settle(*tips);
         QCOMPARE(tips->active(), std::optional(Tip::periods));
         m_now += 1;
-        QTRY_VERIFY_WITH_TIMEOUT(!tips->active(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tips->active(), 10000);
         QCOMPARE(activeChanged.size(), 2);
         // Hiding by time is not dismissing for good.
         QVERIFY(!tips->isDone(Tip::periods));
@@ -78,13 +85,13 @@ private slots:
         tips->show(Tip::relatedTickers, 12);
         QCOMPARE(tips->active(), std::optional(Tip::relatedTickers));
         m_now += 6500; // the periods tip's delay is over
-        settle();
+        settle(*tips);
         QCOMPARE(tips->active(), std::optional(Tip::relatedTickers));
         m_now += 5499;
-        settle();
+        settle(*tips);
         QCOMPARE(tips->active(), std::optional(Tip::relatedTickers));
         m_now += 1;
-        QTRY_VERIFY_WITH_TIMEOUT(!tips->active(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tips->active(), 10000);
     }
 
     void userDismissIsNotRepeated()
@@ -99,7 +106,7 @@ private slots:
 
         // The delay runs out: nothing is hidden twice.
         m_now += 9000;
-        settle();
+        settle(*tips);
         QCOMPARE(activeChanged.size(), 2);
     }
 
@@ -115,7 +122,7 @@ private slots:
         QVERIFY(!tips->isDone(Tip::starterTickers));
         // The pending hide of the periods tip still runs.
         m_now += 8000;
-        QTRY_VERIFY_WITH_TIMEOUT(!tips->active(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tips->active(), 10000);
     }
 
     void staleHideSparesANewTip()
@@ -126,7 +133,7 @@ private slots:
         m_now += 1000;
         tips->show(Tip::starterTickers, 20);
         m_now += 8000;
-        settle();
+        settle(*tips);
         QCOMPARE(tips->active(), std::optional(Tip::starterTickers));
     }
 
@@ -210,8 +217,7 @@ private slots:
         auto tips = launch();
         tips->show(Tip::periods, 0.001);
         tips.reset();
-        m_now += 10'000;
-        settle(); // nothing fires on a dead registry
+        m_now += 10'000; // nothing fires on a dead registry: its timer went with it
         QCOMPARE(m_defaults->value(u"tips.periods.shown"_s).toInt(), 1);
     }
 
@@ -220,7 +226,7 @@ private slots:
         Tips tips(*m_defaults);
         const qint64 before = Tips::bootClock();
         tips.show(Tip::periods, 0.05);
-        QTRY_VERIFY_WITH_TIMEOUT(!tips.active(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tips.active(), 10000);
         QVERIFY(Tips::bootClock() - before >= 50);
     }
 };

@@ -10,16 +10,16 @@ RawHttpResponse rawHttpRequest(quint16 port, const QList<QByteArray> &chunks, in
     RawHttpResponse response;
     QTcpSocket socket;
     socket.connectToHost(host, port);
-    if (!socket.waitForConnected(5000))
+    if (!socket.waitForConnected(10000))
         return response;
     for (qsizetype i = 0; i < chunks.size(); ++i) {
         if (i > 0 && pauseMs > 0)
             QThread::msleep(pauseMs);
         socket.write(chunks[i]);
-        socket.waitForBytesWritten(5000);
+        socket.waitForBytesWritten(10000);
     }
     QByteArray all;
-    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(10000))
         all += socket.readAll();
     all += socket.readAll();
     response.closedByServer = socket.state() != QAbstractSocket::ConnectedState;

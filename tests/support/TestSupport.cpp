@@ -19,7 +19,10 @@ QByteArray readFile(const QString &path)
 
 bool animationsRunning(const QObject *root)
 {
-    const auto running = [](const QAbstractAnimation *a) { return a->state() == QAbstractAnimation::Running; };
+    // One that loops without end (a spinner) never settles: not counted.
+    const auto running = [](const QAbstractAnimation *a) {
+        return a->state() == QAbstractAnimation::Running && a->totalDuration() >= 0;
+    };
     if (const auto *self = qobject_cast<const QAbstractAnimation *>(root); self && running(self))
         return true;
     const auto all = root->findChildren<QAbstractAnimation *>();

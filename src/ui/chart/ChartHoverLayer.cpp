@@ -18,6 +18,7 @@ public:
     HoverRun(ChartHoverLayer &layer, ChartHover::Script::Step step, QRectF plot)
         : QObject(&layer), m_layer(layer), m_step(step), m_plot(plot)
     {
+        setObjectName(QStringLiteral("hoverRun"));
         m_timer.setSingleShot(true);
         m_timer.setTimerType(Qt::PreciseTimer);
         connect(&m_timer, &QTimer::timeout, this, &HoverRun::fire);

@@ -9,6 +9,7 @@
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/ElidedLabel.h"
 #include "ui/common/KeyboardFocus.h"
+#include "ui/common/NamedTimer.h"
 #include "ui/common/PageStyle.h"
 #include "ui/common/ShortcutText.h"
 #include "ui/common/SoftShadow.h"
@@ -551,7 +552,7 @@ void FloatingWidgetView::refreshNow()
         self->m_refreshing = false;
         self->render();
     };
-    QTimer::singleShot(minimumSpinnerMs, this, finished);
+    startNamedSingleShot(this, QStringLiteral("minimumSpin"), std::chrono::milliseconds(minimumSpinnerMs), finished);
     detach(then(m_model.load(*m_store), finished));
 }
 

@@ -3,6 +3,7 @@
 #include "store/Defaults.h"
 #include "store/FeatureFlags.h"
 #include "store/Store.h"
+#include "ui/common/NamedTimer.h"
 #include "ui/common/WindowRegistry.h"
 #include "ui/floating/WidgetChart.h"
 #include "ui/floating/WidgetPanel.h"
@@ -87,7 +88,7 @@ void WidgetManager::attach(Store &store)
     connect(&m_flags, &FeatureFlags::switchesChanged, this, &WidgetManager::followFeatureFlag);
     followFeatureFlag();
     if (m_environment.openWidget)
-        QTimer::singleShot(m_openDelay, this, [this] {
+        startNamedSingleShot(this, QStringLiteral("launchOpen"), m_openDelay, [this] {
             if (m_store->selection())
                 open(*m_store->selection());
         });

@@ -163,6 +163,7 @@ PresetsBar::PresetsBar(Store &store, QWidget *parent)
 
     // Linear time in; the spring's own curve is applied to it.
     const int duration = motion::springSettleMs(springResponse, springDamping);
+    m_slide->setObjectName(QStringLiteral("presetSlide"));
     m_slide->setDuration(duration);
     m_slide->setStartValue(0.0);
     m_slide->setEndValue(1.0);

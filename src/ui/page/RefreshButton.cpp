@@ -36,6 +36,7 @@ RefreshButton::RefreshButton(Store &store, QWidget *parent)
     clickOnReturn(this);
     setAutoDefault(false);
     m_spinner->hide();
+    m_wait->setObjectName(QStringLiteral("refreshWait"));
     m_wait->setSingleShot(true);
     connect(m_wait, &QTimer::timeout, this, &RefreshButton::settle);
     connect(this, &QPushButton::clicked, this, &RefreshButton::clickedNow);

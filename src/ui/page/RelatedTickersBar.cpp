@@ -174,12 +174,14 @@ RelatedTickersBar::RelatedTickersBar(Store &store, Tips &tips, const ComparisonL
     setSizePolicy(policy);
 
     // QTimer runs on the monotonic clock.
+    m_loadTimer->setObjectName(QStringLiteral("relatedLoadDelay"));
     m_loadTimer->setSingleShot(true);
     m_loadTimer->setInterval(requestDelay);
     connect(m_loadTimer, &QTimer::timeout, this, [this] {
         m_requesting = true;
         request(m_loadGeneration, *m_loadKey, m_list.tickers, m_loadCancel);
     });
+    m_tipTimer->setObjectName(QStringLiteral("relatedTipDelay"));
     m_tipTimer->setSingleShot(true);
     m_tipTimer->setInterval(tipDelay);
     connect(m_tipTimer, &QTimer::timeout, this, &RelatedTickersBar::offerTip);

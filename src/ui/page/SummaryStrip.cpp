@@ -143,6 +143,7 @@ SummaryStrip::SummaryStrip(Store &store, QWidget *parent)
     installSummaryStripAccessibility();
     setAccessibleName(QStringLiteral("Summary"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_roll->setObjectName(QStringLiteral("summaryRoll"));
     m_roll->setDuration(motion::defaultMs);
     m_roll->setEasingCurve(easeInOut());
     m_roll->setStartValue(0.0);

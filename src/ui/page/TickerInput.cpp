@@ -5,6 +5,7 @@
 #include "ui/common/AppNotifier.h"
 #include "ui/common/Easing.h"
 #include "ui/common/Motion.h"
+#include "ui/common/NamedTimer.h"
 #include "ui/common/PageStyle.h"
 #include "ui/common/ShortcutText.h"
 #include "ui/common/SymbolIcon.h"
@@ -341,6 +342,7 @@ TickerInput::TickerInput(Store &store, std::optional<QString> prefill, QWidget *
     m_noticeLine->hide();
     column->addWidget(m_noticeLine);
     m_noticeFade = new QVariantAnimation(this);
+    m_noticeFade->setObjectName(QStringLiteral("noticeFade"));
     m_noticeFade->setDuration(motion::defaultMs);
     m_noticeFade->setEasingCurve(easeInOut());
     connect(m_noticeFade, &QVariantAnimation::valueChanged, this,
@@ -700,7 +702,7 @@ void TickerInput::showEvent(QShowEvent *event)
     if (m_prefillStarted || !m_prefill)
         return;
     m_prefillStarted = true;
-    QTimer::singleShot(1500, this, [this] {
+    startNamedSingleShot(this, QStringLiteral("prefillDelay"), std::chrono::milliseconds(1500), [this] {
         focusField();
         setQuery(*m_prefill);
     });

@@ -48,6 +48,7 @@ AppDelegate::AppDelegate(Setup setup, QObject *parent)
       m_isActive(setup.isActive),
       m_quit(setup.quit),
       m_syncInterval(setup.syncInterval),
+      m_quitFlushLimit(setup.quitFlushLimit),
       m_screenshotTiming(setup.screenshotTiming),
       m_screenshotFinish(setup.screenshotFinish),
       m_desktopBus(std::move(setup.desktopBus))
@@ -66,7 +67,7 @@ AppDelegate::AppDelegate(Setup setup, QObject *parent)
 
 void AppDelegate::aboutToQuit()
 {
-    QCoro::waitFor(m_store->prepareToQuit());
+    QCoro::waitFor(m_quitFlushLimit ? m_store->prepareToQuit(*m_quitFlushLimit) : m_store->prepareToQuit());
     m_defaults.sync();
 }
 

@@ -40,6 +40,8 @@ public:
         std::function<bool()> isActive = nullptr;
         std::function<void()> quit = nullptr;
         std::chrono::milliseconds syncInterval = SyncLoop::defaultInterval;
+        // How long the quit waits for the last edits to go up; none: the store's own limit.
+        std::optional<std::chrono::milliseconds> quitFlushLimit = std::nullopt;
         ScreenshotMode::Timing screenshotTiming = {};
         ScreenshotMode::Finish screenshotFinish = ScreenshotMode::exitApplication;
         // The widget manager's parts; its flags, defaults and environment are the application's.
@@ -99,6 +101,7 @@ private:
     std::function<bool()> m_isActive;
     std::function<void()> m_quit;
     std::chrono::milliseconds m_syncInterval;
+    std::optional<std::chrono::milliseconds> m_quitFlushLimit;
     std::unique_ptr<Store> m_store;
     std::unique_ptr<WidgetManager> m_widgets;
     QList<QPointer<MainWindow>> m_mainWindows;

@@ -8,6 +8,7 @@
 
 #include "store/Defaults.h"
 #include "store/Store.h"
+#include "ui/common/NamedTimer.h"
 #include "ui/common/WindowRegistry.h"
 #include "ui/shell/AppDelegate.h"
 #include "ui/shell/AppMenus.h"
@@ -218,10 +219,13 @@ void MainWindow::firstShown()
 
     const ShellEnvironment &environment = m_app.environment();
     const int paletteDelay = environment.quickJump ? hookDelayMs : 0;
+    using std::chrono::milliseconds;
     if (environment.quickJump)
-        QTimer::singleShot(hookDelayMs, this, [this] { setQuickJumpShown(true); });
+        startNamedSingleShot(this, QStringLiteral("quickJumpHook"), milliseconds(hookDelayMs),
+                             [this] { setQuickJumpShown(true); });
     if (environment.tour)
-        QTimer::singleShot(paletteDelay + hookDelayMs, this, [this] { m_app.openTour(); });
+        startNamedSingleShot(this, QStringLiteral("tourHook"), milliseconds(paletteDelay + hookDelayMs),
+                             [this] { m_app.openTour(); });
 
     m_syncLoop->restart();
 }

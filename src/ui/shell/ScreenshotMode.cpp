@@ -2,6 +2,7 @@
 
 #include "model/AtomicFile.h"
 #include "model/StrictNumber.h"
+#include "ui/common/NamedTimer.h"
 
 #include <QAbstractScrollArea>
 #include <QBuffer>
@@ -89,9 +90,12 @@ ScreenshotMode::ScreenshotMode(SnapshotOptions options, WindowRegistry &windows,
 
 void ScreenshotMode::schedule()
 {
+    using std::chrono::milliseconds;
     if (m_options.size)
-        QTimer::singleShot(m_timing.resizeMs, Qt::PreciseTimer, this, &ScreenshotMode::resize);
-    QTimer::singleShot(m_timing.captureMs, Qt::PreciseTimer, this, &ScreenshotMode::capture);
+        startNamedSingleShot(this, QStringLiteral("resizeWait"), milliseconds(m_timing.resizeMs), [this] { resize(); },
+                             Qt::PreciseTimer);
+    startNamedSingleShot(this, QStringLiteral("captureWait"), milliseconds(m_timing.captureMs), [this] { capture(); },
+                         Qt::PreciseTimer);
 }
 
 QList<QAbstractScrollArea *> ScreenshotMode::scrollViews(QWidget *view)
@@ -142,12 +146,15 @@ void ScreenshotMode::capture()
     }
     if (m_options.scroll && scroll(window)) {
         QPointer<QWidget> guarded = window;
-        QTimer::singleShot(m_timing.scrollSettleMs, Qt::PreciseTimer, this, [this, guarded] {
-            if (guarded)
-                write(guarded);
-            else
-                fail(QStringLiteral("screenshot: the \"%1\" window closed before the capture").arg(m_options.window));
-        });
+        startNamedSingleShot(
+            this, QStringLiteral("scrollSettleWait"), std::chrono::milliseconds(m_timing.scrollSettleMs),
+            [this, guarded] {
+                if (guarded)
+                    write(guarded);
+                else
+                    fail(QStringLiteral("screenshot: the \"%1\" window closed before the capture").arg(m_options.window));
+            },
+            Qt::PreciseTimer);
         return;
     }
     write(window);

@@ -9,6 +9,7 @@
 #include "store/Store.h"
 #include "ui/common/BrandMark.h"
 #include "ui/common/ContinuousRect.h"
+#include "ui/common/NamedTimer.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/common/SystemFont.h"
 #include "ui/rankings/MultiPeriodChips.h"
@@ -280,7 +281,7 @@ void SettingsView::copyEmail()
     clipboard->setText(QString(Support::address));
     setCopiedEmail(true);
     // Each copy ends its own mark; a second copy does not extend the first.
-    QTimer::singleShot(copyMarkDuration, Qt::PreciseTimer, this, [this] { setCopiedEmail(false); });
+    startNamedSingleShot(this, u"copyMarkEnd"_s, copyMarkDuration, [this] { setCopiedEmail(false); }, Qt::PreciseTimer);
 }
 
 void SettingsView::changeEvent(QEvent *event)

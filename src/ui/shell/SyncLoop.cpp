@@ -8,6 +8,9 @@ SyncLoop::SyncLoop(std::function<bool()> signedIn, std::function<bool()> isActiv
                    std::chrono::milliseconds interval, QObject *parent)
     : QObject(parent), m_signedIn(std::move(signedIn)), m_isActive(std::move(isActive)), m_sync(std::move(sync))
 {
+    // A child, so that tests find it and look at its state.
+    m_waiting.setParent(this);
+    m_waiting.setObjectName(QStringLiteral("syncWait"));
     m_waiting.setSingleShot(true);
     m_waiting.setTimerType(Qt::PreciseTimer);
     m_waiting.setInterval(interval);
