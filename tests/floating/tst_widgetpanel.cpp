@@ -1,12 +1,15 @@
 #include "floating/FloatingHarness.h"
 
+#include "model/Format.h"
 #include "service/NetworkAccess.h"
 #include "store/Store.h"
+#include "support/AccessibleTree.h"
 #include "ui/common/ElidedLabel.h"
 #include "ui/common/WindowRegistry.h"
 #include "ui/floating/FloatingWidgetView.h"
 #include "ui/floating/WidgetPanel.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -455,6 +458,57 @@ private slots:
         // Closing the widget takes the readout with it.
         w.manager->close(panel.model().id());
         QTRY_VERIFY(!readout || !readout->isVisible());
+    }
+
+    // A screen reader reads the panel's controls by name, the chart as a
+    // summary of its lines, and the values the readout shows for the bar
+    // under the pointer, or the latest ones while there is none.
+    void readsToScreenReaders()
+    {
+        Widgets w({.hover = true, .hoverPosition = 0.5});
+        WidgetPanel &panel = w.openLoaded(SidebarItem::list(w.alpha.id));
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QTRY_VERIFY(panel.readout().isShown());
+        const QStringList unnamed = test::tree::unnamedFocusable(&panel);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", ")));
+
+        WidgetChart *chart = panel.view()->chart();
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(chart);
+        QCOMPARE(read->role(), QAccessible::Chart);
+        QCOMPARE(read->text(QAccessible::Name), u"Returns chart"_s);
+        const auto texts = [read] {
+            QStringList out;
+            for (int i = 0; i < read->childCount(); ++i)
+                if (QAccessibleInterface *child = read->child(i); child->role() == QAccessible::StaticText)
+                    out << child->text(QAccessible::Name) + u" | "_s + child->text(QAccessible::Description);
+            return out;
+        };
+        const auto expected = [](const WidgetReadout::Content &content) {
+            QStringList out;
+            for (const WidgetReadout::Row &row : content.rows)
+                out << row.ticker + u' ' + Format::percent(row.value, true)
+                           + (row.isBenchmark ? u", benchmark"_s : QString()) + u" | "_s + content.title;
+            return out;
+        };
+        const WidgetReadout::Content hovered = panel.readout().panel()->content();
+        QCOMPARE(hovered.rows.size(), 4);
+        QCOMPARE(texts(), expected(hovered));
+
+        // Off the plot: the latest values; the description names the leader.
+        QTest::mouseMove(chart, QPoint(chart->width() - 10, 30));
+        QTRY_VERIFY(!panel.readout().isShown());
+        QString leader;
+        double best = -1e9;
+        for (const ChartSeries &series : chart->series())
+            if (!series.isBenchmark && series.points.last().value > best)
+                best = series.points.last().value, leader = series.ticker;
+        const WidgetReadout::Content latest = chart->readoutContent(*chart->lastDate());
+        QVERIFY(latest.title != hovered.title);
+        QCOMPARE(texts(), expected(latest));
+        const QString description = read->text(QAccessible::Description);
+        QVERIFY2(description.startsWith(u"Returns of 4 tickers to "_s + latest.title + u". Leader: "_s + leader + u' ')
+                     && description.contains(u". Benchmark: "_s),
+                 qPrintable(description));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "model/Contrast.h"
 #include "model/Palette.h"
 
 #include <QTest>
@@ -66,6 +67,58 @@ private slots:
         QCOMPARE(Palette::positive(), QColor(14, 150, 108));
         QCOMPARE(Palette::negative(), QColor(240, 80, 110));
         QCOMPARE(Palette::mixed(), QColor(217, 119, 6));
+    }
+
+    // Small text in any of the fixed colours reaches 4.5 : 1 on the card
+    // backgrounds of both appearances: a colour that reads stays as it is,
+    // one that falls short takes the least tint of its own hue that reads,
+    // lighter on dark and darker on light.
+    void readableText_data()
+    {
+        QTest::addColumn<QColor>("background");
+        QTest::newRow("dark chart card") << QColor(0x1E, 0x1E, 0x1E).lighter(120);
+        QTest::newRow("dark tour card") << QColor(0x28, 0x28, 0x28);
+        QTest::newRow("dark tour box") << Contrast::over(QColor(43, 138, 110, 20), QColor(0x28, 0x28, 0x28));
+        QTest::newRow("light card") << QColor(0xEF, 0xEF, 0xEF).lighter(104);
+        QTest::newRow("light window") << QColor(0xEF, 0xEF, 0xEF);
+    }
+    void readableText()
+    {
+        QFETCH(QColor, background);
+        QList<QColor> colours(Palette::series().begin(), Palette::series().end());
+        colours << Palette::positive() << Palette::negative() << Palette::mixed() << QColor(31, 107, 86)
+                << QColor(124, 77, 255) << QColor(128, 128, 128, 140);
+        const bool dark = background.lightness() < 128;
+        for (const QColor &text : colours) {
+            const QString what = rgbText(text);
+            const QColor seen = Contrast::over(text, background);
+            const QColor shown = Contrast::readable(text, background);
+            QVERIFY2(Contrast::ratio(shown, background) >= Contrast::smallText, qPrintable(what));
+            QCOMPARE(shown.alpha(), 255);
+            if (Contrast::ratio(seen, background) >= Contrast::smallText) {
+                QCOMPARE(shown, seen);
+                continue;
+            }
+            // The least tint: barely past the mark, not pushed to white or black.
+            QVERIFY2(Contrast::ratio(shown, background) < Contrast::smallText + 0.2, qPrintable(what));
+            // Every channel towards white on dark, towards black on light.
+            const auto towards = [dark](int from, int to) { return dark ? to >= from : to <= from; };
+            QVERIFY2(towards(seen.red(), shown.red()) && towards(seen.green(), shown.green())
+                         && towards(seen.blue(), shown.blue()),
+                     qPrintable(what));
+            if (seen.hsvSaturation() > 50)
+                QVERIFY2(qAbs(shown.hsvHue() - seen.hsvHue()) <= 4, qPrintable(what + QStringLiteral(" → ") + rgbText(shown)));
+        }
+    }
+
+    void contrastRatio()
+    {
+        QCOMPARE(qRound(Contrast::ratio(Qt::black, Qt::white) * 100), 2100);
+        QCOMPARE(Contrast::ratio(Palette::brand(), Palette::brand()), 1.0);
+        // The tour's dark green on its green-veiled box on the dark card: 2.1 : 1.
+        const QColor box = Contrast::over(QColor(43, 138, 110, 20), QColor(0x28, 0x28, 0x28));
+        QCOMPARE(qRound(Contrast::ratio(QColor(31, 107, 86), box) * 10), 21);
+        QCOMPARE(rgbText(Contrast::over(QColor(255, 255, 255, 128), Qt::black)), QStringLiteral("128,128,128"));
     }
 
     void sidebarFollowsAppearance()

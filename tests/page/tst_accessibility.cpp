@@ -4,8 +4,10 @@
 #include "model/ChartFocus.h"
 #include "store/FeatureFlags.h"
 #include "store/StoreHarness.h"
+#include "support/AccessibleTree.h"
 #include "ui/chart/ComparisonChart.h"
 #include "ui/chart/LegendView.h"
+#include "ui/common/PaintedAccessible.h"
 #include "ui/page/ComparisonView.h"
 #include "ui/page/PeriodBar.h"
 #include "ui/page/PillButton.h"
@@ -28,27 +30,6 @@ namespace {
 
 const QStringList tenTickers{"AAPL", "MSFT", "NVDA", "GOOGL", "AMZN", "META", "TSLA", "AVGO", "KO", "PEP"};
 
-// Every interface under `root` that shows, depth first.
-QList<QAccessibleInterface *> walk(QAccessibleInterface *root)
-{
-    QList<QAccessibleInterface *> out;
-    if (!root || root->state().invisible)
-        return out;
-    out.append(root);
-    for (int i = 0; i < root->childCount(); ++i) {
-        QAccessibleInterface *child = root->child(i);
-        if (!child) {
-            qWarning() << "child" << i << "of" << root->text(QAccessible::Name) << "is missing";
-            continue;
-        }
-        if (child->parent() != root && !(child->parent() && child->parent()->object() == root->object()
-                                          && root->object()))
-            qWarning() << "child" << child->text(QAccessible::Name) << "does not name its parent";
-        out.append(walk(child));
-    }
-    return out;
-}
-
 QAccessibleInterface *of(QObject *object) { return QAccessible::queryAccessibleInterface(object); }
 
 QStringList childNames(QAccessibleInterface *iface, QAccessible::Role role)
@@ -68,6 +49,13 @@ class AccessibilityTest : public QObject {
     std::unique_ptr<ScopedEnv> api;
     std::unique_ptr<FeatureFlags> flags;
     std::unique_ptr<ComparisonView> view;
+    // What the views announced, as screen readers would be told.
+    QList<std::pair<QAccessible::Event, QAccessibleInterface *>> announcements;
+
+    bool announced(QAccessible::Event type, QAccessibleInterface *target) const
+    {
+        return announcements.contains(std::pair{type, target});
+    }
 
     // A loaded page of ten tickers against SPY.
     void load()
@@ -87,6 +75,9 @@ class AccessibilityTest : public QObject {
 private slots:
     void init()
     {
+        announcements.clear();
+        a11y::observeAnnouncements(
+            [this](QAccessibleEvent *event) { announcements.append({event->type(), event->accessibleInterface()}); });
         h = std::make_unique<StoreHarness>();
         api = std::make_unique<ScopedEnv>("KESTRELVIEW_API", h->market.origin().toString().toUtf8());
         flags = std::make_unique<FeatureFlags>(FeatureFlags::rowsFromText(u"key,access\nrelatedTickers,free\n"_s), false,
@@ -94,6 +85,7 @@ private slots:
     }
     void cleanup()
     {
+        a11y::observeAnnouncements({});
         view.reset();
         flags.reset();
         api.reset();
@@ -106,13 +98,8 @@ private slots:
     {
         load();
         ComparisonView &view = *this->view;
-        QList<QAccessibleInterface *> all = walk(of(&view));
-        QVERIFY(all.size() > 100);
-        QStringList unnamed;
-        for (QAccessibleInterface *iface : all)
-            if (iface->state().focusable && iface->text(QAccessible::Name).trimmed().isEmpty())
-                unnamed.append(QString::number(iface->role(), 16) + u' '
-                               + (iface->object() ? iface->object()->metaObject()->className() : "item"));
+        QVERIFY(tree::walk(&view).size() > 100);
+        const QStringList unnamed = tree::unnamedFocusable(&view);
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", ")));
 
         // The rankings table: a header row naming the columns and the sort,
@@ -223,7 +210,8 @@ private slots:
         QCOMPARE(checked, 1);
     }
 
-    // The line under the keyboard is the table's focused, selected row.
+    // The line under the keyboard is the table's focused, selected row, and
+    // each move or pin is announced for the item it concerns.
     void keyboardRow()
     {
         load();
@@ -235,6 +223,7 @@ private slots:
         QAccessibleInterface *table = of(ranking);
         // Tab lands on the header; down to the benchmark and the first line.
         QTRY_COMPARE(table->focusChild(), table->child(0)->child(1));
+        QTRY_VERIFY(announced(QAccessible::Focus, table->child(0)->child(1)));
         QTest::keyClick(ranking, Qt::Key_Down);
         QTest::keyClick(ranking, Qt::Key_Down);
         QAccessibleInterface *row = table->child(2);
@@ -242,8 +231,11 @@ private slots:
         QVERIFY(row->state().focused);
         QVERIFY(row->state().selected);
         QVERIFY(!table->child(3)->state().selected);
+        QTRY_VERIFY(announced(QAccessible::Focus, row));
+        QVERIFY(!announced(QAccessible::Focus, table->child(3)));
         QTest::keyClick(ranking, Qt::Key_Space);
         QVERIFY(row->state().checked);
+        QVERIFY(announced(QAccessible::StateChanged, row));
 
         auto *legend = view.findChild<TickerLegend *>();
         legend->setFocus(Qt::TabFocusReason);
@@ -252,6 +244,10 @@ private slots:
         QAccessibleInterface *chips = of(legend);
         QCOMPARE(chips->focusChild(), chips->child(1));
         QVERIFY(chips->child(1)->state().focused);
+        QTRY_VERIFY(announced(QAccessible::Focus, chips->child(1)));
+        QTest::keyClick(legend, Qt::Key_Space);
+        QTRY_VERIFY(chips->child(1)->state().checked);
+        QVERIFY(announced(QAccessible::StateChanged, chips->child(1)));
     }
 };
 

@@ -80,9 +80,14 @@ private slots:
         QVERIFY(start);
         start->setFocus(Qt::TabFocusReason);
         QList<QWidget *> visited;
+        // The pinned copy of the presets shows while the walk is down the
+        // page, and adds no second set of stops.
+        bool pinnedShown = false;
         for (int i = 0; i < 400; ++i) {
             QWidget *focused = QApplication::focusWidget();
             QVERIFY(focused);
+            pinnedShown = pinnedShown || page.pinnedBar()->isVisible();
+            QVERIFY2(!page.pinnedBar()->isAncestorOf(focused), focused->metaObject()->className());
             if (host->isAncestorOf(focused) && !visited.contains(focused))
                 visited.append(focused);
             QTest::keyClick(focused, Qt::Key_Tab);
@@ -90,6 +95,7 @@ private slots:
                 break;
         }
         QCOMPARE(QApplication::focusWidget(), start);
+        QVERIFY(pinnedShown);
         // From the field on, then round to the top of the page.
         const qsizetype at = expected.indexOf(start);
         QCOMPARE(visited, expected.mid(at) + expected.mid(0, at));

@@ -1,9 +1,12 @@
 #include "model/MultiPeriods.h"
 #include "model/Palette.h"
 #include "store/Defaults.h"
+#include "ui/common/PaintedAccessible.h"
 #include "ui/rankings/MultiPeriodChips.h"
 
+#include <QAccessible>
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -106,6 +109,41 @@ private slots:
         const QString path = QDir::temp().filePath(u"kv-multiperiodchips.png"_s);
         QVERIFY(chips.grab().save(path));
         qInfo("rendered %s", qPrintable(path));
+    }
+
+    // A screen reader reads each chip as a check box; the keyboard's chip is
+    // the focused one, and its moves and switches are announced.
+    void chipsReadAsCheckBoxes()
+    {
+        Defaults defaults(m_dir.filePath(u"read.ini"_s));
+        MultiPeriodChips chips(defaults);
+        chips.resize(420, chips.heightForWidth(420));
+        chips.show();
+        QVERIFY(QTest::qWaitForWindowActive(&chips));
+        QList<std::pair<QAccessible::Event, QAccessibleInterface *>> announced;
+        a11y::observeAnnouncements(
+            [&announced](QAccessibleEvent *event) { announced.append({event->type(), event->accessibleInterface()}); });
+        const auto restore = qScopeGuard([] { a11y::observeAnnouncements({}); });
+
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(&chips);
+        QCOMPARE(read->childCount(), int(timeframe::allCases.size()));
+        QAccessibleInterface *oneDay = read->child(0), *twoDay = read->child(1);
+        QCOMPARE(oneDay->role(), QAccessible::CheckBox);
+        QCOMPARE(oneDay->text(QAccessible::Name), u"1D"_s);
+        QCOMPARE(twoDay->text(QAccessible::Name), u"2D"_s);
+        QVERIFY(oneDay->state().checked && !twoDay->state().checked);
+        twoDay->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(chips.chosen().contains(Timeframe::twoDay));
+        QVERIFY(twoDay->state().checked);
+
+        chips.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&chips, Qt::Key_Right);
+        QCOMPARE(read->focusChild(), twoDay);
+        QVERIFY(twoDay->state().focused);
+        QTRY_VERIFY(announced.contains(std::pair{QAccessible::Focus, twoDay}));
+        QTest::keyClick(&chips, Qt::Key_Space);
+        QVERIFY(!twoDay->state().checked);
+        QVERIFY(announced.contains(std::pair{QAccessible::StateChanged, twoDay}));
     }
 
     void narrowWidthKeepsOneColumn()

@@ -8,9 +8,11 @@
 #include "ui/shell/SyncLoop.h"
 #include "ui/page/ComparisonView.h"
 #include "ui/page/TickerInput.h"
+#include "ui/rankings/RankingTable.h"
 #include "ui/shell/SidebarRows.h"
 #include "ui/tour/HelpSheet.h"
 #include "ui/shell/QuickJumpPalette.h"
+#include "support/AccessibleTree.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -233,6 +235,49 @@ private slots:
         holder->hide();
         QTRY_VERIFY(visibleFocus());
         holder->show();
+    }
+
+    // A screen reader can name every control a keyboard reaches: in the
+    // window with a loaded page of ten tickers, in quick jump, in Settings.
+    void everyControlIsNamed()
+    {
+        ShellHarness shell;
+        const QStringList ten{u"AAPL"_s, u"MSFT"_s, u"NVDA"_s, u"GOOGL"_s, u"AMZN"_s,
+                              u"META"_s, u"TSLA"_s, u"AVGO"_s, u"KO"_s,    u"PEP"_s};
+        shell.backend.writeLists({StoreHarness::makeList(u"Ten"_s, ten)});
+        shell.setFeatures(true);
+        shell.launch();
+        MainWindow &window = shell.window();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ComparisonView *>(window.detail())
+                                     && qobject_cast<ComparisonView *>(window.detail())->state() == PageState::loaded,
+                                 10000);
+        const auto unnamedIn = [](QWidget *root) {
+            const QStringList unnamed = tree::unnamedFocusable(root);
+            return unnamed.isEmpty() ? QString() : unnamed.join(u"\n");
+        };
+        QCOMPARE(unnamedIn(&window), QString());
+        // At the smallest size the table lies below the fold: its rows are
+        // there to read all the same, as not showing.
+        window.resize(window.minimumSize());
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(window.findChild<RankingTable *>());
+        QList<QAccessibleInterface *> rows;
+        for (int i = 0; i < table->childCount(); ++i)
+            if (table->child(i)->role() == QAccessible::Row)
+                rows << table->child(i);
+        QCOMPARE(rows.size(), 12); // the header, the benchmark and the ten
+        QVERIFY(rows.last()->state().offscreen);
+        QVERIFY(ten.contains(rows.last()->text(QAccessible::Name).section(u' ', 0, 0)));
+
+        window.setQuickJumpShown(true);
+        QTRY_VERIFY(window.quickJump() && window.quickJump()->isVisible());
+        QCOMPARE(unnamedIn(window.quickJump()), QString());
+        window.setQuickJumpShown(false);
+
+        shell.app->openSettings();
+        QVERIFY(QTest::qWaitForWindowExposed(shell.app->settingsWindow()));
+        QCOMPARE(unnamedIn(shell.app->settingsWindow()), QString());
+        shell.app->settingsWindow()->close();
     }
 
     // Offline start: with no catalogue kept and none to be had, "Browse

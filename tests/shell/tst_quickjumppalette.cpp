@@ -217,7 +217,7 @@ private slots:
             QCOMPARE(state.selected, i == palette->highlight());
             QCOMPARE(state.focused, i == palette->highlight());
         }
-        QVERIFY(!list->child(palette->highlight())->state().invisible);
+        QVERIFY(!list->child(palette->highlight())->state().offscreen);
     }
 
     void returnOpensTheHighlightedEntry_data()

@@ -1,9 +1,12 @@
 #include "TourFixture.h"
 
+#include "model/Contrast.h"
+#include "support/AccessibleTree.h"
 #include "ui/common/Appearance.h"
 #include "ui/shell/SceneWindows.h"
 #include "ui/tour/HelpSheet.h"
 #include "ui/tour/TourSections.h"
+#include "ui/tour/TourStyle.h"
 #include "ui/tour/TourView.h"
 #include "ui/tour/TourWidgets.h"
 
@@ -194,6 +197,60 @@ private slots:
         QCOMPARE(texts, labelTexts(shown.view().column()));
         QVERIFY(texts.contains(u"Start with a curated list."_s));
         QVERIFY(texts.contains(u"HOW KESTRELVIEW HELPS"_s));
+        const QStringList unnamed = tree::unnamedFocusable(&shown.window);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", ")));
+    }
+
+    // Every text reads at 4.5 : 1 on what lies behind it, in both
+    // appearances; a fixed colour that falls short takes a tint of its own
+    // hue (dark green on the dark card: 2.1 : 1 as it stands).
+    void textReadsInBothAppearances_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void textReadsInBothAppearances()
+    {
+        QFETCH(bool, dark);
+        Shown shown(TourFlags::allOn());
+        if (dark)
+            shown.window.setPalette(Appearance::darkPalette());
+        QCoreApplication::processEvents();
+        int checked = 0;
+        for (TourLabel *label : shown.window.findChildren<TourLabel *>()) {
+            const QColor ground = groundOf(label);
+            for (const Run &run : label->runs()) {
+                const QBrush brush = label->brushOf(run, QRectF(label->rect()));
+                // White lies on filled badges, the gradient on the large titles.
+                if (run.ink == Ink::white || brush.style() != Qt::SolidPattern)
+                    continue;
+                ++checked;
+                QVERIFY2(Contrast::ratio(brush.color(), ground) >= Contrast::smallText, qPrintable(run.text));
+            }
+        }
+        QVERIFY(checked > 50);
+
+        TourLabel *helps = labelWithText(shown.view().column(), u"HOW KESTRELVIEW HELPS"_s);
+        QVERIFY(helps);
+        const QColor shownInk = helps->brushOf(helps->runs().first(), {}).color();
+        if (!dark) {
+            QCOMPARE(shownInk, darkGreen());
+        } else {
+            QVERIFY(shownInk.lightness() > darkGreen().lightness());
+            QVERIFY(qAbs(shownInk.hsvHue() - darkGreen().hsvHue()) <= 4);
+        }
+        // The ground is what the cards paint there: beside the text, in the box's padding.
+        QWidget *card = helps->parentWidget();
+        while (card && !qobject_cast<BiasCard *>(card))
+            card = card->parentWidget();
+        QVERIFY(card);
+        const QImage picture = card->grab().toImage();
+        const QPoint beside = helps->mapTo(card, QPoint(-4, helps->height() / 2)) * picture.devicePixelRatio();
+        const QColor painted = picture.pixelColor(beside), ground = groundOf(helps);
+        QVERIFY2(qAbs(painted.red() - ground.red()) <= 2 && qAbs(painted.green() - ground.green()) <= 2
+                     && qAbs(painted.blue() - ground.blue()) <= 2,
+                 qPrintable(painted.name() + u" against "_s + ground.name()));
     }
 
     void relatedTickersPoint()

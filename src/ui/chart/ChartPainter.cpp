@@ -1,5 +1,6 @@
 #include "ui/chart/ChartPainter.h"
 
+#include "model/Contrast.h"
 #include "model/Format.h"
 #include "platform/WorkerPool.h"
 #include "ui/common/PageStyle.h"
@@ -363,13 +364,14 @@ void paintEndLabels(QPainter &painter, const ChartScene &scene, const ChartInk &
         const double top = label.y - ChartScale::labelHeight / 2;
         const double x = label.x + 8;
         const double tickerWidth = tickerMetrics.horizontalAdvance(label.ticker());
+        // The dot keeps the series colour; the small texts take a tint that reads on the card.
         painter.setFont(tickerFont);
-        painter.setPen(color);
+        painter.setPen(Contrast::readable(color, ink.background));
         painter.drawText(QRectF(x, top, tickerWidth + 1, ChartScale::labelHeight), Qt::AlignLeft | Qt::AlignVCenter,
                          label.ticker());
         const QString value = Format::percent(label.value, true);
         painter.setFont(valueFont);
-        painter.setPen(faded(color, 0.8));
+        painter.setPen(Contrast::readable(faded(color, 0.8), ink.background));
         painter.drawText(QRectF(x + tickerWidth + 4, top, valueMetrics.horizontalAdvance(value) + 1,
                                 ChartScale::labelHeight),
                          Qt::AlignLeft | Qt::AlignVCenter, value);

@@ -1,5 +1,6 @@
 #include "ui/chart/HighlightLayer.h"
 
+#include "model/Contrast.h"
 #include "model/Format.h"
 #include "ui/chart/HighlightLabels.h"
 #include "ui/common/PageStyle.h"
@@ -103,13 +104,14 @@ void draw(QPainter &p, const Plan &plan, const Inputs &in, const ChartInk &ink)
         p.setBrush(c);
         p.drawEllipse(QPointF(l.label.x, l.label.lineY), 2.5, 2.5);
         const double w = qMin(200.0, tm.horizontalAdvance(l.label.ticker()));
+        // As the end labels: the dot in the series colour, the texts in a tint that reads.
         p.setFont(tickerFont);
-        p.setPen(c);
+        p.setPen(Contrast::readable(c, ink.background));
         p.drawText(QPointF(l.label.x + 8, l.label.y - tm.height() / 2 + tm.ascent()), l.label.ticker());
         QColor faded = c;
         faded.setAlphaF(c.alphaF() * 0.8f);
         p.setFont(returnFont);
-        p.setPen(faded);
+        p.setPen(Contrast::readable(faded, ink.background));
         p.drawText(QPointF(l.label.x + 8 + w + 4, l.label.y - rm.height() / 2 + rm.ascent()),
                    Format::percent(l.label.value, true));
     }

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <map>
+#include <utility>
 
 namespace kv::a11y {
 
@@ -113,6 +114,22 @@ private:
     Item m_item;
 };
 
+Observer &observer()
+{
+    static Observer current;
+    return current;
+}
+
+bool listened() { return QAccessible::isActive() || observer(); }
+
+void send(QAccessibleEvent *event)
+{
+    if (observer())
+        observer()(event);
+    if (QAccessible::isActive())
+        QAccessible::updateAccessibility(event);
+}
+
 PaintedViewAccessible *paintedOf(QWidget *view)
 {
     return dynamic_cast<PaintedViewAccessible *>(QAccessible::queryAccessibleInterface(view));
@@ -144,11 +161,10 @@ PaintedViewAccessible::~PaintedViewAccessible()
 
 QAccessible::State PaintedViewAccessible::itemState(Item item) const
 {
+    // Scrolled out of view, an item is still there to read (as the rows of
+    // a table are), only not showing.
     QAccessible::State s;
-    if (itemRect(item).isEmpty()) {
-        s.invisible = true;
-        s.offscreen = true;
-    }
+    s.offscreen = itemRect(item).isEmpty();
     return s;
 }
 
@@ -232,7 +248,7 @@ void setDecorative(QWidget *widget) { widget->setProperty(decorativeKey, true); 
 
 void announceFocus(QWidget *view, bool steered)
 {
-    if (!QAccessible::isActive())
+    if (!listened())
         return;
     // Read when delivered: Qt announces the view itself only after its
     // focus-in handler, where the keyboard often takes its first item.
@@ -243,37 +259,51 @@ void announceFocus(QWidget *view, bool steered)
         if (!target)
             return;
         QAccessibleEvent event(target, QAccessible::Focus);
-        QAccessible::updateAccessibility(&event);
+        send(&event);
         QAccessible::State changed;
         changed.focused = true;
         changed.selected = true;
         QAccessibleStateChangeEvent state(target, changed);
-        QAccessible::updateAccessibility(&state);
+        send(&state);
     });
+}
+
+void announceFocusedState(QWidget *view, QAccessible::State changed)
+{
+    if (!listened() || !view->hasFocus())
+        return;
+    PaintedViewAccessible *painted = paintedOf(view);
+    const std::optional<Item> focused = painted ? painted->focusedItem() : std::nullopt;
+    if (QAccessibleInterface *target = focused ? painted->item(*focused) : nullptr) {
+        QAccessibleStateChangeEvent event(target, changed);
+        send(&event);
+    }
 }
 
 void announceItemsChanged(QWidget *view)
 {
-    if (!QAccessible::isActive())
+    if (!listened())
         return;
     QAccessibleEvent event(view, QAccessible::ObjectReorder);
-    QAccessible::updateAccessibility(&event);
+    send(&event);
 }
 
 void announceState(QWidget *widget, QAccessible::State changed)
 {
-    if (!QAccessible::isActive())
+    if (!listened())
         return;
     QAccessibleStateChangeEvent event(widget, changed);
-    QAccessible::updateAccessibility(&event);
+    send(&event);
 }
 
 void announceText(QWidget *view, QAccessible::Event kind)
 {
-    if (!QAccessible::isActive())
+    if (!listened())
         return;
     QAccessibleEvent event(view, kind);
-    QAccessible::updateAccessibility(&event);
+    send(&event);
 }
+
+Observer observeAnnouncements(Observer next) { return std::exchange(observer(), std::move(next)); }
 
 } // namespace kv::a11y

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace kv::a11y {
@@ -86,11 +87,20 @@ void setDecorative(QWidget *widget);
 // A list that a text field steers (`steered`) announces it while the
 // field keeps the keyboard focus.
 void announceFocus(QWidget *view, bool steered = false);
+// Announces that states (those set in `changed`) of the item that has the
+// keyboard in `view` changed, while the view has the focus.
+void announceFocusedState(QWidget *view, QAccessible::State changed);
 // Announces that the items of `view` were replaced.
 void announceItemsChanged(QWidget *view);
 // Announces that states of `widget` changed (those set in `changed`).
 void announceState(QWidget *widget, QAccessible::State changed);
 // Announces a new name or description of `view`.
 void announceText(QWidget *view, QAccessible::Event event);
+
+// Sees every announcement above as it is sent, whether or not a screen
+// reader listens (with none, Qt drops them before any update handler).
+// Returns the observer it replaces.
+using Observer = std::function<void(QAccessibleEvent *event)>;
+Observer observeAnnouncements(Observer observer);
 
 } // namespace kv::a11y

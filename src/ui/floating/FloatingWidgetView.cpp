@@ -631,9 +631,7 @@ void FloatingWidgetView::paintEvent(QPaintEvent *)
     const QRectF card = cardRect();
     paintSoftShadow(p, card, 16, 0.14 + 0.08 * a, 10 + 4 * a, QPointF(0, 4));
     const QPainterPath shape = continuousRoundedRect(card, 16);
-    const QColor window = palette().color(QPalette::Window);
-    p.fillPath(shape, window);
-    p.fillPath(shape, style::windowBackground(this, 0.35));
+    p.fillPath(shape, WidgetChart::cardColour(palette()));
     p.setPen(QPen(style::primary(this, 0.09 + 0.07 * a), 1));
     p.drawPath(continuousRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 15.5));
     if (m_tip) {

@@ -1,10 +1,12 @@
 #include "ui/floating/WidgetChart.h"
 
+#include "model/Contrast.h"
 #include "model/Format.h"
 #include "model/MarketTime.h"
 #include "model/StrictNumber.h"
 #include "ui/chart/ChartPainter.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/PaintedAccessible.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -18,6 +20,7 @@ namespace kv {
 WidgetChart::WidgetChart(WidgetReadout *readout, std::optional<double> hoverSeed, QWidget *parent)
     : QWidget(parent), m_readout(readout), m_hoverX(hoverSeed)
 {
+    installWidgetChartAccessibility();
     setMouseTracking(true);
     setMinimumSize(40, 40);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -34,6 +37,8 @@ void WidgetChart::setData(const QList<ChartSeries> &series, const QHash<QString,
                                         std::span<const qint64>(tradingDates.constData(), size_t(tradingDates.size())));
     m_yRange = yRange(series);
     m_baseValid = false;
+    a11y::announceItemsChanged(this);
+    a11y::announceText(this, QAccessible::DescriptionChanged);
     update();
     if (isVisible())
         handOff(false);
@@ -143,6 +148,15 @@ WidgetReadout::Content WidgetChart::readoutContent(const QList<ChartSeries> &ser
     return content;
 }
 
+std::optional<qint64> WidgetChart::lastDate() const
+{
+    std::optional<qint64> last;
+    for (const ChartSeries &s : m_series)
+        if (!s.points.isEmpty())
+            last = std::max(last.value_or(s.points.last().date), s.points.last().date);
+    return last;
+}
+
 WidgetReadout::Content WidgetChart::readoutContent(qint64 date) const
 {
     return readoutContent(m_series, m_colors, m_intraday, date, style::secondary(this));
@@ -183,6 +197,8 @@ void WidgetChart::handOff(bool always)
     if (!always && m_handedOff && content == m_shown)
         return;
     m_handedOff = true;
+    if (content != m_shown)
+        a11y::announceItemsChanged(this);
     m_shown = content;
     if (m_readout)
         m_readout->show(content);
@@ -308,8 +324,14 @@ void WidgetChart::drawLines(QPainter &p, const ChartMapper &m, qreal devicePixel
     p.drawImage(QPointF(0, 0), ChartPainter::renderLines(job));
 }
 
+QColor WidgetChart::cardColour(const QPalette &palette)
+{
+    return Contrast::over(style::withAlpha(style::cardFill(palette), 0.35), palette.color(QPalette::Window));
+}
+
 void WidgetChart::drawEndLabels(QPainter &p, const ChartMapper &m) const
 {
+    const QColor card = cardColour(palette());
     const QFont tickerFont = style::monospaced(9.5, QFont::Bold);
     const QFont valueFont = style::monoDigits(9.5, QFont::Medium);
     const QFontMetricsF tickerMetrics(tickerFont), valueMetrics(valueFont);
@@ -321,7 +343,8 @@ void WidgetChart::drawEndLabels(QPainter &p, const ChartMapper &m) const
         p.drawEllipse(label.end, 2.5, 2.5);
         const double x = m.plot.right() + 7;
         const QString ticker = s.ticker + QLatin1Char(' ');
-        p.setPen(colour);
+        // The dot keeps the series colour; the texts take a tint that reads on the card.
+        p.setPen(Contrast::readable(colour, card));
         p.setFont(tickerFont);
         const double tickerWidth = tickerMetrics.horizontalAdvance(ticker);
         p.drawText(QRectF(x, label.y - labelHeight / 2, tickerWidth + 1, labelHeight), Qt::AlignLeft | Qt::AlignVCenter,

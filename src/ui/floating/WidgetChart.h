@@ -18,6 +18,10 @@
 
 namespace kv {
 
+// Gives the widget's chart its accessible interface: a description of the
+// lines and the values the readout shows.
+void installWidgetChartAccessibility();
+
 // The compact returns chart of a floating widget: one line per series on
 // the trading-time axis, a dashed zero line, time rules with labels under
 // the plot, an end label per line in a gutter at the right, and, while the
@@ -58,7 +62,11 @@ public:
     ChartMapper mapper() const;
     // The content last handed to the readout.
     const std::optional<WidgetReadout::Content> &shownContent() const { return m_shown; }
+    // The latest bar of any line; none without points.
+    std::optional<qint64> lastDate() const;
 
+    // The widget's card, which the chart lies on: the window colour veiled by the card fill.
+    static QColor cardColour(const QPalette &palette);
     // A dashed pen whose dash lengths are given in points (Qt counts them in pen widths).
     static QPen dashedPen(const QColor &colour, qreal width, qreal on, qreal off);
     // The plot inside a chart of `size`: right of it the gutter, below it the time labels.

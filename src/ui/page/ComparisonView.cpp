@@ -262,6 +262,10 @@ ComparisonView::ComparisonView(Store &store, Services services, QWidget *parent)
     new TipPulse(Tip::periods, 20, m_tips, presets, m_page);
     new TipAnchor(Tip::periods, VerticalEdge::bottom, 60, m_tips, presets, m_page);
     pinnedBody->layout()->addWidget(new PresetsBar(m_store, pinnedBody));
+    // The copy is for the pointer: Tab reaches the presets once, in the page,
+    // which scrolls them back into view.
+    for (QWidget *control : pinnedBody->findChildren<QWidget *>())
+        control->setFocusPolicy(Qt::NoFocus);
 
     buildContent();
 

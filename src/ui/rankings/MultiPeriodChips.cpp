@@ -5,6 +5,7 @@
 #include "store/Defaults.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/HalfOpenRect.h"
+#include "ui/common/PaintedAccessible.h"
 #include "ui/common/SystemFont.h"
 #include "ui/rankings/RankingsStyle.h"
 
@@ -34,10 +35,20 @@ MultiPeriodChips::MultiPeriodChips(Defaults &defaults, QWidget *parent) : QWidge
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setFocusPolicy(Qt::StrongFocus);
+    installMultiPeriodChipsAccessibility();
     connect(&m_defaults, &Defaults::changed, this, [this](const QString &changed) {
-        if (changed == MultiPeriods::key)
-            update();
+        if (changed != MultiPeriods::key)
+            return;
+        update();
+        QAccessible::State checked;
+        checked.checked = true;
+        a11y::announceFocusedState(this, checked);
     });
+}
+
+void MultiPeriodChips::toggle(Timeframe period)
+{
+    m_defaults.setValue(QString(MultiPeriods::key), MultiPeriods::toggled(period, storedValue()));
 }
 
 QString MultiPeriodChips::storedValue() const
@@ -126,14 +137,14 @@ void MultiPeriodChips::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Space:
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        m_defaults.setValue(QString(MultiPeriods::key),
-                            MultiPeriods::toggled(timeframe::allCases[size_t(m_current)], storedValue()));
+        toggle(timeframe::allCases[size_t(m_current)]);
         return;
     default:
         QWidget::keyPressEvent(event);
         return;
     }
     m_current = std::clamp(next, 0, chipCount - 1);
+    a11y::announceFocus(this);
     update();
 }
 
@@ -151,7 +162,7 @@ void MultiPeriodChips::mouseReleaseEvent(QMouseEvent *event)
     const std::optional<Timeframe> pressed = std::exchange(m_pressed, std::nullopt);
     if (event->button() != Qt::LeftButton || !pressed || chipAt(event->position()) != pressed)
         return;
-    m_defaults.setValue(QString(MultiPeriods::key), MultiPeriods::toggled(*pressed, storedValue()));
+    toggle(*pressed);
 }
 
 void MultiPeriodChips::changeEvent(QEvent *event)

@@ -11,6 +11,9 @@ namespace kv {
 
 class Defaults;
 
+// Gives the chips their accessible interface: a check box per preset.
+void installMultiPeriodChipsAccessibility();
+
 // Every period preset as a chip in a grid of equal columns (at least 46
 // wide); the presets the multi-period grid compares are filled. A click
 // switches its preset on or off in the user defaults ("multiPeriods"), and
@@ -26,6 +29,10 @@ public:
     QList<Timeframe> chosen() const;
     // Where a preset's chip lies in this widget.
     QRectF chipRect(Timeframe period) const;
+    // The index of the chip the keyboard is on.
+    int current() const { return m_current; }
+    // Switches a preset on or off in the user defaults.
+    void toggle(Timeframe period);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

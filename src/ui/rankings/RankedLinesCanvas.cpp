@@ -40,7 +40,13 @@ RankedLinesCanvas::RankedLinesCanvas(ChartFocus &focus, qreal rowHeight, QWidget
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(&m_focus, &ChartFocus::pinnedChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_focus, &ChartFocus::pinnedChanged, this, [this] {
+        update();
+        // Space pins the line under the keyboard: say so.
+        QAccessible::State pinned;
+        pinned.checked = true;
+        a11y::announceFocusedState(this, pinned);
+    });
 }
 
 std::optional<int> RankedLinesCanvas::hoveredLine() const

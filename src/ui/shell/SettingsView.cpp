@@ -224,9 +224,13 @@ SettingsView::SettingsView(Store &store, SettingsOptions options, QWidget *paren
 
     // Multi-period grid
     {
-        Rows *card = addSection(form, this, tr("Multi-period grid"),
-                                tr("The periods compared side by side under the rankings."));
-        card->addRow()->addWidget(new MultiPeriodChips(defaults, card), 1);
+        const QString title = tr("Multi-period grid");
+        const QString what = tr("The periods compared side by side under the rankings.");
+        Rows *card = addSection(form, this, title, what);
+        auto *chips = new MultiPeriodChips(defaults, card);
+        chips->setAccessibleName(title);
+        chips->setAccessibleDescription(what);
+        card->addRow()->addWidget(chips, 1);
     }
 
     // Support
@@ -243,6 +247,7 @@ SettingsView::SettingsView(Store &store, SettingsOptions options, QWidget *paren
         m_copy->setObjectName(u"copyEmail"_s);
         m_copy->setAutoRaise(true);
         m_copy->setToolTip(tr("Copy email address"));
+        m_copy->setAccessibleName(m_copy->toolTip());
         m_copy->setIconSize(QSize(14, 14));
         connect(m_copy, &QToolButton::clicked, this, &SettingsView::copyEmail);
         email->addWidget(m_copy, 0, Qt::AlignVCenter);

@@ -1,5 +1,6 @@
 #include "ui/tour/TourStyle.h"
 
+#include "model/Contrast.h"
 #include "model/Palette.h"
 #include "ui/common/ContinuousRect.h"
 
@@ -18,6 +19,11 @@ QColor body(const QPalette &palette) { return primary(palette, 0.76); }
 QColor secondary(const QPalette &palette) { return palette.color(QPalette::PlaceholderText); }
 QColor tertiary(const QPalette &palette) { return primary(palette, 0.3); }
 QColor controlBackground(const QPalette &palette) { return palette.color(QPalette::Base); }
+
+QColor backdrop(const QPalette &palette)
+{
+    return Contrast::over(withAlpha(Palette::brand(), backdropOpacity), palette.color(QPalette::Window));
+}
 
 QColor brand() { return Palette::brand(); }
 QColor green() { return QColor(43, 138, 110); }

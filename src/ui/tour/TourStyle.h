@@ -20,6 +20,10 @@ QColor tertiary(const QPalette &palette);
 // The control background colour of cards and pills.
 QColor controlBackground(const QPalette &palette);
 QColor withAlpha(QColor colour, qreal opacity);
+// The page's backdrop at its strongest, under the top of the page: the
+// window colour veiled by the brand colour at backdropOpacity.
+inline constexpr qreal backdropOpacity = 0.1;
+QColor backdrop(const QPalette &palette);
 
 QColor brand();
 QColor green();       // 43, 138, 110: step 2, the hero gradient's end, the help green

@@ -346,7 +346,7 @@ void TourView::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), palette().color(QPalette::Window));
     // The backdrop stays at the top while the page scrolls over it.
     QLinearGradient gradient(0, 0, 0, 560);
-    gradient.setColorAt(0, withAlpha(brand(), 0.1));
+    gradient.setColorAt(0, withAlpha(brand(), backdropOpacity));
     gradient.setColorAt(1, withAlpha(brand(), 0));
     painter.fillRect(QRect(0, 0, width(), 560), gradient);
 }

@@ -1,5 +1,6 @@
 #include "ui/tour/TourWidgets.h"
 
+#include "model/Contrast.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/tour/TourStyle.h"
@@ -142,7 +143,7 @@ TourLabel::Laid TourLabel::layout(int width, const QPalette *inks) const
         range.length = int(run.text.size());
         range.format.setFont(run.font);
         if (inks)
-            range.format.setForeground(inkBrush(run.ink, *inks, QRectF(x, 0, laid.blockWidth, 1)));
+            range.format.setForeground(brushOf(run, QRectF(x, 0, laid.blockWidth, 1)));
         formats.append(range);
         start += range.length;
     }
@@ -181,6 +182,15 @@ int TourLabel::firstLineHeight() const
 {
     const QFont base = m_runs.isEmpty() ? font() : m_runs.first().font;
     return int(std::ceil(QFontMetricsF(base).height()));
+}
+
+QBrush TourLabel::brushOf(const Run &run, const QRectF &span) const
+{
+    const QBrush brush = inkBrush(run.ink, palette(), span);
+    // White sits on filled badges and the gradient on large titles: both as drawn.
+    if (run.ink == Ink::white || brush.style() != Qt::SolidPattern)
+        return brush;
+    return Contrast::readable(brush.color(), groundOf(this));
 }
 
 int TourLabel::lineCount() const { return layout(width()).layout->lineCount(); }
@@ -256,6 +266,31 @@ void TourCard::paintShadow(QPainter &painter, const QRectF &rect) const
 {
     if (m_castsShadow)
         shadow(painter, rect, cardRadius, 0.04, 8, 2);
+}
+
+QColor TourCard::surface(const QColor &under) const
+{
+    if (!m_background)
+        return under;
+    QImage probe(40, 40, QImage::Format_ARGB32);
+    probe.fill(under);
+    {
+        QPainter painter(&probe);
+        m_background(painter, QRectF(probe.rect()), palette());
+    }
+    return probe.pixelColor(20, 20);
+}
+
+QColor groundOf(const QWidget *widget)
+{
+    QList<const TourCard *> cards;
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (const auto *card = qobject_cast<const TourCard *>(w))
+            cards.prepend(card);
+    QColor ground = backdrop(widget->palette());
+    for (const TourCard *card : std::as_const(cards))
+        ground = card->surface(ground);
+    return ground;
 }
 
 void TourCard::paintEvent(QPaintEvent *)

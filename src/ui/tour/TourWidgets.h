@@ -47,6 +47,9 @@ public:
     int firstLineHeight() const;
     // The number of lines at the current width.
     int lineCount() const;
+    // How `run` is drawn across `span`: its ink, and for a single colour the
+    // tint of it that reads on what lies behind the label.
+    QBrush brushOf(const Run &run, const QRectF &span) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -110,6 +113,8 @@ public:
     TourCard(Background background, bool castsShadow, QWidget *parent = nullptr);
 
     void paintShadow(QPainter &painter, const QRectF &rect) const override;
+    // The colour at the card's centre with its surface laid over `under`.
+    QColor surface(const QColor &under) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -118,6 +123,9 @@ private:
     Background m_background;
     bool m_castsShadow;
 };
+
+// The colour behind `widget`: the tour cards it lies on over the page's backdrop.
+QColor groundOf(const QWidget *widget);
 
 // A screenshot from the resources (":/tour/<name>.png"), scaled to the width
 // it is given (at most its maximum width, and never beyond its natural size,

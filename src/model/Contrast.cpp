@@ -1,0 +1,54 @@
+#include "model/Contrast.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kv::Contrast {
+
+namespace {
+
+double linear(double channel)
+{
+    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor &c)
+{
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+// In whole 8-bit steps, as it is drawn.
+QColor blend(const QColor &from, const QColor &to, double t)
+{
+    auto mix = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
+    return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue()));
+}
+
+} // namespace
+
+QColor over(const QColor &top, const QColor &bottom) { return blend(bottom.toRgb(), top.toRgb(), top.alphaF()); }
+
+double ratio(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a.toRgb()), lb = luminance(b.toRgb());
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readable(const QColor &text, const QColor &background, double minimum)
+{
+    const QColor ground = background.toRgb();
+    const QColor base = over(text, ground);
+    if (ratio(base, ground) >= minimum)
+        return base;
+    // White reads better than black on a background darker than this.
+    const QColor end = luminance(ground) < 0.179 ? QColor(Qt::white) : QColor(Qt::black);
+    // The ratio grows steadily on the way to `end`: halve to the least tint that reads.
+    double low = 0, high = 1;
+    for (int i = 0; i < 24; ++i) {
+        const double t = (low + high) / 2;
+        (ratio(blend(base, end, t), ground) >= minimum ? high : low) = t;
+    }
+    return blend(base, end, high);
+}
+
+} // namespace kv::Contrast
