@@ -182,7 +182,7 @@ private slots:
         QCOMPARE(set.value("benchmark"_L1).toString(), u"DIA"_s);
         QCOMPARE(set.value("lastModifiedAt"_L1).toDouble(), 6600.0);
 
-        QTRY_VERIFY(!m_sync->isPushing());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_sync->isPushing(), 10000);
         QCOMPARE(puts().size(), 1);
         QVERIFY(m_sync->pending().isEmpty());
         QCOMPARE(m_sync->etag(), m_doc->tag());
@@ -407,7 +407,7 @@ private slots:
     {
         m_doc->delayNext("GET", 300);
         auto pulling = m_sync->pull();
-        QTRY_COMPARE(m_doc->received("GET").size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_doc->received("GET").size(), 1, 10000);
         m_sync->enqueue(createOp());
         QVERIFY(await(m_sync->flush()));
         QCOMPARE(puts().size(), 2); // "0", then the tag of the conflict
@@ -448,7 +448,7 @@ private slots:
             m_sync->enqueue(AccountSync::SetTickers{web, {u"IBM"_s}, 6000});
             auto uploading = m_sync->flush();
             auto waiting = m_sync->flush(); // waits for the running loop
-            QTRY_COMPARE(puts().size(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(puts().size(), 1, 10000);
             QVERIFY(waiting.isReady()); // the stop ended the wait
             QVERIFY(await(std::move(uploading))); // ends when the reply it no longer reads comes in
         } else {

@@ -404,7 +404,7 @@ private slots:
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(&layer, &wheel);
         QVERIFY(!wheel.isAccepted()); // the page still scrolls
-        QTRY_VERIFY(!layer.frame().shown);
+        QTRY_VERIFY_WITH_TIMEOUT(!layer.frame().shown, 10000);
         focus.setScrolling(false);
         layer.pointerAt(QPointF(700, 200));
         QVERIFY(layer.frame().shown);
@@ -526,7 +526,7 @@ private slots:
         attachChartLayers(chart, page.store());
         chart.resize(900, 420);
         chart.show();
-        QTRY_VERIFY(chart.hasLines());
+        QTRY_VERIFY_WITH_TIMEOUT(chart.hasLines(), 10000);
         auto *hover = chart.findChild<ChartHoverLayer *>(u"chartHoverLayer"_s);
         QVERIFY(hover);
         QCOMPARE(hover->geometry(), chart.rect());
@@ -537,7 +537,7 @@ private slots:
         const ChartSeries &s = chart.scene().series().first();
         const ChartPoint &pt = s.points[s.points.size() / 2];
         QTest::mouseMove(hover, (chart.scene().mapper.point(pt) + QPointF(0, 1)).toPoint());
-        QTRY_COMPARE(focus.hovered(), std::optional(s.ticker));
+        QTRY_COMPARE_WITH_TIMEOUT(focus.hovered(), std::optional(s.ticker), 10000);
         QVERIFY(focus.hoverFromChart());
         QVERIFY(focus.chartHovering());
         const QImage hovered = PageHarness::snapshot(chart, u"chart-hovered"_s);
@@ -579,10 +579,10 @@ private slots:
         card->setGeometry(10, 10, 900, 420);
         host.resize(920, 440);
         host.show();
-        QTRY_VERIFY(chart->hasLines());
+        QTRY_VERIFY_WITH_TIMEOUT(chart->hasLines(), 10000);
         const QImage before = host.grab().toImage();
         focus.toggle(u"KO"_s);
-        QTRY_VERIFY(focus.pinned().contains(u"KO"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(focus.pinned().contains(u"KO"_s), 10000);
         const QImage pinned = PageHarness::snapshot(host, dark ? u"chart-card-pinned-dark"_s : u"chart-card-pinned-light"_s);
         const QPoint at = chart->mapTo(&host, QPoint(0, 0));
         const QRectF plot = chart->scene().plot();

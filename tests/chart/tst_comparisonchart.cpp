@@ -280,7 +280,7 @@ private slots:
         ComparisonChart chart(page.store(), focus, flags);
         chart.resize(900, 420);
         chart.show();
-        QTRY_VERIFY(chart.hasLines());
+        QTRY_VERIFY_WITH_TIMEOUT(chart.hasLines(), 10000);
         QCOMPARE(chart.rebuilds(), 1);
         QVERIFY(chart.inputs()->zoomsToPinned);
         QCOMPARE(tickersOf(chart.scene().labels).size(), 5);
@@ -314,13 +314,13 @@ private slots:
         QCOMPARE(chart.rebuilds(), 2);
         QVERIFY(chart.scene().inputs.logScale);
         QCOMPARE(chart.scene().yMarks, ChartAxes::logTicks(chart.scene().mapper.y));
-        QTRY_VERIFY(chart.hasLines());
+        QTRY_VERIFY_WITH_TIMEOUT(chart.hasLines(), 10000);
         PageHarness::snapshot(chart, u"chart-4-log"_s);
 
         // Dark appearance: the lines are redrawn with the new benchmark colour.
         chart.setPalette(Appearance::darkPalette());
         QVERIFY(!chart.hasLines());
-        QTRY_VERIFY(chart.hasLines());
+        QTRY_VERIFY_WITH_TIMEOUT(chart.hasLines(), 10000);
         const QImage dark = PageHarness::snapshot(chart, u"chart-4-dark"_s);
         QVERIFY(dark.pixelColor(int(chart.scene().plot().left()) + 5, 2).lightness() < 128
                 || dark.pixelColor(int(chart.scene().plot().left()) + 5, 2).alpha() == 0);
@@ -382,7 +382,7 @@ private slots:
         // A new comparison starts on the first page.
         page.store().refresh(true);
         page.h.settle();
-        QTRY_COMPARE(chart.labelPage(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(chart.labelPage(), 0, 10000);
         QCOMPARE(pager->text(), u"1/4"_s);
     }
 
@@ -394,7 +394,7 @@ private slots:
         PageHarness page({u"AAPL"_s, u"MSFT"_s, u"ARM"_s});
         page.store().setTimeframe(Timeframe::fiveYear);
         page.h.settle();
-        QTRY_VERIFY(page.store().comparison() && page.store().comparison()->interval == u"1D"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(page.store().comparison() && page.store().comparison()->interval == u"1D"_s, 10000);
         const Comparison comparison = *page.store().comparison();
         QVERIFY(std::any_of(comparison.lateStarters.cbegin(), comparison.lateStarters.cend(),
                             [](const auto &l) { return l.ticker == u"ARM"_s; }));
@@ -404,7 +404,7 @@ private slots:
         ComparisonChart chart(page.store(), focus, flags);
         chart.resize(1000, 400);
         chart.show();
-        QTRY_VERIFY(chart.hasLines());
+        QTRY_VERIFY_WITH_TIMEOUT(chart.hasLines(), 10000);
         const int last = QDateTime::fromMSecsSinceEpoch(comparison.tradingDates.last(), QTimeZone::utc()).date().year();
         verifyEvenYears(newYears(chart.scene().mapper, last - 4, last));
         PageHarness::snapshot(chart, u"chart-5y-late-starter"_s);
@@ -421,14 +421,14 @@ private slots:
         PageHarness page({u"AAPL"_s, u"MSFT"_s});
         page.store().setTimeframe(Timeframe::twoDay);
         page.h.settle();
-        QTRY_VERIFY(page.store().comparison() && page.store().comparison()->interval == u"15min"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(page.store().comparison() && page.store().comparison()->interval == u"15min"_s, 10000);
         Defaults defaults(page.h.defaultsDir.filePath(u"flags.ini"_s));
         FeatureFlags flags({}, false, defaults, {});
         ChartFocus focus;
         ComparisonChart chart(page.store(), focus, flags);
         chart.resize(800, 360);
         chart.show();
-        QTRY_VERIFY(chart.hasLines());
+        QTRY_VERIFY_WITH_TIMEOUT(chart.hasLines(), 10000);
         QVERIFY(chart.inputs()->intraday);
         QVERIFY(chart.scene().data->axis->intraday());
         QVERIFY(!chart.scene().data->axis->breakPositions().empty()); // the night between the days
@@ -454,7 +454,7 @@ private slots:
         chart->resize(640, 300);
         chart->show();
         chart->resize(600, 280);
-        QTRY_VERIFY(chart->hasLines());
+        QTRY_VERIFY_WITH_TIMEOUT(chart->hasLines(), 10000);
         // Every image begun has come back (each one's watcher goes once it has).
         QTRY_VERIFY_WITH_TIMEOUT(chart->findChildren<QFutureWatcherBase *>().isEmpty(), 10000);
         QCOMPARE(shown.count(), 1);

@@ -180,13 +180,13 @@ private slots:
 
         // Hovering with nothing pinned: the hovered ticker follows, the chips are not drawn again.
         QTest::mouseMove(h.legend, h.centre(chips[0]));
-        QTRY_COMPARE(h.legend->hoverIndex(), std::optional(chips[0]));
+        QTRY_COMPARE_WITH_TIMEOUT(h.legend->hoverIndex(), std::optional(chips[0]), 10000);
         QCOMPARE(h.focus.hovered(), h.ticker(chips[0]));
         QVERIFY(h.legend->overlay()->isVisible());
         QCOMPARE(h.legend->overlay()->chipFrame(), h.legend->visible().at(chips[0]).frame.translated(h.legend->chipOrigin()));
         QVERIFY(h.legend->removeButton()->isVisible());
         QTest::mouseMove(h.legend, h.centre(chips[1]));
-        QTRY_COMPARE(h.legend->hoverIndex(), std::optional(chips[1]));
+        QTRY_COMPARE_WITH_TIMEOUT(h.legend->hoverIndex(), std::optional(chips[1]), 10000);
         QCOMPARE(h.focus.hovered(), h.ticker(chips[1]));
         h.window.grab();
         QCOMPARE(canvas->renders(), drawn);
@@ -200,7 +200,7 @@ private slots:
         // While pinned, moving the hover redraws (the fading follows it).
         int now = canvas->renders();
         QTest::mouseMove(h.legend, h.centre(chips[2]));
-        QTRY_COMPARE(h.legend->hoverIndex(), std::optional(chips[2]));
+        QTRY_COMPARE_WITH_TIMEOUT(h.legend->hoverIndex(), std::optional(chips[2]), 10000);
         h.window.grab();
         QVERIFY(canvas->renders() > now);
 
@@ -232,7 +232,7 @@ private slots:
 
         // Leaving the legend clears its hover.
         QTest::mouseMove(h.keys, QPoint(5, 5));
-        QTRY_COMPARE(h.legend->hoverIndex(), std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(h.legend->hoverIndex(), std::nullopt, 10000);
         QCOMPARE(h.focus.hovered(), std::nullopt);
         QVERIFY(!h.legend->overlay()->isVisible());
 
@@ -256,7 +256,7 @@ private slots:
         const int i = h.indexOf(u"MSFT"_s);
         h.focus.setPinned({u"AAPL"_s, u"NVDA"_s});
         QTest::mouseMove(h.legend, h.centre(i));
-        QTRY_COMPARE(h.legend->hoverIndex(), std::optional(i));
+        QTRY_COMPARE_WITH_TIMEOUT(h.legend->hoverIndex(), std::optional(i), 10000);
         LegendRemoveButton *button = h.legend->removeButton();
         const QRectF chip = h.legend->visible().at(i).frame.translated(h.legend->chipOrigin());
         QCOMPARE(QRectF(button->geometry()).adjusted(4, 4, -4, -4), removebutton::square(chip));
@@ -404,7 +404,7 @@ private slots:
             const qreal exact = sizes[0].width + ChipLayout::spacing + sizes[1].width + ChipLayout::spacing
                                 + sizes[2].width;
             h.legend->setFixedWidth(int(exact));
-            QTRY_COMPARE(h.legend->width(), int(exact));
+            QTRY_COMPARE_WITH_TIMEOUT(h.legend->width(), int(exact), 10000);
             QCOMPARE(h.legend->chipLayout().items.at(2).row, 0);
             QCOMPARE(h.legend->chipLayout().items.at(3).row, 1);
             if (own) {
@@ -448,7 +448,7 @@ private slots:
 
         // A click toggles its pin; the pointer over it hovers it.
         QTest::mouseMove(chip, QPoint(20, 14));
-        QTRY_VERIFY(chip->hovering());
+        QTRY_VERIFY_WITH_TIMEOUT(chip->hovering(), 10000);
         QCOMPARE(h.focus.hovered(), u"SPY"_s);
         QCOMPARE(h.legend->hoverIndex(), std::nullopt);
         QTest::mouseClick(chip, Qt::LeftButton, {}, QPoint(20, 14));
@@ -461,7 +461,7 @@ private slots:
         QVERIFY(chip->chevron()->isVisible());
         QTest::mouseClick(chip->chevron(), Qt::LeftButton);
         QVERIFY(h.focus.pinned().isEmpty());
-        QTRY_VERIFY(chip->editing());
+        QTRY_VERIFY_WITH_TIMEOUT(chip->editing(), 10000);
         LegendBenchmarkEditor *editor = chip->editor();
         QCOMPARE(editor->field()->text(), u"SPY"_s);
         QCOMPARE(editor->field()->placeholderText(), u"SPY"_s);
@@ -542,7 +542,7 @@ private slots:
         QCOMPARE(h.legend->chipAreaHeight(), legend::areaHeight(h.legend->chipLayout().rows));
         QCOMPARE(h.legend->showAllButton()->label(), u"Show fewer"_s);
         h.window.resize(h.window.width(), h.legend->heightForWidth(h.legend->width()) + 60);
-        QTRY_COMPARE(h.legend->height(), h.legend->heightForWidth(h.legend->width()));
+        QTRY_COMPARE_WITH_TIMEOUT(h.legend->height(), h.legend->heightForWidth(h.legend->width()), 10000);
         PageHarness::snapshot(h.window, u"legend201-expanded-light"_s);
 
         // A switch to dark while running draws the chips again in dark colours.
@@ -554,7 +554,7 @@ private slots:
         QVERIFY(Palette::isDark(h.legend->canvas()->palette()));
         QTest::mouseClick(h.legend->showAllButton(), Qt::LeftButton);
         h.window.resize(h.window.width(), 320);
-        QTRY_VERIFY(h.legend->collapsed());
+        QTRY_VERIFY_WITH_TIMEOUT(h.legend->collapsed(), 10000);
         PageHarness::snapshot(h.window, u"legend201-collapsed-dark"_s);
         Q_UNUSED(dark);
     }

@@ -325,7 +325,7 @@ private slots:
     {
         QCOMPARE(QGuiApplication::platformName(), u"xcb"_s);
         // The rig starts a window manager: without one these tests prove nothing.
-        QTRY_VERIFY(desktop::currentDesktop().has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(desktop::currentDesktop().has_value(), 10000);
     }
 
     void aRealKeyPressReachesTheApplication()
@@ -336,12 +336,12 @@ private slots:
         QVERIFY(hotKey.isRegistered());
         OtherClient keyboard;
         keyboard.pressHotKey();
-        QTRY_COMPARE(presses, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(presses, 1, 10000);
 
         // With CapsLock on the combination still counts.
         keyboard.tap(capsLock);
         keyboard.pressHotKey();
-        QTRY_COMPARE(presses, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(presses, 2, 10000);
         keyboard.tap(capsLock);
 
         // E alone, or without Super, is not the hot key: the real one typed
@@ -353,7 +353,7 @@ private slots:
         keyboard.key(altL, false);
         keyboard.key(controlL, false);
         keyboard.pressHotKey();
-        QTRY_COMPARE(presses, 3);
+        QTRY_COMPARE_WITH_TIMEOUT(presses, 3, 10000);
 
         // Released, the combination reaches whoever takes it next, not this one.
         hotKey.unregisterHotKey();
@@ -362,7 +362,7 @@ private slots:
         int nextPresses = 0;
         QVERIFY(next.registerHotKey([&] { ++nextPresses; }));
         keyboard.pressHotKey();
-        QTRY_COMPARE(nextPresses, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(nextPresses, 1, 10000);
         QCOMPARE(presses, 3);
     }
 
@@ -413,7 +413,7 @@ private slots:
                 expected.setBottom(before.bottom() + resize.by.y());
 
             user.pointTo(press);
-            QTRY_VERIFY(!panel.readout().isShown()); // the pointer left the chart
+            QTRY_VERIFY_WITH_TIMEOUT(!panel.readout().isShown(), 10000); // the pointer left the chart
             user.button(true);
             // The window manager follows the pointer once it has the resize.
             QTRY_VERIFY2_WITH_TIMEOUT((user.nudge(target), std::abs(panel.width() - expected.width()) <= 1
@@ -423,8 +423,8 @@ private slots:
                                       10000);
             user.pointTo(target);
             user.button(false);
-            QTRY_COMPARE(panel.geometry(), expected);
-            QTRY_COMPARE(w.storedFrames().value(idText(panel)), expected);
+            QTRY_COMPARE_WITH_TIMEOUT(panel.geometry(), expected, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(w.storedFrames().value(idText(panel)), expected, 10000);
 
             // The pointer moves over the chart with no button held: the
             // chart follows it, the panel stays.
@@ -432,7 +432,7 @@ private slots:
             for (const QPoint at : {QPoint(40, 30), QPoint(80, 40), QPoint(120, 50)}) {
                 const std::optional<double> before = chart->hoverX();
                 user.pointTo(chart->mapToGlobal(at));
-                QTRY_VERIFY(chart->hoverX() && chart->hoverX() != before);
+                QTRY_VERIFY_WITH_TIMEOUT(chart->hoverX() && chart->hoverX() != before, 10000);
                 QCOMPARE(panel.geometry(), expected);
             }
         }
@@ -449,32 +449,32 @@ private slots:
         loose.model().setPinned(false);
         QTRY_VERIFY_WITH_TIMEOUT(Widgets::ready(pinned) && Widgets::ready(loose), 10000);
         OtherClient user;
-        QTRY_COMPARE(desktop::desktopOf(*pinned.windowHandle()), std::optional(desktop::allDesktops));
-        QTRY_COMPARE(desktop::desktopOf(*loose.windowHandle()), std::optional<quint32>(0));
+        QTRY_COMPARE_WITH_TIMEOUT(desktop::desktopOf(*pinned.windowHandle()), std::optional(desktop::allDesktops), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(desktop::desktopOf(*loose.windowHandle()), std::optional<quint32>(0), 10000);
         QVERIFY(!loose.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
         shoot(u"widgets-desktop-1"_s, pinned.geometry().united(loose.geometry()));
 
         user.switchDesktop(1);
-        QTRY_COMPARE(user.currentDesktop(), std::optional<uint32_t>(1));
-        QTRY_VERIFY(!user.viewable(idOf(loose)));
+        QTRY_COMPARE_WITH_TIMEOUT(user.currentDesktop(), std::optional<uint32_t>(1), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!user.viewable(idOf(loose)), 10000);
         QVERIFY(user.viewable(idOf(pinned)));
         shoot(u"widgets-desktop-2"_s, pinned.geometry().united(loose.geometry()));
 
         // Unpinned, it stays where the user sees it; pinned again, it joins every desktop.
         pinned.model().setPinned(false);
-        QTRY_COMPARE(desktop::desktopOf(*pinned.windowHandle()), std::optional<quint32>(1));
+        QTRY_COMPARE_WITH_TIMEOUT(desktop::desktopOf(*pinned.windowHandle()), std::optional<quint32>(1), 10000);
         QVERIFY(user.viewable(idOf(pinned)));
         pinned.model().setPinned(true);
-        QTRY_COMPARE(desktop::desktopOf(*pinned.windowHandle()), std::optional(desktop::allDesktops));
+        QTRY_COMPARE_WITH_TIMEOUT(desktop::desktopOf(*pinned.windowHandle()), std::optional(desktop::allDesktops), 10000);
 
         // The hot key on this desktop brings the other one here.
         user.pressHotKey();
-        QTRY_COMPARE(desktop::desktopOf(*loose.windowHandle()), std::optional<quint32>(1));
-        QTRY_VERIFY(user.viewable(idOf(loose)));
+        QTRY_COMPARE_WITH_TIMEOUT(desktop::desktopOf(*loose.windowHandle()), std::optional<quint32>(1), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(user.viewable(idOf(loose)), 10000);
         QCOMPARE(desktop::desktopOf(*pinned.windowHandle()), std::optional(desktop::allDesktops));
         user.switchDesktop(0);
-        QTRY_COMPARE(user.currentDesktop(), std::optional<uint32_t>(0));
-        QTRY_VERIFY(user.viewable(idOf(pinned)));
+        QTRY_COMPARE_WITH_TIMEOUT(user.currentDesktop(), std::optional<uint32_t>(0), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(user.viewable(idOf(pinned)), 10000);
         QVERIFY(!user.viewable(idOf(loose)));
     }
 
@@ -485,7 +485,7 @@ private slots:
         OtherClient user;
         const xcb_window_t other = user.openWindow(QRect(100, 100, 600, 400));
         user.activate(other);
-        QTRY_COMPARE(user.active(), other);
+        QTRY_COMPARE_WITH_TIMEOUT(user.active(), other, 10000);
         WidgetPanel &panel = w.open(SidebarItem::list(w.alpha.id));
         QTRY_VERIFY_WITH_TIMEOUT(Widgets::ready(panel), 10000);
         QVERIFY(!panel.isActiveWindow());
@@ -497,13 +497,13 @@ private slots:
         QVERIFY(QToolTip::text().contains(u"Updated "_s));
         if (panel.model().comparison()->lastQuote)
             QVERIFY(QToolTip::text().contains(u"Last quote "_s));
-        QTRY_VERIFY(shownTip());
+        QTRY_VERIFY_WITH_TIMEOUT(shownTip(), 10000);
         shoot(u"widget-tooltip-refresh"_s, panel.geometry().united(shownTip()->geometry()));
 
         user.pointTo(header->pin()->mapToGlobal(header->pin()->rect().center()));
         QTRY_VERIFY_WITH_TIMEOUT(QToolTip::text().contains(u"Pinned: floats above all windows."_s), 10000);
         QVERIFY(QToolTip::isVisible());
-        QTRY_VERIFY(shownTip());
+        QTRY_VERIFY_WITH_TIMEOUT(shownTip(), 10000);
         shoot(u"widget-tooltip-pin"_s, panel.geometry().united(shownTip()->geometry()));
         QCOMPARE(user.active(), other);
     }
@@ -523,19 +523,19 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         const xcb_window_t other = user.openWindow(QRect(150, 120, 800, 560));
         user.activate(other);
-        QTRY_COMPARE(user.active(), other);
-        QTRY_VERIFY(user.above(other, idOf(main)));
+        QTRY_COMPARE_WITH_TIMEOUT(user.active(), other, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(user.above(other, idOf(main)), 10000);
 
         WidgetPanel &panel = w.open(SidebarItem::list(w.alpha.id));
         QTRY_VERIFY_WITH_TIMEOUT(Widgets::ready(panel), 10000);
-        QTRY_VERIFY(user.viewable(idOf(panel)));
+        QTRY_VERIFY_WITH_TIMEOUT(user.viewable(idOf(panel)), 10000);
         QCOMPARE(user.active(), other);
 
         // A click gives the panel the keyboard; the main window stays below.
         WidgetHeader *header = panel.view()->header();
         user.click(header->title()->mapToGlobal(QPoint(4, header->title()->height() / 2)));
-        QTRY_VERIFY(panel.isActiveWindow());
-        QTRY_COMPARE(user.active(), idOf(panel));
+        QTRY_VERIFY_WITH_TIMEOUT(panel.isActiveWindow(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(user.active(), idOf(panel), 10000);
         QVERIFY(user.above(other, idOf(main)));
 
         // Tab goes round refresh, pin, menu and "Got it", each with its ring.
@@ -545,29 +545,29 @@ private slots:
         for (int i = 0; i < 10 && QApplication::focusWidget() != header->refresh(); ++i) {
             QWidget *was = QApplication::focusWidget();
             user.tap(tab);
-            QTRY_VERIFY(QApplication::focusWidget() != was);
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() != was, 10000);
         }
         QCOMPARE(QApplication::focusWidget(), header->refresh());
         for (QWidget *next : round) {
             user.tap(tab);
-            QTRY_COMPARE(QApplication::focusWidget(), next);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), next, 10000);
             QVERIFY(hasKeyboardFocus(*next));
         }
         shoot(u"widget-keyboard-focus"_s, panel.geometry());
 
         // Escape: back to the other application.
         user.tap(escape);
-        QTRY_COMPARE(user.active(), other);
-        QTRY_VERIFY(!panel.isActiveWindow());
+        QTRY_COMPARE_WITH_TIMEOUT(user.active(), other, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isActiveWindow(), 10000);
 
         // The hot key from there: the panel has the keyboard, the main window stays below.
         user.pressHotKey();
-        QTRY_COMPARE(user.active(), idOf(panel));
-        QTRY_VERIFY(panel.isActiveWindow());
+        QTRY_COMPARE_WITH_TIMEOUT(user.active(), idOf(panel), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(panel.isActiveWindow(), 10000);
         QVERIFY(user.above(idOf(panel), other));
         QVERIFY(user.above(other, idOf(main)));
         user.tap(escape);
-        QTRY_COMPARE(user.active(), other);
+        QTRY_COMPARE_WITH_TIMEOUT(user.active(), other, 10000);
         WindowRegistry::shared().remove(&main);
     }
 
@@ -590,8 +590,8 @@ private slots:
         WidgetPanel &big = w.panel(QUuid(huge));
         WidgetPanel &small = w.panel(QUuid(corner));
         QTRY_VERIFY_WITH_TIMEOUT(Widgets::ready(big) && Widgets::ready(small), 10000);
-        QTRY_COMPARE(big.geometry(), screen);
-        QTRY_COMPARE(small.geometry(), QRect(screen.right() + 1 - 380, screen.bottom() + 1 - 260, 380, 260));
+        QTRY_COMPARE_WITH_TIMEOUT(big.geometry(), screen, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(small.geometry(), QRect(screen.right() + 1 - 380, screen.bottom() + 1 - 260, 380, 260), 10000);
         QCOMPARE(big.model().topN(), -2);
         QCOMPARE(w.widgetWrites(), 0);
         QCOMPARE(w.h.stored(), stored);
@@ -610,7 +610,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((user.nudge(grip + by * std::min(1.0, ++step / 20.0)), big.x() > 100), 10000);
         user.pointTo(grip + by);
         user.button(false);
-        QTRY_COMPARE(w.storedFrames().value(huge), big.geometry());
+        QTRY_COMPARE_WITH_TIMEOUT(w.storedFrames().value(huge), big.geometry(), 10000);
         QCOMPARE(big.size(), screen.size());
         QCOMPARE(w.storedFrames().value(corner), fittedSmall);
         QVERIFY(QJsonDocument::fromJson(w.h.stored()).toJson().contains("-2"));

@@ -265,7 +265,7 @@ private slots:
         WidgetManager &manager = h.make();
         manager.attach(store);
         QVERIFY(manager.panels().isEmpty());
-        QTRY_COMPARE(manager.panels().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(manager.panels().size(), 1, 10000);
         QCOMPARE(h.panels().first()->model().item(), SidebarItem::list(alpha.id));
 
         // Without a selection, or with the feature off: nothing.

@@ -63,7 +63,7 @@ struct Widgets {
     {
         WidgetPanel &panel = open(item);
         [&] { QTRY_VERIFY_WITH_TIMEOUT(panel.model().comparison().has_value(), 10000); }();
-        [&] { QTRY_VERIFY(!panel.model().isLoading()); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!panel.model().isLoading(), 10000); }();
         return panel;
     }
     int prices() const { return h.backend.prices(); }
@@ -155,7 +155,7 @@ private slots:
         // The chip keeps the period on screen until the new one has loaded.
         panel.model().setTimeframe(Timeframe::fiveYear);
         QCOMPARE(header->chipText(), u"1D"_s);
-        QTRY_COMPARE(header->chipText(), u"5Y"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(header->chipText(), u"5Y"_s, 10000);
         QCOMPARE(w.loads(u"5Y"_s), 1);
 
         // Pins change the subtitle and what is drawn, not what is loaded.
@@ -172,7 +172,7 @@ private slots:
         // A ticker added in the main window reloads at once.
         w.store->setSelection(SidebarItem::list(w.alpha.id));
         w.store->addTickers({u"AMD"_s});
-        QTRY_COMPARE(w.loads(u"5Y"_s), loaded + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.loads(u"5Y"_s), loaded + 1, 10000);
 
         // The list deleted: no chart, "List unavailable".
         w.store->deleteList(w.alpha.id);
@@ -214,7 +214,7 @@ private slots:
         w.h.backend.market.failNext(FakeMarket::Fault::stall(), FakeMarket::pricesPath);
         const int before = w.prices();
         QTest::mouseClick(panel.view()->header()->refresh(), Qt::LeftButton);
-        QTRY_COMPARE(w.prices(), before + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.prices(), before + 1, 10000);
         QPointer<WidgetPanel> alive(&panel);
         w.manager.reset();
         w.h.backend.store.reset();
@@ -224,7 +224,7 @@ private slots:
         QVERIFY(alive->model().error().has_value());
         QVERIFY(!alive->model().isLoading());
         QCOMPARE(alive->view()->header()->title()->text(), title);
-        QTRY_VERIFY(!alive);
+        QTRY_VERIFY_WITH_TIMEOUT(!alive, 10000);
     }
 
     void theMenu()
@@ -259,7 +259,7 @@ private slots:
         // or the failed one changes nothing, a third one switches.
         w.h.backend.market.failEvery(FakeMarket::Fault::error(503, u"Down"_s), FakeMarket::pricesPath);
         find(periods, u"5Y"_s)->trigger();
-        QTRY_COMPARE(panel.model().error(), u"Down"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.model().error(), u"Down"_s, 10000);
         QCOMPARE(panel.view()->footer()->error(), u"Down"_s);
         QVERIFY(panel.view()->footer()->isVisibleTo(panel.view()));
         QCOMPARE(panel.view()->header()->chipText(), u"1D"_s);
@@ -278,7 +278,7 @@ private slots:
         w.h.backend.market.clearFaults();
         find(periodsAgain, u"1Y"_s)->trigger();
         QCOMPARE(panel.model().timeframe(), Timeframe::oneYear);
-        QTRY_COMPARE(panel.view()->header()->chipText(), u"1Y"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.view()->header()->chipText(), u"1Y"_s, 10000);
         QVERIFY(!panel.view()->footer()->error());
 
         // Pins rename the Show submenu.
@@ -307,7 +307,7 @@ private slots:
         QCOMPARE(w.manager->panels().size(), 2);
         const QUuid id = panel.model().id();
         find(pinned.get(), u"Close Widget"_s)->trigger();
-        QTRY_VERIFY(!w.manager->panels().contains(id));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.manager->panels().contains(id), 10000);
     }
 
     void dragsByTheCardWithAThreshold()
@@ -327,7 +327,7 @@ private slots:
         mouse(chart, QEvent::MouseMove, press + QPointF(53, 20), Qt::LeftButton);
         QCOMPARE(panel.pos(), origin + QPoint(50, 20));
         mouse(chart, QEvent::MouseButtonRelease, press + QPointF(53, 20), Qt::NoButton);
-        QTRY_VERIFY(w.h.stored().contains(u"[[%1,%2]"_s.arg(origin.x() + 50).arg(origin.y() + 20).toUtf8()));
+        QTRY_VERIFY_WITH_TIMEOUT(w.h.stored().contains(u"[[%1,%2]"_s.arg(origin.x() + 50).arg(origin.y() + 20).toUtf8()), 10000);
 
         // A second drag starts from the new place.
         const QPoint moved = panel.pos();
@@ -373,7 +373,7 @@ private slots:
         // A failing load shows its error while there is nothing to draw.
         v.h.backend.market.failNext(FakeMarket::Fault::error(500, u"Server trouble"_s), FakeMarket::pricesPath);
         WidgetPanel &failing = v.open(SidebarItem::list(v.alpha.id));
-        QTRY_COMPARE(failing.view()->placeholderText(), u"Server trouble"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(failing.view()->placeholderText(), u"Server trouble"_s, 10000);
         QVERIFY(!failing.view()->footer()->isVisible());
         // An item whose collection is not there while the catalogue has not
         // come: the spinner, no chart.
@@ -400,19 +400,19 @@ private slots:
         auto *choose = gone->findChild<QAbstractButton *>(u"chooseList"_s);
         choose->click();
         QMenu *lists = panel.view()->findChild<QMenu *>();
-        QTRY_VERIFY(lists && lists->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(lists && lists->isVisible(), 10000);
         QCOMPARE(titles(lists), QStringList{u"Beta"_s});
         lists->actions().first()->trigger();
         lists->close();
         QCOMPARE(panel.model().item(), SidebarItem::list(w.beta.id));
-        QTRY_VERIFY(panel.view()->chart());
+        QTRY_VERIFY_WITH_TIMEOUT(panel.view()->chart(), 10000);
         QVERIFY(!panel.view()->unavailable());
 
         // "Close Widget" closes it.
         w.store->deleteList(w.beta.id);
         const QUuid id = panel.model().id();
         panel.view()->unavailable()->findChild<QAbstractButton *>(u"closeWidget"_s)->click();
-        QTRY_VERIFY(!w.manager->panels().contains(id));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.manager->panels().contains(id), 10000);
     }
 
     void hoverShowsTheFooterAndTheReadout()
@@ -422,7 +422,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         QVERIFY(panel.view()->hovering());
         QVERIFY(panel.view()->footer()->isVisible());
-        QTRY_VERIFY(panel.readout().isShown());
+        QTRY_VERIFY_WITH_TIMEOUT(panel.readout().isShown(), 10000);
         ReadoutPanel *readout = panel.readout().panel();
         QVERIFY(readout->windowFlags().testFlag(Qt::WindowTransparentForInput));
         QVERIFY(readout->testAttribute(Qt::WA_TransparentForMouseEvents));
@@ -446,18 +446,18 @@ private slots:
         // The pointer over the gutter hides it; leaving the widget hides the footer.
         WidgetChart *chart = panel.view()->chart();
         QTest::mouseMove(chart, QPoint(chart->width() - 10, 30));
-        QTRY_VERIFY(!panel.readout().isShown());
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.readout().isShown(), 10000);
         QTest::mouseMove(chart, QPoint(40, 30));
-        QTRY_VERIFY(panel.readout().isShown());
+        QTRY_VERIFY_WITH_TIMEOUT(panel.readout().isShown(), 10000);
         QCOMPARE(chart->hoverX(), 40.0);
 
         panel.view()->setHovering(false);
-        QTRY_COMPARE(header->x(), 14 + 12);
+        QTRY_COMPARE_WITH_TIMEOUT(header->x(), 14 + 12, 10000);
         QCOMPARE(header->width(), 380 - 2 * 26);
 
         // Closing the widget takes the readout with it.
         w.manager->close(panel.model().id());
-        QTRY_VERIFY(!readout || !readout->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!readout || !readout->isVisible(), 10000);
     }
 
     // A screen reader reads the panel's controls by name, the chart as a

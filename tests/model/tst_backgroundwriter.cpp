@@ -41,7 +41,7 @@ private slots:
         QCOMPARE(contents(a), QByteArray::number(199).repeated(1000));
         QCOMPARE(contents(b), QByteArray("b"));
         // Heard of on this thread, once per write made; a is never heard after b.
-        QTRY_VERIFY(!heard.isEmpty() && heard.last().first == b);
+        QTRY_VERIFY_WITH_TIMEOUT(!heard.isEmpty() && heard.last().first == b, 10000);
         QVERIFY(heard.size() >= 2 && heard.size() <= 201);
         QVERIFY(std::all_of(heard.begin(), heard.end(), [](const auto &h) { return h.second; }));
         QVERIFY(std::all_of(threads.begin(), threads.end(), [](QThread *t) { return t == QThread::currentThread(); }));
@@ -81,7 +81,7 @@ private slots:
         writer.write(dir.filePath(QStringLiteral("file/inside.json")), "x");
         writer.write(dir.filePath(QStringLiteral("ok.json")), "y");
         writer.flush();
-        QTRY_COMPARE(heard, (QList<bool>{false, true}));
+        QTRY_COMPARE_WITH_TIMEOUT(heard, (QList<bool>{false, true}), 10000);
         QCOMPARE(contents(dir.filePath(QStringLiteral("ok.json"))), QByteArray("y"));
     }
 

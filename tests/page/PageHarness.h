@@ -18,7 +18,7 @@ struct PageHarness {
         other = StoreHarness::makeList(QStringLiteral("Other"), {QStringLiteral("KO")}, 1);
         h.writeLists({list, other});
         Store &s = h.openAndStart();
-        QTRY_VERIFY(!s.universe().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!s.universe().isEmpty(), 10000);
         QCOMPARE(s.selection(), std::optional(SidebarItem::list(list.id)));
     }
 

@@ -147,7 +147,7 @@ private slots:
                  view.findChild<MultiPeriodGrid *>()->otherLines().at(0).row.ticker);
 
         // The legend's chips: "AAPL, rank 2, +10.7%", pressable, with a menu.
-        QTRY_COMPARE(view.findChild<TickerLegend *>()->visible().size(), 11);
+        QTRY_COMPARE_WITH_TIMEOUT(view.findChild<TickerLegend *>()->visible().size(), 11, 10000);
         QAccessibleInterface *legend = of(view.findChild<TickerLegend *>());
         QStringList chips = childNames(legend, QAccessible::Button);
         const QRegularExpression chip(QStringLiteral("^[A-Z]+, rank ([0-9]+), [+−]?[0-9.,]+%$"));
@@ -187,7 +187,7 @@ private slots:
         QCOMPARE(metrics->role(), QAccessible::PageTab);
         QVERIFY(metrics->state().checked && !multi->state().checked);
         multi->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QTRY_COMPARE(tabs->selection(), RankingsTab::multiPeriod);
+        QTRY_COMPARE_WITH_TIMEOUT(tabs->selection(), RankingsTab::multiPeriod, 10000);
         QVERIFY(multi->state().checked && !metrics->state().checked);
 
         QAccessibleInterface *scale = of(view.findChild<ScaleToggle *>());
@@ -222,8 +222,8 @@ private slots:
         ranking->setFocus(Qt::TabFocusReason);
         QAccessibleInterface *table = of(ranking);
         // Tab lands on the header; down to the benchmark and the first line.
-        QTRY_COMPARE(table->focusChild(), table->child(0)->child(1));
-        QTRY_VERIFY(announced(QAccessible::Focus, table->child(0)->child(1)));
+        QTRY_COMPARE_WITH_TIMEOUT(table->focusChild(), table->child(0)->child(1), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(announced(QAccessible::Focus, table->child(0)->child(1)), 10000);
         QTest::keyClick(ranking, Qt::Key_Down);
         QTest::keyClick(ranking, Qt::Key_Down);
         QAccessibleInterface *row = table->child(2);

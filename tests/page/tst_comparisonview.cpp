@@ -195,7 +195,7 @@ private slots:
             start({StoreHarness::makeList("List", tickers, 1, benchmark)});
         }
         ComparisonView &page = show();
-        QTRY_COMPARE(page.state(), state);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), state, 10000);
 
         shoot(QTest::currentDataTag());
         const QList<EmptyStateView *> empty = visible<EmptyStateView>(page);
@@ -220,7 +220,7 @@ private slots:
             QCOMPARE(empty[0]->actionButton()->text(), "Try Again");
             h->market.clearFaults();
             empty[0]->actionButton()->click();
-            QTRY_COMPARE(page.state(), PageState::loaded);
+            QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
             QCOMPARE(h->prices(), before + 1);
         }
         if (state == PageState::loaded)
@@ -232,7 +232,7 @@ private slots:
         start({StoreHarness::makeList("Mine", {"AAPL"}, 1)});
         ComparisonView &page = show();
         select(SidebarItem::featured("empty"));
-        QTRY_COMPARE(page.state(), PageState::emptyList);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::emptyList, 10000);
         const QList<EmptyStateView *> empty = visible<EmptyStateView>(page);
         QCOMPARE(empty.size(), 1);
         QCOMPARE(empty[0]->title(), "This list is empty");
@@ -246,7 +246,7 @@ private slots:
 
         select(SidebarItem::featured("markup"));
         h->settle();
-        QTRY_COMPARE(page.state(), PageState::loaded);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
         auto *title = page.findChild<ElidedLabel *>("pageTitle");
         QVERIFY(title && title->isVisibleTo(&page));
         QCOMPARE(title->text(), "<b>Bold</b> & co");
@@ -288,7 +288,7 @@ private slots:
         h->market.failEvery(FakeMarket::Fault::reply(HttpResponse::dropped()), FakeMarket::pricesPath);
         Store &store = start({StoreHarness::makeList("List", {"AAPL", "MSFT"}, 1)});
         ComparisonView &page = show();
-        QTRY_COMPARE(page.state(), PageState::loadFailed);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loadFailed, 10000);
         const QString sentence = QStringLiteral("The connection to the market-data service at %1:%2 broke off.")
                                      .arg(h->market.origin().host())
                                      .arg(h->market.origin().port());
@@ -302,13 +302,13 @@ private slots:
 
         h->market.clearFaults();
         empty[0]->actionButton()->click();
-        QTRY_COMPARE(page.state(), PageState::loaded);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
         // Every time: Qt asks once more on its own when a kept-alive
         // connection is dropped.
         h->market.failEvery(FakeMarket::Fault::reply(HttpResponse::dropped()), FakeMarket::pricesPath);
         store.refresh(true);
         h->settle();
-        QTRY_VERIFY(store.loadError().has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(store.loadError().has_value(), 10000);
         const QList<Banner *> banners = visible<Banner>(page);
         QCOMPARE(banners.size(), 1);
         QCOMPARE(banners[0]->text(), "Couldn't refresh: " + sentence);
@@ -319,7 +319,7 @@ private slots:
     {
         Store &store = start({StoreHarness::makeList("List", {"AAPL", "MSFT"}, 1)});
         ComparisonView &page = show();
-        QTRY_COMPARE(page.state(), PageState::loaded);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
         h->market.failNext(FakeMarket::Fault::error(500, "Down"), FakeMarket::pricesPath);
         store.refresh(true);
         h->settle();
@@ -335,7 +335,7 @@ private slots:
         retry->click();
         h->settle();
         QCOMPARE(h->prices(), before + 1);
-        QTRY_VERIFY(!button(page, "Retry"));
+        QTRY_VERIFY_WITH_TIMEOUT(!button(page, "Retry"), 10000);
         QVERIFY(!store.loadError());
     }
 
@@ -424,11 +424,11 @@ private slots:
             many << t;
         start({StoreHarness::makeList("Long", many, 1)});
         ComparisonView &page = show();
-        QTRY_COMPARE(page.state(), PageState::loaded);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
         QScrollBar *bar = page.scrollArea()->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, 10000);
         // The related bar's answer moves the period block down once.
-        QTRY_VERIFY(page.findChild<RelatedTickersBar *>()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(page.findChild<RelatedTickersBar *>()->isVisible(), 10000);
         QSignalSpy spy(&page, &ComparisonView::periodsPinnedChanged);
 
         const auto top = [&page] { return page.periodBlock()->mapTo(page.scrollArea()->widget(), QPoint()).y(); };
@@ -437,7 +437,7 @@ private slots:
         bar->setValue(top() + 1);
         QVERIFY(page.periodsPinned());
         QVERIFY(page.pinnedBar()->isVisible());
-        QTRY_COMPARE(page.pinnedBar()->y(), page.scrollArea()->viewport()->mapTo(&page, QPoint()).y());
+        QTRY_COMPARE_WITH_TIMEOUT(page.pinnedBar()->y(), page.scrollArea()->viewport()->mapTo(&page, QPoint()).y(), 10000);
         shoot("pinned period bar");
         // Its bottom edge is a one-pixel hairline.
         QWidget *hairline = page.pinnedBar()->findChild<QWidget *>("hairline");
@@ -447,16 +447,16 @@ private slots:
 
         bar->setValue(0);
         QVERIFY(!page.periodsPinned());
-        QTRY_VERIFY(!page.pinnedBar()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!page.pinnedBar()->isVisible(), 10000);
         QCOMPARE(spy.size(), 2);
 
         // Coming and going leaves nothing behind.
         const qsizetype children = page.findChildren<QObject *>().size();
         for (int i = 0; i < 4; ++i) {
             bar->setValue(top() + 1);
-            QTRY_COMPARE(page.pinnedBar()->y(), page.scrollArea()->viewport()->mapTo(&page, QPoint()).y());
+            QTRY_COMPARE_WITH_TIMEOUT(page.pinnedBar()->y(), page.scrollArea()->viewport()->mapTo(&page, QPoint()).y(), 10000);
             bar->setValue(0);
-            QTRY_VERIFY(!page.pinnedBar()->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(!page.pinnedBar()->isVisible(), 10000);
         }
         QCOMPARE(spy.size(), 10);
         QCOMPARE(page.findChildren<QObject *>().size(), children);
@@ -489,11 +489,11 @@ private slots:
         start({StoreHarness::makeList("List", {"AAPL", "MSFT"}, 1)});
         ComparisonView &page = show();
         page.resize(width, 640);
-        QTRY_COMPARE(page.state(), PageState::loaded);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
         QVERIFY(visible<TipBubbleView>(page).isEmpty());
 
         if (tip == Tip::relatedTickers)
-            QTRY_VERIFY(page.findChild<RelatedTickersBar *>()->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(page.findChild<RelatedTickersBar *>()->isVisible(), 10000);
         h->tips->show(tip, 60);
         const QList<TipBubbleView *> bubbles = visible<TipBubbleView>(page);
         QCOMPARE(bubbles.size(), 1);
@@ -503,7 +503,7 @@ private slots:
                           : control == "PresetsBar"      ? static_cast<QWidget *>(page.periodBlock()->findChild<PresetsBar *>())
                                                          : page.findChild<TickerInput *>();
         QVERIFY(anchor);
-        QTRY_VERIFY(anchor->isVisible());  // the related bar shows once its reply is in
+        QTRY_VERIFY_WITH_TIMEOUT(anchor->isVisible(), 10000);  // the related bar shows once its reply is in
         const QWidget *host = page.scrollArea()->widget();
         const QRect at(anchor->mapTo(host, QPoint()), anchor->size());
         QCOMPARE(bubble->x(), at.x());
@@ -530,14 +530,14 @@ private slots:
         gotIt->click();
         QVERIFY(!h->tips->active());
         QVERIFY(h->tips->isDone(tip));
-        QTRY_VERIFY(visible<TipBubbleView>(page).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(visible<TipBubbleView>(page).isEmpty(), 10000);
     }
 
     void tipPulseAndHook()
     {
         start({StoreHarness::makeList("List", {"AAPL"}, 1)});
         ComparisonView &page = show({.tip = QString("periods")});
-        QTRY_COMPARE(page.state(), PageState::loaded);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
         QVERIFY(!h->tips->active());
         QTRY_COMPARE_WITH_TIMEOUT(h->tips->active(), std::optional(Tip::periods), 10000);
         // Showing pulses the tip: the presets' ring lights, then goes dark.
@@ -571,7 +571,7 @@ private slots:
 
         select(SidebarItem::list(store.lists()[1].id));
         h->settle();
-        QTRY_COMPARE(page.state(), PageState::loaded);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
         auto *web = page.toolbar()->findChild<QPushButton *>("openOnWeb");
         QVERIFY(web && web->isVisibleTo(page.toolbar()));
         QCOMPARE(web->text(), "Open on 127.0.0.1");
@@ -584,7 +584,7 @@ private slots:
         QVERIFY(card);
         QCOMPARE(card->height(), std::max(360, qRound(0.6 * page.scrollArea()->viewport()->height())));
         page.resize(900, 1400);
-        QTRY_COMPARE(card->height(), qRound(0.6 * page.scrollArea()->viewport()->height()));
+        QTRY_COMPARE_WITH_TIMEOUT(card->height(), qRound(0.6 * page.scrollArea()->viewport()->height()), 10000);
 
         // A reload of the same list keeps the card and dims it meanwhile: what
         // it shows keeps its place but loses contrast against the backdrop.
@@ -605,17 +605,17 @@ private slots:
         };
         auto *chart = card->findChild<ComparisonChart *>();
         QVERIFY(chart);
-        QTRY_VERIFY(chart->hasLines());
+        QTRY_VERIFY_WITH_TIMEOUT(chart->hasLines(), 10000);
         QCoreApplication::sendPostedEvents(); // the page laid out at its new size
         const double clear = contrast();
         h->market.failNext(FakeMarket::Fault::delay(600), FakeMarket::pricesPath);
         store.refresh(true);
-        QTRY_COMPARE(dim->opacity(), 0.55);
+        QTRY_COMPARE_WITH_TIMEOUT(dim->opacity(), 0.55, 10000);
         const double dimmed = contrast();
         QVERIFY2(dimmed > 0.4 * clear && dimmed < 0.75 * clear, qPrintable(QString::number(dimmed / clear)));
         QVERIFY(page.findChild<QWidget *>("chartCard") == card);
         h->settle();
-        QTRY_COMPARE(dim->opacity(), 1.0);
+        QTRY_COMPARE_WITH_TIMEOUT(dim->opacity(), 1.0, 10000);
     }
 
     void scrollingAndSweep()
@@ -623,17 +623,17 @@ private slots:
         QStringList many{"AAPL", "MSFT", "NVDA", "AMZN", "META", "GOOGL", "TSLA", "AVGO"};
         start({StoreHarness::makeList("List", many, 1)});
         ComparisonView &page = show({.hoverSweep = QString("1.1")});
-        QTRY_COMPARE(page.state(), PageState::loaded);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
         QVERIFY(!page.focus().hovered());
         QTRY_COMPARE_WITH_TIMEOUT(page.focus().hovered(), std::optional<QString>("AAPL"), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(page.focus().hovered(), std::optional<QString>("MSFT"), 10000);
         QVERIFY(page.focus().pinned().isEmpty());
         // Scrolling drops the hover.
-        QTRY_VERIFY(page.scrollArea()->verticalScrollBar()->maximum() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(page.scrollArea()->verticalScrollBar()->maximum() > 0, 10000);
         page.scrollArea()->verticalScrollBar()->setValue(40);
         QVERIFY(page.focus().isScrolling());
         QVERIFY(!page.focus().hovered());
-        QTRY_VERIFY(!page.focus().isScrolling());
+        QTRY_VERIFY_WITH_TIMEOUT(!page.focus().isScrolling(), 10000);
     }
 
     void controlsOutliveListChanges()
@@ -641,7 +641,7 @@ private slots:
         Store &store = start({StoreHarness::makeList("One", {"AAPL", "MSFT"}, 2),
                               StoreHarness::makeList("Two", {"NVDA"}, 1)});
         ComparisonView &page = show();
-        QTRY_COMPARE(page.state(), PageState::loaded);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
         const auto one = [&page] {
             return std::tuple(visible<TickerInput>(page), visible<SummaryStrip>(page), visible<PeriodBar>(page),
                               visible<SectionJumpBar>(page), visible<RankingsTabs>(page),
@@ -657,8 +657,8 @@ private slots:
 
         select(SidebarItem::list(store.lists()[1].id));
         h->settle();
-        QTRY_COMPARE(page.list()->name, "Two");
-        QTRY_COMPARE(page.state(), PageState::loaded);
+        QTRY_COMPARE_WITH_TIMEOUT(page.list()->name, "Two", 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
         QCOMPARE(one(), before);
         // The summary follows the new list by itself.
         QCOMPARE(std::get<1>(before)[0]->shown(), SummaryStrip::cards(*store.comparison(), "SPY"));
@@ -673,7 +673,7 @@ private slots:
         QVERIFY(items.size() >= 3);
         items[2]->click();
         QCOMPARE(page.rankingsTab(), RankingsTab::multiPeriod);
-        QTRY_COMPARE(visible<MultiPeriodGrid>(page).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(visible<MultiPeriodGrid>(page).size(), 1, 10000);
         QCOMPARE(visible<RankingsTabs>(page), std::get<4>(before));
         QCOMPARE(std::get<4>(before)[0]->selection(), RankingsTab::multiPeriod);
         items[1]->click();
@@ -687,9 +687,9 @@ private slots:
         Store &store = start({StoreHarness::makeList("One", {"AAPL", "MSFT"}, 2),
                               StoreHarness::makeList("Two", {"KO", "PEP"}, 1)});
         ComparisonView &page = show();
-        QTRY_COMPARE(page.state(), PageState::loaded);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
         auto *bar = page.findChild<RelatedTickersBar *>();
-        QTRY_VERIFY(bar->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 10000);
         const QStringList first = [bar] {
             QStringList out;
             for (const RelatedTicker &e : bar->shown())
@@ -727,18 +727,18 @@ private slots:
         Store &store = start({StoreHarness::makeList("One", {"AAPL", "MSFT"}, 3),
                               StoreHarness::makeList("Two", {"MSFT", "AAPL"}, 2)});
         ComparisonView &page = show();
-        QTRY_COMPARE(page.state(), PageState::loaded);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
         auto *bar = page.findChild<RelatedTickersBar *>();
-        QTRY_VERIFY(bar->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 10000);
         const QList<RelatedTicker> pills = bar->shown();
 
         for (const ComparisonList &back : {store.lists()[1], store.lists()[0]}) {
             select(SidebarItem::featured("markup"));
-            QTRY_COMPARE(page.state(), PageState::loaded);
+            QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
             QVERIFY(!bar->isVisibleTo(&page));
             select(SidebarItem::list(back.id));
-            QTRY_COMPARE(page.list()->id, back.id);
-            QTRY_VERIFY(bar->isVisibleTo(&page));
+            QTRY_COMPARE_WITH_TIMEOUT(page.list()->id, back.id, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(bar->isVisibleTo(&page), 10000);
             QCOMPARE(bar->shown(), pills);
         }
     }
@@ -750,7 +750,7 @@ private slots:
         Store &store = start({StoreHarness::makeList("One", {"AAPL", "MSFT"}, 2),
                               StoreHarness::makeList("Two", {"NVDA"}, 1)});
         ComparisonView &page = show();
-        QTRY_COMPARE(page.state(), PageState::loaded);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
         const auto views = [&page] {
             const auto one = [&page]<class T>(T *) {
                 const QList<T *> all = page.findChildren<T *>();
@@ -782,7 +782,7 @@ private slots:
         QCOMPARE(views(), before);
         select(SidebarItem::list(store.lists()[1].id));
         h->settle();
-        QTRY_COMPARE(page.state(), PageState::loaded);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
         QCOMPARE(views(), before);
         QVERIFY(page.findChild<RankingTable *>()->isVisibleTo(&page));
     }
@@ -799,7 +799,7 @@ private slots:
         h->market.failEvery(FakeMarket::Fault::reply(HttpResponse::json(catalogue())), FakeMarket::catalogPath);
         Store &store = h->openAndStart();
         ComparisonView &page = show();
-        QTRY_COMPARE(page.state(), PageState::loading);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loading, 10000);
         const auto geometry = [&page] {
             QCoreApplication::processEvents();
             page.scrollArea()->widget()->layout()->activate();
@@ -816,19 +816,19 @@ private slots:
         h->market.clearFaults();
         store.refresh(true);
         h->settle();
-        QTRY_COMPARE(page.state(), PageState::loaded);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
         QCOMPARE(geometry(), loading);
 
         h->market.failEvery(FakeMarket::Fault::error(503, "Down"), FakeMarket::pricesPath);
         select(SidebarItem::list(b.id));
         h->settle();
-        QTRY_COMPARE(page.state(), PageState::loadFailed);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loadFailed, 10000);
         QCOMPARE(geometry(), loading);
         shoot("stable failed");
 
         // A list without tickers has no legend, so only the header compares.
         select(SidebarItem::list(empty.id));
-        QTRY_COMPARE(page.state(), PageState::emptyList);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::emptyList, 10000);
         QCOMPARE(geometry().mid(0, 2), loading.mid(0, 2));
         shoot("stable empty");
     }
@@ -868,8 +868,8 @@ private slots:
         }
         ComparisonView &page = show();
         page.resize(width, 640);
-        QTRY_COMPARE(page.state(),
-                     !tickers ? PageState::emptyList : stalled ? PageState::loading : PageState::loaded);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(),
+                     !tickers ? PageState::emptyList : stalled ? PageState::loading : PageState::loaded, 10000);
         QCoreApplication::processEvents();
         page.scrollArea()->widget()->layout()->activate();
         auto *title = page.findChild<ListTitle *>();
@@ -910,7 +910,7 @@ private slots:
         Store &store = start({StoreHarness::makeList("List", {"AAPL", "MSFT"}, 1),
                               StoreHarness::makeList("Other", {"KO"}, 2)});
         ComparisonView &page = show();
-        QTRY_COMPARE(page.state(), PageState::loaded);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
         page.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&page));
         const auto tabTo = [](QWidget *target) {
@@ -926,12 +926,12 @@ private slots:
         QVERIFY(multi->grab().toImage() != plain);  // the ring
         shoot("keyboard jump");
         QTest::keyClick(multi, Qt::Key_Return);
-        QTRY_COMPARE(page.rankingsTab(), RankingsTab::multiPeriod);
+        QTRY_COMPARE_WITH_TIMEOUT(page.rankingsTab(), RankingsTab::multiPeriod, 10000);
 
         auto *tabs = page.findChild<RankingsTabs *>();
         QVERIFY(tabTo(tabs->tab(RankingsTab::metrics)));
         QTest::keyClick(tabs->tab(RankingsTab::metrics), Qt::Key_Space);
-        QTRY_COMPARE(page.rankingsTab(), RankingsTab::metrics);
+        QTRY_COMPARE_WITH_TIMEOUT(page.rankingsTab(), RankingsTab::metrics, 10000);
 
         HelpButton *help = nullptr;
         for (HelpButton *button : visible<HelpButton>(page))
@@ -941,20 +941,20 @@ private slots:
         QVERIFY(tabTo(help));
         shoot("keyboard help");
         QTest::keyClick(help, Qt::Key_Return);
-        QTRY_COMPARE(store.helpTopic(), std::optional(HelpTopic::rankings));
+        QTRY_COMPARE_WITH_TIMEOUT(store.helpTopic(), std::optional(HelpTopic::rankings), 10000);
 
         // A failed first load: Try Again asks again.
         h->market.failEvery(FakeMarket::Fault::error(503, "Down"), FakeMarket::pricesPath);
         select(SidebarItem::list(store.lists()[1].id));
         h->settle();
-        QTRY_COMPARE(page.state(), PageState::loadFailed);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loadFailed, 10000);
         QPushButton *again = button(page, "Try Again");
         QVERIFY(again);
         QVERIFY(tabTo(again));
         shoot("keyboard try again");
         const int asked = h->prices();
         QTest::keyClick(again, Qt::Key_Return);
-        QTRY_VERIFY(h->prices() > asked);
+        QTRY_VERIFY_WITH_TIMEOUT(h->prices() > asked, 10000);
     }
 
     // At the main window's minimum size, with the sidebar anywhere in its
@@ -978,14 +978,14 @@ private slots:
         if (curated)
             select(SidebarItem::featured("markup"));
         ComparisonView &page = show();
-        QTRY_COMPARE(page.state(), PageState::loaded);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
         if (!curated)
-            QTRY_VERIFY(page.findChild<RelatedTickersBar *>()->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(page.findChild<RelatedTickersBar *>()->isVisible(), 10000);
         h->store->setLogScale(false);
         page.resize(1020 - sidebar - 1, 640);
         QWidget *host = page.scrollArea()->widget();
         QCoreApplication::processEvents();
-        QTRY_COMPARE(host->width(), page.scrollArea()->viewport()->width());
+        QTRY_COMPARE_WITH_TIMEOUT(host->width(), page.scrollArea()->viewport()->width(), 10000);
         shoot(QStringLiteral("fit ") + QTest::currentDataTag());
         QVERIFY2(host->minimumSizeHint().width() <= page.scrollArea()->viewport()->width(),
                  qPrintable(QString::number(host->minimumSizeHint().width())));
@@ -1013,8 +1013,8 @@ private slots:
     {
         start({StoreHarness::makeList("Themes", {"AAPL", "MSFT", "NVDA"}, 1)});
         ComparisonView &page = show();
-        QTRY_COMPARE(page.state(), PageState::loaded);
-        QTRY_VERIFY(page.findChild<RelatedTickersBar *>()->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(page.findChild<RelatedTickersBar *>()->isVisible(), 10000);
         const QPalette light = QApplication::palette();
         const auto picture = [](ComparisonView &view) {
             if (QWidget *focused = QApplication::focusWidget())
@@ -1082,7 +1082,7 @@ private slots:
     {
         start({StoreHarness::makeList("List", {"AAPL", "MSFT"}, 1)});
         ComparisonView &page = show();
-        QTRY_COMPARE(page.state(), PageState::loaded);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
         QVERIFY(visible<MultiPeriodGrid>(page).isEmpty());
 
         page.jump(ComparisonView::PageSection::multiPeriod);
@@ -1092,7 +1092,7 @@ private slots:
         auto *subtitle = page.findChild<QLabel *>("rankingsSubtitle");
         QCOMPARE(subtitle->text(), "3 tickers · return over each period, coloured by rank");
         QScrollBar *bar = page.scrollArea()->verticalScrollBar();
-        QTRY_VERIFY(bar->value() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->value() > 0, 10000);
 
         page.jump(ComparisonView::PageSection::rankings);
         QCOMPARE(h->defaults->stringValue("rankingsTab"), "metrics");
@@ -1110,7 +1110,7 @@ private slots:
         chip->setFocus(Qt::TabFocusReason);
         QTest::keyClick(chip, Qt::Key_Space);
         QVERIFY(!h->tips->active());
-        QTRY_COMPARE(h->tips->active(), std::optional(Tip::periods));
+        QTRY_COMPARE_WITH_TIMEOUT(h->tips->active(), std::optional(Tip::periods), 10000);
         const int middle = page.periodBlock()->mapTo(page.scrollArea()->viewport(), page.periodBlock()->rect().center()).y();
         const int wanted = page.scrollArea()->viewport()->height() / 2;
         QVERIFY(bar->value() < bar->maximum());

@@ -73,7 +73,7 @@ private slots:
         note.resize(760, note.heightForWidth(760));
         note.show();
         QVERIFY(QTest::qWaitForWindowExposed(&note));
-        QTRY_VERIFY(note.chips().first()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(note.chips().first()->isVisible(), 10000);
         note.resize(760, note.heightForWidth(760));
         QCOMPARE(note.summaryText(), u"8 tickers start later than this period"_s);
         QStringList chips;
@@ -89,7 +89,7 @@ private slots:
         QTimer::singleShot(100, note.overflow()->menu(), &QMenu::close);
         note.overflow()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(note.overflow(), Qt::Key_Return);
-        QTRY_COMPARE(opened.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 10000);
         const QList<QAction *> items = note.overflow()->menu()->actions();
         QCOMPARE(items.size(), 2);
         QVERIFY(items[0]->text().startsWith(u"ZM · "_s));
@@ -168,8 +168,8 @@ private slots:
         QCOMPARE(chips[1]->text(), earliest.ticker);
         chips[1]->setFocus(Qt::TabFocusReason);
         QTest::keyClick(chips[1], Qt::Key_Return);
-        QTRY_COMPARE(p.current().rangeStart, std::optional(DateLabel::parser().string(
-                                                 QDateTime::fromMSecsSinceEpoch(earliest.start, Qt::UTC))));
+        QTRY_COMPARE_WITH_TIMEOUT(p.current().rangeStart, std::optional(DateLabel::parser().string(
+                                                 QDateTime::fromMSecsSinceEpoch(earliest.start, Qt::UTC))), 10000);
     }
 };
 

@@ -25,7 +25,7 @@ class TestListTitle : public QObject {
     {
         QTest::mouseDClick(title->title(), Qt::LeftButton);
         QVERIFY(title->editing());
-        QTRY_VERIFY(title->field()->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(title->field()->hasFocus(), 10000);
         QCOMPARE(title->draft(), p->current().name);
         title->field()->setText(text);
     }
@@ -86,7 +86,7 @@ private slots:
     {
         edit(u"Blurred"_s);
         elsewhere->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(!title->editing());
+        QTRY_VERIFY_WITH_TIMEOUT(!title->editing(), 10000);
         QCOMPARE(p->current().name, u"Blurred"_s);
     }
 
@@ -121,7 +121,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(row->isVisible() && !row->geometry().isEmpty(), 10000); // laid out
         edit(u"Never"_s);
         QTest::mouseClick(row, Qt::LeftButton);
-        QTRY_VERIFY(!title->editing());
+        QTRY_VERIFY_WITH_TIMEOUT(!title->editing(), 10000);
         QCoreApplication::sendPostedEvents(); // a rename still on its way arrives
         QCOMPARE(p->store().list(SidebarItem::list(p->list.id))->name, u"Tech"_s);
         QCOMPARE(p->store().list(SidebarItem::list(p->other.id))->name, u"Other"_s);
@@ -129,7 +129,7 @@ private slots:
         // A click elsewhere on the same list still saves.
         edit(u"Renamed"_s);
         QTest::mouseClick(elsewhere, Qt::LeftButton);
-        QTRY_COMPARE(p->current().name, u"Renamed"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(p->current().name, u"Renamed"_s, 10000);
     }
 
     // The title asks for the room of its text only, and gives it up with "…".

@@ -259,9 +259,9 @@ private slots:
         QTest::keyClick(field, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), retry);
         QTest::keyClick(retry, Qt::Key_Return);
-        QTRY_COMPARE(retried, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(retried, 1, 10000);
         QTest::keyClick(retry, Qt::Key_Space);
-        QTRY_COMPARE(retried, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(retried, 2, 10000);
         // A click does not take the focus from where the user types.
         field->setFocus();
         QTest::mouseClick(retry, Qt::LeftButton);

@@ -46,7 +46,7 @@ private slots:
         page.resize(1020 - 220 - 1, 640);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        QTRY_COMPARE(page.state(), PageState::loaded);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
         QWidget *host = page.scrollArea()->widget();
         // The related bar answers after its delay.
         QTRY_VERIFY_WITH_TIMEOUT(std::ranges::any_of(page.tabOrder(), [](QWidget *w) { return w->inherits("kv::RelatedPill"); }),

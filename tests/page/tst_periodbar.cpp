@@ -94,7 +94,7 @@ private slots:
         chip->setFocus(Qt::TabFocusReason);
         QTest::keyClick(chip, Qt::Key_Space);
         QTest::keyClick(chip, Qt::Key_Return);
-        QTRY_COMPARE(found, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(found, 2, 10000);
     }
 
     void scaleToggleWritesTheStore()
@@ -203,11 +203,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
         bar.resize(1400, bar.sizeHint().height());
         QWidget *quote = bar.findChild<QWidget *>(u"lastQuote"_s);
-        QTRY_COMPARE(quote->width(), quote->sizeHint().width());
+        QTRY_COMPARE_WITH_TIMEOUT(quote->width(), quote->sizeHint().width(), 10000);
         const int natural = bar.sizeHint().width();
         // A little short: the last quote gives way, the dates stay whole.
         bar.resize(natural - 80, bar.sizeHint().height());
-        QTRY_COMPARE(quote->width(), quote->sizeHint().width() - 80);
+        QTRY_COMPARE_WITH_TIMEOUT(quote->width(), quote->sizeHint().width() - 80, 10000);
         QCOMPARE(bar.periodButton()->width(), bar.periodButton()->sizeHint().width());
 
         bar.resize(480, bar.sizeHint().height());

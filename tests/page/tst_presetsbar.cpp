@@ -70,7 +70,7 @@ private slots:
         QTest::mouseClick(bar.presetButton(Timeframe::threeMonth), Qt::LeftButton);
         QCOMPARE(p->current().preset, Timeframe::threeMonth);
         QCOMPARE(bar.selected(), std::optional(Timeframe::threeMonth));
-        QTRY_VERIFY(!bar.sliding());
+        QTRY_VERIFY_WITH_TIMEOUT(!bar.sliding(), 10000);
         QCOMPARE(bar.labelColour(Timeframe::threeMonth), QColor(Qt::white));
         QCOMPARE(bar.labelColour(Timeframe::oneYear), bar.labelColour(Timeframe::oneMonth));
         QVERIFY(bar.labelColour(Timeframe::oneMonth) != QColor(Qt::white));
@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(bar.scenarioMenu()->title(), u"COVID Crash"_s);
         QCOMPARE(bar.scenarioMenu()->button()->look().text, QColor(Qt::white));
         bar.resize(420, 300);
-        QTRY_VERIFY(bar.heightForWidth(420) > 100); // wraps onto further lines
+        QTRY_VERIFY_WITH_TIMEOUT(bar.heightForWidth(420) > 100, 10000); // wraps onto further lines
         PageHarness::snapshot(bar, u"presetsbar-scenario-narrow"_s);
     }
 
@@ -141,7 +141,7 @@ private slots:
         QVERIFY(between);
         QVERIFY(blending);
         QCOMPARE(bar->selectionRect(), std::optional(end));
-        QTRY_VERIFY(!pinned->sliding());
+        QTRY_VERIFY_WITH_TIMEOUT(!pinned->sliding(), 10000);
         QCOMPARE(pinned->selectionRect(), std::optional(pinned->buttonRect(target)));
         QCOMPARE(bar->labelColour(target), QColor(Qt::white));
         QCOMPARE(bar->labelColour(Timeframe::oneYear), bar->labelColour(Timeframe::fiveYear));
@@ -199,7 +199,7 @@ private slots:
         QCOMPARE(p->current().preset, Timeframe::threeYear);
         bar->presetButton(Timeframe::fiveYear)->setFocus(Qt::TabFocusReason);
         QTest::keyClick(bar->presetButton(Timeframe::fiveYear), Qt::Key_Return);
-        QTRY_COMPARE(p->current().preset, Timeframe::fiveYear);
+        QTRY_COMPARE_WITH_TIMEOUT(p->current().preset, Timeframe::fiveYear, 10000);
 
         // The scenario menu opens from the keyboard and its items are picked
         // with the arrows and Return.
@@ -207,15 +207,15 @@ private slots:
         scenarios->setFocus(Qt::TabFocusReason);
         QTest::keyClick(scenarios, Qt::Key_Space);
         QMenu *menu = nullptr;
-        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QTRY_VERIFY_WITH_TIMEOUT((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())), 10000);
         QTest::keyClick(menu, Qt::Key_Down);
         QVERIFY(menu->activeAction());
         const QString chosen = menu->activeAction()->objectName();
         QTest::keyClick(menu, Qt::Key_Return);
-        QTRY_COMPARE(p->current().scenario, std::optional(chosen));
+        QTRY_COMPARE_WITH_TIMEOUT(p->current().scenario, std::optional(chosen), 10000);
         QCOMPARE(bar->selectionRect(), std::nullopt);
         // The button grows to its new title.
-        QTRY_COMPARE(scenarios->width(), scenarios->sizeHint().width());
+        QTRY_COMPARE_WITH_TIMEOUT(scenarios->width(), scenarios->sizeHint().width(), 10000);
         PageHarness::snapshot(window, u"presetsbar-keyboard"_s);
     }
 

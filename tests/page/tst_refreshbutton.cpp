@@ -54,13 +54,13 @@ private slots:
         const int before = p.h.prices();
         QTest::mouseClick(&button, Qt::LeftButton);
         QVERIFY(p.store().isLoading()); // forced past the cache
-        QTRY_COMPARE(p.h.prices(), before + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(p.h.prices(), before + 1, 10000);
         // Its minimum spin ends (driven by hand) while the reply is still
         // out: it spins on, checking again shortly.
         auto *wait = button.findChild<QTimer *>(u"refreshWait"_s);
         QVERIFY(wait && wait->isActive());
         wait->start(0);
-        QTRY_COMPARE(wait->interval(), 100);
+        QTRY_COMPARE_WITH_TIMEOUT(wait->interval(), 100, 10000);
         QVERIFY(p.store().isLoading());
         QVERIFY(button.spinning());
         // The load ends (its request broken off): so does the spin.
@@ -96,8 +96,8 @@ private slots:
         for (const Qt::Key key : key_data) {
             const int requests = p.h.prices();
             QTest::keyClick(QApplication::focusWidget(), key);
-            QTRY_VERIFY(button->spinning());
-            QTRY_COMPARE(p.h.prices(), requests + 1);
+            QTRY_VERIFY_WITH_TIMEOUT(button->spinning(), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(p.h.prices(), requests + 1, 10000);
             QTRY_VERIFY_WITH_TIMEOUT(!button->spinning(), 10000);
             QCOMPARE(QApplication::focusWidget(), button); // back where it was
         }

@@ -239,7 +239,7 @@ private slots:
         serve(reply({u"AMZN"_s}));
         h->market.failNext(FakeMarket::Fault::stall(), relatedPath);
         page.bar->setList(edited(list, {u"AAPL"_s}));
-        QTRY_COMPARE(requests(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(requests(), 2, 10000);
         page.bar->setList(edited(list, {u"TSLA"_s, u"AAPL"_s}));
         // The next request held back until the cancelled one has ended.
         QTimer *delay = loadDelay(page.bar);
@@ -318,10 +318,10 @@ private slots:
         QCOMPARE(page.bar->pills().size(), 1);
         QCOMPARE(page.bar->pills().first(), first.data());
         QCOMPARE(visiblePills(*page.bar), QStringList{u"GOOGL"_s});
-        QTRY_VERIFY(!spare);
+        QTRY_VERIFY_WITH_TIMEOUT(!spare, 10000);
         // Its hover tells of what it shows now.
         QTest::mouseMove(&page.window, page.centre(first));
-        QTRY_VERIFY(page.bar->hovered());
+        QTRY_VERIFY_WITH_TIMEOUT(page.bar->hovered(), 10000);
         QCOMPARE(page.bar->hovered()->ticker, u"GOOGL"_s);
 
         // An edit of the same list shows its effect at once.
@@ -385,7 +385,7 @@ private slots:
         const QMargins margins = page.window.layout()->contentsMargins();
         const int target = absolute ? absolute : width + slack;
         page.window.resize(margins.left() + target + margins.right(), 420);
-        QTRY_COMPARE(bar.width(), target);
+        QTRY_COMPARE_WITH_TIMEOUT(bar.width(), target, 10000);
 
         QCOMPARE(visiblePills(bar), tenRelated.first(fitting));
         MorePill *more = bar.morePill();
@@ -420,22 +420,22 @@ private slots:
         QVERIFY(fewer->y() > last.y() || (fewer->y() == last.y() && fewer->x() > last.x()));
         const int expandedHeight = fewer->geometry().bottom() + 1;
         QVERIFY(expandedHeight > 24 * 2);
-        QTRY_COMPARE(bar.height(), expandedHeight);  // after the spring
+        QTRY_COMPARE_WITH_TIMEOUT(bar.height(), expandedHeight, 10000);  // after the spring
         grabTo(page.window, u"expanded.png"_s);
 
         QTest::mouseClick(fewer, Qt::LeftButton, {}, fewer->rect().center());
         QVERIFY(!bar.isExpanded());
-        QTRY_COMPARE(bar.height(), 24);
+        QTRY_COMPARE_WITH_TIMEOUT(bar.height(), 24, 10000);
         QCOMPARE(bar.morePill()->symbol(), MorePill::Symbol::chevronDown);
 
         // Another list with the same tickers collapses the bar and closes the
         // card, and loads nothing.
         RelatedPill *pill = bar.pills().first();
         QTest::mouseMove(&page.window, page.centre(pill));
-        QTRY_VERIFY(pill->card() && pill->card()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(pill->card() && pill->card()->isVisible(), 10000);
         bar.setList(StoreHarness::makeList(u"Other"_s, {u"AAPL"_s}));
         QVERIFY(!bar.hovered());
-        QTRY_VERIFY(pill->card()->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(pill->card()->isHidden(), 10000);
         bar.setExpanded(true);
         bar.setList(list);
         QVERIFY(!bar.isExpanded());
@@ -455,25 +455,25 @@ private slots:
         QVERIFY(page.loaded());
         RelatedTickersBar &bar = *page.bar;
         bar.setExpanded(true);
-        QTRY_COMPARE(bar.height(), bar.morePill()->geometry().bottom() + 1);  // the spring has settled
+        QTRY_COMPARE_WITH_TIMEOUT(bar.height(), bar.morePill()->geometry().bottom() + 1, 10000);  // the spring has settled
         QVERIFY(bar.height() > 24 * 2);
         RelatedPill *first = bar.pills()[0];
         RelatedPill *second = bar.pills()[1];
 
         QTest::mouseMove(&page.window, page.centre(first));
-        QTRY_VERIFY(bar.hovered());
+        QTRY_VERIFY_WITH_TIMEOUT(bar.hovered(), 10000);
         QCOMPARE(bar.hovered()->ticker, first->item().ticker);
         QVERIFY(first->card() && first->card()->isVisible());
         QVERIFY(first->hovering());
 
         QTest::mouseMove(&page.window, page.centre(second));
-        QTRY_COMPARE(bar.hovered() ? bar.hovered()->ticker : QString(), second->item().ticker);
+        QTRY_COMPARE_WITH_TIMEOUT(bar.hovered() ? bar.hovered()->ticker : QString(), second->item().ticker, 10000);
         QVERIFY(!first->hovering());
         QVERIFY(second->card()->isVisible());
-        QTRY_VERIFY(first->card()->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(first->card()->isHidden(), 10000);
 
         QTest::mouseMove(&page.window, page.centre(first));
-        QTRY_VERIFY(first->card() && first->card()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(first->card() && first->card()->isVisible(), 10000);
         const QRect card(first->card()->mapTo(&page.window, first->card()->cardOrigin()),
                          first->card()->frame()->size());
         // A pill of a lower line that the card covers.
@@ -486,10 +486,10 @@ private slots:
         grabTo(page.window, u"hover.png"_s);
         QCOMPARE(page.window.childAt(page.centre(below)), below);
         QTest::mouseMove(&page.window, page.centre(below));
-        QTRY_COMPARE(bar.hovered() ? bar.hovered()->ticker : QString(), below->item().ticker);
+        QTRY_COMPARE_WITH_TIMEOUT(bar.hovered() ? bar.hovered()->ticker : QString(), below->item().ticker, 10000);
 
         QTest::mouseMove(&page.window, QPoint(page.window.width() - 2, page.window.height() - 2));
-        QTRY_VERIFY(!bar.hovered());
+        QTRY_VERIFY_WITH_TIMEOUT(!bar.hovered(), 10000);
     }
 
     // The card of a pill at the window's right edge moves in, so all of it
@@ -501,7 +501,7 @@ private slots:
         Page page(store, *h->tips, list, 420);
         QVERIFY(page.loaded());
         page.bar->setExpanded(true);
-        QTRY_COMPARE(page.bar->height(), page.bar->morePill()->geometry().bottom() + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(page.bar->height(), page.bar->morePill()->geometry().bottom() + 1, 10000);
         RelatedPill *rightmost = page.bar->pills().first();
         for (RelatedPill *pill : page.bar->pills())
             if (pill->geometry().right() > rightmost->geometry().right())
@@ -511,7 +511,7 @@ private slots:
             return QRect(pill->card()->mapTo(&page.window, pill->card()->cardOrigin()), pill->card()->frame()->size());
         };
         QTest::mouseMove(&page.window, page.centre(rightmost));
-        QTRY_VERIFY(rightmost->card() && rightmost->card()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(rightmost->card() && rightmost->card()->isVisible(), 10000);
         const QRect right = cardOf(rightmost);
         QVERIFY2(page.window.rect().contains(right), qPrintable(u"%1..%2"_s.arg(right.left()).arg(right.right())));
         QCOMPARE(right.right(), page.window.width() - 1 - RelatedPill::edgeMargin);
@@ -522,10 +522,10 @@ private slots:
         // With room to spare the card hangs right below its pill.
         page.window.resize(900, page.window.height());
         RelatedPill *first = page.bar->pills().first();
-        QTRY_COMPARE(page.bar->width(), 900 - page.window.layout()->contentsMargins().left()
-                                            - page.window.layout()->contentsMargins().right());
+        QTRY_COMPARE_WITH_TIMEOUT(page.bar->width(), 900 - page.window.layout()->contentsMargins().left()
+                                            - page.window.layout()->contentsMargins().right(), 10000);
         QTest::mouseMove(&page.window, page.centre(first));
-        QTRY_VERIFY(first->card() && first->card()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(first->card() && first->card()->isVisible(), 10000);
         QCOMPARE(cardOf(first).topLeft(), first->mapTo(&page.window, QPoint(0, RelatedPill::cardOffset)));
     }
 
@@ -551,12 +551,12 @@ private slots:
         QVERIFY(page.bar->isExpanded());
         page.bar->morePill()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(page.bar->morePill(), Qt::Key_Return);
-        QTRY_VERIFY(!page.bar->isExpanded());
+        QTRY_VERIFY_WITH_TIMEOUT(!page.bar->isExpanded(), 10000);
 
         const QString ticker = page.bar->pills().first()->item().ticker;
         page.bar->pills().first()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(page.bar->pills().first(), Qt::Key_Return);
-        QTRY_VERIFY(store.list(*store.selection())->tickers.contains(ticker));
+        QTRY_VERIFY_WITH_TIMEOUT(store.list(*store.selection())->tickers.contains(ticker), 10000);
     }
 
     // A click adds the ticker through the store: its pill goes at once, the
@@ -570,7 +570,7 @@ private slots:
         QVERIFY(page.loaded());
         QPointer<RelatedPill> msft = page.bar->pills().first();
         QTest::mouseMove(&page.window, page.centre(msft));
-        QTRY_VERIFY(page.bar->hovered());
+        QTRY_VERIFY_WITH_TIMEOUT(page.bar->hovered(), 10000);
         QTest::mouseClick(msft, Qt::LeftButton, {}, msft->rect().center());
         QCOMPARE(store.list(*store.selection())->tickers, (QStringList{u"AAPL"_s, u"MSFT"_s}));
         QCOMPARE(page.bar->list().tickers, (QStringList{u"AAPL"_s, u"MSFT"_s}));

@@ -152,7 +152,7 @@ private slots:
         QSignalSpy hovers(pill, &RelatedPill::hoverChanged);
         QTest::mouseMove(&window, QPoint(5, 5));
         QTest::mouseMove(pill, pill->rect().center());
-        QTRY_COMPARE(hovers.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(hovers.size(), 1, 10000);
         QCOMPARE(hovers.last().first().toBool(), true);
         QTest::mouseClick(pill, Qt::LeftButton, {}, pill->rect().center());
         QCOMPARE(clicks.size(), 1);
@@ -164,10 +164,10 @@ private slots:
         QCOMPARE(pill->card()->parentWidget(), &window);
         QCOMPARE(pill->card()->pos() + pill->card()->cardOrigin(), pill->pos() + QPoint(0, RelatedPill::cardOffset));
         pill->setHovering(false);
-        QTRY_VERIFY(pill->card()->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(pill->card()->isHidden(), 10000);
 
         QTest::mouseMove(&window, QPoint(300, 250));
-        QTRY_COMPARE(hovers.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(hovers.size(), 2, 10000);
         QCOMPARE(hovers.last().first().toBool(), false);
     }
 

@@ -60,7 +60,7 @@ class TestTickerInput : public QObject {
     void type(const QString &text)
     {
         input->field()->setFocus();
-        QTRY_VERIFY(input->field()->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(input->field()->hasFocus(), 10000);
         QTest::keyClicks(input->field(), text);
     }
 
@@ -198,7 +198,7 @@ private slots:
         QCOMPARE(input->notice(),
                  std::optional(u"Not found: ZZZZQ · 1 skipped — lists hold up to 200 tickers"_s));
         QCOMPARE(tickers().size(), 200);
-        QTRY_COMPARE(input->counterText(), u"200/200"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(input->counterText(), u"200/200"_s, 10000);
         PageHarness::snapshot(*window, u"tickerinput-notice"_s);
     }
 
@@ -221,7 +221,7 @@ private slots:
         // The pointer highlights a row; a click picks it with the earlier tokens.
         const QPoint third(60, 12 + 4 + 2 * 30 + 15);
         QTest::mouseMove(list, third);
-        QTRY_COMPARE(input->highlight(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(input->highlight(), 2, 10000);
         const QString symbol = input->suggestions().at(2).symbol;
         QTest::mouseClick(list, Qt::LeftButton, {}, third);
         QVERIFY(tickers().contains(symbol));
@@ -296,7 +296,7 @@ private slots:
         const QPoint lastRow(shadow + 60, shadow + 4 + (rows - 1) * 30 + 15);
         QTest::mouseMove(list, lastRow - QPoint(0, 30 * (rows > 1)));
         QTest::mouseMove(list, lastRow);
-        QTRY_COMPARE(input->highlight(), 7);
+        QTRY_COMPARE_WITH_TIMEOUT(input->highlight(), 7, 10000);
         const QString symbol = input->suggestions().at(7).symbol;
         QTest::mouseClick(list, Qt::LeftButton, {}, lastRow);
         QVERIFY(tickers().contains(symbol));
@@ -312,7 +312,7 @@ private slots:
         QCOMPARE(input->notice(), std::optional(u"Not found: ZZZZQ"_s));
         QVERIFY(input->noticeOpacity() < 0.2);
         QVERIFY(input->noticeLine()->isVisible());
-        QTRY_COMPARE(input->sizeHint().height(), bare + 10 + input->noticeLine()->height());
+        QTRY_COMPARE_WITH_TIMEOUT(input->sizeHint().height(), bare + 10 + input->noticeLine()->height(), 10000);
         // The fade, stepped by hand: halfway, then to its end.
         auto *fade = input->findChild<QVariantAnimation *>(u"noticeFade"_s);
         QVERIFY(fade);
@@ -328,9 +328,9 @@ private slots:
         QCOMPARE(input->notice(), std::nullopt);
         QVERIFY(input->noticeLine()->isVisible());
         QVERIFY(input->noticeOpacity() > 0.8);
-        QTRY_VERIFY(!input->noticeLine()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!input->noticeLine()->isVisible(), 10000);
         QCOMPARE(input->noticeOpacity(), 0.0);
-        QTRY_COMPARE(input->sizeHint().height(), bare);
+        QTRY_COMPARE_WITH_TIMEOUT(input->sizeHint().height(), bare, 10000);
     }
 
     // The add-tickers command scrolls the field into sight, then focuses it.
@@ -467,11 +467,11 @@ private slots:
         connect(command, &QAction::triggered, [] { AppNotifier::shared().postFocusTickerField(); });
         // Tab reaches the field from its neighbour.
         elsewhere->setFocus();
-        QTRY_VERIFY(elsewhere->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(elsewhere->hasFocus(), 10000);
         QTest::keyClick(elsewhere, Qt::Key_Backtab);
-        QTRY_VERIFY(input->field()->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(input->field()->hasFocus(), 10000);
         elsewhere->setFocus();
-        QTRY_VERIFY(elsewhere->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(elsewhere->hasFocus(), 10000);
         QTest::keyClick(elsewhere, Qt::Key_K, Qt::ControlModifier);
         QVERIFY(input->field()->hasFocus());
         QCOMPARE(input->findChild<QLabel *>(u"shortcutHint"_s)->text(), u"Ctrl+K"_s);

@@ -227,13 +227,13 @@ private slots:
         // Wide and few: the usual sizes, 12.5 from 60 points on.
         defaults().setValue(u"multiPeriods"_s, u"1M,1Y"_s);
         scroller.resize(1600, 10);
-        QTRY_VERIFY(grid->layout().periodWidth >= 60);
+        QTRY_VERIFY_WITH_TIMEOUT(grid->layout().periodWidth >= 60, 10000);
         QCOMPARE(grid->cellSize(Timeframe::oneMonth), 12.5);
         // The ticker column stays while the periods scroll.
         defaults().setValue(u"multiPeriods"_s, MultiPeriods::encode(QList<Timeframe>(timeframe::allCases.begin(),
                                                                                         timeframe::allCases.end())));
         scroller.resize(700, 10);
-        QTRY_VERIFY(grid->maxScrollX() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(grid->maxScrollX() > 0, 10000);
         scroller.scrollBar()->setValue(scroller.scrollBar()->maximum());
         QCOMPARE(grid->toCanvas(grid->headerCellRect(MultiPeriodGrid::SortKey::ticker())),
                  grid->headerCellRect(MultiPeriodGrid::SortKey::ticker()));

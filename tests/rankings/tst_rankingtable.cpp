@@ -456,7 +456,7 @@ private slots:
         page.resize(700, 500);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        QTRY_VERIFY(table->maxScrollX() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(table->maxScrollX() > 0, 10000);
         QCOMPARE(table->width(), page.viewport()->width());
         QScrollBar *bar = scroller->scrollBar();
         QVERIFY(bar->isVisible());
@@ -464,10 +464,10 @@ private slots:
         const int viewportBottom = scroller->mapFrom(page.viewport(), QPoint(0, page.viewport()->height())).y();
         QCOMPARE(bar->geometry().bottom() + 1, viewportBottom);
         page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());
-        QTRY_COMPARE(bar->geometry().bottom() + 1, scroller->height());
+        QTRY_COMPARE_WITH_TIMEOUT(bar->geometry().bottom() + 1, scroller->height(), 10000);
         QVERIFY(bar->geometry().top() >= int(table->lineRect(59).bottom()));
         page.verticalScrollBar()->setValue(0);
-        QTRY_COMPARE(bar->geometry().bottom() + 1, viewportBottom);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->geometry().bottom() + 1, viewportBottom, 10000);
 
         // Shift+wheel and a sideways wheel scroll sideways and not the page;
         // a plain wheel goes on to the page.

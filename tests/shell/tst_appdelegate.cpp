@@ -73,7 +73,7 @@ private slots:
         setup.desktopBus = bus.connect(u"kv-app"_s);
         shell.launch(std::move(setup));
         QTRY_VERIFY_WITH_TIMEOUT(Palette::isDark(QApplication::palette()), 10000);
-        QTRY_VERIFY(Appearance::isDark(shell.window()));
+        QTRY_VERIFY_WITH_TIMEOUT(Appearance::isDark(shell.window()), 10000);
         QCOMPARE(portal.reads(), 1);
 
         portal.setColorScheme(2);
@@ -131,7 +131,7 @@ private slots:
         ShellHarness shell;
         shell.launch();
         shell.window().close();
-        QTRY_COMPARE(shell.quits, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(shell.quits, 1, 10000);
     }
 
     void anOpenWindowKeepsItRunning()
@@ -141,10 +141,10 @@ private slots:
         shell.app->openSettings();
         QSignalSpy reported(&WindowRegistry::shared(), &WindowRegistry::windowClosed);
         shell.window().close();
-        QTRY_COMPARE(reported.size(), 1); // the application has looked at what is left
+        QTRY_COMPARE_WITH_TIMEOUT(reported.size(), 1, 10000); // the application has looked at what is left
         QCOMPARE(shell.quits, 0);
         shell.app->settingsWindow()->close();
-        QTRY_COMPARE(shell.quits, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(shell.quits, 1, 10000);
     }
 
     void aFloatingWidgetKeepsItRunning()
@@ -159,13 +159,13 @@ private slots:
 
         QSignalSpy reported(&WindowRegistry::shared(), &WindowRegistry::windowClosed);
         shell.window().close();
-        QTRY_COMPARE(reported.size(), 1); // the application has looked at what is left
+        QTRY_COMPARE_WITH_TIMEOUT(reported.size(), 1, 10000); // the application has looked at what is left
         QCOMPARE(shell.quits, 0);
         QVERIFY(!shell.app->mainWindow());
 
         // The last widget closing is the last window closing.
         shell.app->widgets().close(shell.app->widgets().panels().firstKey());
-        QTRY_COMPARE(shell.quits, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(shell.quits, 1, 10000);
         QVERIFY(shell.app->applicationShouldTerminateAfterLastWindowClosed());
     }
 

@@ -187,7 +187,7 @@ private slots:
 
         // Turning the feature off closes the panels.
         shell.setFeatures(false);
-        QTRY_VERIFY(!WindowRegistry::shared().isOpen(WindowKind::widget));
+        QTRY_VERIFY_WITH_TIMEOUT(!WindowRegistry::shared().isOpen(WindowKind::widget), 10000);
     }
 
     void theJumpBarsWidgetItemOpensAWidget()

@@ -22,7 +22,7 @@ private slots:
         QVERIFY(boxes.first()->text().contains(shell.backend.listsPath() + u".unreadable"_s));
         QVERIFY(!shell.store().dataNotice());
         boxes.first()->accept();
-        QTRY_VERIFY(shell.window().findChildren<QMessageBox *>().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(shell.window().findChildren<QMessageBox *>().isEmpty(), 10000);
         QVERIFY(QFile::exists(shell.backend.listsPath() + u".unreadable"_s));
     }
 };

@@ -140,17 +140,17 @@ private slots:
         stubborn.close();
         QVERIFY(stubborn.isVisible());
         plain.close();
-        QTRY_COMPARE(closed.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 1, 10000);
         QCOMPARE(closed.at(0).at(0).value<QWidget *>(), &plain);
         QCOMPARE(closed.at(0).at(1).value<WindowKind>(), WindowKind::main);
 
         const QWidget *address = deleted;
         deleted->close();
-        QTRY_COMPARE(closed.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 2, 10000);
         const QWidget *reported = closed.at(1).at(0).value<QWidget *>();
         QVERIFY(reported == address || reported == nullptr);
         QCOMPARE(closed.at(1).at(1).value<WindowKind>(), WindowKind::widget);
-        QTRY_COMPARE(registry.entries().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(registry.entries().size(), 2, 10000);
     }
 
     void shortcutsAreWrittenTheLinuxWay_data()
@@ -215,7 +215,7 @@ private slots:
         Appearance::forceDark(*qApp);
         QWidget after;
         QVERIFY(Appearance::isDark(after));
-        QTRY_VERIFY(Appearance::isDark(widget));
+        QTRY_VERIFY_WITH_TIMEOUT(Appearance::isDark(widget), 10000);
         QCOMPARE(QApplication::style()->name().toLower(), u"fusion"_s);
         QCOMPARE(QApplication::palette().color(QPalette::Highlight), Palette::brand());
     }

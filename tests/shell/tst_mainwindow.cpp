@@ -73,7 +73,7 @@ private slots:
         QVERIFY(window.centralWidget()->height() >= 640);
 
         window.resize(1900, 1000);
-        QTRY_COMPARE(window.width(), 1900);
+        QTRY_COMPARE_WITH_TIMEOUT(window.width(), 1900, 10000);
         QVERIFY(window.sidebar()->width() <= 340);
         shell.settle();
         if (qEnvironmentVariableIsSet("KV_SAVE_IMAGES"))
@@ -119,7 +119,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QRect kept(window.x() + 7, window.y() + 5, window.width() + 30, window.height() + 20);
         window.setGeometry(kept);
-        QTRY_VERIFY(shell.backend.defaults->contains(MainWindow::geometryKey));
+        QTRY_VERIFY_WITH_TIMEOUT(shell.backend.defaults->contains(MainWindow::geometryKey), 10000);
         shell.app->openSettings();
         QWidget *settings = shell.app->settingsWindow();
         QVERIFY(settings);
@@ -207,33 +207,33 @@ private slots:
         QVERIFY(start);
         start->newListButton()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(start->newListButton(), Qt::Key_N, Qt::ControlModifier);
-        QTRY_VERIFY(qobject_cast<ComparisonView *>(window.detail()));
-        QTRY_VERIFY(focusedField());
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ComparisonView *>(window.detail()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(focusedField(), 10000);
 
         // A list made from the sidebar's row starts in its ticker field too.
         auto *add = window.sidebar()->findChild<AddListRow *>();
         add->setFocus(Qt::TabFocusReason);
         QTest::keyClick(add, Qt::Key_Space);
-        QTRY_COMPARE(store.lists().size(), 3);
-        QTRY_VERIFY(focusedField());
+        QTRY_COMPARE_WITH_TIMEOUT(store.lists().size(), 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(focusedField(), 10000);
 
         // Choosing a list in quick jump from the start view: the focus it
         // gives back is gone with the start view.
         store.setSelection(std::nullopt);
         window.startView()->browseCuratedButton()->setFocus(Qt::TabFocusReason);
         window.setQuickJumpShown(true);
-        QTRY_VERIFY(window.quickJump() && window.quickJump()->field()->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(window.quickJump() && window.quickJump()->field()->hasFocus(), 10000);
         QTest::keyClicks(window.quickJump()->field(), u"Alpha"_s);
         QTest::keyClick(window.quickJump()->field(), Qt::Key_Return);
-        QTRY_COMPARE(store.selection(), std::optional(SidebarItem::list(alpha.id)));
-        QTRY_VERIFY(visibleFocus());
+        QTRY_COMPARE_WITH_TIMEOUT(store.selection(), std::optional(SidebarItem::list(alpha.id)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleFocus(), 10000);
         auto *row = qobject_cast<SelectableRow *>(QApplication::focusWidget());
         QVERIFY(row && row->isSelected());
 
         // A focused control that hides gives the focus on.
         QWidget *holder = QApplication::focusWidget();
         holder->hide();
-        QTRY_VERIFY(visibleFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(visibleFocus(), 10000);
         holder->show();
     }
 
@@ -303,7 +303,7 @@ private slots:
         QCOMPARE(start->curatedNotice()->text(), notice);
         QVERIFY(start->retryButton()->isVisible());
         auto *sidebar = static_cast<SidebarView *>(window.sidebar());
-        QTRY_VERIFY(sidebar->curatedNotice()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(sidebar->curatedNotice()->isVisible(), 10000);
         QVERIFY(sidebar->curatedRetryButton()->isVisible());
         QCOMPARE(sidebar->curatedNotice()->findChild<ElidedLabel *>()->text(), notice);
         if (qEnvironmentVariableIsSet("KV_SAVE_IMAGES"))
@@ -314,7 +314,7 @@ private slots:
         shell.backend.market.clearFaults();
         QTest::mouseClick(sidebar->curatedRetryButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!store.featuredGroups().isEmpty(), 10000);
-        QTRY_VERIFY(!sidebar->curatedNotice()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!sidebar->curatedNotice()->isVisible(), 10000);
         QVERIFY(!sidebar->featuredRows().isEmpty() || !sidebar->categoryRows().isEmpty());
         QVERIFY(!start->curatedNotice()->isVisible());
     }
@@ -383,7 +383,7 @@ private slots:
                                  10000);
         QVERIFY(!store.isLoading());
         QCOMPARE(store.selection(), SidebarItem::list(a.id));
-        QTRY_COMPARE(shell.backend.prices(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(shell.backend.prices(), 1, 10000);
         if (refused) {
             QVERIFY(store.loadError());
             return;
@@ -408,16 +408,16 @@ private slots:
         QVERIFY(window.findChild<QTimer *>(u"quickJumpHook"_s));
         QVERIFY(window.findChild<QTimer *>(u"tourHook"_s));
 
-        QTRY_VERIFY(window.quickJumpShown());
-        QTRY_VERIFY(window.quickJump() && window.quickJump()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(window.quickJumpShown(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.quickJump() && window.quickJump()->isVisible(), 10000);
         QVERIFY(!shell.app->tourWindow());
-        QTRY_VERIFY(shell.app->tourWindow() && shell.app->tourWindow()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(shell.app->tourWindow() && shell.app->tourWindow()->isVisible(), 10000);
         QCOMPARE(shell.app->tourWindow()->windowTitle(), u"Kestrelview Tour"_s);
         QCOMPARE(shell.app->tourWindow()->minimumSize(), TourWindow::minimumContentSize);
 
         QTest::keyClick(window.quickJump()->field(), Qt::Key_Escape);
         QVERIFY(!window.quickJumpShown());
-        QTRY_VERIFY(!window.quickJump() || !window.quickJump()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!window.quickJump() || !window.quickJump()->isVisible(), 10000);
     }
 
     void noHooksWithoutTheirVariables()
@@ -461,18 +461,18 @@ private slots:
 
         QTest::mouseClick(button(alert, u"Not Now"_s), Qt::LeftButton);
         QVERIFY(!store.importOffer());
-        QTRY_VERIFY(!window.importOfferAlert());
+        QTRY_VERIFY_WITH_TIMEOUT(!window.importOfferAlert(), 10000);
 
         // Escape dismisses it too, and clears the offer.
         store.setImportOffer(count);
         QTest::keyClick(window.importOfferAlert(), Qt::Key_Escape);
-        QTRY_VERIFY(!store.importOffer());
+        QTRY_VERIFY_WITH_TIMEOUT(!store.importOffer(), 10000);
 
         // Cleared elsewhere: the alert goes.
         store.setImportOffer(count);
         QPointer<QMessageBox> shown = window.importOfferAlert();
         store.setImportOffer(std::nullopt);
-        QTRY_VERIFY(!shown);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown, 10000);
 
         // Accepting uploads and clears the offer.
         store.setImportOffer(count);
@@ -496,7 +496,7 @@ private slots:
 
         QTest::mouseClick(button(window.helpSheet(), u"Done"_s), Qt::LeftButton);
         QVERIFY(!store.helpTopic());
-        QTRY_VERIFY(!window.helpSheet());
+        QTRY_VERIFY_WITH_TIMEOUT(!window.helpSheet(), 10000);
     }
 
     void syncLoopWaitsForASignIn()

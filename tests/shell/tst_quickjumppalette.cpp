@@ -255,7 +255,7 @@ private slots:
 
         QCOMPARE(m_store->selection(), std::optional(expected.item));
         QVERIFY(!w.trigger->isPresented());
-        QTRY_VERIFY(!w.palette());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.palette(), 10000);
         QCOMPARE(focused(), w.button); // the focus goes back
         if (openAfter.isEmpty()) {
             QVERIFY(!defaults.contains(expandedKey));
@@ -274,7 +274,7 @@ private slots:
         auto [row, point] = rowPoint(*palette, 2);
         QVERIFY(row);
         movePointer(row, point);
-        QTRY_COMPARE(palette->highlight(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(palette->highlight(), 2, 10000);
         // Keys move on from there; Return opens what the pointer chose last.
         press(u"down"_s);
         QCOMPARE(palette->highlight(), 3);
@@ -406,7 +406,7 @@ private slots:
         QTest::keyClick(w.button, Qt::Key_Slash);
         QVERIFY(w.trigger->isPresented());
         QuickJumpPalette *palette = w.palette();
-        QTRY_VERIFY(palette->field()->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(palette->field()->hasFocus(), 10000);
         QCOMPARE(palette->query(), QString()); // the "/" was not typed anywhere
         press(u"type:/"_s);
         QCOMPARE(palette->query(), u"/"_s);

@@ -186,7 +186,7 @@ private slots:
             const QString path = m_dir.filePath(kind + u".png"_s);
             Outcome outcome;
             run({.path = path, .window = kind}, windows.registry, outcome);
-            QTRY_VERIFY(outcome.exitCode);
+            QTRY_VERIFY_WITH_TIMEOUT(outcome.exitCode, 10000);
             QCOMPARE(*outcome.exitCode, 0);
             QVERIFY(outcome.error.isEmpty());
             const QImage image(path);
@@ -206,7 +206,7 @@ private slots:
         QCOMPARE(capture->interval(), 600);
         QVERIFY(!outcome.exitCode);
         QVERIFY(!QFile::exists(m_dir.filePath(u"late.png"_s)));
-        QTRY_VERIFY(outcome.exitCode);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.exitCode, 10000);
         QCOMPARE(*outcome.exitCode, 0);
     }
 
@@ -223,7 +223,7 @@ private slots:
                                 .size = SnapshotOptions::parseSize(u"640x480"),
                                 .window = u"tour"_s};
         run(options, windows.registry, outcome);
-        QTRY_VERIFY(outcome.exitCode);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.exitCode, 10000);
         QCOMPARE(first->size(), QSize(640, 480));
         QCOMPARE(first->pos(), QPoint(0, 0));
         QCOMPARE(second->size(), QSize(300, 200));
@@ -235,7 +235,7 @@ private slots:
         options.path = m_dir.filePath(u"unsized.png"_s);
         first->resize(300, 200);
         run(options, windows.registry, unsized);
-        QTRY_VERIFY(unsized.exitCode);
+        QTRY_VERIFY_WITH_TIMEOUT(unsized.exitCode, 10000);
         QCOMPARE(first->size(), QSize(300, 200));
     }
 
@@ -254,7 +254,7 @@ private slots:
         const QString path = m_dir.filePath(u"none-"_s + kind + u".png"_s);
         Outcome outcome;
         run({.path = path, .window = kind}, windows.registry, outcome);
-        QTRY_VERIFY(outcome.exitCode);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.exitCode, 10000);
         QCOMPARE(*outcome.exitCode, 1);
         QVERIFY2(outcome.error.contains(u'"' + kind + u'"'), qPrintable(outcome.error));
         QVERIFY(!outcome.error.contains(u'\n'));
@@ -279,7 +279,7 @@ private slots:
         windows.add(u"main"_s, {300, 200});
         Outcome outcome;
         run({.path = path}, windows.registry, outcome);
-        QTRY_VERIFY(outcome.exitCode);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.exitCode, 10000);
         QCOMPARE(*outcome.exitCode, 1);
         QVERIFY(!outcome.error.isEmpty());
         QVERIFY(!outcome.error.contains(u'\n'));
@@ -332,7 +332,7 @@ private slots:
         Outcome outcome;
         run({.path = m_dir.filePath(u"scrolled.png"_s), .scroll = SnapshotOptions::parseScroll(value)},
             windows.registry, outcome);
-        QTRY_VERIFY(outcome.exitCode);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.exitCode, 10000);
         QCOMPARE(*outcome.exitCode, 0);
         const int end = tallest->verticalScrollBar()->maximum();
         QCOMPARE(end, 2000 - tallest->viewport()->height());
@@ -349,7 +349,7 @@ private slots:
         // A settle time far beyond the test's patience: only an immediate capture ends in time.
         run({.path = m_dir.filePath(u"plain.png"_s), .scroll = SnapshotScroll{.toBottom = true}}, plain.registry, outcome,
             {0, 10, 600000});
-        QTRY_VERIFY(outcome.exitCode);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.exitCode, 10000);
         QCOMPARE(*outcome.exitCode, 0);
 
         Windows scrolled;

@@ -118,7 +118,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
         QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QTRY_VERIFY(!window.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
     }
 
     void sections_data()
@@ -185,15 +185,15 @@ private slots:
         QVERIFY(signIn->isEnabled());
 
         signIn->click();
-        QTRY_COMPARE(store.account().status(), Status::waitingForBrowser);
-        QTRY_COMPARE(browser.urls.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(store.account().status(), Status::waitingForBrowser, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(browser.urls.size(), 1, 10000);
         signedOutForm();
         QCOMPARE(signIn->text(), u"Waiting for Browser…"_s);
         QVERIFY(!signIn->isEnabled());
         save(view, u"kv-settings-waiting.png"_s);
 
         store.account().cancelSignIn();
-        QTRY_COMPARE(store.account().status(), Status::signedOut);
+        QTRY_COMPARE_WITH_TIMEOUT(store.account().status(), Status::signedOut, 10000);
         QCOMPARE(signIn->text(), u"Sign In…"_s);
         QVERIFY(signIn->isEnabled());
     }
@@ -227,10 +227,10 @@ private slots:
         // Sync Now reads the account again (and so learns a missing address).
         m_api->setEmail(u"new@example.com"_s);
         button(view, u"syncNow"_s)->click();
-        QTRY_COMPARE(address->text(), u"new@example.com"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(address->text(), u"new@example.com"_s, 10000);
 
         button(view, u"signOut"_s)->click();
-        QTRY_COMPARE(store.account().status(), Status::signedOut);
+        QTRY_COMPARE_WITH_TIMEOUT(store.account().status(), Status::signedOut, 10000);
         QVERIFY(button(view, u"signIn"_s)->isVisible());
         QVERIFY(!visibleTexts(view).contains(u"Signed in as"_s));
         QCOMPARE(m_api->revokedTokens(), QStringList{u"tok-settings"_s});

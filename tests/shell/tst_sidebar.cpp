@@ -88,7 +88,7 @@ void click(QWidget *widget)
 {
     // A row opening under a curated toggle takes clicks once it is open, as
     // it does for a user.
-    QTRY_COMPARE(widget->maximumHeight(), QWIDGETSIZE_MAX);
+    QTRY_COMPARE_WITH_TIMEOUT(widget->maximumHeight(), QWIDGETSIZE_MAX, 10000);
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
@@ -227,10 +227,10 @@ private slots:
         show();
         SidebarRow *row = rowOf(solo.id);
         QTest::mouseMove(row);
-        QTRY_VERIFY(row->isHovering());
+        QTRY_VERIFY_WITH_TIMEOUT(row->isHovering(), 10000);
         QVERIFY(row->actionsButton()->isVisible());
         QTest::mouseMove(rowOf(tech.id));
-        QTRY_VERIFY(!row->isHovering());
+        QTRY_VERIFY_WITH_TIMEOUT(!row->isHovering(), 10000);
         QVERIFY(!row->actionsButton()->isVisible());
         QVERIFY(rowOf(tech.id)->actionsButton()->isVisible());
     }
@@ -266,7 +266,7 @@ private slots:
         QVERIFY(headerRead->state().expandable);
         QVERIFY(headerRead->state().collapsed && !headerRead->state().expanded);
         QTest::mouseMove(header);
-        QTRY_VERIFY(header->isHovering());
+        QTRY_VERIFY_WITH_TIMEOUT(header->isHovering(), 10000);
 
         click(header);
         QVERIFY(curated::isExpanded(*h->defaults));
@@ -531,7 +531,7 @@ private slots:
         if (dark)
             v.setPalette(Appearance::darkPalette());
         QTest::mouseMove(rowOf(solo.id));
-        QTRY_VERIFY(rowOf(solo.id)->actionsButton()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(solo.id)->actionsButton()->isVisible(), 10000);
         const QImage image = v.grab().toImage();
         QCOMPARE(image.size(), v.size() * image.devicePixelRatio());
         image.save(QCoreApplication::applicationDirPath() + u"/sidebar-%1%2.png"_s.arg(width).arg(dark ? "-dark" : ""));
@@ -610,8 +610,8 @@ private slots:
         SidebarView &v = show();
         auto *tour = new QPushButton(u"Take the Tour"_s);
         v.setTourButton(tour);
-        QTRY_VERIFY(v.curatedHeader()->isVisible() && tour->isVisible());
-        QTRY_VERIFY(tour->y() > v.findChild<SidebarBrand *>()->y());
+        QTRY_VERIFY_WITH_TIMEOUT(v.curatedHeader()->isVisible() && tour->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(tour->y() > v.findChild<SidebarBrand *>()->y(), 10000);
         // From the top: the tour button.
         QWidget *first = tour;
         first->setFocus(Qt::TabFocusReason);

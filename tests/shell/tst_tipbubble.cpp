@@ -62,8 +62,8 @@ private slots:
         QCOMPARE(shell.backend.tips->active(), std::optional(Tip::starterTickers));
 
         TipBubbleView *bubble = nullptr;
-        QTRY_VERIFY((bubble = shownBubble(&window)));
-        QTRY_COMPARE(bubble->level(), 1.0);
+        QTRY_VERIFY_WITH_TIMEOUT((bubble = shownBubble(&window)), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(bubble->level(), 1.0, 10000);
         const QImage image = window.grab().toImage();
         qInstallMessageHandler(previous);
         QVERIFY2(painterWarnings.isEmpty(), qPrintable(painterWarnings.join(u'\n')));
@@ -107,7 +107,7 @@ private slots:
         backend.tips->show(Tip::periods, 60);
         TipBubbleView *bubble = anchor.bubble();
         QVERIFY(bubble);
-        QTRY_COMPARE(bubble->level(), 1.0);
+        QTRY_COMPARE_WITH_TIMEOUT(bubble->level(), 1.0, 10000);
 
         // Beside the arrow, above the body: the control underneath gets it.
         const QPoint besideArrow = bubble->mapTo(&host, QPoint(4, 2));

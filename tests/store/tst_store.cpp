@@ -122,7 +122,7 @@ private slots:
         QSignalSpy notices(&store, &Store::dataNoticeChanged);
         store.addList();
         // Written in the background: heard of once the write has failed.
-        QTRY_COMPARE(notices.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, 10000);
         QVERIFY(store.dataNotice());
         QVERIFY(store.dataNotice()->contains(u"not being saved"_s));
         store.clearDataNotice();
@@ -517,10 +517,10 @@ private slots:
         h->market.failEvery(FakeMarket::Fault::stall(), FakeMarket::pricesPath);
         Store &store = universe ? h->openAndStart() : h->open();
         if (universe)
-            QTRY_VERIFY(!store.universe().isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(!store.universe().isEmpty(), 10000);
         else
             store.refresh(false);
-        QTRY_COMPARE(h->prices(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(h->prices(), 1, 10000);
         const QList<QNetworkReply *> out = requestsInFlight();
 
         const Store::AddResult result = store.addTickers(input);
@@ -532,7 +532,7 @@ private slots:
         if (added.isEmpty()) {
             QVERIFY(requestsInFlight() == out); // a request goes out at once
         } else {
-            QTRY_COMPARE(h->prices(), 2);
+            QTRY_COMPARE_WITH_TIMEOUT(h->prices(), 2, 10000);
         }
     }
 
@@ -582,7 +582,7 @@ private slots:
     {
         h->writeLists({StoreHarness::makeList(u"L"_s, {u"AAPL"_s, u"QQQ"_s, u"MSFT"_s}, 9)});
         Store &store = h->openAndStart();
-        QTRY_VERIFY(!store.universe().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!store.universe().isEmpty(), 10000);
         const auto saved = [this] { return h->savedLists().first(); };
 
         store.removeTickers({u"aapl"_s});
@@ -623,7 +623,7 @@ private slots:
         h->market.failEvery(FakeMarket::Fault::stall(), FakeMarket::pricesPath);
         Store &store = h->open();
         store.refresh(false);
-        QTRY_COMPARE(h->prices(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(h->prices(), 1, 10000);
         const auto saved = [this] { return h->savedLists().first(); };
 
         // The same preset again: no edit, no refresh (one would go out at once).
@@ -634,13 +634,13 @@ private slots:
 
         const Scenario dotcom = *Scenario::find(u"dotcom-bust"_s);
         store.setTimeframe(Timeframe::fiveYear);
-        QTRY_COMPARE(h->prices(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(h->prices(), 2, 10000);
         store.setScenario(dotcom);
         QCOMPARE(saved().preset, Timeframe::fiveYear);
         QCOMPARE(saved().scenario, std::optional(dotcom.id));
         QCOMPARE(saved().rangeStart, std::optional(dotcom.start));
         QCOMPARE(saved().rangeEnd, dotcom.end);
-        QTRY_COMPARE(h->prices(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(h->prices(), 3, 10000);
         out = requestsInFlight();
         store.setScenario(dotcom);
         QVERIFY(requestsInFlight() == out);

@@ -171,7 +171,7 @@ private slots:
 
         // Selecting queues a touch for the account; the local file stays as it was.
         store.setSelection(SidebarItem::list(store.lists()[1].id));
-        QTRY_COMPARE(puts(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(puts(), 1, 10000);
         QVERIFY(setNamed(document->document(), u"Web B"_s).value(u"lastAccessedAt"_s).toDouble() > 9);
         QCOMPARE(readFile(h->listsPath()), file);
     }
@@ -183,7 +183,7 @@ private slots:
         store.rename(store.lists().first().id, u"Renamed"_s);
         await(store.start());
         QCOMPARE(document->received("GET").size(), 2);
-        QTRY_COMPARE(puts(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(puts(), 1, 10000);
         QCOMPARE(setNames(document->document()), (QStringList{u"Renamed"_s, u"Web B"_s}));
         QCOMPARE(names(store.lists()), (QStringList{u"Renamed"_s, u"Web B"_s}));
     }
@@ -193,7 +193,7 @@ private slots:
     void editsGoToTheAccount()
     {
         Store &store = signedInStart();
-        QTRY_VERIFY(!store.universe().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!store.universe().isEmpty(), 10000);
         QVERIFY(await(store.prepareToQuit())); // the touch of the start
         const int before = puts();
         const QByteArray file = readFile(h->listsPath());

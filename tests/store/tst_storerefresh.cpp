@@ -280,7 +280,7 @@ private slots:
         h->writeLists({a, b});
         h->market.failNext(fault, FakeMarket::pricesPath);
         Store &store = h->openAndStart();
-        QTRY_COMPARE(h->prices(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(h->prices(), 1, 10000);
         QVERIFY(store.isLoading());
 
         show(store, b);

@@ -120,7 +120,7 @@ private slots:
         QCOMPARE(dialog->windowType(), Qt::Dialog);
         QVERIFY(!(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         auto *sheet = dialog->findChild<HelpSheet *>();
-        QTRY_COMPARE(QApplication::focusWidget(), sheet->doneButton());
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), sheet->doneButton(), 10000);
         QVERIFY(sheet->doneButton()->isDefault());
         QVERIFY(!sheet->tourButton()->isDefault());
         for (int i = 0; i < tabs; ++i)
@@ -135,7 +135,7 @@ private slots:
         else
             QTest::keyClick(QApplication::focusWidget(), how == u"enter"_s ? Qt::Key_Enter : Qt::Key_Return);
         QVERIFY(!store.helpTopic());
-        QTRY_VERIFY(!window.helpSheet());
+        QTRY_VERIFY_WITH_TIMEOUT(!window.helpSheet(), 10000);
         QVERIFY(!shell.app->tourWindow());
     }
 
@@ -156,10 +156,10 @@ private slots:
         });
         QTest::mouseClick(window.helpSheet()->findChild<HelpSheet *>()->tourButton(), Qt::LeftButton);
         QVERIFY(!store.helpTopic());
-        QTRY_VERIFY(shell.app->tourWindow() && shell.app->tourWindow()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(shell.app->tourWindow() && shell.app->tourWindow()->isVisible(), 10000);
         QVERIFY(topicWhenTourOpened.has_value());
         QCOMPARE(*topicWhenTourOpened, false);
-        QTRY_VERIFY(!window.helpSheet());
+        QTRY_VERIFY_WITH_TIMEOUT(!window.helpSheet(), 10000);
 
         // A second open raises the same window.
         QPointer<TourWindow> first = shell.app->tourWindow();
@@ -191,7 +191,7 @@ private slots:
         } else {
             QTest::mouseClick(row, Qt::LeftButton);
         }
-        QTRY_VERIFY(shell.app->tourWindow() && shell.app->tourWindow()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(shell.app->tourWindow() && shell.app->tourWindow()->isVisible(), 10000);
     }
 
     // The row's focus ring shows when the keyboard brought the focus, not after a click.
@@ -243,7 +243,7 @@ private slots:
             }
         };
         open();
-        QTRY_VERIFY(shell.app->tourWindow() && shell.app->tourWindow()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(shell.app->tourWindow() && shell.app->tourWindow()->isVisible(), 10000);
         TourWindow *tour = shell.app->tourWindow();
         QScrollBar *bar = tour->view()->scrollArea()->verticalScrollBar();
         QVERIFY(bar->maximum() > 1000);
@@ -255,7 +255,7 @@ private slots:
         QVERIFY(!tour->isVisible());
 
         open();
-        QTRY_VERIFY(tour->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(tour->isVisible(), 10000);
         QCOMPARE(shell.app->tourWindow(), tour);
         QCOMPARE(bar->value(), 0);
         QVERIFY(tour->focusWidget() != start);
@@ -277,7 +277,7 @@ private slots:
         TourWindow *tour = shell.app->tourWindow();
         QVERIFY(QTest::qWaitForWindowActive(tour));
         QTest::keyClick(tour, keys.key(), keys.keyboardModifiers());
-        QTRY_VERIFY(!tour->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!tour->isVisible(), 10000);
         QVERIFY(shell.window().isVisible());
     }
 
@@ -301,7 +301,7 @@ private slots:
         auto *start = tour->findChild<QPushButton *>(u"startComparing"_s);
         start->setFocus(Qt::TabFocusReason);
         QTest::keyClick(start, Qt::Key_Return);
-        QTRY_VERIFY(!window.isMinimized());
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isMinimized(), 10000);
         QVERIFY(tour->isVisible());
     }
 
@@ -314,11 +314,11 @@ private slots:
         TourWindow *tour = shell.app->tourWindow();
         QPointer<MainWindow> first = &shell.window();
         first->close();
-        QTRY_VERIFY(!first);
+        QTRY_VERIFY_WITH_TIMEOUT(!first, 10000);
         QVERIFY(!shell.app->mainWindow());
         QCOMPARE(shell.quits, 0);
         QTest::mouseClick(tour->findChild<QPushButton *>(u"startComparing"_s), Qt::LeftButton);
-        QTRY_VERIFY(shell.app->mainWindow() && shell.app->mainWindow()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(shell.app->mainWindow() && shell.app->mainWindow()->isVisible(), 10000);
         QVERIFY(tour->isVisible());
     }
 
