@@ -1,10 +1,15 @@
-// Rounded shapes drawn from cached pieces look exactly like the path drawn
-// directly.
+// The page's drawing helpers: rounded shapes drawn from cached pieces look
+// exactly like the path drawn directly, and text in fixed colours reads.
+#include "model/Contrast.h"
+#include "model/Palette.h"
+#include "ui/common/Appearance.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/TextContrast.h"
 
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QTest>
 
@@ -104,6 +109,54 @@ private slots:
             // Blending a drawn image rounds once more than blending the path.
             QVERIFY2(worst <= 2, qPrintable(QStringLiteral("round %1: off by %2").arg(round).arg(worst)));
         }
+    }
+
+    // Brand-coloured and signed texts, with or without the tint under them,
+    // reach 4.5 : 1 on the page and on its cards in both appearances, and
+    // keep their colour where it reads already.
+    void fixedTextColoursRead_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("ink");
+        QTest::addColumn<QColor>("fill");
+        for (const bool dark : {false, true}) {
+            const char *look = dark ? "dark" : "light";
+            const QColor tint = style::withAlpha(Palette::brand(), 0.12);
+            QTest::addRow("%s brand", look) << dark << Palette::brand() << QColor(Qt::transparent);
+            QTest::addRow("%s brand on its tint", look) << dark << Palette::brand() << tint;
+            QTest::addRow("%s positive", look) << dark << Palette::positive() << QColor(Qt::transparent);
+            QTest::addRow("%s negative", look) << dark << Palette::negative() << QColor(Qt::transparent);
+        }
+    }
+    void fixedTextColoursRead()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QColor, ink);
+        QFETCH(QColor, fill);
+        const QPalette palette = dark ? Appearance::darkPalette() : QApplication::palette();
+        QCOMPARE(Palette::isDark(palette), dark);
+        const QColor page = Contrast::over(fill, palette.color(QPalette::Window));
+        const QColor card = Contrast::over(fill, style::cardFill(palette));
+        const QColor shown = style::readableText(ink, palette, fill);
+        QVERIFY2(Contrast::ratio(shown, page) >= Contrast::smallText, qPrintable(shown.name()));
+        QVERIFY2(Contrast::ratio(shown, card) >= Contrast::smallText, qPrintable(shown.name()));
+        if (Contrast::ratio(ink, page) >= Contrast::smallText && Contrast::ratio(ink, card) >= Contrast::smallText)
+            QCOMPARE(shown, ink);
+        else
+            QVERIFY(shown != ink);
+    }
+
+    void signedTexts()
+    {
+        const QPalette palette = Appearance::darkPalette();
+        const QColor neutral(Qt::gray);
+        QCOMPARE(style::signText(0.1, neutral, palette), style::readableText(Palette::positive(), palette));
+        QCOMPARE(style::signText(-0.1, neutral, palette), style::readableText(Palette::negative(), palette));
+        for (const std::optional<double> none : {std::optional<double>(), std::optional(0.0), std::optional(qQNaN())})
+            QCOMPARE(style::signText(none, neutral, palette), neutral);
+        // On a ground of its own: the tint that reads there.
+        const QColor ground(0x30, 0x30, 0x30);
+        QVERIFY(Contrast::ratio(style::signText(0.1, neutral, ground), ground) >= Contrast::smallText);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "model/Palette.h"
 #include "page/PageHarness.h"
 #include "ui/common/Appearance.h"
+#include "ui/common/TextContrast.h"
 #include "ui/rankings/GridRow.h"
 #include "ui/rankings/MultiPeriodChips.h"
 #include "ui/rankings/MultiPeriodGrid.h"
@@ -244,10 +245,13 @@ private slots:
     void rowParts()
     {
         QWidget widget;
-        QCOMPARE(GridRow::beatsColour(3, 4, &widget), Palette::positive());
+        // The sign colours as tints that read on the page.
+        const QColor positive = style::readableText(Palette::positive(), widget.palette());
+        const QColor negative = style::readableText(Palette::negative(), widget.palette());
+        QCOMPARE(GridRow::beatsColour(3, 4, &widget), positive);
         QCOMPARE(GridRow::beatsColour(2, 4, &widget), widget.palette().color(QPalette::WindowText));
-        QCOMPARE(GridRow::beatsColour(1, 4, &widget), Palette::negative());
-        QCOMPARE(GridRow::beatsColour(0, 1, &widget), Palette::negative());
+        QCOMPARE(GridRow::beatsColour(1, 4, &widget), negative);
+        QCOMPARE(GridRow::beatsColour(0, 1, &widget), negative);
         QCOMPARE(GridRow::averageText(std::nullopt), u"NA"_s);
         QCOMPARE(GridRow::pillOpacity(false), 0.14);
         QCOMPARE(GridRow::pillOpacity(true), 0.18);

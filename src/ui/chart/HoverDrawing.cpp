@@ -7,6 +7,7 @@
 #include "ui/chart/CompanyName.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/TextContrast.h"
 #include "ui/common/SoftShadow.h"
 #include "ui/common/SymbolIcon.h"
 
@@ -62,12 +63,7 @@ Ink Ink::from(const QPalette &palette)
     return ink;
 }
 
-QColor Ink::signColour(double value) const
-{
-    if (!std::isfinite(value) || value == 0)
-        return secondary;
-    return value > 0 ? Palette::positive() : Palette::negative();
-}
+QColor Ink::signColour(double value) const { return style::signText(value, secondary, background); }
 
 QString dateTitle(qint64 date, bool intraday)
 {

@@ -5,6 +5,7 @@
 #include "model/Palette.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/TextContrast.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -31,9 +32,7 @@ QList<QColor> chipColors(const QList<LegendEntry> &entries, const QStringList &t
 
 QColor valueColour(double value, const QWidget *widget)
 {
-    if (!std::isfinite(value) || value == 0)
-        return style::secondary(widget);
-    return value > 0 ? Palette::positive() : Palette::negative();
+    return style::signText(value, style::secondary(widget), widget->palette());
 }
 
 bool fades(const QString &ticker, const QSet<QString> &pinned, const std::optional<QString> &hovered)

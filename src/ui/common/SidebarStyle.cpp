@@ -43,6 +43,11 @@ QLinearGradient gradient(const QColor &colour, const QRectF &rect)
     return g;
 }
 
+QColor background(const QPalette &palette)
+{
+    return blend(palette.color(QPalette::Window), palette.color(QPalette::WindowText), 0.04);
+}
+
 QString plainToolTip(const QString &text)
 {
     return text.isEmpty() ? QString() : QStringLiteral("<p>%1</p>").arg(text.toHtmlEscaped());

@@ -28,6 +28,9 @@ QColor withOpacity(QColor colour, qreal opacity);
 // `from` moved towards `to` by `amount` (0 to 1), opaque.
 QColor blend(const QColor &from, const QColor &to, qreal amount);
 
+// The sidebar's own background: the window colour a touch towards the text.
+QColor background(const QPalette &palette);
+
 // A colour's standard gradient fill: a touch lighter at the top.
 QLinearGradient gradient(const QColor &colour, const QRectF &rect);
 

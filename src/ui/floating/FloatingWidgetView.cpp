@@ -1,5 +1,6 @@
 #include "ui/floating/FloatingWidgetView.h"
 
+#include "model/Contrast.h"
 #include "model/Format.h"
 #include "model/MarketTime.h"
 #include "model/Palette.h"
@@ -79,7 +80,7 @@ WidgetControl *textControl(const QString &text, QWidget *parent)
     auto *control = new WidgetControl(
         [](QPainter &p, const QRectF &r, const WidgetControl &c) {
             p.setFont(textControlFont());
-            p.setPen(Palette::brand());
+            p.setPen(Contrast::readable(Palette::brand(), WidgetChart::cardColour(c.palette())));
             p.drawText(r, Qt::AlignCenter, c.text());
         },
         parent);

@@ -1,5 +1,6 @@
 #include "ui/floating/FloatingWidgetView.h"
 
+#include "model/Contrast.h"
 #include "model/Format.h"
 #include "model/Palette.h"
 #include "model/Timeframe.h"
@@ -9,6 +10,7 @@
 #include "ui/common/ElidedLabel.h"
 #include "ui/common/MenuItems.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/TextContrast.h"
 #include "ui/common/ShortcutText.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/floating/WidgetManager.h"
@@ -176,7 +178,8 @@ bool WidgetHeader::eventFilter(QObject *watched, QEvent *event)
         p.setBrush(style::withAlpha(Palette::brand(), 0.12));
         p.drawPath(continuousRoundedRect(r, r.height() / 2));
         p.setFont(chipFont());
-        p.setPen(Palette::brand());
+        p.setPen(Contrast::readable(Palette::brand(), Contrast::over(style::withAlpha(Palette::brand(), 0.12),
+                                                                     WidgetChart::cardColour(m_chip->palette()))));
         p.drawText(r, Qt::AlignCenter, m_chipText);
         return true;
     }
@@ -367,7 +370,7 @@ void WidgetFooter::paintEvent(QPaintEvent *)
         // Shown whether or not the pointer is over the widget.
         const QFont font = style::font(10.5);
         p.setFont(font);
-        p.setPen(Palette::negative());
+        p.setPen(Contrast::readable(Palette::negative(), WidgetChart::cardColour(palette())));
         p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetrics(font).elidedText(QString(*m_error).replace(QLatin1Char('\n'), QLatin1Char(' ')),
                                                  Qt::ElideRight, width()));
@@ -382,8 +385,8 @@ void WidgetFooter::paintEvent(QPaintEvent *)
             colour = style::tertiary(this);
         else if (piece.role == 2)
             colour = style::primary(this);
-        else if (piece.role == 3 && piece.value && std::isfinite(*piece.value) && *piece.value != 0)
-            colour = *piece.value > 0 ? Palette::positive() : Palette::negative();
+        else if (piece.role == 3)
+            colour = style::signText(piece.value, colour, WidgetChart::cardColour(palette()));
         const qreal w = QFontMetricsF(piece.font).horizontalAdvance(piece.text);
         const QString shown = x + w > width() ? QFontMetrics(piece.font).elidedText(piece.text, Qt::ElideRight,
                                                                                      int(std::max(0.0, width() - x)))

@@ -4,6 +4,7 @@
 #include "model/Palette.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/TextContrast.h"
 #include "ui/common/SoftShadow.h"
 #include "ui/common/WindowRegistry.h"
 
@@ -159,13 +160,8 @@ void ReadoutPanel::paintEvent(QPaintEvent *)
 
         const QString number = Format::percent(row.value, true);
         const int numberWidth = QFontMetrics(value).horizontalAdvance(number);
-        QColor tone = secondary;
-        if (std::isfinite(row.value) && row.value > 0)
-            tone = Palette::positive();
-        else if (std::isfinite(row.value) && row.value < 0)
-            tone = Palette::negative();
         p.setFont(value);
-        p.setPen(tone);
+        p.setPen(style::signText(row.value, secondary, palette()));
         p.drawText(QRectF(outer.width() - padX - numberWidth, y, numberWidth, rowHeight), Qt::AlignRight | Qt::AlignVCenter,
                    number);
 

@@ -4,6 +4,7 @@
 #include "ui/common/KeyboardFocus.h"
 #include "ui/common/PageStyle.h"
 #include "ui/common/RelatedStyle.h"
+#include "ui/common/TextContrast.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -47,13 +48,13 @@ void MorePill::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor brand = Palette::brand();
     const QRectF bounds(rect());
-    style::capsule(painter, bounds, withOpacity(brand, m_hovering ? 0.16 : 0.09),
-                   hasKeyboardFocus(*this) ? brand : QColor(), 2);
+    const QColor fill = withOpacity(brand, m_hovering ? 0.16 : 0.09);
+    style::capsule(painter, bounds, fill, hasKeyboardFocus(*this) ? brand : QColor(), 2);
 
     const QFont f = titleFont();
     const qreal textWidth = QFontMetricsF(f).horizontalAdvance(text());
     painter.setFont(f);
-    painter.setPen(brand);
+    painter.setPen(style::readableText(brand, palette(), fill));
     painter.drawText(QRectF(inset, 0, textWidth + 1, bounds.height()), Qt::AlignLeft | Qt::AlignVCenter, text());
     const QRectF box(inset + textWidth + gap, (bounds.height() - symbolSize) / 2, symbolSize, symbolSize);
     drawChevron(painter, box, m_symbol == Symbol::chevronUp, brand);

@@ -10,6 +10,7 @@
 #include "ui/common/HelpButton.h"
 #include "ui/common/KeyboardFocus.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/TextContrast.h"
 #include "ui/common/ShortcutText.h"
 #include "ui/common/SymbolIcon.h"
 
@@ -84,7 +85,7 @@ protected:
             Symbol::paint(p, mark, QRectF(x, chip.center().y() - markSize / 2, markSize, markSize), Palette::brand());
             x += markSize + markGap;
         }
-        p.setPen(Palette::brand());
+        p.setPen(style::readableText(Palette::brand(), palette(), style::withAlpha(Palette::brand(), 0.12)));
         p.setFont(chipFont());
         p.drawText(QRectF(x, chip.top(), chip.right() - x - 9 + 1, chip.height()), Qt::AlignVCenter | Qt::AlignLeft,
                    p.fontMetrics().elidedText(m_chip, Qt::ElideRight, int(chip.right() - x - 8)));

@@ -5,6 +5,7 @@
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/KeyboardFocus.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/TextContrast.h"
 #include "ui/common/SymbolIcon.h"
 
 #include <QEnterEvent>
@@ -34,7 +35,10 @@ PillButton::PillButton(const QString &text, QWidget *parent) : QAbstractButton(p
 
 QColor PillButton::textColour() const
 {
-    return m_look.text.isValid() ? m_look.text : style::primary(this, 0.88);
+    if (!m_look.text.isValid())
+        return style::primary(this, 0.88);
+    const QColor fill = m_look.fill.style() == Qt::SolidPattern ? m_look.fill.color() : QColor(Qt::transparent);
+    return m_look.readable ? style::readableText(m_look.text, palette(), fill) : m_look.text;
 }
 
 void PillButton::setLook(const Look &look)

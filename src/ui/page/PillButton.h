@@ -21,6 +21,9 @@ public:
         QColor stroke = {};              // the capsule's inner outline; invalid: none
         QMargins padding{9, 6, 9, 6};
         bool shadow = false;             // a soft shadow below the capsule
+        // The text in a tint of its colour that reads under the fill on the
+        // page and on cards (a fixed colour that falls short in an appearance).
+        bool readable = false;
     };
 
     explicit PillButton(const QString &text, QWidget *parent = nullptr);

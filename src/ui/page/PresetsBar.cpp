@@ -7,6 +7,7 @@
 #include "ui/common/Motion.h"
 #include "ui/common/PageStyle.h"
 #include "ui/common/SymbolIcon.h"
+#include "ui/common/TextContrast.h"
 #include "ui/page/PillButton.h"
 #include "ui/page/ScenarioMenu.h"
 
@@ -61,7 +62,7 @@ protected:
         const QColor colour = Palette::brand();
         Symbol::paint(p, u"calendar", QRectF(0, (height() - captionIcon) / 2, captionIcon, captionIcon), colour);
         p.setFont(captionFont());
-        p.setPen(colour);
+        p.setPen(style::readableText(colour, palette()));
         p.drawText(QRectF(captionIcon + captionGap, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     }
 };

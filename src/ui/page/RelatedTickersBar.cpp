@@ -9,6 +9,7 @@
 #include "ui/common/FlowLayout.h"
 #include "ui/common/Motion.h"
 #include "ui/common/RelatedStyle.h"
+#include "ui/common/TextContrast.h"
 #include "ui/page/MorePill.h"
 #include "ui/page/RelatedPill.h"
 
@@ -74,7 +75,7 @@ protected:
         const QColor brand = Palette::brand();
         relatedstyle::drawSparkles(painter, QRectF(0, (height() - iconSize) / 2, iconSize, iconSize), brand);
         painter.setFont(titleFont());
-        painter.setPen(brand);
+        painter.setPen(style::readableText(brand, palette()));
         painter.drawText(QRectF(iconSize + gap, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
     }
 

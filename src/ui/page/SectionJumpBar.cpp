@@ -34,6 +34,7 @@ PillButton *jumpItem(const QString &title, const QString &symbol, const QString 
     PillButton::Look look;
     look.font = style::font(13, QFont::DemiBold);
     look.text = Palette::brand();
+    look.readable = true;
     look.padding = QMargins(12, 6, 12, 6);
     look.fill = style::withAlpha(Palette::brand(), 0.1);
     item->setLook(look);
@@ -206,6 +207,7 @@ void RankingsTabs::applyLooks()
                                      off.greenF() + (on.greenF() - off.greenF()) * chosen,
                                      off.blueF() + (on.blueF() - off.blueF()) * chosen,
                                      off.alphaF() + (on.alphaF() - off.alphaF()) * chosen);
+        look.readable = true;
         tab(t)->setLook(look);
         a11y::setChoice(tab(t), QAccessible::PageTab, t == m_selection);
     }

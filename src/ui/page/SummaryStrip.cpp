@@ -6,6 +6,7 @@
 #include "ui/common/Easing.h"
 #include "ui/common/Motion.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/TextContrast.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -187,8 +188,9 @@ bool SummaryStrip::rolling() const { return m_roll->state() == QAbstractAnimatio
 
 QColor SummaryStrip::toneColour(Tone tone) const
 {
-    return tone == Tone::positive ? Palette::positive() : tone == Tone::negative ? Palette::negative()
-                                                                                 : style::secondary(this);
+    if (tone == Tone::secondary)
+        return style::secondary(this);
+    return style::readableText(tone == Tone::positive ? Palette::positive() : Palette::negative(), palette());
 }
 
 QSize SummaryStrip::sizeHint() const

@@ -1,5 +1,6 @@
 #include "ui/page/TickerInput.h"
 
+#include "model/Contrast.h"
 #include "model/Format.h"
 #include "model/Palette.h"
 #include "ui/common/AppNotifier.h"
@@ -245,8 +246,12 @@ protected:
 
     void paintRow(QPainter &p, const QRectF &rect, const TickerInfo &info, int index)
     {
-        if (index == m_input.highlight())
+        const bool highlighted = index == m_input.highlight();
+        if (highlighted)
             p.fillRect(rect, style::withAlpha(Palette::brand(), 0.14));
+        const QColor brandText = Contrast::readable(
+            Palette::brand(), Contrast::over(style::withAlpha(Palette::brand(), highlighted ? 0.14 : 0),
+                                             palette().color(QPalette::Base)));
         const QString badgeText = badge(info.symbol);
         const bool badged = !badgeText.isEmpty();
         QRectF content = rect.adjusted(12, 0, -12, 0);
@@ -262,13 +267,13 @@ protected:
         };
         if (info.isEtf) {
             p.setFont(style::font(10, QFont::Bold));
-            p.setPen(Palette::brand());
+            p.setPen(brandText);
             trailingText(QStringLiteral("ETF"));
             right -= 10;
         }
         if (badged) {
             p.setFont(style::font(11, QFont::DemiBold));
-            p.setPen(Palette::brand());
+            p.setPen(brandText);
             trailingText(badgeText);
             constexpr qreal side = 12, gap = 4;
             const QString symbol = badgeText == QLatin1String("Benchmark") ? QStringLiteral("flag.fill")

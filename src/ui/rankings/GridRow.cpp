@@ -4,6 +4,7 @@
 #include "model/Palette.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/TextContrast.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/rankings/RankingRow.h"
 #include "ui/rankings/RankingsStyle.h"
@@ -23,11 +24,9 @@ using rankingsstyle::textAt;
 
 QColor GridRow::beatsColour(int count, int of, const QWidget *widget)
 {
-    if (2 * count > of)
-        return Palette::positive();
     if (2 * count == of)
         return style::primary(widget);
-    return Palette::negative();
+    return style::readableText(2 * count > of ? Palette::positive() : Palette::negative(), widget->palette());
 }
 
 QString GridRow::averageText(std::optional<double> average)

@@ -4,6 +4,7 @@
 #include "ui/common/Appearance.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/TextContrast.h"
 #include "ui/common/SymbolIcon.h"
 
 #include <QFontMetricsF>
@@ -37,9 +38,7 @@ QString tooltip(const QString &text)
 
 QColor signColour(std::optional<double> value, const QWidget *widget)
 {
-    if (!value || !std::isfinite(*value) || *value == 0)
-        return style::secondary(widget);
-    return *value > 0 ? Palette::positive() : Palette::negative();
+    return style::signText(value, style::secondary(widget), widget->palette());
 }
 
 QColor lineColour(const QStringList &tickers, const QString &ticker, const QWidget *widget)

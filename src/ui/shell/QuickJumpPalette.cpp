@@ -2,6 +2,7 @@
 
 #include "ui/common/Emoji.h"
 
+#include "model/Contrast.h"
 #include "model/Palette.h"
 #include "model/Scenario.h"
 #include "store/Defaults.h"
@@ -365,7 +366,9 @@ private:
                              selected ? withAlpha(white, 0.2f) : withAlpha(Palette::brand(), 0.12f));
             Symbol::paint(painter, u"sparkles"_s, centredSquare(QRectF(badge.left() + 7, badge.top(), 9, h), 9), tint);
             painter.setFont(m_badgeFont);
-            painter.setPen(tint);
+            painter.setPen(selected ? tint
+                                    : Contrast::readable(tint, Contrast::over(withAlpha(Palette::brand(), 0.12f),
+                                                                              palette().color(QPalette::Base))));
             painter.drawText(badge.adjusted(7 + 9 + 3, 0, -7, 0), Qt::AlignLeft | Qt::AlignVCenter, label);
             right = badge.left() - 12;
         }

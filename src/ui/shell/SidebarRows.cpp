@@ -4,6 +4,7 @@
 #include "ui/common/Emoji.h"
 
 #include "model/BrandGeometry.h"
+#include "model/Contrast.h"
 #include "model/Palette.h"
 #include "ui/common/AppNotifier.h"
 #include "ui/common/BrandMark.h"
@@ -429,7 +430,8 @@ void CuratedHeader::paintEvent(QPaintEvent *)
     painter.setBrush(sidebar::withOpacity(Palette::brand(), 0.14));
     painter.drawRoundedRect(badgeRect, badge.height() / 2, badge.height() / 2);
     painter.setFont(badgeFont());
-    painter.setPen(Palette::brand());
+    painter.setPen(Contrast::readable(Palette::brand(), Contrast::over(sidebar::withOpacity(Palette::brand(), 0.14),
+                                                                       sidebar::background(pal))));
     painter.drawText(badgeRect, Qt::AlignCenter, QString::number(m_count));
     right = badgeRect.left() - itemGap;
 
@@ -542,7 +544,8 @@ void AddListRow::paintEvent(QPaintEvent *)
     const qreal plus = 11;
     Symbol::paint(painter, u"plus", QRectF(circle.center().x() - plus / 2, midY - plus / 2, plus, plus), Qt::white);
     const qreal x = rowLeading + iconColumn + itemGap;
-    drawLine(painter, QRectF(x, 0, width() - rowTrailing - x, height()), text(), addLabelFont(), Palette::brand());
+    drawLine(painter, QRectF(x, 0, width() - rowTrailing - x, height()), text(), addLabelFont(),
+             Contrast::readable(Palette::brand(), sidebar::background(palette())));
     paintFocusRing(painter, *this);
 }
 

@@ -56,9 +56,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QPainter painter(this);
-        const QPalette &pal = palette();
-        painter.fillRect(rect(), sidebar::blend(pal.color(QPalette::Window), pal.color(QPalette::WindowText), 0.04));
+        QPainter(this).fillRect(rect(), sidebar::background(palette()));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "ui/common/KeyboardFocus.h"
 #include "ui/common/SidebarStyle.h"
 #include "ui/common/SymbolIcon.h"
+#include "ui/common/TextContrast.h"
 
 #include <QEnterEvent>
 #include <QGraphicsDropShadowEffect>
@@ -119,6 +120,7 @@ void StartButton::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect());
     const QPainterPath shape = capsule(box);
     QColor foreground = Qt::white;
+    QColor textColour = foreground;
     if (m_prominent) {
         painter.fillPath(shape, brandGradient(box));
     } else {
@@ -126,6 +128,7 @@ void StartButton::paintEvent(QPaintEvent *)
         tint.setAlphaF(float(tintOpacity()));
         painter.fillPath(shape, tint);
         foreground = Palette::brand();
+        textColour = style::readableText(foreground, palette(), tint);
     }
 
     const QFontMetrics metrics(font());
@@ -134,7 +137,7 @@ void StartButton::paintEvent(QPaintEvent *)
     const qreal x = (box.width() - contentWidth) / 2;
     const qreal iconTop = (box.height() - iconSide) / 2;
     Symbol::paint(painter, m_symbol, QRectF(x, iconTop, iconSide, iconSide).adjusted(1, 1, -1, -1), foreground);
-    painter.setPen(foreground);
+    painter.setPen(textColour);
     painter.setFont(font());
     painter.drawText(QRectF(x + iconSide + iconGap, 0, box.width(), box.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      text());
