@@ -23,6 +23,7 @@
 // 1920 wide with the long list loaded, probed. With the whole page the
 // resident memory is told after launch, with the long list, and back on the
 // short one.
+#include "EventLoop.h"
 #include "ui/chart/ChartPainter.h"
 #include "ui/chart/ComparisonChart.h"
 #include "ui/floating/WidgetChart.h"
@@ -97,9 +98,6 @@ ChartInputs inputs(const Comparison &c)
             tickers.append(s.ticker);
     return {c, tickers, QStringLiteral("SPY"), false, false, false};
 }
-
-template <class Predicate>
-bool waitFor(Predicate done, int ms);
 
 const ChartInk ink{Qt::black, QColor(0, 0, 0, 140), Qt::white};
 const QSizeF pageChart(980, 420); // the chart on the page of a 1400 × 900 window
@@ -410,20 +408,6 @@ QString memoryText()
 {
     const auto [rss, peak] = residentMb();
     return QStringLiteral("resident %1 MB (peak %2 MB)").arg(rss, 0, 'f', 0).arg(peak, 0, 'f', 0);
-}
-
-template <class Predicate>
-bool waitFor(Predicate done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-    return true;
 }
 
 QJsonObject listJson(const QString &name, const QStringList &tickers, const QString &preset, double accessed)

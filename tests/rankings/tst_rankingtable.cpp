@@ -757,6 +757,58 @@ private slots:
         QCOMPARE(table.linkButtons()[1]->toolTip(), u"<qt>Open A&amp;B on Google Finance</qt>"_s);
     }
 
+    // Lines are painted from pictures kept between paints: after each change
+    // the table looks as a table made in that state does.
+    void linesFollowWhatTheyShow_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char *change : {"pin", "dark palette", "sort", "new values", "narrower"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+
+    void linesFollowWhatTheyShow()
+    {
+        QFETCH(QString, change);
+        // The store's own comparison in first: the tables follow the store.
+        store();
+        m_page->loaded();
+        const QList<RankRow> rows = manyRows(12);
+        QList<RankRow> changedRows = rows;
+        changedRows[4].netReturn = 7.5;
+        changedRows[4].price = 1234.5;
+        const auto make = [&](ChartFocus &focus) {
+            auto table = std::make_unique<RankingTable>(store(), focus, flags(true));
+            table->setInputs(rows, rankRow(u"SPY"_s, 0.1), tickersOf(rows), u"SPY"_s, true);
+            table->resize(1300, table->sizeHint().height());
+            table->show();
+            return table;
+        };
+        const auto apply = [&](RankingTable &table, ChartFocus &focus) {
+            if (change == "pin"_L1)
+                focus.toggle(rows[2].ticker);
+            else if (change == "dark palette"_L1)
+                table.setPalette(Appearance::darkPalette());
+            else if (change == "sort"_L1)
+                table.clickHeader(Column::price);
+            else if (change == "new values"_L1)
+                table.setInputs(changedRows, rankRow(u"SPY"_s, 0.1), tickersOf(rows), u"SPY"_s, true);
+            else if (change == "narrower"_L1)
+                table.resize(800, table.height());
+        };
+        ChartFocus focus;
+        const std::unique_ptr<RankingTable> table = make(focus);
+        QVERIFY(QTest::qWaitForWindowExposed(table.get()));
+        const QImage before = table->grab().toImage();
+        apply(*table, focus);
+        ChartFocus freshFocus;
+        const std::unique_ptr<RankingTable> fresh = make(freshFocus);
+        apply(*fresh, freshFocus);
+        QVERIFY(QTest::qWaitForWindowExposed(fresh.get()));
+        const QImage after = table->grab().toImage();
+        QVERIFY(after != before);
+        QCOMPARE(after, fresh->grab().toImage());
+    }
+
     void pictures()
     {
         ChartFocus focus;

@@ -239,6 +239,9 @@ ComparisonView::ComparisonView(Store &store, Services services, QWidget *parent)
     m_pinnedAnimation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_pinnedAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_pinnedOpacity->setOpacity(value.toReal());
+        // Fully shown the bar paints straight to the window: through the
+        // effect it would be pictured off screen at every scroll step.
+        m_pinnedOpacity->setEnabled(value.toReal() < 1);
         placePinnedBar();
     });
     connect(m_pinnedAnimation, &QVariantAnimation::finished, this, [this] {
@@ -879,8 +882,11 @@ void ComparisonView::setPeriodsPinned(bool pinned)
     m_pinnedAnimation->setStartValue(opacity->opacity());
     m_pinnedAnimation->setEndValue(pinned ? 1.0 : 0.0);
     if (pinned) {
-        if (!m_pinnedBar->isVisible())
-            opacity->setOpacity(0), m_pinnedAnimation->setStartValue(0.0);
+        if (!m_pinnedBar->isVisible()) {
+            opacity->setOpacity(0);
+            opacity->setEnabled(true);
+            m_pinnedAnimation->setStartValue(0.0);
+        }
         m_pinnedBar->show();
         m_pinnedBar->raise();
     }

@@ -331,12 +331,19 @@ void Card::watchAncestors()
         up->installEventFilter(this);
         m_ancestors.append(up);
     }
+    m_backdrop = backdropOf(this);
 }
 
 void Card::updateShadow()
 {
     QWidget *top = window();
-    const QRect now = isVisible() ? shadowBounds().translated(mapTo(top, QPoint())) : QRect();
+    // Only a backdrop shows the shadow, and only inside itself: the rest of
+    // the window (its toolbar, the sidebar) is not painted again for it.
+    const BackdropGradient *backdrop = m_backdrop;
+    const QRect shows = backdrop && backdrop->window() == top
+                            ? QRect(backdrop->mapTo(top, QPoint()), backdrop->size())
+                            : QRect();
+    const QRect now = isVisible() ? shadowBounds().translated(mapTo(top, QPoint())) & shows : QRect();
     if (now == m_shadowAt)
         return;
     // Both where the shadow was and where it goes: it lies outside the card.

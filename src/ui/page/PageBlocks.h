@@ -14,6 +14,7 @@ class QVariantAnimation;
 
 namespace kv {
 
+class BackdropGradient;
 class ElidedLabel;
 class Spinner;
 
@@ -74,6 +75,7 @@ private:
     qreal m_opacity = 1;
     Fade m_fade = Fade::whole;
     QList<QPointer<QWidget>> m_ancestors;
+    QPointer<BackdropGradient> m_backdrop; // what the shadow falls on, if anything
     QRect m_shadowAt; // in the window, where the shadow was last asked to show
 };
 

@@ -2,7 +2,6 @@
 
 #include "model/Format.h"
 #include "model/Palette.h"
-#include "ui/common/ContinuousRect.h"
 #include "ui/common/PageStyle.h"
 #include "ui/common/TextContrast.h"
 #include "ui/common/SymbolIcon.h"
@@ -100,8 +99,8 @@ void GridRow::paint(QPainter &p, const QRectF &rect, const QWidget *widget) cons
             const auto rank = line.ranks.constFind(raw);
             const auto total = line.totals.constFind(raw);
             if (rank != line.ranks.cend() && total != line.totals.cend())
-                p.fillPath(continuousRoundedRect(QRectF(x + 2, 2, layout.periodWidth - 4, h - 4), 6),
-                           style::withAlpha(Palette::rank(*rank, *total), pill));
+                style::roundedRect(p, QRectF(x + 2, 2, layout.periodWidth - 4, h - 4), 6,
+                                   style::withAlpha(Palette::rank(*rank, *total), pill));
             const QString text = Format::percent(*r, true);
             const auto size = cellSizes ? cellSizes->constFind(period) : QHash<Timeframe, qreal>::const_iterator();
             p.setFont(cellFont(cellSizes && size != cellSizes->cend() ? *size : cellTextSize(layout.periodWidth)));

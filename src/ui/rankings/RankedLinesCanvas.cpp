@@ -21,6 +21,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <memory>
 
 namespace kv {
 
@@ -31,6 +32,8 @@ constexpr qreal dividerHeight = 1;
 constexpr qreal scrolledRoom = 120;
 // Points per line of a wheel turn sideways.
 constexpr qreal wheelStep = 20;
+// Room a line's picture keeps above and below the line.
+constexpr qreal pictureMargin = 1;
 } // namespace
 
 RankedLinesCanvas::RankedLinesCanvas(ChartFocus &focus, qreal rowHeight, QWidget *parent)
@@ -41,7 +44,7 @@ RankedLinesCanvas::RankedLinesCanvas(ChartFocus &focus, qreal rowHeight, QWidget
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(&m_focus, &ChartFocus::pinnedChanged, this, [this] {
-        update();
+        redrawLines();
         // Space pins the line under the keyboard: say so.
         QAccessible::State pinned;
         pinned.checked = true;
@@ -84,6 +87,7 @@ void RankedLinesCanvas::setMeasuredWidth(qreal width)
     if (width == m_measuredWidth)
         return;
     m_measuredWidth = width;
+    m_pictures.clear();
     layoutChanged();
     setScrollX(m_scrollX);
     emit contentChanged();
@@ -144,6 +148,7 @@ void RankedLinesCanvas::setLines(bool benchmarkLine, int otherCount)
     const bool changed = benchmarkLine != m_benchmarkLine || otherCount != m_otherCount;
     m_benchmarkLine = benchmarkLine;
     m_otherCount = otherCount;
+    m_pictures.clear();
     if (m_key.kind == Target::benchmark && !benchmarkLine)
         m_key = {};
     if (m_key.kind == Target::line && m_key.index >= otherCount)
@@ -155,6 +160,12 @@ void RankedLinesCanvas::setLines(bool benchmarkLine, int otherCount)
         emit contentChanged();
     }
     a11y::announceItemsChanged(this);
+    update();
+}
+
+void RankedLinesCanvas::redrawLines()
+{
+    m_pictures.clear();
     update();
 }
 
@@ -206,13 +217,19 @@ void RankedLinesCanvas::paintEvent(QPaintEvent *event)
         p.fillRect(QRectF(0, header.bottom(), width(), dividerHeight), style::primary(this, 0.12));
     }
     if (const auto bench = benchmarkLineRect(); bench && dirty.intersects(*bench))
-        paintColumns(p, dirty, [&] { paintBenchmarkLine(p, contentLineRect(*bench)); });
+        paintColumns(p, dirty, [&] {
+            paintPictured(p, -1, contentLineRect(*bench), [this](QPainter &q, const QRectF &r) { paintBenchmarkLine(q, r); });
+        });
     // Only the lines in the dirty region.
     const qreal top = stackTop();
     const int first = std::max(0, int(std::floor((dirty.top() - top) / m_rowHeight)));
     const int last = std::min(m_otherCount - 1, int(std::floor((dirty.bottom() - top) / m_rowHeight)));
+    if (last >= first)
+        keepPictures(last - first + 1);
     for (int i = first; i <= last; ++i)
-        paintColumns(p, dirty, [&] { paintLine(p, i, contentLineRect(lineRect(i))); });
+        paintColumns(p, dirty, [&] {
+            paintPictured(p, i, contentLineRect(lineRect(i)), [this, i](QPainter &q, const QRectF &r) { paintLine(q, i, r); });
+        });
     if (m_scrollX > 0) {
         // Where the scrolled columns pass under the frozen ones.
         const qreal frozen = frozenWidth();
@@ -225,6 +242,52 @@ void RankedLinesCanvas::paintEvent(QPaintEvent *event)
     if (hasFocus() && m_key.kind != Target::none)
         if (const auto ring = targetRect(m_key))
             rankingsstyle::focusRing(p, *ring, this);
+}
+
+void RankedLinesCanvas::keepPictures(int shown)
+{
+    // Twice what the window can show at once, so that a scroll back finds them.
+    const qreal ratio = devicePixelRatioF();
+    const int rows = std::max(shown, int(std::ceil(window()->height() / m_rowHeight)) + 2);
+    const qsizetype line = qsizetype(std::ceil(std::max<qreal>(width(), contentWidth()) * ratio))
+                           * qsizetype(std::ceil((m_rowHeight + 2 * pictureMargin) * ratio)) * 4;
+    m_pictures.setMaxCost(2 * qsizetype(rows + 1) * line);
+}
+
+void RankedLinesCanvas::paintPictured(QPainter &p, int key, const QRectF &line, const DrawLine &draw)
+{
+    const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    // Between whole device pixels a copied picture would not match.
+    if (ratio != std::round(ratio) || p.worldTransform().type() > QTransform::TxTranslate) {
+        draw(p, line);
+        return;
+    }
+    // The picture starts on a whole pixel, with a pixel to spare above and
+    // below for smoothed edges; the line keeps its place inside it.
+    const QPointF origin(std::floor(line.left()), std::floor(line.top()) - pictureMargin);
+    QImage *picture = m_pictures.object(key);
+    if (!picture || picture->devicePixelRatio() != ratio) {
+        const QSize size(int(std::ceil((line.right() - origin.x()) * ratio)),
+                         int(std::ceil((line.bottom() + pictureMargin - origin.y()) * ratio)));
+        auto made = std::make_unique<QImage>(size, QImage::Format_ARGB32_Premultiplied);
+        made->setDevicePixelRatio(ratio);
+        made->fill(Qt::transparent);
+        {
+            QPainter q(made.get());
+            q.setRenderHints(p.renderHints());
+            q.setFont(p.font());
+            q.setPen(p.pen());
+            q.translate(-origin);
+            draw(q, line);
+        }
+        const qsizetype cost = made->sizeInBytes();
+        picture = made.get();
+        if (!m_pictures.insert(key, made.release(), cost)) {
+            draw(p, line);
+            return;
+        }
+    }
+    p.drawImage(origin, *picture);
 }
 
 // --- Pointer ----------------------------------------------------------------
@@ -491,6 +554,27 @@ void RankedLinesCanvas::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     followScrolling();
+}
+
+void RankedLinesCanvas::hideEvent(QHideEvent *event)
+{
+    // Behind the other tab, or with the page gone: the pictures go too.
+    m_pictures.clear();
+    QWidget::hideEvent(event);
+}
+
+void RankedLinesCanvas::changeEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+    case QEvent::FontChange:
+        redrawLines();
+        break;
+    default:
+        break;
+    }
+    QWidget::changeEvent(event);
 }
 
 void RankedLinesCanvas::followScrolling()

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QCache>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QScrollBar;
@@ -15,11 +18,13 @@ class PicturedScrollBar;
 
 // What the rankings table and the multi-period grid share: a painted header,
 // the benchmark's line fixed under it, then the other lines, all drawn per
-// visible line. The pointer's line among the other lines is the hover index
-// (a faint band over it); a click on a line pins or unpins its ticker in the
-// page's ChartFocus. Scrolling the page clears the hover. The leading
-// columns (frozenWidth) stay in place while the others scroll sideways by
-// scrollX under them. From the keyboard:
+// visible line. Each line is drawn once into a picture that later paints
+// copy (scrolling the page repaints every visible line) until the lines,
+// the width, the palette, the font or the pins change. The pointer's line
+// among the other lines is the hover index (a faint band over it); a click
+// on a line pins or unpins its ticker in the page's ChartFocus. Scrolling
+// the page clears the hover. The leading columns (frozenWidth) stay in place
+// while the others scroll sideways by scrollX under them. From the keyboard:
 // Up and Down move through the header and the lines, Left and Right through
 // the header cells, Space or Return sorts by a header cell or pins a line,
 // and the menu key opens a line's menu.
@@ -114,6 +119,8 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;
     // Shift with the wheel, or a sideways wheel, scrolls the columns.
     void wheelEvent(QWheelEvent *event) override;
     bool event(QEvent *event) override;
@@ -137,6 +144,15 @@ private:
     // Paints `part` (content coordinates) into the canvas: the frozen
     // columns in place, the others moved by the sideways scroll.
     template <typename Part> void paintColumns(QPainter &p, const QRectF &dirty, Part part);
+    // Paints a line (content coordinates) from its picture, drawing the
+    // picture first when there is none; `key` is its index, -1 for the
+    // benchmark's.
+    using DrawLine = std::function<void(QPainter &, const QRectF &)>;
+    // Drops the pictures: what the lines show changed.
+    void redrawLines();
+    void paintPictured(QPainter &p, int key, const QRectF &line, const DrawLine &draw);
+    // Keeps the pictures of about twice the lines the window shows.
+    void keepPictures(int shown);
     void ensureVisibleSideways(const QRectF &content);
 
     ChartFocus &m_focus;
@@ -150,6 +166,7 @@ private:
     Target m_key;
     bool m_keyScrolling = false;
     QList<QPointer<QObject>> m_followed;
+    QCache<int, QImage> m_pictures;
 };
 
 // Holds a canvas at its own width and scrolls the canvas's columns sideways

@@ -300,8 +300,7 @@ void RankingRow::paint(QPainter &p, const QRectF &line, const QWidget *widget) c
         }
         if (const auto rank = ranks.rankOf(column, row.ticker)) {
             const QColor c = Palette::rank(rank->first, rank->second);
-            p.fillPath(continuousRoundedRect(QRectF(x, 0, cellWidth, h).adjusted(2, 2, -2, -2), 6),
-                       style::withAlpha(c, tint));
+            style::roundedRect(p, QRectF(x, 0, cellWidth, h).adjusted(2, 2, -2, -2), 6, style::withAlpha(c, tint));
             const qreal bw = badgeWidth(rank->first);
             const QRectF badge(t - bw, midY - 8, bw, 16);
             const QPainterPath capsule = continuousRoundedRect(badge, 8);
