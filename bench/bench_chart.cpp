@@ -237,8 +237,9 @@ void BM_LineImage(benchmark::State &state)
     state.counters["points"] = 201.0 * bars;
     state.counters["largest_difference"] = largestDifference(ChartPainter::renderLines(job), referenceLines(job));
 }
+// CPU is the whole process's: the bands run on the worker pool.
 BENCHMARK(BM_LineImage)->Args({600, 1})->Args({600, 2})->Args({10000, 1})->Args({10000, 2})
-    ->Unit(benchmark::kMillisecond);
+    ->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_LineImageReference(benchmark::State &state)
 {

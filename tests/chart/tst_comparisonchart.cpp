@@ -168,17 +168,20 @@ private slots:
             QCOMPARE(job.colors.at(28), job.colors.first());
     }
 
-    // The line image is stroked in side by side bands on several threads;
-    // they meet: the image is the one a single painter draws, dashed and
-    // translucent lines included, with square or round caps.
+    // The line image is stroked in side by side bands on several threads,
+    // and opaque lines wider than a device pixel by our own rasteriser. The
+    // bands meet, and the picture is the one a single painter draws with
+    // round caps, dashed and translucent lines included.
     void lineImageBandsMeet_data()
     {
         QTest::addColumn<int>("count");
         QTest::addColumn<qreal>("dpr");
         QTest::newRow("201 lines, ratio 1") << 201 << 1.0;
         QTest::newRow("201 lines, ratio 2") << 201 << 2.0;
-        QTest::newRow("20 lines, ratio 2 (round caps)") << 20 << 2.0;
+        QTest::newRow("20 lines, ratio 2") << 20 << 2.0;
+        QTest::newRow("20 lines, ratio 1") << 20 << 1.0;
         QTest::newRow("50 lines, ratio 1.5") << 50 << 1.5;
+        QTest::newRow("6 lines, ratio 3") << 6 << 3.0;
     }
     void lineImageBandsMeet()
     {
@@ -206,23 +209,43 @@ private slots:
         whole.fill(Qt::transparent);
         {
             QPainter p(&whole);
-            ChartPainter::paintLines(p, job);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setClipRect(job.clip);
+            for (qsizetype i = 0; i < job.series.size(); ++i) {
+                const double width = job.dashed.at(i) && job.dashedWidth > 0 ? job.dashedWidth : job.width;
+                p.setPen(ChartPainter::linePen(job.colors.at(i), width, job.dashed.at(i), job.dash));
+                if (job.dashed.at(i) || job.colors.at(i).alpha() < 255) {
+                    p.drawPath(ChartPainter::linePath(job.series.at(i), job.mapper, dpr));
+                    continue;
+                }
+                // Opaque lines segment by segment, each segment blended on its own.
+                const QPolygonF points = ChartPainter::linePoints(job.series.at(i), job.mapper, dpr);
+                QList<QLineF> segments;
+                for (qsizetype k = 1; k < points.size(); ++k)
+                    segments.append(QLineF(points.at(k - 1), points.at(k)));
+                p.drawLines(segments);
+            }
         }
         QCOMPARE(banded.size(), whole.size());
-        // Where a band's edge cuts a segment, Qt rounds its coverage a little
-        // differently; nothing is missing or doubled.
+        // Pixels on a line's edge are covered a little differently, and
+        // joints are blended twice in the image; nothing is missing or
+        // doubled, in any column (a band's edge) or anywhere else.
         qint64 sum = 0, far = 0;
+        QList<int> farInColumn(whole.width());
         for (int y = 0; y < whole.height(); ++y) {
             const uchar *a = banded.constScanLine(y), *b = whole.constScanLine(y);
             for (int x = 0; x < whole.width() * 4; ++x) {
                 const int d = std::abs(int(a[x]) - int(b[x]));
                 sum += d;
-                far += d > 32;
+                if (d > 96 && x % 4 == 3)
+                    ++far, ++farInColumn[x / 4];
             }
         }
         const double pixels = double(whole.width()) * whole.height();
         const double mean = double(sum) / (pixels * 4);
-        QVERIFY2(mean < 0.05 && far < pixels / 400, qPrintable(u"mean %1, %2 far off"_s.arg(mean).arg(far)));
+        const int worstColumn = *std::max_element(farInColumn.begin(), farInColumn.end());
+        QVERIFY2(mean < 1.5 && far < pixels / 5000 && worstColumn < 10,
+                 qPrintable(u"mean %1, %2 far off, %3 in one column"_s.arg(mean).arg(far).arg(worstColumn)));
         // Lines were drawn across the whole plot, in every band.
         for (int x = 100; x < 850; x += 50) {
             int inked = 0;

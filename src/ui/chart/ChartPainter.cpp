@@ -3,6 +3,7 @@
 #include "model/Contrast.h"
 #include "model/Format.h"
 #include "platform/WorkerPool.h"
+#include "ui/chart/LineRaster.h"
 #include "ui/common/PageStyle.h"
 
 #include <QFontMetricsF>
@@ -145,6 +146,11 @@ bool isCancelled(const std::atomic_bool *cancelled)
 // stands out of the round one by under half a device pixel.
 constexpr qreal squareCapWidth = 2.5;
 
+// Into the line image, opaque solid lines wider than this many device
+// pixels are stroked by LineRaster, with round caps: faster than Qt from
+// here on, and far faster than its round caps.
+constexpr qreal rasterWidth = 1;
+
 // Bands of the line image narrower than this are not worth a thread.
 constexpr int minimumBandWidth = 128;
 
@@ -171,12 +177,24 @@ std::pair<qsizetype, qsizetype> pointsWithin(const QPolygonF &points, qreal left
     return {std::max<qsizetype>(0, first - 1), std::min(n - 1, last)};
 }
 
+// The line image's own pixels, for strokeLines to draw opaque solid lines
+// into directly: `target` is in device pixels, `dpr` maps the job's points
+// onto them.
+struct Direct {
+    LineRaster::Target target;
+    const LineRaster &raster;
+    qreal dpr = 1;
+};
+
 // Strokes the lines [from, to) of the job, the parts of them that reach
 // into [left, right] of the drawing (all of each when the range is empty).
 // A line is drawn from the same points with the same pen whatever the
-// range, so bands drawn apart meet.
+// range, so bands drawn apart meet. With `direct`, opaque solid lines are
+// drawn into its pixels rather than by the painter, which must paint on
+// them.
 void strokeLines(QPainter &painter, const LineJob &job, const QList<QPolygonF> &polygons, qsizetype from,
-                 qsizetype to, qreal left, qreal right, const std::atomic_bool *cancelled)
+                 qsizetype to, qreal left, qreal right, const std::atomic_bool *cancelled,
+                 const Direct *direct = nullptr)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -185,6 +203,7 @@ void strokeLines(QPainter &painter, const LineJob &job, const QList<QPolygonF> &
     const qreal deviceWidth = job.width * std::sqrt(std::abs(painter.deviceTransform().determinant()));
     const bool ranged = left < right;
     QList<QLineF> segments;
+    QList<QPointF> devicePoints;
     for (qsizetype i = from; i < to; ++i) {
         if (isCancelled(cancelled))
             break;
@@ -211,6 +230,13 @@ void strokeLines(QPainter &painter, const LineJob &job, const QList<QPolygonF> &
             QPainterPath path;
             path.addPolygon(points.mid(first, last - first + 1));
             painter.drawPath(path);
+            continue;
+        }
+        if (direct && deviceWidth > rasterWidth) {
+            devicePoints.resize(last - first + 1);
+            for (qsizetype k = first; k <= last; ++k)
+                devicePoints[k - first] = points.at(k) * direct->dpr;
+            direct->raster.strokeSegments(direct->target, devicePoints, color.rgba());
             continue;
         }
         // Segment by segment: Qt strokes a long path wider than a device
@@ -243,13 +269,24 @@ QImage renderLines(const LineJob &job, const std::atomic_bool *cancelled)
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(job.devicePixelRatio);
     image.fill(Qt::transparent);
+    const qreal dpr = job.devicePixelRatio;
+    // The clip as the painter sets it: the mapped rectangle's edges rounded.
+    const QRectF mapped(job.clip.topLeft() * dpr, job.clip.bottomRight() * dpr);
+    const QRect clip = QRect(QPoint(qRound(mapped.left()), qRound(mapped.top())),
+                             QPoint(qRound(mapped.right()) - 1, qRound(mapped.bottom()) - 1))
+                       & image.rect();
+    uchar *const bits = image.bits();
+    const LineRaster raster(job.width * dpr);
+    const auto direct = [&](int x0, int x1) {
+        return Direct{{bits, image.bytesPerLine(), clip & QRect(x0, 0, x1 - x0, pixels.height())}, raster, dpr};
+    };
 
     // Side by side bands of whole device columns, stroked at once on the
-    // worker pool, each by its own painter on its part of the one image: a
-    // band strokes only the segments that reach into it, and nothing is
-    // composed after. Dashed lines drawn first or last (the benchmarks) are
-    // stroked whole, before or after the bands: clipped to a band, Qt would
-    // begin their dashes elsewhere.
+    // worker pool, each on its part of the one image: a band strokes only
+    // the segments that reach into it, and nothing is composed after.
+    // Dashed lines drawn first or last (the benchmarks) are stroked whole,
+    // before or after the bands: clipped to a band, Qt would begin their
+    // dashes elsewhere.
     const QList<QPolygonF> polygons = polygonsOf(job, cancelled);
     const qsizetype count = job.series.size();
     qsizetype first = 0, last = count;
@@ -260,12 +297,12 @@ QImage renderLines(const LineJob &job, const std::atomic_bool *cancelled)
     const auto strokeWhole = [&](qsizetype from, qsizetype to) {
         if (from == to)
             return;
+        const Direct all = direct(0, pixels.width());
         QPainter painter(&image);
-        strokeLines(painter, job, polygons, from, to, 0, 0, cancelled);
+        strokeLines(painter, job, polygons, from, to, 0, 0, cancelled, &all);
     };
     strokeWhole(0, first);
     const int bands = std::clamp(pixels.width() / minimumBandWidth, 1, std::max(1, QThread::idealThreadCount()));
-    const qreal dpr = job.devicePixelRatio;
     // How far a line reaches beyond its points: half its width, a square
     // cap's as much again, and antialiasing.
     const qreal reach = std::max(job.width, job.dashedWidth) + 2 / dpr;
@@ -274,12 +311,12 @@ QImage renderLines(const LineJob &job, const std::atomic_bool *cancelled)
         if (QThread::currentThread() != caller)
             yieldToInterface();
         const int x0 = pixels.width() * band / bands, x1 = pixels.width() * (band + 1) / bands;
-        QImage part(image.bits() + qsizetype(x0) * 4, x1 - x0, pixels.height(), image.bytesPerLine(),
-                    image.format());
+        QImage part(bits + qsizetype(x0) * 4, x1 - x0, pixels.height(), image.bytesPerLine(), image.format());
         part.setDevicePixelRatio(dpr);
+        const Direct own = direct(x0, x1);
         QPainter painter(&part);
         painter.translate(-x0 / dpr, 0);
-        strokeLines(painter, job, polygons, first, last, x0 / dpr - reach, x1 / dpr + reach, cancelled);
+        strokeLines(painter, job, polygons, first, last, x0 / dpr - reach, x1 / dpr + reach, cancelled, &own);
     };
     if (bands == 1 || first == last) {
         strokeWhole(first, last);
