@@ -173,6 +173,16 @@ public:
         const auto values = cardinals(m_root, "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL);
         return values.isEmpty() ? std::nullopt : std::optional(values.first());
     }
+    // Where the X server has `window`'s top-left corner on the screen: the
+    // pointer is aimed by Qt's idea of it, which follows a move a little later.
+    QPoint origin(xcb_window_t window)
+    {
+        xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(
+            m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr);
+        const QPoint at = reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint(-1, -1);
+        std::free(reply);
+        return at;
+    }
     // Shown on the screen now (a window on another desktop is not).
     bool viewable(xcb_window_t window)
     {
@@ -384,6 +394,7 @@ private slots:
         WidgetPanel &panel = w.open(SidebarItem::list(w.alpha.id));
         QTRY_VERIFY_WITH_TIMEOUT(Widgets::ready(panel), 10000);
         OtherClient user;
+        QTRY_COMPARE_WITH_TIMEOUT(user.origin(idOf(panel)), panel.mapToGlobal(QPoint()), 10000);
         struct Resize {
             Qt::Edges edges;
             QPoint by;
@@ -489,6 +500,7 @@ private slots:
         WidgetPanel &panel = w.open(SidebarItem::list(w.alpha.id));
         QTRY_VERIFY_WITH_TIMEOUT(Widgets::ready(panel), 10000);
         QVERIFY(!panel.isActiveWindow());
+        QTRY_COMPARE_WITH_TIMEOUT(user.origin(idOf(panel)), panel.mapToGlobal(QPoint()), 10000);
 
         WidgetHeader *header = panel.view()->header();
         user.pointTo(header->refresh()->mapToGlobal(header->refresh()->rect().center()));
@@ -530,6 +542,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Widgets::ready(panel), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(user.viewable(idOf(panel)), 10000);
         QCOMPARE(user.active(), other);
+        QTRY_COMPARE_WITH_TIMEOUT(user.origin(idOf(panel)), panel.mapToGlobal(QPoint()), 10000);
 
         // A click gives the panel the keyboard; the main window stays below.
         WidgetHeader *header = panel.view()->header();

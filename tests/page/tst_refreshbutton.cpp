@@ -4,10 +4,10 @@
 #include "ui/page/RefreshButton.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QNetworkReply>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -28,16 +28,19 @@ private slots:
         button.show();
         QCOMPARE(button.helpText(), plain());
         const int before = p.h.prices();
-        QElapsedTimer clock;
-        clock.start();
         QTest::mouseClick(&button, Qt::LeftButton);
         QVERIFY(button.spinning());
         QVERIFY(!button.isEnabled());
         QVERIFY(!p.store().isLoading());
+        // It spins until its minimum has run out.
+        const QTimer *wait = button.findChild<QTimer *>(u"refreshWait"_s);
+        QVERIFY(wait && wait->isActive());
+        QCOMPARE(wait->interval(), 700);
+        QSignalSpy ended(wait, &QTimer::timeout);
         PageHarness::snapshot(button, u"refreshbutton-spinning"_s);
         QTest::mouseClick(&button, Qt::LeftButton); // disabled: nothing
         QTRY_VERIFY_WITH_TIMEOUT(!button.spinning(), 10000);
-        QVERIFY(clock.elapsed() >= 700);
+        QCOMPARE(ended.size(), 1);
         QVERIFY(button.isEnabled());
         QCOMPARE(p.h.prices(), before);
     }

@@ -78,6 +78,11 @@ struct Page {
         auto *layout = new QVBoxLayout(&window);
         bar = new RelatedTickersBar(store, tips, list, &window);
         finished = std::make_unique<QSignalSpy>(bar, &RelatedTickersBar::loadFinished);
+        // The first load's delay starts again once the window is up: a slow
+        // show does not run it out before the test looks.
+        QTimer *delay = loadDelay(bar);
+        const bool delayed = delay->isActive();
+        delay->stop();
         layout->addWidget(bar);
         field = new QLineEdit(&window);
         layout->addWidget(field);
@@ -91,6 +96,8 @@ struct Page {
         QObject::connect(&store, &Store::selectionChanged, bar, follow);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (delayed)
+            delay->start();
     }
 
     // Waits for the next load to end.
