@@ -418,6 +418,47 @@ private slots:
         QVERIFY(!focus.chartHovering());
     }
 
+    // The chart is laid out anew (a taller window, new prices) under a
+    // pointer that does not move: the tag stays on its line's new place.
+    void restingPointerFollowsTheLines()
+    {
+        PageHarness page({u"AAPL"_s, u"MSFT"_s, u"NVDA"_s});
+        page.loaded();
+        const Comparison &c = *page.store().comparison();
+        const QStringList list = page.current().tickers;
+        ChartFocus focus;
+        ChartHoverLayer layer(page.store(), focus);
+        layer.resize(900, 620);
+        layer.setSetup(setupFor(c, list, QRectF(60, 10, 744, 380)));
+        layer.show();
+        // The pointer on the first series, in the middle of the plot.
+        const ChartSeries &line = c.series.first();
+        const ChartPoint point = line.points[line.points.size() / 2];
+        const QPointF at = layer.setup().mapper.point(double(point.date), point.value);
+        layer.pointerAt(at);
+        QVERIFY(!layer.tracker().nearbyLines().lines.isEmpty());
+
+        const ChartHoverLayer::Setup moved = setupFor(c, list, QRectF(80, 120, 724, 480));
+        layer.setSetup(moved);
+        ChartFocus otherFocus;
+        ChartHoverLayer fresh(page.store(), otherFocus);
+        fresh.resize(900, 620);
+        fresh.setSetup(moved);
+        fresh.pointerAt(at);
+        QCOMPARE(layer.tracker().date(), fresh.tracker().date());
+        QCOMPARE(layer.tracker().hoveredLine(), fresh.tracker().hoveredLine());
+        const auto &shown = layer.tracker().nearbyLines().lines;
+        const auto &expected = fresh.tracker().nearbyLines().lines;
+        QCOMPARE(shown.size(), expected.size());
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            QCOMPARE(shown[i].ticker, expected[i].ticker);
+            QCOMPARE(shown[i].point, expected[i].point);
+        }
+        const ChartHoverLayer::Frame f = layer.frame(), g = fresh.frame();
+        QCOMPARE(f.tag.has_value(), g.tag.has_value());
+        QCOMPARE(f.tag ? f.tag->point : QPointF(), g.tag ? g.tag->point : QPointF());
+    }
+
     void scriptedLabel()
     {
         PageHarness page({u"AAPL"_s, u"MSFT"_s});

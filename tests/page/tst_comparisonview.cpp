@@ -844,12 +844,13 @@ private slots:
         QTest::addColumn<bool>("stalled");
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("whole");
-        QTest::newRow("empty list at 1020") << "Empty list" << false << false << 759 << true;
-        QTest::newRow("loading at 1020") << "Dividend Kings" << true << true << 759 << true;
-        QTest::newRow("loaded at 1020") << "Dividend Kings" << true << false << 759 << false;
-        QTest::newRow("loaded at 1320") << "Magnificent Seven" << true << false << 1059 << true;
+        QTest::addColumn<int>("jumpRows"); // most rows of jump pills; 0: no jump bar
+        QTest::newRow("empty list at 1020") << "Empty list" << false << false << 759 << true << 0;
+        QTest::newRow("loading at 1020") << "Dividend Kings" << true << true << 759 << true << 0;
+        QTest::newRow("loaded at 1020") << "Dividend Kings" << true << false << 759 << false << 2;
+        QTest::newRow("loaded at 1320") << "Magnificent Seven" << true << false << 1059 << true << 1;
         QTest::newRow("long name at 1020") << "A list with a rather long name for a list" << true << false << 759
-                                           << false;
+                                           << false << 2;
     }
 
     void titleKeepsItsRoom()
@@ -884,6 +885,27 @@ private slots:
         // Nothing of the header runs past the page.
         auto *row = page.findChild<QWidget *>("titleRow");
         QVERIFY(row->minimumSizeHint().width() <= page.scrollArea()->viewport()->width() - 56);
+
+        // The jump pills wrap into as few rows as the room beside the title
+        // holds, each whole inside the bar and the bar inside the title row.
+        QFETCH(int, jumpRows);
+        auto *bar = page.findChild<SectionJumpBar *>();
+        QCOMPARE(bar->isVisible(), jumpRows > 0);
+        if (jumpRows == 0)
+            return;
+        const QRect inRow(bar->mapTo(row, QPoint()), bar->size());
+        QVERIFY2(row->rect().contains(inRow), qPrintable(QStringLiteral("bar %1,%2 %3×%4 in a row %5 high")
+                                                             .arg(inRow.x()).arg(inRow.y()).arg(inRow.width())
+                                                             .arg(inRow.height()).arg(row->height())));
+        QSet<int> tops;
+        const QList<PillButton *> items = bar->items();
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            QVERIFY(bar->rect().contains(items[i]->geometry()));
+            for (qsizetype j = i + 1; j < items.size(); ++j)
+                QVERIFY(!items[i]->geometry().intersects(items[j]->geometry()));
+            tops.insert(items[i]->y());
+        }
+        QVERIFY2(tops.size() <= jumpRows, qPrintable(QString::number(tops.size())));
     }
 
     void keptTitle_data()

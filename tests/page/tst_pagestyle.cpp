@@ -1,10 +1,12 @@
 // The page's drawing helpers: rounded shapes drawn from cached pieces look
-// exactly like the path drawn directly, and text in fixed colours reads.
+// exactly like the path drawn directly, fonts keep the sizes asked for, and
+// text in fixed colours reads.
 #include "model/Contrast.h"
 #include "model/Palette.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/SystemFont.h"
 #include "ui/common/TextContrast.h"
 
 #include "support/TestSupport.h"
@@ -46,6 +48,25 @@ class TestPageStyle : public QObject {
     Q_OBJECT
 
 private slots:
+    // Half sizes (tip texts, palette headings) stay half sizes: a rounded
+    // size measures differently from the font the layout was made for.
+    void fontsKeepFractionalSizes_data()
+    {
+        QTest::addColumn<qreal>("px");
+        for (const qreal px : {8.5, 10.5, 12.0, 12.5, 13.5})
+            QTest::addRow("%g", px) << px;
+    }
+
+    void fontsKeepFractionalSizes()
+    {
+        QFETCH(qreal, px);
+        QFont base;
+        base.setPixelSize(20);
+        for (const QFont &font : {style::font(px), systemFont(base, px, QFont::DemiBold)})
+            QVERIFY2(qAbs(style::pixelSize(font) - px) < 0.01, qPrintable(QString::number(style::pixelSize(font))));
+        QCOMPARE(systemFont(base, px, QFont::DemiBold).weight(), QFont::DemiBold);
+    }
+
     void cachedShapesMatchThePath_data()
     {
         QTest::addColumn<QRectF>("rect");

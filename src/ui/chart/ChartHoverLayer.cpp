@@ -82,6 +82,10 @@ void ChartHoverLayer::setSetup(Setup setup)
     m_tracker.setMapper(m_setup.mapper);
     m_tracker.setSeries(m_setup.series, m_setup.colors);
     m_tracker.setLabels(m_setup.labels);
+    // The lines moved under a resting pointer (a resize, new prices): the
+    // tag and the hovered line follow them, as a pointer move would.
+    if (m_pointer)
+        m_tracker.update(*m_pointer);
     refresh();
     const qreal width = m_setup.mapper.plot.width();
     if (m_automationWidth != width) {
@@ -110,12 +114,14 @@ void ChartHoverLayer::startAutomation()
 
 void ChartHoverLayer::pointerAt(QPointF p)
 {
+    m_pointer = p;
     m_tracker.update(p);
     refresh();
 }
 
 void ChartHoverLayer::pointerLeft()
 {
+    m_pointer.reset();
     m_tracker.end();
     refresh();
 }

@@ -88,6 +88,8 @@ private:
     Frame m_frame;
     QRegion m_lastRepaint;
     std::optional<qreal> m_automationWidth;
+    // Where the pointer rests, while it is over the layer.
+    std::optional<QPointF> m_pointer;
     QPointer<HoverRun> m_run;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/common/Emoji.h"
 
+#include "ui/common/PageStyle.h"
 #include "ui/common/SymbolIcon.h"
 
 #include <QGlyphRun>
@@ -54,7 +55,7 @@ void paint(QPainter &painter, const QRectF &rect, const QString &emoji, const QF
         painter.restore();
         return;
     }
-    const qreal side = std::min<qreal>({rect.width(), rect.height(), font.pixelSize() > 0 ? font.pixelSize() : 14.0});
+    const qreal side = std::min<qreal>({rect.width(), rect.height(), style::pixelSize(font)});
     QRectF symbol(0, 0, side, side);
     symbol.moveCenter(rect.center());
     Symbol::paint(painter, u"chart.xyaxis.line", symbol, symbolColour);

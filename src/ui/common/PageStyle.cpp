@@ -31,7 +31,9 @@ qreal logicalDpi()
     return screen ? screen->logicalDotsPerInchY() : 96;
 }
 
-void setSize(QFont &font, qreal px)
+} // namespace
+
+void setPixelSizeF(QFont &font, qreal px)
 {
     if (px == std::floor(px))
         font.setPixelSize(int(px));
@@ -39,12 +41,10 @@ void setSize(QFont &font, qreal px)
         font.setPointSizeF(px * 72 / logicalDpi());
 }
 
-} // namespace
-
 QFont font(qreal px, QFont::Weight weight)
 {
     QFont f;
-    setSize(f, px);
+    setPixelSizeF(f, px);
     f.setWeight(weight);
     return f;
 }
@@ -65,7 +65,7 @@ QFont monoDigits(qreal px, QFont::Weight weight)
 QFont monospaced(qreal px, QFont::Weight weight)
 {
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    setSize(f, px);
+    setPixelSizeF(f, px);
     f.setWeight(weight);
     return f;
 }

@@ -15,6 +15,8 @@ namespace kv::style {
 // A fractional size stays fractional: QFont's pixel size is whole, so such a
 // font is sized in points for the screen's logical dots per inch.
 QFont font(qreal px, QFont::Weight weight = QFont::Normal);
+// Sizes `font` to `px` logical pixels in the same way.
+void setPixelSizeF(QFont &font, qreal px);
 // The size of a font made here, in logical pixels, whichever way it was set.
 qreal pixelSize(const QFont &font);
 // The background of the page's cards, without their translucency.

@@ -466,6 +466,7 @@ void ComparisonView::fitJumpBar()
     // first word (and 12 characters); else it wraps its pills first.
     QLayout *row = m_titleRow->layout();
     row->invalidate();
+    m_jumpBar->setMinimumWidth(0);
     m_jumpBar->setMaximumWidth(QWIDGETSIZE_MAX);
     if (!m_list || m_jumpBar->isHidden()) {
         m_jumpBar->setWrapping(false);
@@ -480,9 +481,10 @@ void ComparisonView::fitJumpBar()
     const bool wrap = others + kept + m_jumpBar->sizeHint().width() > room;
     m_jumpBar->setWrapping(wrap);
     // Wrapped, the bar is no wider than what the title leaves it, so that
-    // its pills go onto more rows rather than the title losing its word.
+    // its pills go onto more rows rather than the title losing its word, and
+    // no wider than those rows need, so that the title keeps the rest.
     if (wrap)
-        m_jumpBar->setMaximumWidth(std::max(m_jumpBar->minimumSizeHint().width(), room - others - kept));
+        m_jumpBar->setFixedWidth(m_jumpBar->wrappedWidth(room - others - kept));
 }
 
 void ComparisonView::buildContent()

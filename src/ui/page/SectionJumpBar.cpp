@@ -107,6 +107,22 @@ QSize SectionJumpBar::minimumSizeHint() const
     return {widest, layout()->minimumSize().height()};
 }
 
+int SectionJumpBar::wrappedWidth(int room) const
+{
+    int least = minimumSizeHint().width();
+    const int height = layout()->heightForWidth(std::max(least, room));
+    // The height only falls as the width grows: the least width that keeps it.
+    int most = std::max(least, room);
+    while (least < most) {
+        const int mid = least + (most - least) / 2;
+        if (layout()->heightForWidth(mid) <= height)
+            most = mid;
+        else
+            least = mid + 1;
+    }
+    return least;
+}
+
 void SectionJumpBar::setRankings(int rankings) { m_rankings->setBadge(QString::number(rankings)); }
 
 QString rawValue(RankingsTab tab)

@@ -30,6 +30,9 @@ public:
     QList<PillButton *> items() const { return m_items; }
     // Whether the pills may wrap onto more rows; otherwise the bar keeps one row.
     void setWrapping(bool wrapping);
+    // The least width at which the wrapping pills take no more rows than in
+    // `room`: beside a long title they stack as few rows high as they can.
+    int wrappedWidth(int room) const;
     QSize minimumSizeHint() const override;
 
 private:
