@@ -22,7 +22,7 @@
 // sizes the main window after launch; --resize then drags it from 1020 to
 // 1920 wide with the long list loaded, probed. With the whole page the
 // resident memory is told after launch, with the long list, and back on the
-// short one.
+// short one once the store has handed freed memory back.
 #include "EventLoop.h"
 #include "ui/chart/ChartPainter.h"
 #include "ui/chart/ComparisonChart.h"
@@ -57,6 +57,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sched.h>
 #include <unistd.h>
 
@@ -405,10 +408,19 @@ std::pair<double, double> residentMb()
     return {rss, peak};
 }
 
+// Resident and peak memory, and of glibc's heap what is in use and what is
+// free within it (resident or handed back).
 QString memoryText()
 {
     const auto [rss, peak] = residentMb();
-    return QStringLiteral("resident %1 MB (peak %2 MB)").arg(rss, 0, 'f', 0).arg(peak, 0, 'f', 0);
+    QString text = QStringLiteral("resident %1 MB (peak %2 MB)").arg(rss, 0, 'f', 0).arg(peak, 0, 'f', 0);
+#if defined(__GLIBC__)
+    const struct mallinfo2 heap = mallinfo2();
+    text += QStringLiteral("; heap in use %1 MB, free within it %2 MB")
+                .arg(double(heap.uordblks + heap.hblkhd) / (1 << 20), 0, 'f', 0)
+                .arg(double(heap.fordblks) / (1 << 20), 0, 'f', 0);
+#endif
+    return text;
 }
 
 QJsonObject listJson(const QString &name, const QStringList &tickers, const QString &preset, double accessed)
@@ -616,7 +628,8 @@ int probe(const QString &sampleMarket, const QTemporaryDir &dir, Probed probed, 
         const QUuid longId = chart->inputs()->comparison.id;
         store.setSelection(listNamed(QLatin1String("Ten")));
         waitFor([&] { return shown(longId, 5); }, 60000);
-        waitFor([] { return false; }, 1500);
+        // Past the store's hand-back of freed memory, two seconds after the change.
+        waitFor([] { return false; }, 3500);
         std::printf("back on the 10-ticker list: %s\n", qPrintable(memoryText()));
     }
     market.kill();
