@@ -165,7 +165,7 @@ private slots:
         QPointer<TourWindow> first = shell.app->tourWindow();
         shell.app->openTour();
         QCOMPARE(shell.app->tourWindow(), first.data());
-        QCOMPARE(first->pos(), window.pos());
+        QCOMPARE(first->geometry().topLeft(), window.geometry().topLeft());
     }
 
     void sidebarRowOpensTheTour_data()

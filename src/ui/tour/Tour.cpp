@@ -69,9 +69,10 @@ void search(QPointer<QWidget> main, WindowRegistry &windows, int attempt)
 {
     if (QWidget *tour = firstTourWindow(windows)) {
         // No tab groups here: the tour comes up where the main window stands,
-        // as a tab of its group would.
-        if (main && main != tour && tour->pos() != main->pos())
-            tour->move(main->pos());
+        // as a tab of its group would. The insides are lined up: a window just
+        // shown may not know its frame yet, and both frames are alike.
+        if (main && main != tour && tour->geometry().topLeft() != main->geometry().topLeft())
+            tour->setGeometry(QRect(main->geometry().topLeft(), tour->size()));
         bringForward(tour);
         return;
     }
