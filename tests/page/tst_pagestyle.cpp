@@ -167,6 +167,24 @@ private slots:
             QVERIFY(shown != ink);
     }
 
+    // The table's values and rank badges read on every rank tint under them.
+    void textOnRankTints()
+    {
+        for (const bool dark : {false, true}) {
+            const QPalette palette = dark ? Appearance::darkPalette() : QApplication::palette();
+            const qreal strength = dark ? 0.13 : 0.1;
+            for (int r = 1; r <= 11; ++r) {
+                const QColor rank = Palette::rank(r, 11);
+                const QColor cell = style::withAlpha(rank, strength), badge = style::withAlpha(rank, 0.12);
+                const QColor ground = Contrast::over(cell, style::cardFill(palette));
+                for (const QColor &ink : {Palette::positive(), Palette::negative()})
+                    QVERIFY(Contrast::ratio(style::readableOnCard(ink, palette, {cell}), ground) >= Contrast::smallText);
+                QVERIFY(Contrast::ratio(style::readableOnCard(rank, palette, {cell, badge}), Contrast::over(badge, ground))
+                        >= Contrast::smallText);
+            }
+        }
+    }
+
     void signedTexts()
     {
         const QPalette palette = Appearance::darkPalette();

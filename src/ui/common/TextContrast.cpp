@@ -16,6 +16,14 @@ QColor readableText(const QColor &ink, const QPalette &palette, const QColor &fi
     return Contrast::readable(onPage, Contrast::over(fill, cardFill(palette)));
 }
 
+QColor readableOnCard(const QColor &ink, const QPalette &palette, std::initializer_list<QColor> layers)
+{
+    QColor ground = cardFill(palette);
+    for (const QColor &layer : layers)
+        ground = Contrast::over(layer, ground);
+    return Contrast::readable(ink, ground);
+}
+
 namespace {
 
 std::optional<QColor> signHue(std::optional<double> value)

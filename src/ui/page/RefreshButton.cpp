@@ -38,6 +38,8 @@ RefreshButton::RefreshButton(Store &store, QWidget *parent)
     m_spinner->hide();
     m_wait->setObjectName(QStringLiteral("refreshWait"));
     m_wait->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early: the spin's minimum would not hold.
+    m_wait->setTimerType(Qt::PreciseTimer);
     connect(m_wait, &QTimer::timeout, this, &RefreshButton::settle);
     connect(this, &QPushButton::clicked, this, &RefreshButton::clickedNow);
     connect(&m_store, &Store::isLoadingChanged, this, &RefreshButton::follow);

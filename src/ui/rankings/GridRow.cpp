@@ -98,13 +98,15 @@ void GridRow::paint(QPainter &p, const QRectF &rect, const QWidget *widget) cons
         } else {
             const auto rank = line.ranks.constFind(raw);
             const auto total = line.totals.constFind(raw);
-            if (rank != line.ranks.cend() && total != line.totals.cend())
-                style::roundedRect(p, QRectF(x + 2, 2, layout.periodWidth - 4, h - 4), 6,
-                                   style::withAlpha(Palette::rank(*rank, *total), pill));
+            QColor pillTint = Qt::transparent;
+            if (rank != line.ranks.cend() && total != line.totals.cend()) {
+                pillTint = style::withAlpha(Palette::rank(*rank, *total), pill);
+                style::roundedRect(p, QRectF(x + 2, 2, layout.periodWidth - 4, h - 4), 6, pillTint);
+            }
             const QString text = Format::percent(*r, true);
             const auto size = cellSizes ? cellSizes->constFind(period) : QHash<Timeframe, qreal>::const_iterator();
             p.setFont(cellFont(cellSizes && size != cellSizes->cend() ? *size : cellTextSize(layout.periodWidth)));
-            p.setPen(rankingsstyle::signColour(*r, widget));
+            p.setPen(style::readableOnCard(rankingsstyle::signColour(*r, widget), widget->palette(), {pillTint}));
             textAt(p, cx, mid, Qt::AlignHCenter, text);
         }
         x += layout.periodWidth;

@@ -5,6 +5,7 @@
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/PageStyle.h"
 #include "ui/common/SymbolIcon.h"
+#include "ui/common/TextContrast.h"
 #include "ui/rankings/QuoteLink.h"
 #include "ui/rankings/RankingsStyle.h"
 
@@ -310,16 +311,18 @@ void RankingRow::paint(QPainter &p, const QRectF &line, const QWidget *widget) c
             x += cellWidth;
             continue;
         }
+        QColor cellTint = Qt::transparent;
         if (const auto rank = ranks.rankOf(column, row.ticker)) {
             const QColor c = Palette::rank(rank->first, rank->second);
-            style::roundedRect(p, QRectF(x, 0, cellWidth, h).adjusted(2, 2, -2, -2), 6, style::withAlpha(c, tint));
+            cellTint = style::withAlpha(c, tint);
+            style::roundedRect(p, QRectF(x, 0, cellWidth, h).adjusted(2, 2, -2, -2), 6, cellTint);
             const qreal bw = badgeWidth(rank->first);
             const QRectF badge(t - bw, midY - 8, bw, 16);
             const QPainterPath capsule = continuousRoundedRect(badge, 8);
             p.fillPath(capsule, style::withAlpha(c, 0.12));
             p.strokePath(capsule, QPen(c, 1.2));
             p.setFont(digits(10, QFont::DemiBold));
-            p.setPen(c);
+            p.setPen(style::readableOnCard(c, widget->palette(), {cellTint, style::withAlpha(c, 0.12)}));
             p.drawText(badge, Qt::AlignCenter, QString::number(rank->first));
             t = badge.left() - 5;
         }
@@ -337,7 +340,7 @@ void RankingRow::paint(QPainter &p, const QRectF &line, const QWidget *widget) c
         }
         const ValueCell cell = *valueCell(column, widget);
         p.setFont(digits(sizeOf(column), cell.bold ? QFont::DemiBold : QFont::Normal));
-        p.setPen(cell.colour);
+        p.setPen(style::readableOnCard(cell.colour, widget->palette(), {cellTint}));
         textAt(p, t, midY, Qt::AlignRight, cell.text);
         x += cellWidth;
     }
