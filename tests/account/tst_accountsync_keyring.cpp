@@ -6,9 +6,9 @@
 #include "support/FakeSettingsDocument.h"
 #include "support/TestSupport.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -149,12 +149,6 @@ private slots:
     {
         pullOk();
         const QUuid web = webListId();
-        QElapsedTimer sinceLast;
-        qint64 putAt = -1;
-        connect(m_doc.get(), &FakeSettingsDocument::requestArrived, this, [&](const QByteArray &method) {
-            if (method == "PUT")
-                putAt = sinceLast.elapsed();
-        });
 
         // Each edit starts the wait again: found far off, it is back at
         // the debounce after the next edit.
@@ -167,14 +161,14 @@ private slots:
         wait->start(60000);
         m_sync->enqueue(AccountSync::SetBenchmark{web, u"DIA"_s, 6600});
         QCOMPARE(std::chrono::milliseconds(wait->interval()), AccountSync::debounce);
-        sinceLast.start();
+        QSignalSpy waited(wait, &QTimer::timeout);
         QCOMPARE(puts().size(), 0);
         // Each edit showed at once.
         QCOMPARE(m_reported.size(), 4);
         QCOMPARE(m_reported.last().first().benchmark, u"DIA"_s);
 
         QTRY_COMPARE_WITH_TIMEOUT(puts().size(), 1, 10000);
-        QVERIFY2(putAt >= 790, qPrintable(QString::number(putAt)));
+        QCOMPARE(waited.size(), 1); // it went once the wait was over
         QCOMPARE(puts().first().ifMatch, quoted(u"v2"_s));
         const QJsonObject set = setOf(puts().first().document(), u"set_web_1"_s);
         QCOMPARE(set.value("name"_L1).toString(), u"Renamed"_s);

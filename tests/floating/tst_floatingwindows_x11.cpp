@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolTip>
 #include <QWidget>
@@ -426,6 +427,8 @@ private slots:
             user.pointTo(press);
             QTRY_VERIFY_WITH_TIMEOUT(!panel.readout().isShown(), 10000); // the pointer left the chart
             user.button(true);
+            // A failure below leaves no button held for the tests after it.
+            auto release = qScopeGuard([&user] { user.button(false); });
             // The window manager follows the pointer once it has the resize.
             QTRY_VERIFY2_WITH_TIMEOUT((user.nudge(target), std::abs(panel.width() - expected.width()) <= 1
                                                             && std::abs(panel.height() - expected.height()) <= 1),
@@ -433,6 +436,7 @@ private slots:
                                                                             QDebug::toString(expected))),
                                       10000);
             user.pointTo(target);
+            release.dismiss();
             user.button(false);
             QTRY_COMPARE_WITH_TIMEOUT(panel.geometry(), expected, 10000);
             QTRY_COMPARE_WITH_TIMEOUT(w.storedFrames().value(idText(panel)), expected, 10000);

@@ -405,12 +405,15 @@ private slots:
         MainWindow &window = shell.window();
         QVERIFY(!window.quickJumpShown());
         QVERIFY(!shell.app->tourWindow());
-        QVERIFY(window.findChild<QTimer *>(u"quickJumpHook"_s));
-        QVERIFY(window.findChild<QTimer *>(u"tourHook"_s));
+        // Both wait from the first show: the tour after the palette.
+        const QTimer *palette = window.findChild<QTimer *>(u"quickJumpHook"_s);
+        const QTimer *tour = window.findChild<QTimer *>(u"tourHook"_s);
+        QVERIFY(palette && palette->isActive() && tour && tour->isActive());
+        QCOMPARE(palette->interval(), MainWindow::hookDelayMs);
+        QCOMPARE(tour->interval(), 2 * MainWindow::hookDelayMs);
 
         QTRY_VERIFY_WITH_TIMEOUT(window.quickJumpShown(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(window.quickJump() && window.quickJump()->isVisible(), 10000);
-        QVERIFY(!shell.app->tourWindow());
         QTRY_VERIFY_WITH_TIMEOUT(shell.app->tourWindow() && shell.app->tourWindow()->isVisible(), 10000);
         QCOMPARE(shell.app->tourWindow()->windowTitle(), u"Kestrelview Tour"_s);
         QCOMPARE(shell.app->tourWindow()->minimumSize(), TourWindow::minimumContentSize);
