@@ -17,7 +17,8 @@
 // draws: a 2 ms timer records how late it fires. With the whole page,
 // --switches N then goes back to the short list and on to the long one N
 // times, the long one's comparison already loaded, each switch probed.
-// Each stall is told with the GUI thread's CPU time within it. --market-cpus
+// Each stall is told with the GUI thread's CPU time and page faults within
+// it, and how many turns took over 16 ms. --market-cpus
 // keeps the market on other cores, as a remote service would be. --window
 // sizes the main window after launch; --resize then drags it from 1020 to
 // 1920 wide with the long list loaded, probed. With the whole page the
@@ -58,6 +59,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace kv;
@@ -333,8 +335,25 @@ qint64 threadCpuNs()
 struct Stall {
     double wall = 0;
     double cpu = 0;
-    QString text() const { return QStringLiteral("%1 ms (%2 on the CPU)").arg(wall, 0, 'f', 1).arg(cpu, 0, 'f', 1); }
+    long faults = 0; // pages the system handed over within it
+    int over16 = 0;  // turns of more than 16 ms, of any length
+    QString text() const
+    {
+        return QStringLiteral("%1 ms (%2 on the CPU, %3 page faults); %4 turns over 16 ms")
+            .arg(wall, 0, 'f', 1)
+            .arg(cpu, 0, 'f', 1)
+            .arg(faults)
+            .arg(over16);
+    }
 };
+
+// The GUI thread's minor page faults so far.
+long threadFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
 
 // How late a 2 ms timer fires: the GUI thread's stalls.
 class StallProbe : public QObject {
@@ -346,11 +365,15 @@ public:
         connect(&m_timer, &QTimer::timeout, this, [this] {
             const qint64 now = m_clock.nsecsElapsed();
             const qint64 cpu = threadCpuNs();
+            const long faults = threadFaults();
             const double late = double(now - m_last) / 1e6 - 2.0;
             if (late > m_worst.wall)
-                m_worst = {late, std::min(late, double(cpu - m_lastCpu) / 1e6)};
+                m_worst = {late, std::min(late, double(cpu - m_lastCpu) / 1e6), faults - m_lastFaults, m_worst.over16};
+            if (late > 16)
+                ++m_worst.over16;
             m_last = now;
             m_lastCpu = cpu;
+            m_lastFaults = faults;
         });
     }
     void start()
@@ -359,6 +382,7 @@ public:
         m_clock.start();
         m_last = 0;
         m_lastCpu = threadCpuNs();
+        m_lastFaults = threadFaults();
         m_timer.start();
     }
     Stall stop()
@@ -372,6 +396,7 @@ private:
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_lastCpu = 0;
+    long m_lastFaults = 0;
     Stall m_worst;
 };
 

@@ -5,8 +5,9 @@
 // through the offscreen platform's backing store. Reported per window size
 // and tab: the median and 95th-percentile frame ("median_ms", "p95_ms"),
 // the same of the process's CPU time in it ("cpu_median_ms", "cpu_p95_ms":
-// on a busy machine the wall time also holds waits for a core), and the
-// pixels a notch moved ("step").
+// on a busy machine the wall time also holds waits for a core), the GUI
+// thread's page faults per frame ("faults") and the pixels a notch moved
+// ("step").
 //
 // Run with --pictures DIR [--window WxH] to save the window instead: the
 // page's top, the rankings table and the grid, scrolled a few notches; for
@@ -43,6 +44,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <sys/resource.h>
 
 using namespace kv;
 
@@ -155,6 +157,15 @@ qint64 processCpuNs()
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
+// The GUI thread's minor page faults so far: memory the system hands over
+// anew, costly on some machines.
+long threadFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
 double quantile(std::vector<double> values, double q)
 {
     if (values.empty())
@@ -213,6 +224,7 @@ void BM_ScrollStep(benchmark::State &state)
     PaintCounter counter;
     canvas->installEventFilter(&counter);
     std::vector<double> frames, cpu;
+    const long faultsBefore = threadFaults();
     int notch = -120; // down
     int moved = 0;
     for (auto _ : state) {
@@ -249,6 +261,7 @@ void BM_ScrollStep(benchmark::State &state)
     state.counters["cpu_median_ms"] = quantile(cpu, 0.5);
     state.counters["cpu_p95_ms"] = quantile(cpu, 0.95);
     state.counters["step"] = moved;
+    state.counters["faults"] = benchmark::Counter(double(threadFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
     state.counters["paints"] = benchmark::Counter(counter.paints, benchmark::Counter::kAvgIterations);
     state.counters["ratio"] = viewport.devicePixelRatioF();
 }

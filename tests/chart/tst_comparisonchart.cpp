@@ -461,6 +461,30 @@ private slots:
 
     // A line image that arrives after the geometry changed is dropped, and
     // a chart that goes away leaves no work behind.
+    // The chart's composed picture is kept across sizes: grown and shrunk
+    // again it draws what a chart made at that size draws.
+    void drawsAfterResizes()
+    {
+        PageHarness page({u"AAPL"_s, u"MSFT"_s, u"NVDA"_s});
+        page.loaded();
+        Defaults defaults(page.h.defaultsDir.filePath(u"flags.ini"_s));
+        FeatureFlags flags({}, false, defaults, {});
+        ChartFocus focus;
+        ComparisonChart resized(page.store(), focus, flags);
+        resized.resize(600, 300);
+        resized.show();
+        QTRY_VERIFY(resized.hasLines());
+        resized.resize(1100, 500);
+        QTRY_VERIFY(resized.hasLines());
+        resized.grab();
+        resized.resize(800, 360);
+        ComparisonChart fresh(page.store(), focus, flags);
+        fresh.resize(800, 360);
+        fresh.show();
+        QTRY_VERIFY_WITH_TIMEOUT(resized.hasLines() && fresh.hasLines(), 10000);
+        QCOMPARE(resized.grab().toImage(), fresh.grab().toImage());
+    }
+
     void lateImagesAreDropped()
     {
         PageHarness page({u"AAPL"_s, u"MSFT"_s, u"NVDA"_s});

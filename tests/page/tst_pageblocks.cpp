@@ -269,6 +269,26 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), field);
     }
 
+    // The backdrop keeps its picture across sizes: grown and shrunk again it
+    // draws what one made at that size draws.
+    void backdropAfterResizes()
+    {
+        BackdropGradient resized;
+        resized.resize(700, 500);
+        resized.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&resized));
+        const QImage first = resized.grab().toImage();
+        resized.resize(1300, 900);
+        const QImage grown = resized.grab().toImage();
+        resized.resize(900, 600);
+        BackdropGradient fresh;
+        fresh.resize(900, 600);
+        QCOMPARE(resized.grab().toImage(), fresh.grab().toImage());
+        // The bottom-right glow follows the corner.
+        QVERIFY(grown.pixel(1290, 890) != grown.pixel(690, 490));
+        QCOMPARE(first.pixel(690, 490), grown.pixel(1290, 890));
+    }
+
     void pageLook()
     {
         BackdropGradient page;

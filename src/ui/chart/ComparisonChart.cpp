@@ -4,6 +4,7 @@
 
 #include "platform/WorkerPool.h"
 #include "ui/chart/LabelPager.h"
+#include "ui/common/KeptImage.h"
 
 #include <QEvent>
 #include <QFutureWatcher>
@@ -238,16 +239,16 @@ void ComparisonChart::composeBase()
 {
     const qreal dpr = pixelRatio();
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
-    if (m_base.size() != pixels || m_base.devicePixelRatio() != dpr) {
-        m_base = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_base.setDevicePixelRatio(dpr);
-    }
-    m_base.fill(Qt::transparent);
+    keepLargeEnough(m_base, pixels, QImage::Format_ARGB32_Premultiplied, dpr);
+    m_baseSize = pixels;
     m_baseValid = true;
     if (pixels.isEmpty())
         return;
     const ChartInk ink = ChartInk::from(palette());
     QPainter p(&m_base);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(QRect(QPoint(), size()), Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     ChartPainter::paintAxes(p, m_scene, ink);
     if (hasLines()) {
         p.drawImage(QPointF(0, 0), m_lines);
@@ -279,7 +280,7 @@ void ComparisonChart::paintEvent(QPaintEvent *event)
         QTimer::singleShot(0, this, qOverload<>(&QWidget::update));
         return;
     }
-    if (!m_baseValid || m_base.size() != (QSizeF(size()) * pixelRatio()).toSize())
+    if (!m_baseValid || m_baseSize != (QSizeF(size()) * pixelRatio()).toSize())
         composeBase();
     QPainter p(this);
     const QRect r = event->rect();

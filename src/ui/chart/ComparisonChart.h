@@ -128,7 +128,8 @@ private:
     std::shared_ptr<std::atomic_bool> m_cancelLines;
     quint64 m_generation = 0;
 
-    QImage m_base; // axes, lines and end labels, composed
+    QImage m_base; // axes, lines and end labels, composed in its top-left m_baseSize
+    QSize m_baseSize;
     bool m_baseValid = false;
     bool m_holdPaint = false; // skip one frame: a large comparison just arrived
 

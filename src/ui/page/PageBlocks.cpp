@@ -3,6 +3,7 @@
 #include "model/Palette.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/Easing.h"
+#include "ui/common/KeptImage.h"
 #include "ui/common/ElidedLabel.h"
 #include "ui/common/KeyboardFocus.h"
 #include "ui/common/PageStyle.h"
@@ -531,18 +532,23 @@ void BackdropGradient::ensureTint()
 {
     const QColor base = palette().color(QPalette::Window);
     const qreal ratio = devicePixelRatioF();
-    if (m_tint.size() != size() * ratio || m_tint.devicePixelRatio() != ratio || m_tintWindow != base) {
+    const QSize pixels = size() * ratio;
+    if (m_tintSize != pixels || m_tint.devicePixelRatio() != ratio || m_tintWindow != base) {
         m_tintWindow = base;
+        m_tintSize = pixels;
         // The glows are the same at every size: a window-wide radial fill
         // of each cost a resize step tens of milliseconds.
         if (m_glows.first.isNull() || m_glows.first.devicePixelRatio() != ratio) {
             m_glows = {glowQuarter(Palette::brand(), 0.1, 20, 700, true, ratio),
                        glowQuarter(QColor(42, 183, 202), 0.06, 20, 600, false, ratio)};
         }
-        m_tint = QImage(size() * ratio, base.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-        m_tint.setDevicePixelRatio(ratio);
-        m_tint.fill(base);
+        keepLargeEnough(m_tint, pixels, base.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied,
+                        ratio);
         QPainter t(&m_tint);
+        t.setClipRect(QRectF(QPointF(0, 0), QSizeF(size())));
+        t.setCompositionMode(QPainter::CompositionMode_Source);
+        t.fillRect(QRectF(QPointF(0, 0), QSizeF(size())), base);
+        t.setCompositionMode(QPainter::CompositionMode_SourceOver);
         t.drawImage(QPointF(0, 0), m_glows.first);
         t.drawImage(QPointF(width() - 600, height() - 600), m_glows.second);
     }
@@ -568,7 +574,7 @@ bool BackdropGradient::copyTint(QPainter &p, const QRegion &area) const
     const QPoint offset(qRound(t.dx()), qRound(t.dy()));
     const int scale = qRound(ratio);
     for (const QRect &r : area) {
-        const QRect from = QRect(r.topLeft() * scale, r.size() * scale) & m_tint.rect();
+        const QRect from = QRect(r.topLeft() * scale, r.size() * scale) & QRect(QPoint(), m_tintSize);
         const QRect to = from.translated(offset) & target->rect();
         if (to.isEmpty())
             continue;

@@ -157,8 +157,10 @@ private:
     bool copyTint(QPainter &painter, const QRegion &area) const;
 
     // The tint without the shadows, drawn once per size and colours: its
-    // large translucent fills cost a few milliseconds at every frame.
+    // large translucent fills cost a few milliseconds at every frame. Only
+    // its top-left m_tintSize (device pixels) is the backdrop's.
     QImage m_tint;
+    QSize m_tintSize;
     QColor m_tintWindow;
     std::pair<QImage, QImage> m_glows; // the top-left and bottom-right glows
 

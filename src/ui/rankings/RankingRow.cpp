@@ -158,30 +158,35 @@ std::optional<RankingRow::ValueCell> RankingRow::valueCell(Column column, const 
     return cell;
 }
 
-RankingRow::TextSizes RankingRow::fitColumns(const std::vector<RankingRow> &rows, Layout &layout,
-                                             const QString &benchmark, const QWidget *widget)
+namespace {
+constexpr std::array<Column, 8> valueColumns = {Column::price,       Column::marketCap, Column::netReturn,
+                                                Column::vsBenchmark, Column::cagr,      Column::volatility,
+                                                Column::sharpe,      Column::maxDrawdown};
+} // namespace
+
+// Fonts are set in whole pixels: sizes are whole, from the usual one down.
+int ColumnFit::smallestOf(Column column)
 {
-    static constexpr std::array<Column, 8> columns = {Column::price,      Column::marketCap, Column::netReturn,
-                                                      Column::vsBenchmark, Column::cagr,     Column::volatility,
-                                                      Column::sharpe,     Column::maxDrawdown};
-    // Fonts are set in whole pixels: sizes are whole, from the usual one down.
-    const auto smallestOf = [](Column column) { return qreal(std::ceil(qRound(usualTextSize(column)) * minimumScale)); };
-    struct Value {
-        QString text;
-        bool bold = false;
-        qreal decorations = 0;
-    };
-    QHash<Column, QList<Value>> values;
-    // The widest a value and its decorations get at a size.
-    const auto widest = [&](Column column, qreal size) {
-        const QFontMetricsF regular(digits(size, QFont::Normal)), bold(digits(size, QFont::DemiBold));
-        qreal most = 0;
-        for (const Value &v : values.value(column))
-            most = std::max(most, (v.bold ? bold : regular).horizontalAdvance(v.text) + v.decorations);
-        return most;
-    };
-    for (Column column : columns) {
-        QList<Value> &list = values[column];
+    return int(std::ceil(qRound(RankingRow::usualTextSize(column)) * minimumScale));
+}
+
+qreal ColumnFit::widest(Column column, int size) const
+{
+    const QPair<int, int> key(int(column), size);
+    if (const auto known = m_widest.constFind(key); known != m_widest.cend())
+        return *known;
+    const QFontMetricsF regular(digits(size, QFont::Normal)), bold(digits(size, QFont::DemiBold));
+    qreal most = 0;
+    for (const Value &v : m_values.value(column))
+        most = std::max(most, (v.bold ? bold : regular).horizontalAdvance(v.text) + v.decorations);
+    m_widest.insert(key, most);
+    return most;
+}
+
+ColumnFit::ColumnFit(const std::vector<RankingRow> &rows, const QString &benchmark, const QWidget *widget)
+{
+    for (Column column : valueColumns) {
+        QList<Value> &list = m_values[column];
         list.reserve(qsizetype(rows.size()));
         for (const RankingRow &line : rows)
             if (const auto cell = line.valueCell(column, widget))
@@ -202,21 +207,28 @@ RankingRow::TextSizes RankingRow::fitColumns(const std::vector<RankingRow> &rows
         };
         return std::max(withMargins(most, 2), withMargins(value, 1));
     };
-    for (Column column : columns)
-        layout.widen(column, need(column));
+    for (Column column : valueColumns)
+        m_needs.insert(column, need(column));
     // The ticker line holds the ticker and its link boxes on every line but
     // the benchmark's, whose boxes may go to the name line.
     for (const RankingRow &line : rows)
         if (!line.isBenchmark)
-            layout.widen(Column::ticker, IdentityLayout::tickerLineWidth(line.row.ticker));
+            m_tickerLine = std::max(m_tickerLine, IdentityLayout::tickerLineWidth(line.row.ticker));
+}
 
-    TextSizes sizes;
-    for (Column column : columns) {
+RankingRow::TextSizes ColumnFit::fit(Layout &layout) const
+{
+    for (Column column : valueColumns)
+        layout.widen(column, m_needs.value(column));
+    if (m_tickerLine > 0)
+        layout.widen(Column::ticker, m_tickerLine);
+    RankingRow::TextSizes sizes;
+    for (Column column : valueColumns) {
         const qreal width = layout.width(column);
         const qreal room = width - RankingTableModel::rightMargin(width) - valueGap;
         // The largest size at which the widest value fits; the column was
         // widened for the smallest.
-        qreal size = qRound(usualTextSize(column));
+        int size = qRound(RankingRow::usualTextSize(column));
         while (size > smallestOf(column) && widest(column, size) > room)
             size -= 1;
         sizes.insert(column, size);

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QPair>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -64,12 +65,6 @@ struct RankingRow {
     // Price, market cap or a metric; none for an incomplete line's metrics ("NA").
     std::optional<ValueCell> valueCell(RankingTableModel::Column column, const QWidget *widget) const;
     static qreal usualTextSize(RankingTableModel::Column column);
-    // Fits the value columns to what the lines show: each column gets the
-    // largest size, down to three quarters of the usual one, at which all its
-    // values fit; a column that is too narrow even then, or for its header
-    // title, is widened in `layout`.
-    static TextSizes fitColumns(const std::vector<RankingRow> &rows, RankingTableModel::Layout &layout,
-                                const QString &benchmark, const QWidget *widget);
 
     // The rank tint's opacity under a metric cell.
     static qreal tintStrength(bool dark) { return dark ? 0.13 : 0.1; }
@@ -82,6 +77,36 @@ struct RankingRow {
     qreal sizeOf(RankingTableModel::Column column) const;
     // Draws into `line` (the line's rectangle); colours from `widget` now.
     void paint(QPainter &p, const QRectF &line, const QWidget *widget) const;
+};
+
+// Fits the value columns to what the lines show: each column gets the
+// largest size, down to three quarters of the usual one, at which all its
+// values fit; a column that is too narrow even then, or for its header
+// title, is widened. The lines are measured once: a new table width is
+// fitted again without measuring every value anew.
+class ColumnFit {
+public:
+    using Column = RankingTableModel::Column;
+
+    ColumnFit() = default;
+    ColumnFit(const std::vector<RankingRow> &rows, const QString &benchmark, const QWidget *widget);
+    // Widens the columns of `layout` that need it; each value column's text size.
+    RankingRow::TextSizes fit(RankingTableModel::Layout &layout) const;
+
+private:
+    struct Value {
+        QString text;
+        bool bold = false;
+        qreal decorations = 0;
+    };
+    // The widest a column's value and its decorations get at a whole size.
+    qreal widest(Column column, int size) const;
+    static int smallestOf(Column column);
+
+    QHash<Column, QList<Value>> m_values;
+    QHash<Column, qreal> m_needs;
+    qreal m_tickerLine = 0;
+    mutable QHash<QPair<int, int>, qreal> m_widest; // by column and size
 };
 
 } // namespace kv

@@ -95,6 +95,7 @@ void RankingTable::recompute()
     m_multiples = m_flags.isEnabled(Feature::benchmarkMultiple);
     m_benchmarkReturn = m_multiples && m_benchmarkRow ? m_benchmarkRow->netReturn : std::nullopt;
     const Layout before = m_layout;
+    measureLines();
     fitLayout();
     setLines(m_benchmarkLine.has_value(), int(m_others.size()));
     if (!(before == m_layout))
@@ -107,6 +108,11 @@ void RankingTable::recompute()
 void RankingTable::fitLayout()
 {
     m_layout = Layout(measuredWidth(), m_multiples);
+    m_textSizes = m_fit.fit(m_layout);
+}
+
+void RankingTable::measureLines()
+{
     std::vector<RankingRow> lines;
     lines.reserve(size_t(m_others.size()) + 1);
     const auto add = [&](const Line &line, bool benchmark) {
@@ -117,7 +123,7 @@ void RankingTable::fitLayout()
         add(*m_benchmarkLine, true);
     for (const Line &line : m_others)
         add(line, false);
-    m_textSizes = RankingRow::fitColumns(lines, m_layout, m_benchmark, this);
+    m_fit = ColumnFit(lines, m_benchmark, this);
 }
 
 void RankingTable::layoutChanged()

@@ -90,6 +90,8 @@ private:
     void recompute();
     // The column widths for the measured width, widened where the values need it.
     void fitLayout();
+    // Measures the lines' values for fitting the columns.
+    void measureLines();
     void placeLinks();
     void placeHelp();
     std::optional<QString> exchangeOf(const QString &ticker) const;
@@ -111,6 +113,7 @@ private:
     bool m_multiples = false;
     std::optional<double> m_benchmarkReturn;
     Layout m_layout;
+    ColumnFit m_fit;
     RankingRow::TextSizes m_textSizes;
     std::array<QuoteLinkButton *, 2> m_links{};
     QList<QPair<Column, HelpButton *>> m_help;
