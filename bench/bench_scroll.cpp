@@ -90,6 +90,17 @@ public:
         window()->resize(size);
         m_view->setRankingsTab(tab);
         settle(800);
+        // On a busy machine the page may still be laying itself out.
+        waitFor(
+            [this] {
+                const auto canvases = m_view->findChildren<RankedLinesCanvas *>();
+                for (const RankedLinesCanvas *canvas : canvases)
+                    if (canvas->isVisible() && canvas->height() == canvas->contentHeight())
+                        return m_view->scrollArea()->verticalScrollBar()->maximum() > canvas->height() / 2;
+                return false;
+            },
+            10000);
+        settle(200);
     }
 
 private:
@@ -245,6 +256,10 @@ void BM_ScrollStep(benchmark::State &state)
         turnWheel(target, viewport.mapToGlobal(at), notch);
         QCoreApplication::sendPostedEvents();
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        if (bar.value() == before) {
+            state.SkipWithError("a notch did not scroll the page");
+            break;
+        }
         cpu.push_back(double(processCpuNs() - cpuBefore) / 1e6);
         if (counter.paints == paints && bar.value() != before) {
             // A repaint paced by a timer would not be timed here.
