@@ -340,7 +340,7 @@ void Card::updateShadow()
     QWidget *top = window();
     // Only a backdrop shows the shadow, and only inside itself: the rest of
     // the window (its toolbar, the sidebar) is not painted again for it.
-    const BackdropGradient *backdrop = m_backdrop;
+    const QWidget *backdrop = m_backdrop;
     const QRect shows = backdrop && backdrop->window() == top
                             ? QRect(backdrop->mapTo(top, QPoint()), backdrop->size())
                             : QRect();

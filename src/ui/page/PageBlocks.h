@@ -75,7 +75,9 @@ private:
     qreal m_opacity = 1;
     Fade m_fade = Fade::whole;
     QList<QPointer<QWidget>> m_ancestors;
-    QPointer<BackdropGradient> m_backdrop; // what the shadow falls on, if anything
+    // What the shadow falls on, if anything. Held as a plain widget: the card
+    // can be hidden while the backdrop is half destroyed.
+    QPointer<QWidget> m_backdrop;
     QRect m_shadowAt; // in the window, where the shadow was last asked to show
 };
 
