@@ -25,6 +25,7 @@
 // resident memory is told after launch, with the long list, and back on the
 // short one once the store has handed freed memory back.
 #include "EventLoop.h"
+#include "Pictures.h"
 #include "ui/chart/ChartPainter.h"
 #include "ui/chart/ComparisonChart.h"
 #include "ui/floating/WidgetChart.h"
@@ -203,18 +204,6 @@ QImage referenceLines(const ChartPainter::LineJob &job)
         painter.drawLines(segments);
     }
     return image;
-}
-
-// The largest difference of one colour channel between two pictures.
-int largestDifference(const QImage &a, const QImage &b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const uchar *pa = a.constScanLine(y), *pb = b.constScanLine(y);
-        for (qsizetype x = 0; x < qsizetype(a.width()) * 4; ++x)
-            largest = std::max(largest, std::abs(int(pa[x]) - int(pb[x])));
-    }
-    return largest;
 }
 
 const ChartPainter::LineJob &lineJobOf(int bars, qreal dpr)

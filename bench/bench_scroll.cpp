@@ -15,6 +15,7 @@
 // KESTRELVIEW_APPEARANCE=dark for the dark look). Each picture is told with
 // how far what scrolling left on screen differs from the window drawn afresh.
 #include "EventLoop.h"
+#include "Pictures.h"
 #include "support/FakeMarket.h"
 #include "store/Store.h"
 #include "ui/page/ComparisonView.h"
@@ -289,23 +290,6 @@ void sizesAndTabs(benchmark::internal::Benchmark *b)
 }
 BENCHMARK(BM_ScrollStep)->Apply(sizesAndTabs)->ArgNames({"w", "h", "tab"})->Iterations(200)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-
-// The largest difference of one colour channel between two pictures; 256
-// when their sizes differ.
-int largestDifference(QImage a, QImage b)
-{
-    a = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    b = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (a.size() != b.size())
-        return 256;
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const uchar *pa = a.constScanLine(y), *pb = b.constScanLine(y);
-        for (qsizetype x = 0; x < qsizetype(a.width()) * 4; ++x)
-            largest = std::max(largest, std::abs(int(pa[x]) - int(pb[x])));
-    }
-    return largest;
-}
 
 // Saves the window at the page's top and in its rankings, a few notches apart.
 int pictures(const QString &dir, QSize size)
