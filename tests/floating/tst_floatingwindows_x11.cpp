@@ -444,6 +444,12 @@ private slots:
             // The pointer moves over the chart with no button held: the
             // chart follows it, the panel stays.
             WidgetChart *chart = panel.view()->chart();
+            // From outside first, so the first point's hover is a change even
+            // where the resize ended over the same column.
+            const QPoint outside = expected.left() > 60 ? QPoint(expected.left() - 40, expected.center().y())
+                                                        : QPoint(expected.right() + 40, expected.center().y());
+            user.pointTo(outside);
+            QTRY_VERIFY_WITH_TIMEOUT(!chart->hoverX(), 10000);
             for (const QPoint at : {QPoint(40, 30), QPoint(80, 40), QPoint(120, 50)}) {
                 const std::optional<double> before = chart->hoverX();
                 user.pointTo(chart->mapToGlobal(at));
