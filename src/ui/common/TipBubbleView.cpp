@@ -215,7 +215,6 @@ TipBubbleView::TipBubbleView(Tip tip, VerticalEdge arrowEdge, int inset, Tips &t
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [&tips, tip] { tips.dismiss(tip, false); });
     lay();
-    resize(sizeHint());
     if (parent)
         m_shadow = new TipShadow(parent);
 }
@@ -308,6 +307,7 @@ void TipBubbleView::lay()
     QRegion hit(bodyRect());
     hit += QRect(arrowPosition(), QSize(arrowWidth, arrowHeight));
     setMask(hit);
+    resize(sizeHint());
 }
 
 QSize TipBubbleView::sizeHint() const
@@ -341,7 +341,6 @@ void TipBubbleView::setArrowEdge(VerticalEdge edge)
         return;
     m_arrowEdge = edge;
     lay();
-    resize(sizeHint());
     update();
 }
 
@@ -351,7 +350,6 @@ void TipBubbleView::setWidthLimit(int width)
         return;
     m_widthLimit = width;
     lay();
-    resize(sizeHint());
     update();
 }
 
@@ -410,7 +408,6 @@ bool TipBubbleView::event(QEvent *event)
     case QEvent::FontChange:
         m_gotIt->setFont(systemFont(font(), 12, QFont::DemiBold));
         lay();
-        resize(sizeHint());
         break;
     case QEvent::ParentChange:
         delete m_shadow;

@@ -92,6 +92,7 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // Places the text and button for the current limits and takes the size they need.
     void lay();
     QFont titleFont() const;
     QFont bodyFont() const;
