@@ -26,8 +26,13 @@ while IFS= read -r file; do
     while IFS= read -r header; do
         hdir=$(dirname "$header")
         [ -d "$hdir" ] || continue  # a generated header (BuildInfo.h)
-        if [ "$(level "$hdir")" -gt "$own" ]; then
+        theirs=$(level "$hdir")
+        if [ "$theirs" -gt "$own" ]; then
             echo "$file includes $header, which lies above it"
+            bad=1
+        elif [ "$theirs" -eq "$own" ] && [ "$hdir" != "$dir" ]; then
+            # rankings, tour and floating share a level and stay apart
+            echo "$file includes $header, from a folder beside it"
             bad=1
         fi
     done < <(sed -n 's/^#include "\([^"]*\/[^"]*\)".*/\1/p' "$file")
