@@ -47,6 +47,10 @@ class TestAPIClient : public QObject {
 private:
     std::unique_ptr<HttpTestServer> server;
 
+    // The worst documents take seconds to decode, and minutes under the
+    // sanitizers on a loaded machine; the limit only catches a hang.
+    static constexpr std::chrono::milliseconds hostileLimit = std::chrono::minutes(5);
+
     // One request of `kind` to the test server: nothing when it did not end,
     // "" when it succeeded, else its failure's text.
     std::optional<QString> hostileOutcome(const QString &kind)
@@ -56,13 +60,13 @@ private:
                 return std::nullopt;
             return *r ? QString() : r->error().text;
         };
-        const APIClient api = client(std::chrono::seconds(60));
+        const APIClient api = client(hostileLimit);
         if (kind == u"tickers"_s)
-            return outcome(await(api.tickers(), 60000));
+            return outcome(await(api.tickers(), hostileLimit.count()));
         if (kind == u"prices"_s)
-            return outcome(await(api.prices({u"A"_s}, Timeframe::oneYear, std::nullopt, false), 60000));
+            return outcome(await(api.prices({u"A"_s}, Timeframe::oneYear, std::nullopt, false), hostileLimit.count()));
         if (kind == u"related"_s)
-            return outcome(await(api.related({u"A"_s}, 15), 60000));
+            return outcome(await(api.related({u"A"_s}, 15), hostileLimit.count()));
         TempDataDir data;
         if (kind == u"catalogue"_s) {
             Defaults defaults(data.file(u"defaults.ini"_s));
@@ -72,7 +76,7 @@ private:
                          .credentials = CredentialStore(),
                          .defaults = &defaults,
                          .tips = &tips});
-            if (!await(store.reloadCatalog(), 60000))
+            if (!await(store.reloadCatalog(), hostileLimit.count()))
                 return std::nullopt;
             return store.catalogError().value_or(QString());
         }
@@ -86,7 +90,7 @@ private:
         AccountService service(Endpoints{server->url(QString()), server->url(QString())}, CredentialStore());
         await(service.restored());
         AccountSync sync(service);
-        return outcome(await(sync.pull(), 60000));
+        return outcome(await(sync.pull(), hostileLimit.count()));
     }
 
     APIClient client(std::chrono::milliseconds timeout = APIClient::defaultTimeout) const

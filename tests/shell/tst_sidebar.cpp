@@ -649,7 +649,8 @@ private slots:
         FeaturedRow *ai = v.featuredRows()[0];
         QVERIFY(ai->maximumHeight() < ai->sizeHint().height());
         QTRY_COMPARE_WITH_TIMEOUT(ai->maximumHeight(), QWIDGETSIZE_MAX, 10000);
-        QCOMPARE(ai->height(), ai->sizeHint().height());
+        // The layout takes the last step at its next pass.
+        QTRY_COMPARE_WITH_TIMEOUT(ai->height(), ai->sizeHint().height(), 10000);
 
         click(growth);
         QVERIFY(v.featuredRows().isEmpty());
