@@ -21,6 +21,8 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <utility>
+
 namespace kv {
 
 namespace {
@@ -105,8 +107,13 @@ AccountService::~AccountService() = default;
 
 QCoro::Task<void> AccountService::restored()
 {
-    if (m_restoring)
-        co_await qCoro(this, &AccountService::restoreFinished);
+    struct Finished {
+        AccountService *service;
+        bool await_ready() const noexcept { return !service->m_restoring; }
+        void await_suspend(std::coroutine_handle<> waiter) { service->m_restoreWaiters.push_back(waiter); }
+        void await_resume() const noexcept {}
+    };
+    co_await Finished{this};
 }
 
 QCoro::Task<void> AccountService::restore()
@@ -128,6 +135,12 @@ QCoro::Task<void> AccountService::restore()
     }
     m_restoring = false;
     emit restoreFinished();
+    // Waiters go on at once: a resumption queued to the event loop is lost
+    // when the application quits first, and leaves them suspended for ever.
+    for (std::coroutine_handle<> waiter : std::exchange(m_restoreWaiters, {}))
+        waiter.resume();
+    if (!self)
+        co_return;
     if (fromFile)
         co_await persist(); // moves the token into the keyring and out of the file
 }

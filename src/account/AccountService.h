@@ -9,12 +9,14 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
-#include <QUrl>
 #include <QPair>
+#include <QUrl>
 #include <QString>
 
+#include <coroutine>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QNetworkRequest;
 
@@ -107,6 +109,7 @@ private:
     std::unique_ptr<LoopbackServer> m_server;
     bool m_signInCancelled = false;
     bool m_restoring = false;
+    std::vector<std::coroutine_handle<>> m_restoreWaiters;
     std::optional<QUrl> m_unopenedAddress;
 };
 

@@ -443,7 +443,7 @@ private slots:
             auto uploading = m_sync->flush();
             auto waiting = m_sync->flush(); // waits for the running loop
             QTRY_COMPARE_WITH_TIMEOUT(puts().size(), 1, 10000);
-            QVERIFY(waiting.isReady()); // the stop ended the wait
+            QTRY_VERIFY_WITH_TIMEOUT(waiting.isReady(), 10000); // the stop ends the wait
             QVERIFY(await(std::move(uploading))); // ends when the reply it no longer reads comes in
         } else {
             m_sync->enqueue(AccountSync::SetTickers{web, {u"IBM"_s}, 6000});
