@@ -473,10 +473,7 @@ private slots:
         // a plain wheel goes on to the page.
         const QPointF over(400, table->stackTop() + 60);
         const auto wheel = [&](QPoint angle, Qt::KeyboardModifiers modifiers) {
-            QWheelEvent event(over, table->mapToGlobal(over), QPoint(), angle, Qt::NoButton, modifiers,
-                              Qt::NoScrollPhase, false);
-            QApplication::sendEvent(table, &event);
-            return event.isAccepted();
+            return wheelAt(table, over, angle, modifiers);
         };
         QVERIFY(wheel(QPoint(0, -120), Qt::ShiftModifier));
         QVERIFY(table->scrollX() > 0);
