@@ -29,6 +29,7 @@
 #include "ui/rankings/RankingTable.h"
 
 #include <QAbstractButton>
+#include <QFontMetricsF>
 #include <QFutureWatcher>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -1111,15 +1112,23 @@ private slots:
         QCOMPARE(h->defaults->stringValue("rankingsTab"), "multiPeriod");
         QCOMPARE(visible<MultiPeriodGrid>(page).size(), 1);
         QCOMPARE(visible<MultiPeriodMenu>(page).size(), 1);
-        auto *subtitle = page.findChild<QLabel *>("rankingsSubtitle");
+        auto *subtitle = page.findChild<ElidedLabel *>("rankingsSubtitle");
         QCOMPARE(subtitle->text(), "3 tickers · return over each period, coloured by rank");
+        // At the window's minimum it gives way to the hint after it: elided, not cut.
+        page.resize(759, 700);
+        auto *rankingsHint = page.findChild<UsageHint *>("rankingsHint");
+        QTRY_VERIFY_WITH_TIMEOUT(subtitle->geometry().right() < rankingsHint->geometry().left(), 10000);
+        QVERIFY(subtitle->shownLines().first().endsWith(u'…'));
+        QVERIFY(QFontMetricsF(subtitle->font()).horizontalAdvance(subtitle->shownLines().first())
+                <= subtitle->contentsRect().width());
+        page.resize(900, 700);
         QScrollBar *bar = page.scrollArea()->verticalScrollBar();
         QTRY_VERIFY_WITH_TIMEOUT(bar->value() > 0, 10000);
 
         page.jump(ComparisonView::PageSection::rankings);
         QCOMPARE(h->defaults->stringValue("rankingsTab"), "metrics");
         QCOMPARE(visible<RankingTable>(page).size(), 1);
-        QCOMPARE(page.findChild<QLabel *>("rankingsSubtitle")->text(), "3 tickers · 1Y");
+        QCOMPARE(page.findChild<ElidedLabel *>("rankingsSubtitle")->text(), "3 tickers · 1Y");
         // The hint shows on both tabs, with its drawn symbol.
         auto *hint = page.findChild<UsageHint *>("rankingsHint");
         QVERIFY(hint && hint->isVisibleTo(&page));

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTimer>
@@ -59,6 +60,10 @@ private slots:
         QCOMPARE(LateStarterNote::chipTooltip(s),
                  u"Start every ticker on "_s + LateStarterNote::dayLabel(s) + u", ARM's first day"_s);
         QCOMPARE(LateStarterNote::dayLabel(s), DateLabel::day(u"2020-02-15"_s));
+        // The menu shows an "&" in a ticker as itself, not as a shortcut mark.
+        const QString item = LateStarterNote::menuItem(after(u"A&B"_s, 45));
+        QCOMPARE(item, u"A&&B · "_s + LateStarterNote::dayLabel(s));
+        QVERIFY(QKeySequence::mnemonic(item).isEmpty());
     }
 
     // Eight late starters over 20 years: six chips, latest first, and the

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QList>
 #include <QString>
@@ -93,6 +94,15 @@ inline void hoverAt(QWidget *widget, QPointF point)
 {
     QMouseEvent move(QEvent::MouseMove, point, widget->mapToGlobal(point), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &move);
+}
+
+// A wheel turn over a point of the widget; whether the widget took it.
+inline bool wheelAt(QWidget *widget, QPointF point, QPoint angle, Qt::KeyboardModifiers modifiers)
+{
+    QWheelEvent event(point, widget->mapToGlobal(point), QPoint(), angle, Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(widget, &event);
+    return event.isAccepted();
 }
 
 } // namespace kv::test

@@ -230,14 +230,26 @@ private slots:
         scroller.resize(1600, 10);
         QTRY_VERIFY_WITH_TIMEOUT(grid->layout().periodWidth >= 60, 10000);
         QCOMPARE(grid->cellSize(Timeframe::oneMonth), 12.5);
-        // The ticker column stays while the periods scroll.
+        // Shift+wheel and a sideways wheel scroll the periods, a plain wheel
+        // goes on to the page.
         defaults().setValue(u"multiPeriods"_s, MultiPeriods::encode(QList<Timeframe>(timeframe::allCases.begin(),
                                                                                         timeframe::allCases.end())));
         scroller.resize(700, 10);
         QTRY_VERIFY_WITH_TIMEOUT(grid->maxScrollX() > 0, 10000);
+        const QPointF over(500, grid->stackTop() + 50);
+        QVERIFY(wheelAt(grid, over, QPoint(0, -120), Qt::ShiftModifier));
+        const qreal afterShift = grid->scrollX();
+        QVERIFY(afterShift > 0);
+        QVERIFY(wheelAt(grid, over, QPoint(-120, 0), Qt::NoModifier));
+        QVERIFY(grid->scrollX() > afterShift);
+        QCOMPARE(scroller.scrollBar()->value(), int(grid->scrollX()));
+        QVERIFY(!wheelAt(grid, over, QPoint(0, -120), Qt::NoModifier));
+        // The ticker and its average rank stay while the periods scroll.
         scroller.scrollBar()->setValue(scroller.scrollBar()->maximum());
-        QCOMPARE(grid->toCanvas(grid->headerCellRect(MultiPeriodGrid::SortKey::ticker())),
-                 grid->headerCellRect(MultiPeriodGrid::SortKey::ticker()));
+        for (const auto &key : {MultiPeriodGrid::SortKey::ticker(), MultiPeriodGrid::SortKey::averageRank()})
+            QCOMPARE(grid->toCanvas(grid->headerCellRect(key)), grid->headerCellRect(key));
+        const QRectF last = grid->toCanvas(grid->headerCellRect(MultiPeriodGrid::SortKey::of(Timeframe::fortyYear)));
+        QVERIFY(std::abs(last.right() + MultiPeriodGridModel::inset - grid->width()) <= 1);
         PageHarness::snapshot(scroller, u"grid-24-narrow-scrolled"_s);
         defaults().setValue(u"multiPeriods"_s, MultiPeriods::defaultValue());
     }

@@ -473,10 +473,7 @@ private slots:
         // a plain wheel goes on to the page.
         const QPointF over(400, table->stackTop() + 60);
         const auto wheel = [&](QPoint angle, Qt::KeyboardModifiers modifiers) {
-            QWheelEvent event(over, table->mapToGlobal(over), QPoint(), angle, Qt::NoButton, modifiers,
-                              Qt::NoScrollPhase, false);
-            QApplication::sendEvent(table, &event);
-            return event.isAccepted();
+            return wheelAt(table, over, angle, modifiers);
         };
         QVERIFY(wheel(QPoint(0, -120), Qt::ShiftModifier));
         QVERIFY(table->scrollX() > 0);
@@ -604,6 +601,7 @@ private slots:
         rows[6].vsBenchmark = -0.98765;
         rows[9].price = 123456.78;
         rows[9].marketCap = 3.2e12;
+        rows[1].ticker = u"T001"_s;  // none so long that SPY's flag fits in its room
         table.setInputs(rows, rankRow(u"SPY"_s, 0.2), tickersOf(rows), u"SPY"_s, true);
         table.setMeasuredWidth(width);
         const Layout &layout = table.layout();
@@ -629,6 +627,12 @@ private slots:
                          qPrintable(line.row.ticker + u' ' + value->text));
             }
         }
+        // The benchmark's flag and boxes fit beside its ticker too, leaving
+        // its name whole.
+        const RankRow &bench = table.benchmarkLine()->row;
+        const IdentityLayout flagged(bench.ticker, bench.name, layout.width(Column::ticker), true);
+        QCOMPARE(flagged.links.first().center().y(), IdentityLayout::tickerY);
+        QCOMPARE(flagged.name, bench.name);
         for (const auto &line : table.otherLines()) {
             const IdentityLayout identity(line.row.ticker, line.row.name, layout.width(Column::ticker), false);
             QVERIFY(identity.links.last().right() <= layout.width(Column::ticker));

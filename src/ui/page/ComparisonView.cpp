@@ -551,11 +551,10 @@ QWidget *ComparisonView::buildRankingsSection()
     m_multiPeriodHelp = new HelpButton(m_store, HelpTopic::multiPeriod, 13, rankings);
     heading->addWidget(m_rankingsHelp);
     heading->addWidget(m_multiPeriodHelp);
-    m_rankingsSubtitle = plainLabel(QString(), rankings);
+    // Elided where the hint after it leaves too little room (the window's minimum).
+    m_rankingsSubtitle = new ElidedLabel(QString(), systemFont(font(), 12),
+                                         [](const QPalette &p) { return p.color(QPalette::PlaceholderText); }, rankings);
     m_rankingsSubtitle->setObjectName(QStringLiteral("rankingsSubtitle"));
-    m_rankingsSubtitle->setFont(systemFont(font(), 12));
-    m_rankingsSubtitle->setForegroundRole(QPalette::PlaceholderText);
-    m_rankingsSubtitle->setMinimumWidth(0);
     m_rankingsSubtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     heading->addWidget(m_rankingsSubtitle, 1, Qt::AlignBaseline);
     auto *hint = new UsageHint(QStringLiteral("Click a row to highlight it on the chart"),

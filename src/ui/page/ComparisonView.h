@@ -202,7 +202,7 @@ private:
     QWidget *m_rankingsSection = nullptr;
     HelpButton *m_rankingsHelp = nullptr;
     HelpButton *m_multiPeriodHelp = nullptr;
-    QLabel *m_rankingsSubtitle = nullptr;
+    ElidedLabel *m_rankingsSubtitle = nullptr;
     RankingsTabs *m_rankingsTabs = nullptr;
     QWidget *m_multiPeriodMenu = nullptr;
     QWidget *m_rankingTable = nullptr;

@@ -160,6 +160,11 @@ QString LateStarterNote::chipTooltip(const Comparison::LateStarter &starter)
            QStringLiteral("'s first day");
 }
 
+QString LateStarterNote::menuItem(const Comparison::LateStarter &starter)
+{
+    return menuText(starter.ticker) + QStringLiteral(" · ") + dayLabel(starter);
+}
+
 QString LateStarterNote::summaryText() const { return m_summary->text(); }
 
 void LateStarterNote::follow()
@@ -216,7 +221,7 @@ void LateStarterNote::fillMenu()
     const QList<Comparison::LateStarter> starters = m_shown ? m_shown->first : QList<Comparison::LateStarter>{};
     for (qsizetype i = maxChips; i < starters.size(); ++i) {
         const Comparison::LateStarter starter = starters.at(i);
-        QAction *item = menu->addAction(menuText(starter.ticker) + QStringLiteral(" · ") + dayLabel(starter));
+        QAction *item = menu->addAction(menuItem(starter));
         connect(item, &QAction::triggered, this, [this, starter] { m_store.alignStart(starter); });
     }
 }

@@ -31,6 +31,8 @@ public:
     // The starter's first day as the page writes days ("Jan 6, 2025").
     static QString dayLabel(const Comparison::LateStarter &starter);
     static QString chipTooltip(const Comparison::LateStarter &starter);
+    // A starter's item in the overflow menu, its ticker shown literally.
+    static QString menuItem(const Comparison::LateStarter &starter);
 
     QString summaryText() const;
     // The chips, in the order shown; reached with Tab, pressed with Space or

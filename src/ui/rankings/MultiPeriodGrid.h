@@ -54,7 +54,8 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     qreal headerHeight() const override { return 34; }
-    qreal frozenColumnsWidth() const override { return Model::inset + Model::tickerWidth; }
+    // The ticker and its average rank stay while the periods scroll.
+    qreal frozenColumnsWidth() const override { return Model::inset + Model::tickerWidth + Model::averageWidth; }
     void paintHeader(QPainter &p, const QRectF &header) override;
     void paintBenchmarkLine(QPainter &p, const QRectF &line) override;
     void paintLine(QPainter &p, int index, const QRectF &line) override;

@@ -66,9 +66,9 @@ qreal IdentityLayout::measure(const QString &text, const QFont &font)
     return std::ceil(QFontMetricsF(font).horizontalAdvance(text));
 }
 
-qreal IdentityLayout::tickerLineWidth(const QString &ticker)
+qreal IdentityLayout::tickerLineWidth(const QString &ticker, bool flagged)
 {
-    qreal x = textX + measure(ticker, rankingsstyle::tickerFont()) + 10;
+    qreal x = textX + measure(ticker, rankingsstyle::tickerFont()) + (flagged ? flagWidth : 0) + 10;
     for (QuoteLink link : quotelink::allCases)
         x += measure(quotelink::title(link), rankingsstyle::linkFont()) + 10 + linkGap;
     return x;
@@ -210,11 +210,11 @@ ColumnFit::ColumnFit(const std::vector<RankingRow> &rows, const QString &benchma
     };
     for (Column column : valueColumns)
         m_needs.insert(column, need(column));
-    // The ticker line holds the ticker and its link boxes on every line but
-    // the benchmark's, whose boxes may go to the name line.
+    // The ticker line holds the ticker and its link boxes on every line, the
+    // benchmark's flag included: boxes moved to the name line leave a name
+    // hardly any room.
     for (const RankingRow &line : rows)
-        if (!line.isBenchmark)
-            m_tickerLine = std::max(m_tickerLine, IdentityLayout::tickerLineWidth(line.row.ticker));
+        m_tickerLine = std::max(m_tickerLine, IdentityLayout::tickerLineWidth(line.row.ticker, line.isBenchmark));
 }
 
 RankingRow::TextSizes ColumnFit::fit(Layout &layout) const

@@ -31,8 +31,9 @@ struct IdentityLayout {
     // Link boxes that would run past the column go to the end of the name
     // line, and the name gives way to them.
     IdentityLayout(const QString &ticker, const QString &name, qreal width, bool flagged);
-    // The width the ticker and its link boxes take on one line, with a gap after.
-    static qreal tickerLineWidth(const QString &ticker);
+    // The width the ticker (and its flag) and its link boxes take on one
+    // line, with a gap after.
+    static qreal tickerLineWidth(const QString &ticker, bool flagged);
     // A text's width in a font, raised to the next whole point.
     static qreal measure(const QString &text, const QFont &font);
 };
