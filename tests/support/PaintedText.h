@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+namespace kv::test {
+
+// Text as it was painted in `area` of `image`: the colour most of the area
+// shows (the ground), the pixel that stands out most from it (the text's
+// full ink: glyph stems cover whole pixels), and their contrast ratio.
+struct PaintedText {
+    QColor ground;
+    QColor ink;
+    double ratio = 1;
+    QString describe() const;
+};
+PaintedText paintedText(const QImage &image, const QRect &area);
+
+} // namespace kv::test
