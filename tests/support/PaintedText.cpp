@@ -4,9 +4,23 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
 namespace kv::test {
 
-PaintedText paintedText(const QImage &image, const QRect &area)
+namespace {
+
+bool sameHue(const QColor &pixel, const QColor &hue)
+{
+    if (pixel.hsvSaturation() < 60 || pixel.hsvHue() < 0)
+        return false;
+    const int d = std::abs(pixel.hsvHue() - hue.hsvHue()) % 360;
+    return std::min(d, 360 - d) <= 20;
+}
+
+PaintedText strongest(const QImage &image, const QRect &area, const std::optional<QColor> &hue)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     const QRect inside = area & rgb.rect();
@@ -24,11 +38,21 @@ PaintedText paintedText(const QImage &image, const QRect &area)
     text.ground = QColor(ground);
     text.ink = text.ground;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (const double r = Contrast::ratio(QColor(it.key()), text.ground); r > text.ratio) {
+        if (const double r = Contrast::ratio(QColor(it.key()), text.ground);
+            r > text.ratio && (!hue || sameHue(QColor(it.key()), *hue))) {
             text.ratio = r;
             text.ink = QColor(it.key());
         }
     return text;
+}
+
+} // namespace
+
+PaintedText paintedText(const QImage &image, const QRect &area) { return strongest(image, area, std::nullopt); }
+
+PaintedText paintedText(const QImage &image, const QRect &area, const QColor &hue)
+{
+    return strongest(image, area, hue);
 }
 
 QString PaintedText::describe() const

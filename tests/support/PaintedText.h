@@ -17,5 +17,8 @@ struct PaintedText {
     QString describe() const;
 };
 PaintedText paintedText(const QImage &image, const QRect &area);
+// The same for the text of one hue (`hue`, give or take 20°) where texts of
+// other colours share the area.
+PaintedText paintedText(const QImage &image, const QRect &area, const QColor &hue);
 
 } // namespace kv::test
