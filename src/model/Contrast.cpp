@@ -26,7 +26,8 @@ QColor blend(const QColor &from, const QColor &to, double t)
 
 } // namespace
 
-QColor over(const QColor &top, const QColor &bottom) { return blend(bottom.toRgb(), top.toRgb(), top.alphaF()); }
+// At the 8-bit alpha a painter draws with.
+QColor over(const QColor &top, const QColor &bottom) { return blend(bottom.toRgb(), top.toRgb(), top.alpha() / 255.0); }
 
 double ratio(const QColor &a, const QColor &b)
 {
@@ -34,19 +35,26 @@ double ratio(const QColor &a, const QColor &b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QColor readable(const QColor &text, const QColor &background, double minimum)
+QColor readable(const QColor &text, const QColor &background, double minimum, const QColor &veil)
 {
     const QColor ground = background.toRgb();
+    const QColor veiled = over(veil, ground);
+    const auto reads = [&](const QColor &ink, double least) {
+        return ratio(ink, ground) >= least && (veil.alpha() == 0 || ratio(over(veil, ink), veiled) >= least);
+    };
     const QColor base = over(text, ground);
-    if (ratio(base, ground) >= minimum)
+    if (reads(base, minimum))
         return base;
+    // Painted through a few translucent layers, a colour lands a unit or two
+    // of a channel off the computed blend: a tint aims a little past the mark.
+    const double aim = minimum + 0.06;
     // White reads better than black on a background darker than this.
     const QColor end = luminance(ground) < 0.179 ? QColor(Qt::white) : QColor(Qt::black);
     // The ratio grows steadily on the way to `end`: halve to the least tint that reads.
     double low = 0, high = 1;
     for (int i = 0; i < 24; ++i) {
         const double t = (low + high) / 2;
-        (ratio(blend(base, end, t), ground) >= minimum ? high : low) = t;
+        (reads(blend(base, end, t), aim) ? high : low) = t;
     }
     return blend(base, end, high);
 }

@@ -15,7 +15,9 @@ double ratio(const QColor &a, const QColor &b);
 // Text in `text` (its alpha laid over `background`) as it must be drawn on
 // `background` to reach `minimum`: unchanged (made opaque) when it does,
 // else the least tint of its hue that does, towards white on a dark
-// background and towards black on a light one.
-QColor readable(const QColor &text, const QColor &background, double minimum = smallText);
+// background and towards black on a light one. A `veil` is a tint laid over
+// text and background alike (a hover band): the text reads under it too.
+QColor readable(const QColor &text, const QColor &background, double minimum = smallText,
+                const QColor &veil = QColor(Qt::transparent));
 
 } // namespace kv::Contrast

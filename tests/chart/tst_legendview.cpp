@@ -2,9 +2,11 @@
 // the header, the benchmark chip, the chip menu, removal, auto-expansion
 // with the added ring, and pictures of a 201-chip legend.
 #include "model/ChartFocus.h"
+#include "model/Contrast.h"
 #include "model/Palette.h"
 #include "page/PageHarness.h"
 #include "support/KeyRecorder.h"
+#include "support/PaintedText.h"
 #include "support/SampleUniverse.h"
 #include "ui/chart/LegendBenchmarkChip.h"
 #include "ui/chart/LegendCanvas.h"
@@ -23,6 +25,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 #include <QVBoxLayout>
 
 using namespace kv;
@@ -497,6 +501,39 @@ private slots:
         editor->hide();
         QVERIFY(!chip->editing());
         QCOMPARE(p.current().benchmark, u"DIA"_s);
+    }
+
+    // The legend's button texts read at 4.5 : 1: "Show all" and its count on
+    // the capsule's brand tint, the header's Reset on the page.
+    void buttonTextsRead_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("text");
+        for (const bool dark : {false, true})
+            for (const char *text : {"Show all", "more", "Reset"})
+                QTest::addRow("%s %s", dark ? "dark" : "light", text) << dark << QString::fromLatin1(text);
+    }
+    void buttonTextsRead()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, text);
+        std::unique_ptr<QAbstractButton> button;
+        if (text == u"Reset"_s) {
+            button = std::make_unique<LegendTextButton>(u"arrow.counterclockwise"_s, u"Reset"_s);
+        } else {
+            auto showAll = std::make_unique<LegendShowAllButton>();
+            showAll->setState(false, 200, 150);
+            button = std::move(showAll);
+        }
+        button->setPalette(dark ? Appearance::darkPalette() : QPalette());
+        button->resize(button->sizeHint());
+        const int w = button->width(), h = button->height();
+        // Past the symbol; the label's start; the count before the chevron.
+        const QRect area = text == u"Reset"_s  ? QRect(17, 2, w - 19, h - 4)
+                           : text == u"more"_s ? QRect(w - 71, 3, 45, h - 6)
+                                               : QRect(12, 3, 60, h - 6);
+        const PaintedText painted = paintedText(button->grab().toImage(), area);
+        QVERIFY2(painted.ratio >= Contrast::smallText, qPrintable(painted.describe()));
     }
 
     void justAddedExpandsAndRings()

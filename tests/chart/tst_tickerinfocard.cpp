@@ -1,7 +1,9 @@
 // The ticker information card: its kind line, details, metric columns and
 // how it sizes and draws.
 #include "page/PageHarness.h"
+#include "model/Contrast.h"
 #include "model/Palette.h"
+#include "support/PaintedText.h"
 #include "ui/chart/TickerInfoCard.h"
 #include "ui/common/Appearance.h"
 
@@ -160,6 +162,35 @@ private slots:
             QVERIFY(line.at(4).endsWith(QChar(0x2026)));
         }
         PageHarness::snapshot(card, u"tickerinfocard-kindline-%1"_s.arg(int(room)));
+    }
+
+    // The card's coloured texts read at 4.5 : 1 on it: the kind in brand
+    // blue, gains and losses in theirs (the bar and dot keep the list's).
+    void colouredTextsRead_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("hue");
+        for (const bool dark : {false, true}) {
+            const char *look = dark ? "dark" : "light";
+            QTest::addRow("%s kind", look) << dark << Palette::brand();
+            QTest::addRow("%s gain", look) << dark << Palette::positive();
+            QTest::addRow("%s loss", look) << dark << Palette::negative();
+        }
+    }
+    void colouredTextsRead()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QColor, hue);
+        TickerInfoCard card;
+        card.setPalette(dark ? Appearance::darkPalette() : QPalette());
+        // An orange bar and dot, far from the texts' hues.
+        card.setFields({u"NVDA"_s, stock(u"NVDA"_s, u"NVIDIA Corporation"_s, u"Technology"_s, u"Semiconductors"_s,
+                                         3.1e12),
+                        row(u"NVDA"_s), u"SPY"_s, 0.1, Palette::seriesColor(3), false});
+        card.fitTo(440);
+        const QRect inside = QRect(QPoint(), card.size()).marginsRemoved(TickerInfoCard::shadowMargins()).adjusted(6, 2, -2, -2);
+        const PaintedText text = paintedText(card.grab().toImage(), inside, hue);
+        QVERIFY2(text.ratio >= Contrast::smallText, qPrintable(text.describe()));
     }
 
     void drawsLightAndDark()

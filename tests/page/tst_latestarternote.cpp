@@ -1,12 +1,15 @@
 // The late-starter note: its sentence, its chips and the overflow menu.
 #include "page/PageHarness.h"
+#include "model/Contrast.h"
 #include "model/DateLabel.h"
+#include "support/PaintedText.h"
 #include "ui/page/LateStarterNote.h"
 #include "ui/common/Appearance.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTimer>
@@ -64,6 +67,48 @@ private slots:
         const QString item = LateStarterNote::menuItem(after(u"A&B"_s, 45));
         QCOMPARE(item, u"A&&B · "_s + LateStarterNote::dayLabel(s));
         QVERIFY(QKeySequence::mnemonic(item).isEmpty());
+    }
+
+    // The note's grey texts read at 4.5 : 1 on its brand tint, and a chip's
+    // day on the chip's tint over it.
+    void textsRead_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void textsRead()
+    {
+        QFETCH(bool, dark);
+        PageHarness p({u"KO"_s, u"ARM"_s});
+        p.store().setTimeframe(Timeframe::twentyYear);
+        p.loaded();
+        QTRY_VERIFY_WITH_TIMEOUT(p.store().comparison()->lateStarters.size() == 1, 10000);
+        QWidget page;
+        page.setPalette(dark ? Appearance::darkPalette() : QPalette());
+        page.setAutoFillBackground(true);
+        auto *note = new LateStarterNote(p.store(), &page);
+        note->setGeometry(10, 10, 760, note->heightForWidth(760));
+        page.resize(780, note->height() + 20);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_VERIFY_WITH_TIMEOUT(note->chips().first()->isVisible(), 10000);
+        const QImage image = PageHarness::snapshot(page, dark ? u"late-starters-dark"_s : u"late-starters-light"_s);
+        QLabel *startFrom = nullptr;
+        for (QLabel *label : note->findChildren<QLabel *>())
+            if (label->text() == u"· Start from"_s)
+                startFrom = label;
+        QVERIFY(startFrom);
+        const QRect chip(note->chips().first()->mapTo(&page, QPoint()), note->chips().first()->size());
+        const QList<std::pair<const char *, QRect>> texts{
+            {"Start from", QRect(startFrom->mapTo(&page, QPoint()), startFrom->size())},
+            // The day, right of the ticker.
+            {"chip's day", QRect(chip.left() + chip.width() * 6 / 10, chip.top() + 6, chip.width() * 4 / 10 - 10,
+                                 chip.height() - 12)}};
+        for (const auto &[what, area] : texts) {
+            const PaintedText text = paintedText(image, area);
+            QVERIFY2(text.ratio >= Contrast::smallText, qPrintable(QString::fromLatin1(what) + u": "_s + text.describe()));
+        }
     }
 
     // Eight late starters over 20 years: six chips, latest first, and the

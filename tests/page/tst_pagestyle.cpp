@@ -178,8 +178,8 @@ private slots:
                 const QColor cell = style::withAlpha(rank, strength), badge = style::withAlpha(rank, 0.12);
                 const QColor ground = Contrast::over(cell, style::cardFill(palette));
                 for (const QColor &ink : {Palette::positive(), Palette::negative()})
-                    QVERIFY(Contrast::ratio(style::readableOnCard(ink, palette, {cell}), ground) >= Contrast::smallText);
-                QVERIFY(Contrast::ratio(style::readableOnCard(rank, palette, {cell, badge}), Contrast::over(badge, ground))
+                    QVERIFY(Contrast::ratio(style::readableUnder(ink, palette, {cell}), ground) >= Contrast::smallText);
+                QVERIFY(Contrast::ratio(style::readableUnder(rank, palette, {cell, badge}), Contrast::over(badge, ground))
                         >= Contrast::smallText);
             }
         }

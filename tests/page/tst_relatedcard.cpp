@@ -1,10 +1,12 @@
 // The hover card of a related ticker and the pills of the related strip.
+#include "model/Contrast.h"
 #include "model/RelatedCardContent.h"
 #include "model/RelatedResponse.h"
 #include "ui/common/Appearance.h"
 #include "ui/page/MorePill.h"
 #include "ui/page/RelatedCard.h"
 #include "ui/page/RelatedPill.h"
+#include "support/PaintedText.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -13,6 +15,8 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cmath>
 
 using namespace kv;
 using namespace Qt::StringLiterals;
@@ -182,6 +186,34 @@ private slots:
         QVERIFY(more.widthFor(u"+12 more"_s) > more.widthFor(u"+3 more"_s));
         QTest::mouseClick(&more, Qt::LeftButton, {}, more.rect().center());
         QCOMPARE(clicks.size(), 1);
+    }
+
+    // The kind's badge reads at 4.5 : 1 on its tinted capsule, each kind's
+    // colour in both appearances (the capsule keeps the colour itself).
+    void badgeReads_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("kind");
+        for (const bool dark : {false, true})
+            for (const char *kind : {"substitute", "peer", "popular", "theme"})
+                QTest::addRow("%s %s", dark ? "dark" : "light", kind) << dark << QString::fromLatin1(kind);
+    }
+    void badgeReads()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, kind);
+        const RelatedTicker item = entry(R"({"ticker":"QQQM","kind":")" + kind.toLatin1()
+                                         + R"(","label":"Kind","reason":"r","category":"Funds"})");
+        RelatedCard card(item);
+        card.setPalette(dark ? Appearance::darkPalette() : QPalette());
+        const QWidget *badge = card.frame()->findChild<QWidget *>(u"kindBadge"_s);
+        QVERIFY(badge);
+        const QImage image = card.frame()->grab().toImage();
+        image.save(QDir(outDir).filePath(u"badge-"_s + QString::fromLatin1(QTest::currentDataTag()) + u".png"_s));
+        const kv::test::PaintedText text = kv::test::paintedText(image, badge->geometry().adjusted(5, 2, -5, -2));
+        QVERIFY2(text.ratio >= Contrast::smallText, qPrintable(text.describe()));
+        // Only the text moves off the kind's colour.
+        QVERIFY(text.ink.hsvHue() < 0 || std::abs(text.ink.hsvHue() - item.tint().hsvHue()) <= 6);
     }
 
     // Looked at by eye: a peer card with groups, category and themes.

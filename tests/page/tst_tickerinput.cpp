@@ -1,5 +1,9 @@
 // The ticker input driven by keys and clicks against a real store.
+#include "model/Contrast.h"
 #include "page/PageHarness.h"
+#include "support/PaintedText.h"
+#include "support/TestSupport.h"
+#include "ui/common/Appearance.h"
 #include "ui/page/TickerInput.h"
 
 #include "ui/common/AppNotifier.h"
@@ -184,6 +188,29 @@ private slots:
         input->setQuery(u"KO"_s);
         QTest::keyClick(input->field(), Qt::Key_Return);
         QCOMPARE(input->notice(), std::nullopt);
+    }
+
+    // The notice under the field, in the negative colour, reads at 4.5 : 1
+    // on the page.
+    void noticeReads_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void noticeReads()
+    {
+        QFETCH(bool, dark);
+        build();
+        window->setPalette(dark ? Appearance::darkPalette() : QPalette());
+        // Picked without typing: no suggestions open over the notice.
+        input->pick(p->store().universe().value(u"SPY"_s));
+        QCOMPARE(input->notice(), std::optional(u"SPY is this list's benchmark"_s));
+        finishAnimations(window.get());
+        QCOMPARE(input->noticeOpacity(), 1.0);
+        const QWidget *line = input->noticeLine();
+        const PaintedText text = paintedText(window->grab().toImage(), QRect(line->mapTo(window.get(), QPoint()), line->size()));
+        QVERIFY2(text.ratio >= Contrast::smallText, qPrintable(text.describe()));
     }
 
     void noticeJoinsNotFoundAndOverLimit()

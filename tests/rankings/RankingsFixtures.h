@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QList>
@@ -87,6 +88,23 @@ inline QList<RankRow> manyRows(int count)
         rows.append(row);
     }
     return rows;
+}
+
+// The cases of a line's ground: pinned, pinned under the pointer, under the
+// pointer, the benchmark's; light and dark.
+inline void lineTintRows()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("pinned");
+    QTest::addColumn<bool>("benchmark");
+    QTest::addColumn<bool>("hovered");
+    for (const bool dark : {false, true}) {
+        const char *look = dark ? "dark" : "light";
+        QTest::addRow("%s pinned", look) << dark << true << false << false;
+        QTest::addRow("%s pinned, hovered", look) << dark << true << false << true;
+        QTest::addRow("%s hovered", look) << dark << false << false << true;
+        QTest::addRow("%s benchmark", look) << dark << false << true << false;
+    }
 }
 
 // A pointer move delivered to the canvas itself.

@@ -1,10 +1,12 @@
 #include "RankingsFixtures.h"
 
 #include "model/ChartFocus.h"
+#include "model/Contrast.h"
 #include "model/Format.h"
 #include "model/MultiPeriods.h"
 #include "model/Palette.h"
 #include "page/PageHarness.h"
+#include "support/PaintedText.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/TextContrast.h"
 #include "ui/rankings/GridRow.h"
@@ -20,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -387,6 +390,49 @@ private slots:
         QTest::keyClick(&chips, Qt::Key_Right);  // 2D
         QTest::keyClick(&chips, Qt::Key_Space);
         QCOMPARE(defaults().stringValue(u"multiPeriods"_s), u"1D,2D,1W,1M,6M,1Y,3Y,5Y,10Y"_s);
+    }
+
+    // A line's coloured texts read at 4.5 : 1 on what is painted under them:
+    // the pinned line's tint, the benchmark's, the band under the pointer.
+    void textsReadOnLineTints_data() { lineTintRows(); }
+    void textsReadOnLineTints()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, pinned);
+        QFETCH(bool, benchmark);
+        QFETCH(bool, hovered);
+        // The store's own comparison, once in, replaces no inputs later.
+        store();
+        m_page->loaded();
+        // 004E89 and FFD166 among the series colours.
+        const QList<RankRow> rows = manyRows(28);
+        const QString ticker = benchmark ? u"SPY"_s : rows.at(dark ? 24 : 10).ticker;
+        ChartFocus focus;
+        MultiPeriodGrid grid(store(), focus, defaults());
+        grid.setPalette(dark ? Appearance::darkPalette() : QPalette());
+        grid.setInputs(rows, withReturns(u"SPY"_s, manyRows(60).at(55).presetReturns), test::tickersOf(rows), u"SPY"_s);
+        grid.resize(1000, grid.sizeHint().height());
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        if (pinned)
+            focus.toggle(ticker);
+        const auto at = std::ranges::find_if(grid.otherLines(), [&](const auto &l) { return l.row.ticker == ticker; });
+        QCOMPARE(at == grid.otherLines().cend(), benchmark);
+        const QRectF line = benchmark ? *grid.benchmarkLineRect() : grid.lineRect(int(at - grid.otherLines().cbegin()));
+        if (hovered)
+            hoverAt(&grid, QPointF(200, line.center().y()));
+        const QImage image = PageHarness::snapshot(grid, u"grid-tints-"_s + QString::fromLatin1(QTest::currentDataTag()));
+
+        const qreal mid = line.center().y();
+        const qreal period = grid.layout().periodWidth;
+        QList<std::pair<const char *, QRectF>> texts{
+            {"first period", QRectF(Model::periodsLeft + 4, mid - 7, period - 8, 14)}};
+        if (!benchmark)
+            texts.append({"beats", QRectF(Model::periodsLeft - Model::beatsWidth + 4, mid - 7, Model::beatsWidth - 8, 14)});
+        for (const auto &[what, area] : texts) {
+            const PaintedText text = paintedText(image, area.toAlignedRect());
+            QVERIFY2(text.ratio >= Contrast::smallText, qPrintable(QString::fromLatin1(what) + u": "_s + text.describe()));
+        }
     }
 
     void pictures()

@@ -1,9 +1,11 @@
 #include "RankingsFixtures.h"
 
 #include "model/ChartFocus.h"
+#include "model/Contrast.h"
 #include "model/Palette.h"
 #include "page/PageHarness.h"
 #include "store/FeatureFlags.h"
+#include "support/PaintedText.h"
 #include "support/UrlRecorder.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/HelpButton.h"
@@ -236,6 +238,32 @@ private slots:
         QVERIFY(url);
         QCOMPARE(QString::fromLatin1(url->toEncoded()), address);
         QCOMPARE(url->host(), QUrl(address).host());
+    }
+
+    // A quote link's title reads at 4.5 : 1 on its brand tint, at rest and
+    // under the pointer, where the tint is stronger and the title brand blue.
+    void quoteLinkTextReads_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("hovered");
+        for (const bool dark : {false, true})
+            for (const bool hovered : {false, true})
+                QTest::addRow("%s%s", dark ? "dark" : "light", hovered ? " hovered" : "") << dark << hovered;
+    }
+    void quoteLinkTextReads()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, hovered);
+        QuoteLinkButton button(QuoteLink::google);
+        button.setPalette(dark ? Appearance::darkPalette() : QPalette());
+        button.resize(56, 15);
+        if (hovered) {
+            QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+            QApplication::sendEvent(&button, &enter);
+        }
+        const QImage image = button.grab().toImage();
+        const PaintedText text = paintedText(image, button.rect().adjusted(3, 3, -3, -3));
+        QVERIFY2(text.ratio >= Contrast::smallText, qPrintable(text.describe()));
     }
 
     void invalidOriginOpensNothing()
@@ -811,6 +839,60 @@ private slots:
         const QImage after = table->grab().toImage();
         QVERIFY(after != before);
         QCOMPARE(after, fresh->grab().toImage());
+    }
+
+    // A line's texts read at 4.5 : 1 on what is painted under them: the
+    // pinned line's tint (of a dark series colour in light, a bright one in
+    // dark), the benchmark's, and the band over the line under the pointer.
+    void textsReadOnLineTints_data() { lineTintRows(); }
+    void textsReadOnLineTints()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, pinned);
+        QFETCH(bool, benchmark);
+        QFETCH(bool, hovered);
+        // 004E89 and FFD166 among the series colours.
+        const int chosen = dark ? 24 : 10;
+        QList<RankRow> rows;
+        for (int i = 0; i < 28; ++i)
+            rows.append(rankRow(u"T%1"_s.arg(i, 2, 10, QLatin1Char('0')), i == chosen ? 0.9 : 0.05 * i - 0.5));
+        // The store's own comparison, once in, replaces no inputs later.
+        store();
+        m_page->loaded();
+        ChartFocus focus;
+        RankingTable table(store(), focus, flags(false));
+        table.setPalette(dark ? Appearance::darkPalette() : QPalette());
+        table.setInputs(rows, rankRow(u"SPY"_s, 0.92), tickersOf(rows), u"SPY"_s, false);
+        table.resize(1300, table.sizeHint().height());
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        const QString ticker = benchmark ? u"SPY"_s : rows.at(chosen).ticker;
+        if (pinned)
+            focus.toggle(ticker);
+        // SPY leads; the chosen line is the first of the others.
+        QCOMPARE(table.otherLines().first().row.ticker, rows.at(chosen).ticker);
+        const QRectF line = benchmark ? *table.benchmarkLineRect() : table.lineRect(0);
+        if (hovered)
+            hoverAt(&table, line.center().toPoint());
+        const QImage image = PageHarness::snapshot(table, u"rankings-tints-"_s + QString::fromLatin1(QTest::currentDataTag()));
+
+        const RankRow &row = benchmark ? table.benchmarkLine()->row : table.otherLines().first().row;
+        const qreal x0 = Layout::inset + Layout::rank;
+        const IdentityLayout identity(row.ticker, row.name, table.layout().width(Column::ticker), benchmark);
+        const QRectF name(x0 + IdentityLayout::textX, line.top() + IdentityLayout::nameY - 6,
+                          IdentityLayout::measure(identity.name, rankingsstyle::nameFont()), 12);
+        const QRectF cell = table.headerCellRect(Column::netReturn);
+        const auto rank = table.ranks().rankOf(Column::netReturn, ticker);
+        QVERIFY(rank);
+        const qreal bw = RankingRow::badgeWidth(rank->first);
+        const QRectF badge(cell.right() - RankingTableModel::rightMargin(cell.width()) - bw, line.center().y() - 8, bw, 16);
+        const QRectF value(cell.left() + 4, line.center().y() - 7, badge.left() - 4 - cell.left() - 4, 14);
+        const QList<std::pair<const char *, QRectF>> texts{
+            {"name", name}, {"return", value}, {"rank badge", badge.adjusted(3, 3, -3, -3)}};
+        for (const auto &[what, area] : texts) {
+            const PaintedText text = paintedText(image, area.toAlignedRect());
+            QVERIFY2(text.ratio >= Contrast::smallText, qPrintable(QString::fromLatin1(what) + u": "_s + text.describe()));
+        }
     }
 
     void pictures()

@@ -1,6 +1,9 @@
 #include "TourFixture.h"
 #include "shell/ShellHarness.h"
 
+#include "model/Contrast.h"
+#include "support/PaintedText.h"
+#include "ui/common/Appearance.h"
 #include "ui/common/HelpButton.h"
 #include "ui/common/ShortcutText.h"
 #include "ui/common/WindowRegistry.h"
@@ -11,11 +14,15 @@
 #include "ui/tour/TourWidgets.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QScopeGuard>
 #include <QDialog>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace kv;
 using namespace kv::test;
@@ -61,6 +68,36 @@ private slots:
         }
         QCOMPARE(sheet->doneButton()->text(), u"Done"_s);
         QCOMPARE(sheet->tourButton()->text(), u"Take the Tour"_s);
+    }
+
+    // The brand-blue "why" line reads at 4.5 : 1 on the sheet in both
+    // appearances.
+    void whyLineReads_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void whyLineReads()
+    {
+        QFETCH(bool, dark);
+        const QPalette before = QApplication::palette();
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+        QApplication::setPalette(dark ? Appearance::darkPalette() : before);
+        const HelpTopic topic = helpTopic::allCases.front();
+        const HelpTopicContent c = content(topic, shortcutText);
+        QVERIFY(c.why);
+        QWidget parent;
+        HelpSheetDialog dialog(topic, &parent);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QList<TourLabel *> labels = dialog.sheet()->findChildren<TourLabel *>();
+        const auto why = std::ranges::find_if(labels, [&](const TourLabel *l) { return l->text() == *c.why; });
+        QVERIFY(why != labels.cend());
+        const QImage image = dialog.grab().toImage();
+        image.save(QDir::temp().filePath(dark ? u"kv-help-sheet-dark.png"_s : u"kv-help-sheet-light.png"_s));
+        const PaintedText text = paintedText(image, QRect((*why)->mapTo(&dialog, QPoint()), (*why)->size()));
+        QVERIFY2(text.ratio >= Contrast::smallText, qPrintable(text.describe()));
     }
 
     void helpButton()

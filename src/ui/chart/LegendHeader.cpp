@@ -7,6 +7,7 @@
 #include "ui/common/ElidedLabel.h"
 #include "ui/common/HelpButton.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/TextContrast.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/common/UsageHint.h"
 
@@ -51,7 +52,7 @@ void LegendTextButton::paintEvent(QPaintEvent *)
     const qreal midY = height() / 2.0;
     Symbol::paint(p, m_symbol, QRectF(2, midY - 5.5, 11, 11), Palette::brand());
     p.setFont(buttonFont());
-    p.setPen(Palette::brand());
+    p.setPen(style::readableText(Palette::brand(), palette()));
     p.drawText(QRectF(17, 0, width() - 17, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
     if (hasFocus()) {
         p.setPen(QPen(style::withAlpha(Palette::brand(), 0.6), 1.5));

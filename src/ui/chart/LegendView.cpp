@@ -11,6 +11,7 @@
 #include "ui/chart/LegendChipOverlay.h"
 #include "ui/chart/LegendHeader.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/TextContrast.h"
 #include "ui/common/SymbolIcon.h"
 
 #include <QContextMenuEvent>
@@ -93,7 +94,8 @@ void LegendShowAllButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF box = rect();
-    style::capsule(p, box, style::withAlpha(Palette::brand(), 0.1));
+    const QColor tint = style::withAlpha(Palette::brand(), 0.1);
+    style::capsule(p, box, tint);
     if (hasFocus())
         style::capsule(p, box.adjusted(1, 1, -1, -1), Qt::NoBrush, Palette::brand(), 2);
     const QFontMetricsF metrics(showAllFont());
@@ -102,11 +104,11 @@ void LegendShowAllButton::paintEvent(QPaintEvent *)
     p.setFont(showAllFont());
     qreal x = 12;
     const QString label = metrics.elidedText(text(), Qt::ElideRight, room);
-    p.setPen(Palette::brand());
+    p.setPen(style::readableText(Palette::brand(), palette(), tint));
     p.drawText(QRectF(x, 0, room, box.height()), Qt::AlignLeft | Qt::AlignVCenter, label);
     x += metrics.horizontalAdvance(label) + 5;
     if (!m_more.isEmpty() && x + metrics.horizontalAdvance(m_more) + 14 <= box.width() - 12) {
-        p.setPen(style::secondary(this));
+        p.setPen(style::readableText(style::secondary(this), palette(), tint));
         p.drawText(QRectF(x, 0, box.width() - x, box.height()), Qt::AlignLeft | Qt::AlignVCenter, m_more);
         x += metrics.horizontalAdvance(m_more) + 5;
     }

@@ -4,6 +4,7 @@
 #include "model/Palette.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/TextContrast.h"
 #include "ui/common/SoftShadow.h"
 #include "ui/common/SymbolIcon.h"
 
@@ -330,7 +331,7 @@ void TickerInfoCard::paintEvent(QPaintEvent *)
         if (i > 0)
             x += kindSpacing;
         p.setFont(font);
-        p.setPen(i == 0 ? Palette::brand() : style::secondary(this));
+        p.setPen(i == 0 ? style::readableText(Palette::brand(), pal) : style::secondary(this));
         p.drawText(QPointF(x, l.kindCentre - fm.height() / 2 + fm.ascent()), l.kindItems[i]);
         x += textWidth(font, l.kindItems[i]);
     }
@@ -346,7 +347,7 @@ void TickerInfoCard::paintEvent(QPaintEvent *)
             p.setPen(style::tertiary(this));
             p.drawText(QPointF(x, l.metricTop + labelMetrics.ascent()), label);
             p.setFont(metricValueFont());
-            p.setPen(tintColour(metric.tint, pal));
+            p.setPen(style::readableText(tintColour(metric.tint, pal), pal));
             p.drawText(QPointF(x, l.metricTop + labelMetrics.height() + 1 + valueMetrics.ascent()), metric.value);
             x += qMax(textWidth(metricLabelFont(), label), textWidth(metricValueFont(), metric.value)) + metricSpacing;
         }

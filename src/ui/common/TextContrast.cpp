@@ -10,18 +10,22 @@ namespace kv::style {
 
 QColor readableText(const QColor &ink, const QPalette &palette, const QColor &fill)
 {
-    // Both grounds are light or both dark: a tint that reads on one and
-    // then on the other reads on both.
-    const QColor onPage = Contrast::readable(ink, Contrast::over(fill, palette.color(QPalette::Window)));
-    return Contrast::readable(onPage, Contrast::over(fill, cardFill(palette)));
+    return readableUnder(ink, palette, {fill});
 }
 
-QColor readableOnCard(const QColor &ink, const QPalette &palette, std::initializer_list<QColor> layers)
+QColor readableUnder(const QColor &ink, const QPalette &palette, const QList<QColor> &layers,
+                     const QColor &veil)
 {
-    QColor ground = cardFill(palette);
-    for (const QColor &layer : layers)
-        ground = Contrast::over(layer, ground);
-    return Contrast::readable(ink, ground);
+    const auto under = [&](QColor ground) {
+        for (const QColor &layer : layers)
+            ground = Contrast::over(layer, ground);
+        return ground;
+    };
+    // Both grounds are light or both dark, and a translucent card lies
+    // between them: a tint that reads on one and then on the other reads on
+    // both and on all between.
+    const QColor onPage = Contrast::readable(ink, under(palette.color(QPalette::Window)), Contrast::smallText, veil);
+    return Contrast::readable(onPage, under(cardFill(palette)), Contrast::smallText, veil);
 }
 
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QPalette>
 
-#include <initializer_list>
 #include <optional>
 
 namespace kv::style {
@@ -14,10 +14,12 @@ namespace kv::style {
 // in both appearances.
 QColor readableText(const QColor &ink, const QPalette &palette, const QColor &fill = Qt::transparent);
 
-// `ink` as small text on a card of `palette` under `layers` (tints laid in
-// order: a cell's rank colour, then a badge's fill): the tint of it that
-// reads there.
-QColor readableOnCard(const QColor &ink, const QPalette &palette, std::initializer_list<QColor> layers);
+// `ink` as small text on `palette`'s page and on its cards under `layers`
+// (tints laid in order: a line's tint, a cell's rank colour, a badge's
+// fill), and under `veil` where one may be laid over text and ground alike:
+// the tint of it that reads there.
+QColor readableUnder(const QColor &ink, const QPalette &palette, const QList<QColor> &layers,
+                     const QColor &veil = QColor(Qt::transparent));
 
 // The text colour of a signed value: positive above 0, negative below,
 // `neutral` for 0 and values that are not numbers; made to read on `ground`.

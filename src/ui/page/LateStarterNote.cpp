@@ -9,6 +9,7 @@
 #include "ui/common/HelpButton.h"
 #include "ui/common/KeyboardFocus.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/TextContrast.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
@@ -23,6 +24,10 @@
 namespace kv {
 
 namespace {
+
+// The note's fill, and a chip's on it.
+QColor noteTint() { return style::withAlpha(Palette::brand(), 0.07); }
+QColor chipTint() { return style::withAlpha(Palette::brand(), 0.1); }
 
 // A starter's chip: its ticker and first day on a brand-tinted capsule. The
 // colours are read when painting, so a light/dark switch repaints it right.
@@ -73,13 +78,13 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box(rect());
-        style::capsule(p, box, style::withAlpha(Palette::brand(), 0.1), style::withAlpha(Palette::brand(), 0.25));
+        style::capsule(p, box, chipTint(), style::withAlpha(Palette::brand(), 0.25));
         const qreal tickerWidth = QFontMetricsF(tickerFont()).horizontalAdvance(text());
         p.setFont(tickerFont());
         p.setPen(style::primary(this));
         p.drawText(QRectF(padding, 0, tickerWidth + 1, box.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
         p.setFont(dayFont());
-        p.setPen(style::secondary(this));
+        p.setPen(style::readableUnder(style::secondary(this), palette(), {noteTint(), chipTint()}));
         const qreal x = padding + tickerWidth + gap;
         p.drawText(QRectF(x, 0, box.width() - x, box.height()), Qt::AlignVCenter | Qt::AlignLeft, m_day);
         if (hasKeyboardFocus(*this))
@@ -107,7 +112,9 @@ LateStarterNote::LateStarterNote(Store &store, QWidget *parent) : QWidget(parent
     auto *info = style::symbolLabel(QStringLiteral("info.circle.fill"), Palette::brand(), 14, m_message);
     m_summary = style::plainLabel({}, style::font(13), m_message);
     auto *startFrom = style::plainLabel(QStringLiteral("· Start from"), style::font(13), m_message);
-    style::followTextColour(startFrom, style::secondary);
+    style::followTextColour(startFrom, [](const QWidget *w) {
+        return style::readableText(style::secondary(w), w->palette(), noteTint());
+    });
     row->addWidget(info);
     row->addWidget(m_summary);
     row->addWidget(startFrom);
@@ -231,7 +238,7 @@ int LateStarterNote::heightForWidth(int width) const { return layout()->heightFo
 void LateStarterNote::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    style::roundedRect(p, rect(), 10, style::withAlpha(Palette::brand(), 0.07));
+    style::roundedRect(p, rect(), 10, noteTint());
 }
 
 } // namespace kv

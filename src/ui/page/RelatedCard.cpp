@@ -1,5 +1,6 @@
 #include "ui/page/RelatedCard.h"
 
+#include "model/Contrast.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/PageStyle.h"
 #include "ui/common/RelatedStyle.h"
@@ -72,6 +73,7 @@ class Badge : public QWidget {
 public:
     Badge(QString text, QColor tint, QWidget *parent) : QWidget(parent), m_text(std::move(text)), m_tint(tint)
     {
+        setObjectName(QStringLiteral("kindBadge"));
         m_font = sizedFont(this, 10, QFont::Bold, false, 0.6);
         const QFontMetricsF fm(m_font);
         setFixedSize(int(std::ceil(fm.horizontalAdvance(m_text))) + 14, int(std::ceil(fm.height())) + 4);
@@ -83,10 +85,12 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withOpacity(m_tint, 0.16));
+        const QColor fill = withOpacity(m_tint, 0.16);
+        painter.setBrush(fill);
         painter.drawPath(capsule(QRectF(rect())));
         painter.setFont(m_font);
-        painter.setPen(m_tint);
+        // On the card's background: the kind's colour, or the tint of it that reads.
+        painter.setPen(Contrast::readable(m_tint, Contrast::over(fill, background(this))));
         painter.drawText(QRectF(rect()), Qt::AlignCenter, m_text);
     }
 

@@ -8,6 +8,7 @@
 #include "ui/common/Motion.h"
 #include "ui/common/NamedTimer.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/TextContrast.h"
 #include "ui/common/ShortcutText.h"
 #include "ui/common/SymbolIcon.h"
 
@@ -119,7 +120,7 @@ protected:
     {
         QPainter p(this);
         p.setOpacity(m_opacity);
-        p.setPen(Palette::negative());
+        p.setPen(style::readableText(Palette::negative(), palette()));
         p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft,
                    fontMetrics().elidedText(m_text, Qt::ElideRight, width()));
     }

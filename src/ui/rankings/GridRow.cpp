@@ -55,6 +55,10 @@ void GridRow::paint(QPainter &p, const QRectF &rect, const QWidget *widget) cons
     p.translate(rect.topLeft());
     const qreal w = rect.width(), h = rect.height(), mid = h / 2;
     rankingsstyle::lineBackground(p, QRectF(0, 0, w, h), color, isPinned, isBenchmark, widget);
+    const QColor lineTint = rankingsstyle::lineTint(color, isPinned, isBenchmark, widget);
+    const auto ink = [&](const QColor &colour, const QList<QColor> &layers = {}) {
+        return rankingsstyle::lineText(colour, lineTint, widget, layers);
+    };
 
     p.setPen(Qt::NoPen);
     p.setBrush(color);
@@ -72,7 +76,7 @@ void GridRow::paint(QPainter &p, const QRectF &rect, const QWidget *widget) cons
     }
 
     p.setFont(style::monoDigits(13, QFont::DemiBold));
-    p.setPen(line.averageRank ? style::primary(widget) : style::secondary(widget));
+    p.setPen(line.averageRank ? style::primary(widget) : ink(style::secondary(widget)));
     textAt(p, Model::inset + Model::tickerWidth + Model::averageWidth / 2, mid, Qt::AlignHCenter,
            averageText(line.averageRank));
 
@@ -81,7 +85,7 @@ void GridRow::paint(QPainter &p, const QRectF &rect, const QWidget *widget) cons
         p.setPen(style::tertiary(widget));
         textAt(p, beatsX, mid, Qt::AlignHCenter, QStringLiteral("—"));
     } else {
-        p.setPen(beatsColour(*line.beats, *line.beatsOf, widget));
+        p.setPen(ink(beatsColour(*line.beats, *line.beatsOf, widget)));
         textAt(p, beatsX, mid, Qt::AlignHCenter, QStringLiteral("%1/%2").arg(*line.beats).arg(*line.beatsOf));
     }
 
@@ -106,7 +110,7 @@ void GridRow::paint(QPainter &p, const QRectF &rect, const QWidget *widget) cons
             const QString text = Format::percent(*r, true);
             const auto size = cellSizes ? cellSizes->constFind(period) : QHash<Timeframe, qreal>::const_iterator();
             p.setFont(cellFont(cellSizes && size != cellSizes->cend() ? *size : cellTextSize(layout.periodWidth)));
-            p.setPen(style::readableOnCard(rankingsstyle::signColour(*r, widget), widget->palette(), {pillTint}));
+            p.setPen(ink(rankingsstyle::signColour(*r, widget), {pillTint}));
             textAt(p, cx, mid, Qt::AlignHCenter, text);
         }
         x += layout.periodWidth;

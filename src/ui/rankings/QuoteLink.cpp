@@ -1,5 +1,6 @@
 #include "ui/rankings/QuoteLink.h"
 
+#include "model/Contrast.h"
 #include "model/Palette.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/PageStyle.h"
@@ -102,11 +103,13 @@ void QuoteLinkButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect());
     const QPainterPath shape = continuousRoundedRect(box, 4);
-    p.fillPath(shape, palette().color(QPalette::Window));
-    p.fillPath(shape, style::withAlpha(Palette::brand(), m_hovering ? 0.14 : 0.04));
+    const QColor window = palette().color(QPalette::Window);
+    const QColor tint = style::withAlpha(Palette::brand(), m_hovering ? 0.14 : 0.04);
+    p.fillPath(shape, window);
+    p.fillPath(shape, tint);
     p.setPen(QPen(m_hovering ? style::withAlpha(Palette::brand(), 0.5) : style::primary(this, 0.2), 1));
     p.drawPath(continuousRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 3.5));
-    p.setPen(m_hovering ? Palette::brand() : style::secondary(this));
+    p.setPen(Contrast::readable(m_hovering ? Palette::brand() : style::secondary(this), Contrast::over(tint, window)));
     p.setFont(font());
     p.drawText(box, Qt::AlignCenter, quotelink::title(m_link));
 }

@@ -238,7 +238,7 @@ void RankedLinesCanvas::paintEvent(QPaintEvent *event)
                    style::primary(this, 0.12));
     }
     if (const auto hovered = hoveredLine())
-        p.fillRect(lineRect(*hovered), style::primary(this, 0.06));
+        p.fillRect(lineRect(*hovered), rankingsstyle::hoverVeil(this));
     if (hasFocus() && m_key.kind != Target::none)
         if (const auto ring = targetRect(m_key))
             rankingsstyle::focusRing(p, *ring, this);

@@ -5,7 +5,6 @@
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/PageStyle.h"
 #include "ui/common/SymbolIcon.h"
-#include "ui/common/TextContrast.h"
 #include "ui/rankings/QuoteLink.h"
 #include "ui/rankings/RankingsStyle.h"
 
@@ -255,6 +254,10 @@ void RankingRow::paint(QPainter &p, const QRectF &line, const QWidget *widget) c
     const QColor tertiary = style::tertiary(widget);
 
     rankingsstyle::lineBackground(p, QRectF(0, 0, w, h), color, isPinned, isBenchmark, widget);
+    const QColor lineTint = rankingsstyle::lineTint(color, isPinned, isBenchmark, widget);
+    const auto ink = [&](const QColor &colour, const QList<QColor> &layers = {}) {
+        return rankingsstyle::lineText(colour, lineTint, widget, layers);
+    };
 
     p.setFont(digits(12, QFont::Medium));
     p.setPen(tertiary);
@@ -277,7 +280,7 @@ void RankingRow::paint(QPainter &p, const QRectF &line, const QWidget *widget) c
                       secondary);
     }
     p.setFont(rankingsstyle::nameFont());
-    p.setPen(secondary);
+    p.setPen(ink(secondary));
     textAt(p, x0 + IdentityLayout::textX, IdentityLayout::nameY, Qt::AlignLeft, identity.name);
 
     p.setFont(rankingsstyle::linkFont());
@@ -295,7 +298,7 @@ void RankingRow::paint(QPainter &p, const QRectF &line, const QWidget *widget) c
         const qreal right = x + cellWidth - RankingTableModel::rightMargin(cellWidth);
         const ValueCell cell = *valueCell(column, widget);
         p.setFont(digits(sizeOf(column), QFont::Normal));
-        p.setPen(cell.colour);
+        p.setPen(ink(cell.colour));
         textAt(p, right, midY, Qt::AlignRight, cell.text);
         x += cellWidth;
     }
@@ -322,7 +325,7 @@ void RankingRow::paint(QPainter &p, const QRectF &line, const QWidget *widget) c
             p.fillPath(capsule, style::withAlpha(c, 0.12));
             p.strokePath(capsule, QPen(c, 1.2));
             p.setFont(digits(10, QFont::DemiBold));
-            p.setPen(style::readableOnCard(c, widget->palette(), {cellTint, style::withAlpha(c, 0.12)}));
+            p.setPen(ink(c, {cellTint, style::withAlpha(c, 0.12)}));
             p.drawText(badge, Qt::AlignCenter, QString::number(rank->first));
             t = badge.left() - 5;
         }
@@ -340,7 +343,7 @@ void RankingRow::paint(QPainter &p, const QRectF &line, const QWidget *widget) c
         }
         const ValueCell cell = *valueCell(column, widget);
         p.setFont(digits(sizeOf(column), cell.bold ? QFont::DemiBold : QFont::Normal));
-        p.setPen(style::readableOnCard(cell.colour, widget->palette(), {cellTint}));
+        p.setPen(ink(cell.colour, {cellTint}));
         textAt(p, t, midY, Qt::AlignRight, cell.text);
         x += cellWidth;
     }

@@ -49,15 +49,30 @@ QColor lineColour(const QStringList &tickers, const QString &ticker, const QWidg
 
 bool isDark(const QWidget *widget) { return Appearance::isDark(*widget); }
 
+QColor lineTint(const QColor &colour, bool pinned, bool benchmark, const QWidget *widget)
+{
+    if (pinned)
+        return style::withAlpha(colour, 0.12);
+    return benchmark ? style::primary(widget, 0.035) : QColor(Qt::transparent);
+}
+
+QColor hoverVeil(const QWidget *widget) { return style::primary(widget, 0.06); }
+
+QColor lineText(const QColor &ink, const QColor &tint, const QWidget *widget, const QList<QColor> &layers)
+{
+    // The tint first, then what lies on it.
+    QList<QColor> all{tint};
+    all.append(layers);
+    return style::readableUnder(ink, widget->palette(), all, hoverVeil(widget));
+}
+
 void lineBackground(QPainter &p, const QRectF &line, const QColor &colour, bool pinned, bool benchmark,
                     const QWidget *widget)
 {
-    if (pinned) {
-        p.fillRect(line, style::withAlpha(colour, 0.12));
+    if (const QColor tint = lineTint(colour, pinned, benchmark, widget); tint.alpha() > 0)
+        p.fillRect(line, tint);
+    if (pinned)
         p.fillRect(QRectF(line.left(), line.top(), 3, line.height()), colour);
-    } else if (benchmark) {
-        p.fillRect(line, style::primary(widget, 0.035));
-    }
 }
 
 void lineRule(QPainter &p, const QRectF &line, bool benchmark, const QWidget *widget)

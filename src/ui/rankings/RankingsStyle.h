@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,14 @@ QColor lineColour(const QStringList &tickers, const QString &ticker, const QWidg
 // The rank pills and tints are stronger on a dark background.
 bool isDark(const QWidget *widget);
 
+// The tint under a line's texts: a pinned line's colour, else the
+// benchmark's faint one, else none.
+QColor lineTint(const QColor &colour, bool pinned, bool benchmark, const QWidget *widget);
+// The band laid over the line under the pointer, texts and all.
+QColor hoverVeil(const QWidget *widget);
+// `ink` as small text on a line of `tint` under `layers` (a cell's tint, a
+// badge's fill), with or without the hover band over it.
+QColor lineText(const QColor &ink, const QColor &tint, const QWidget *widget, const QList<QColor> &layers = {});
 // A line's background: pinned tint and bar, else the benchmark's faint tint.
 void lineBackground(QPainter &p, const QRectF &line, const QColor &colour, bool pinned, bool benchmark,
                     const QWidget *widget);
