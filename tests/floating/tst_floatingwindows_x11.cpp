@@ -13,6 +13,7 @@
 #include "ui/floating/FloatingWidgetView.h"
 #include "ui/floating/WidgetChart.h"
 #include "ui/floating/WidgetPanel.h"
+#include "ui/floating/WidgetReadout.h"
 
 #include <QApplication>
 #include <QDir>
@@ -305,6 +306,14 @@ struct Widgets {
     std::unique_ptr<WidgetManager> manager;
 };
 
+// Up on the screen, loaded, and where the X server has it too: the pointer
+// is aimed by Qt's idea of where the panel is, which follows a little later.
+void settle(WidgetPanel &panel, OtherClient &user)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(Widgets::ready(panel), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(user.origin(idOf(panel)), panel.mapToGlobal(QPoint()), 10000);
+}
+
 // The tooltip's window, once it is on screen.
 QWidget *shownTip()
 {
@@ -392,10 +401,11 @@ private slots:
     void edgeResizesEndAsResizes()
     {
         Widgets w;
-        WidgetPanel &panel = w.open(SidebarItem::list(w.alpha.id));
-        QTRY_VERIFY_WITH_TIMEOUT(Widgets::ready(panel), 10000);
         OtherClient user;
-        QTRY_COMPARE_WITH_TIMEOUT(user.origin(idOf(panel)), panel.mapToGlobal(QPoint()), 10000);
+        WidgetPanel &panel = w.open(SidebarItem::list(w.alpha.id));
+        settle(panel, user);
+        if (QTest::currentTestFailed())
+            return;
         struct Resize {
             Qt::Edges edges;
             QPoint by;
@@ -458,6 +468,30 @@ private slots:
             }
         }
         shoot(u"widget-resized"_s, panel.geometry());
+
+        // The readout beside the chart lets presses through to what lies
+        // under it: one on the margin beneath it resizes the panel.
+        {
+            const QRect before = panel.geometry();
+            // Away from the chart first, so that no hover hides the readout again.
+            user.pointTo(before.topLeft() - QPoint(40, 0));
+            panel.readout().show(WidgetReadout::Content{u"Mar 3"_s, {{u"AAPL"_s, 0.0125, Qt::red}}});
+            ReadoutPanel *readout = panel.readout().panel();
+            QTRY_VERIFY_WITH_TIMEOUT(user.viewable(idOf(*readout)), 10000);
+            // The readout stands beside the card, over the panel's margin on that side.
+            const bool left = readout->geometry().center().x() < before.center().x();
+            const QPoint press(left ? before.left() + 3 : before.right() - 3, readout->geometry().center().y());
+            QVERIFY(readout->geometry().contains(press));
+            const QPoint by(left ? -30 : 30, 0);
+            user.pointTo(press);
+            user.button(true);
+            auto release = qScopeGuard([&user] { user.button(false); });
+            QTRY_VERIFY_WITH_TIMEOUT((user.nudge(press + by), panel.width() == before.width() + 30), 10000);
+            user.pointTo(press + by);
+            release.dismiss();
+            user.button(false);
+            QTRY_COMPARE_WITH_TIMEOUT(panel.size(), before.size() + QSize(30, 0), 10000);
+        }
     }
 
     // A pinned panel is on every desktop; an unpinned one on its own; the
@@ -508,9 +542,10 @@ private slots:
         user.activate(other);
         QTRY_COMPARE_WITH_TIMEOUT(user.active(), other, 10000);
         WidgetPanel &panel = w.open(SidebarItem::list(w.alpha.id));
-        QTRY_VERIFY_WITH_TIMEOUT(Widgets::ready(panel), 10000);
+        settle(panel, user);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(!panel.isActiveWindow());
-        QTRY_COMPARE_WITH_TIMEOUT(user.origin(idOf(panel)), panel.mapToGlobal(QPoint()), 10000);
 
         WidgetHeader *header = panel.view()->header();
         user.pointTo(header->refresh()->mapToGlobal(header->refresh()->rect().center()));
