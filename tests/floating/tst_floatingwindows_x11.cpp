@@ -13,6 +13,7 @@
 #include "ui/floating/FloatingWidgetView.h"
 #include "ui/floating/WidgetChart.h"
 #include "ui/floating/WidgetPanel.h"
+#include "ui/floating/WidgetReadout.h"
 
 #include <QApplication>
 #include <QDir>
@@ -174,15 +175,19 @@ public:
         const auto values = cardinals(m_root, "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL);
         return values.isEmpty() ? std::nullopt : std::optional(values.first());
     }
-    // Where the X server has `window`'s top-left corner on the screen: the
-    // pointer is aimed by Qt's idea of it, which follows a move a little later.
-    QPoint origin(xcb_window_t window)
+    // Where the X server has `window` on the screen. Qt reports a frame it
+    // asked for before the window manager has carried it out, and events
+    // come in the X server's coordinates: the pointer is aimed by Qt's idea.
+    QRect frame(xcb_window_t window)
     {
-        xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(
+        xcb_translate_coordinates_reply_t *at = xcb_translate_coordinates_reply(
             m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr);
-        const QPoint at = reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint(-1, -1);
-        std::free(reply);
-        return at;
+        xcb_get_geometry_reply_t *size =
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+        const QRect found = at && size ? QRect(at->dst_x, at->dst_y, size->width, size->height) : QRect();
+        std::free(at);
+        std::free(size);
+        return found;
     }
     // Shown on the screen now (a window on another desktop is not).
     bool viewable(xcb_window_t window)
@@ -305,6 +310,13 @@ struct Widgets {
     std::unique_ptr<WidgetManager> manager;
 };
 
+// Up on the screen, loaded, and where the X server has it too.
+void settle(WidgetPanel &panel, OtherClient &user)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(Widgets::ready(panel), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(user.frame(idOf(panel)), panel.geometry(), 10000);
+}
+
 // The tooltip's window, once it is on screen.
 QWidget *shownTip()
 {
@@ -392,10 +404,11 @@ private slots:
     void edgeResizesEndAsResizes()
     {
         Widgets w;
-        WidgetPanel &panel = w.open(SidebarItem::list(w.alpha.id));
-        QTRY_VERIFY_WITH_TIMEOUT(Widgets::ready(panel), 10000);
         OtherClient user;
-        QTRY_COMPARE_WITH_TIMEOUT(user.origin(idOf(panel)), panel.mapToGlobal(QPoint()), 10000);
+        WidgetPanel &panel = w.open(SidebarItem::list(w.alpha.id));
+        settle(panel, user);
+        if (QTest::currentTestFailed())
+            return;
         struct Resize {
             Qt::Edges edges;
             QPoint by;
@@ -439,6 +452,7 @@ private slots:
             release.dismiss();
             user.button(false);
             QTRY_COMPARE_WITH_TIMEOUT(panel.geometry(), expected, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(user.frame(idOf(panel)), expected, 10000);
             QTRY_COMPARE_WITH_TIMEOUT(w.storedFrames().value(idText(panel)), expected, 10000);
 
             // The pointer moves over the chart with no button held: the
@@ -458,6 +472,30 @@ private slots:
             }
         }
         shoot(u"widget-resized"_s, panel.geometry());
+
+        // The readout beside the chart lets presses through to what lies
+        // under it: one on the margin beneath it resizes the panel.
+        {
+            const QRect before = panel.geometry();
+            // Away from the chart first, so that no hover hides the readout again.
+            user.pointTo(before.topLeft() - QPoint(40, 0));
+            panel.readout().show(WidgetReadout::Content{u"Mar 3"_s, {{u"AAPL"_s, 0.0125, Qt::red}}});
+            ReadoutPanel *readout = panel.readout().panel();
+            QTRY_VERIFY_WITH_TIMEOUT(user.viewable(idOf(*readout)), 10000);
+            // The readout stands beside the card, over the panel's margin on that side.
+            const bool left = readout->geometry().center().x() < before.center().x();
+            const QPoint press(left ? before.left() + 3 : before.right() - 3, readout->geometry().center().y());
+            QVERIFY(readout->geometry().contains(press));
+            const QPoint by(left ? -30 : 30, 0);
+            user.pointTo(press);
+            user.button(true);
+            auto release = qScopeGuard([&user] { user.button(false); });
+            QTRY_VERIFY_WITH_TIMEOUT((user.nudge(press + by), panel.width() == before.width() + 30), 10000);
+            user.pointTo(press + by);
+            release.dismiss();
+            user.button(false);
+            QTRY_COMPARE_WITH_TIMEOUT(panel.size(), before.size() + QSize(30, 0), 10000);
+        }
     }
 
     // A pinned panel is on every desktop; an unpinned one on its own; the
@@ -496,7 +534,8 @@ private slots:
         user.switchDesktop(0);
         QTRY_COMPARE_WITH_TIMEOUT(user.currentDesktop(), std::optional<uint32_t>(0), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(user.viewable(idOf(pinned)), 10000);
-        QVERIFY(!user.viewable(idOf(loose)));
+        // The window manager hides the other desktop's windows after it says which one is current.
+        QTRY_VERIFY_WITH_TIMEOUT(!user.viewable(idOf(loose)), 10000);
     }
 
     // The panel is seldom the active window; its tooltips show all the same.
@@ -508,9 +547,10 @@ private slots:
         user.activate(other);
         QTRY_COMPARE_WITH_TIMEOUT(user.active(), other, 10000);
         WidgetPanel &panel = w.open(SidebarItem::list(w.alpha.id));
-        QTRY_VERIFY_WITH_TIMEOUT(Widgets::ready(panel), 10000);
+        settle(panel, user);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(!panel.isActiveWindow());
-        QTRY_COMPARE_WITH_TIMEOUT(user.origin(idOf(panel)), panel.mapToGlobal(QPoint()), 10000);
 
         WidgetHeader *header = panel.view()->header();
         user.pointTo(header->refresh()->mapToGlobal(header->refresh()->rect().center()));
@@ -552,7 +592,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Widgets::ready(panel), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(user.viewable(idOf(panel)), 10000);
         QCOMPARE(user.active(), other);
-        QTRY_COMPARE_WITH_TIMEOUT(user.origin(idOf(panel)), panel.mapToGlobal(QPoint()), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(user.frame(idOf(panel)), panel.geometry(), 10000);
 
         // A click gives the panel the keyboard; the main window stays below.
         WidgetHeader *header = panel.view()->header();
@@ -622,6 +662,7 @@ private slots:
         // The user drags the big one by its chart (a window covering the
         // screen stays above the other one in openbox).
         OtherClient user;
+        QTRY_COMPARE_WITH_TIMEOUT(user.frame(idOf(big)), big.geometry(), 10000);
         const QRect fittedSmall = small.geometry();
         const QPoint grip = big.view()->chart()->mapToGlobal(QPoint(60, 60));
         // Where the drag is recognised depends on how the motion arrives; it

@@ -135,6 +135,8 @@ private slots:
         QVERIFY(!panel.model().pinned());
         QVERIFY(panel.isVisible());
         QVERIFY(!panel.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+        // The hot key is written as on the key caps, as everywhere else.
+        QVERIFY(panel.view()->header()->pin()->toolTip().contains(u"Ctrl+Alt+Super+E brings widgets to the front"_s));
         QTest::mouseClick(panel.view()->header()->pin(), Qt::LeftButton);
         QVERIFY(panel.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(panel.isVisible());
@@ -353,6 +355,10 @@ private slots:
         WidgetPanel &first = w.open(SidebarItem::list(w.alpha.id));
         WidgetPanel &second = w.open(SidebarItem::list(w.beta.id));
         QVERIFY(first.view()->tip());
+        QStringList tipTexts;
+        for (const QLabel *label : first.view()->tip()->findChildren<QLabel *>())
+            tipTexts << label->text();
+        QVERIFY(tipTexts.contains(u"Press <b>Ctrl+Alt+Super+E</b> in any app to bring your widgets to the front."_s));
         auto *gotIt = first.view()->tip()->findChild<QAbstractButton *>(u"gotIt"_s);
         QCOMPARE(gotIt->text(), u"Got it"_s);
         gotIt->click();

@@ -163,6 +163,16 @@ private slots:
         QCOMPARE(shell.quits, 0);
         QVERIFY(!shell.app->mainWindow());
 
+        // "Open in Kestrelview" from the widget opens a main window on its item.
+        const SidebarItem item = *shell.store().selection();
+        shell.store().setSelection(std::nullopt);
+        shell.app->widgets().openInApp(item);
+        QVERIFY(shell.app->mainWindow());
+        QCOMPARE(shell.store().selection(), item);
+        shell.app->mainWindow()->close();
+        QTRY_COMPARE_WITH_TIMEOUT(reported.size(), 2, 10000);
+        QCOMPARE(shell.quits, 0);
+
         // The last widget closing is the last window closing.
         shell.app->widgets().close(shell.app->widgets().panels().firstKey());
         QTRY_COMPARE_WITH_TIMEOUT(shell.quits, 1, 10000);

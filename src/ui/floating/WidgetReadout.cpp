@@ -85,8 +85,12 @@ QRect WidgetReadout::placement(QSize size, const QRect &frame, const QRect &visi
 
 ReadoutPanel::ReadoutPanel(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                          Qt::WindowTransparentForInput | Qt::WindowStaysOnTopHint)
+                          Qt::WindowTransparentForInput | Qt::WindowStaysOnTopHint |
+                          Qt::X11BypassWindowManagerHint)
 {
+    // Kept from the window manager: the frame it would put around the window
+    // takes the presses the window itself lets through, such as one on the
+    // widget's resize margin, which the readout overlaps.
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
