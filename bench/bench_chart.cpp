@@ -7,7 +7,9 @@
 //   thread;
 // - the chart's data for 201 × 10,000 points (axis and ranges), also off it;
 // - the floating widget's chart: a hover frame with 10 to 201 lines (run
-//   with QT_SCALE_FACTOR=2 for pixel ratio 2).
+//   with QT_SCALE_FACTOR=2 for pixel ratio 2);
+// - the page's backdrop painted whole, while the window's size changes and
+//   once it has settled (QT_SCALE_FACTOR=2 for ratio 2).
 //
 // Run with --probe PATH-OF-SAMPLE-MARKET [--chart-only | --store-only] [--switches N] [--market-cpus 2,3]
 // [--window WxH] [--resize]
@@ -21,14 +23,15 @@
 // it, and how many turns took over 16 ms. --market-cpus
 // keeps the market on other cores, as a remote service would be. --window
 // sizes the main window after launch; --resize then drags it from 1020 to
-// 1920 wide with the long list loaded, probed. With the whole page the
-// resident memory is told after launch, with the long list, and back on the
+// 1920 wide with the long list loaded, each step probed on its own. With
+// the whole page the resident memory is told after launch, with the long list, and back on the
 // short one once the store has handed freed memory back.
 #include "EventLoop.h"
 #include "Pictures.h"
 #include "ui/chart/ChartPainter.h"
 #include "ui/chart/ComparisonChart.h"
 #include "ui/floating/WidgetChart.h"
+#include "ui/page/PageBlocks.h"
 #include "ui/shell/AppDelegate.h"
 #include "ui/shell/MainWindow.h"
 #include "store/FeatureFlags.h"
@@ -302,6 +305,39 @@ void BM_WidgetHoverFrame(benchmark::State &state)
     state.counters["paints"] = benchmark::Counter(paints, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_WidgetHoverFrame)->Arg(10)->Arg(51)->Arg(201)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The page's backdrop painted whole into a window-sized image at the
+// screen's pixel ratio, after it has settled once: while the window's size
+// changes (a new size at every frame) and once it has settled.
+void BM_BackdropPaint(benchmark::State &state)
+{
+    const bool settled = state.range(0) != 0;
+    BackdropGradient backdrop;
+    backdrop.resize(1920, 860);
+    const qreal ratio = backdrop.devicePixelRatioF();
+    QImage target((QSizeF(1920, 862) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    target.setDevicePixelRatio(ratio);
+    // Settled once, as after launch: the glows are built for the ratio.
+    {
+        QPainter p(&target);
+        backdrop.paintArea(p, QRegion(backdrop.rect()));
+    }
+    waitFor([&] { return backdrop.tintReady(); }, 10000);
+    int height = 860;
+    for (auto _ : state) {
+        if (!settled)
+            backdrop.resize(1920, height = height == 860 ? 862 : 860);
+        QPainter p(&target);
+        backdrop.paintArea(p, QRegion(backdrop.rect()));
+        if (settled && !backdrop.tintReady()) {
+            state.PauseTiming();
+            waitFor([&] { return backdrop.tintReady(); }, 10000);
+            state.ResumeTiming();
+        }
+    }
+    state.counters["ratio"] = ratio;
+}
+BENCHMARK(BM_BackdropPaint)->ArgName("settled")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The chart's data: the trading-time axis and every series' range.
 void BM_ChartData(benchmark::State &state)
@@ -604,19 +640,39 @@ int probe(const QString &sampleMarket, const QTemporaryDir &dir, Probed probed, 
         const int height = window->height();
         window->resize(1020, height);
         waitFor([] { return false; }, 1000);
-        probe.start();
         QElapsedTimer drag;
         drag.start();
-        int steps = 0;
-        for (int width = 1020; width <= 1920; width += 12, ++steps) {
+        // Each step probed on its own: its longest turn, and the faults and
+        // CPU time of the whole step.
+        std::vector<Stall> steps;
+        for (int width = 1020; width <= 1920; width += 12) {
+            const long faults = threadFaults();
+            const qint64 cpu = threadCpuNs();
+            probe.start();
             window->resize(width, height);
             waitFor([] { return false; }, 16);
+            Stall step = probe.stop();
+            step.faults = threadFaults() - faults;
+            step.cpu = double(threadCpuNs() - cpu) / 1e6;
+            steps.push_back(step);
         }
         const double dragMs = double(drag.nsecsElapsed()) / 1e6;
-        waitFor([] { return false; }, 300);
-        std::printf("window dragged from 1020 to 1920 wide at %d high in %d steps (%.0f ms): longest GUI-thread "
-                    "stall %s\n",
-                    height, steps, dragMs, qPrintable(probe.stop().text()));
+        const auto median = [&](auto field) {
+            std::vector<double> values;
+            for (const Stall &s : steps)
+                values.push_back(double(field(s)));
+            std::sort(values.begin(), values.end());
+            return values.empty() ? 0.0 : values[values.size() / 2];
+        };
+        const auto worst = std::max_element(steps.begin(), steps.end(),
+                                            [](const Stall &a, const Stall &b) { return a.wall < b.wall; });
+        const qsizetype over16 = std::count_if(steps.begin(), steps.end(), [](const Stall &s) { return s.wall > 16; });
+        std::printf("window dragged from 1020 to 1920 wide at %d high in %zu steps (%.0f ms): longest GUI-thread "
+                    "stall %.1f ms (its step %.1f ms on the CPU, %ld page faults); per step a longest stall of "
+                    "%.1f ms, %.1f ms on the CPU and %.0f page faults (medians); %lld steps stalled over 16 ms\n",
+                    height, steps.size(), dragMs, worst->wall, worst->cpu, worst->faults,
+                    median([](const Stall &s) { return s.wall; }), median([](const Stall &s) { return s.cpu; }),
+                    median([](const Stall &s) { return s.faults; }), (long long)over16);
     }
 
     if (loaded && probed == Probed::page && switches > 0) {

@@ -270,7 +270,9 @@ private slots:
     }
 
     // The backdrop keeps its picture across sizes: grown and shrunk again it
-    // draws what one made at that size draws.
+    // draws what one made at that size draws. While a size is new it draws
+    // the tint itself, and the picture built once the size holds draws the
+    // same pixels, into a widget's picture and into the window alike.
     void backdropAfterResizes()
     {
         BackdropGradient resized;
@@ -281,8 +283,26 @@ private slots:
         resized.resize(1300, 900);
         const QImage grown = resized.grab().toImage();
         resized.resize(900, 600);
+        QVERIFY(!resized.tintReady());
+        const QImage drawn = resized.grab().toImage();
+        // Rendered into an image as the window's is, where the picture's rows are copied.
+        const auto rendered = [](QWidget &widget) {
+            QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+            widget.render(&image);
+            return image;
+        };
+        const QImage drawnIntoImage = rendered(resized);
+        QTRY_VERIFY_WITH_TIMEOUT(resized.tintReady(), 10000);
+        QCOMPARE(resized.grab().toImage(), drawn);
+        QCOMPARE(rendered(resized), drawnIntoImage);
+        QCOMPARE(drawnIntoImage.convertToFormat(drawn.format()), drawn);
         BackdropGradient fresh;
         fresh.resize(900, 600);
+        QCOMPARE(fresh.grab().toImage(), drawn);
+        // The next new size draws from the glows built with that picture.
+        resized.resize(1000, 640);
+        fresh.resize(1000, 640);
+        QVERIFY(!resized.tintReady());
         QCOMPARE(resized.grab().toImage(), fresh.grab().toImage());
         // The bottom-right glow follows the corner.
         QVERIFY(grown.pixel(1290, 890) != grown.pixel(690, 490));

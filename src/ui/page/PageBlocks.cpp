@@ -1,6 +1,7 @@
 #include "ui/page/PageBlocks.h"
 
 #include "model/Palette.h"
+#include "platform/WorkerPool.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/Easing.h"
 #include "ui/common/KeptImage.h"
@@ -10,6 +11,7 @@
 #include "ui/common/SoftShadow.h"
 #include "ui/common/Spinner.h"
 
+#include <QFutureWatcher>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +23,7 @@
 #include <QRadialGradient>
 #include <QRegion>
 #include <QSet>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QtMath>
@@ -494,10 +497,22 @@ void LoadingPlaceholder::hideEvent(QHideEvent *event)
     m_pulse->stop();
 }
 
-BackdropGradient::BackdropGradient(QWidget *parent) : QWidget(parent)
+BackdropGradient::BackdropGradient(QWidget *parent) : QWidget(parent), m_settle(new QTimer(this))
 {
     // Every pixel is painted: the window need not fill its background under it first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Until the glows are built for the pixel ratio each frame draws the
+    // tint itself; they and its picture are built once the size has held
+    // this long.
+    m_settle->setSingleShot(true);
+    m_settle->setInterval(250);
+    connect(m_settle, &QTimer::timeout, this, &BackdropGradient::buildTint);
+}
+
+BackdropGradient::~BackdropGradient()
+{
+    // The job holds no pointer to the backdrop; it only must not outlive it.
+    m_tintJob.waitForFinished();
 }
 
 void BackdropGradient::paintEvent(QPaintEvent *event)
@@ -508,16 +523,25 @@ void BackdropGradient::paintEvent(QPaintEvent *event)
 
 namespace {
 
+// The glows' radii, in points, from the top-left and bottom-right corners.
+constexpr qreal firstGlow = 700;
+constexpr qreal secondGlow = 600;
+// The glows are smooth: drawn at one pixel per this many points and scaled
+// up smoothly they are within two steps of a colour channel of
+// full-resolution ones, at a small share of the pixels (a full-resolution
+// pair at ratio 2 cost the first frame a quarter of a second).
+constexpr qreal glowStep = 4;
+
 // The quarter of a radial glow that falls inside the window, from its
 // centre at a corner of the window out to its radius `to`, on a transparent
-// picture: drawn once per pixel ratio, then only copied onto the backdrop.
-QImage glowQuarter(QColor colour, qreal opacity, qreal from, qreal to, bool fromTopLeft, qreal ratio)
+// picture: drawn once, then only drawn onto the backdrop.
+QImage glowQuarter(QColor colour, qreal opacity, qreal from, qreal to, bool fromTopLeft)
 {
-    const QSize side(qRound(to), qRound(to));
-    QImage image(side * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
+    const int side = qCeil(to / glowStep);
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
+    p.scale(side / to, side / to);
     QRadialGradient g(fromTopLeft ? QPointF(0, 0) : QPointF(to, to), to);
     g.setColorAt(from / to, style::withAlpha(colour, opacity));
     g.setColorAt(0, style::withAlpha(colour, opacity));
@@ -526,32 +550,111 @@ QImage glowQuarter(QColor colour, qreal opacity, qreal from, qreal to, bool from
     return image;
 }
 
+// The tint of `r`, in the coordinates of a backdrop `size` large: the
+// window's colour with the glows over it. Glows at a low resolution are
+// scaled up smoothly; sharpened ones (that same picture at the device's
+// resolution) are only blended.
+void paintTint(QPainter &p, const QRect &r, QSize size, QColor window, const std::pair<QImage, QImage> &glows)
+{
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(r, window);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const auto draw = [&](const QRectF &at, const QImage &glow) {
+        if (!at.intersects(r))
+            return;
+        if (glow.deviceIndependentSize() == at.size())
+            p.drawImage(at.topLeft(), glow);
+        else
+            p.drawImage(at, glow);
+    };
+    draw(QRectF(0, 0, firstGlow, firstGlow), glows.first);
+    draw(QRectF(size.width() - secondGlow, size.height() - secondGlow, secondGlow, secondGlow), glows.second);
+    p.restore();
+}
+
+// A low-resolution glow `side` points large as paintTint scales it up, at `ratio`.
+QImage sharpened(const QImage &glow, qreal side, qreal ratio)
+{
+    QImage image((QSizeF(side, side) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    QPainter p(&image);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(0, 0, side, side), glow);
+    return image;
+}
+
+QImage composeTint(QImage image, QSize size, qreal ratio, QColor window, const std::pair<QImage, QImage> &glows)
+{
+    keepLargeEnough(image, size * ratio, window.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied,
+                    ratio);
+    QPainter t(&image);
+    const QRect all(QPoint(), size);
+    t.setClipRect(all);
+    paintTint(t, all, size, window, glows);
+    return image;
+}
+
 } // namespace
+
+BackdropGradient::TintKey BackdropGradient::tintKey() const
+{
+    return {size(), devicePixelRatioF(), palette().color(QPalette::Window)};
+}
+
+bool BackdropGradient::tintReady() const { return m_tintKey == tintKey(); }
+
+void BackdropGradient::ensureGlows()
+{
+    if (m_glows.first.isNull())
+        m_glows = {glowQuarter(Palette::brand(), 0.1, 20, firstGlow, true),
+                   glowQuarter(QColor(42, 183, 202), 0.06, 20, secondGlow, false)};
+}
+
+bool BackdropGradient::sharpGlows() const
+{
+    return !m_sharpGlows.first.isNull() && m_sharpGlows.first.devicePixelRatio() == devicePixelRatioF();
+}
+
+const std::pair<QImage, QImage> &BackdropGradient::glows() const { return sharpGlows() ? m_sharpGlows : m_glows; }
 
 void BackdropGradient::ensureTint()
 {
-    const QColor base = palette().color(QPalette::Window);
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels = size() * ratio;
-    if (m_tintSize != pixels || m_tint.devicePixelRatio() != ratio || m_tintWindow != base) {
-        m_tintWindow = base;
-        m_tintSize = pixels;
-        // The glows are the same at every size: a window-wide radial fill
-        // of each cost a resize step tens of milliseconds.
-        if (m_glows.first.isNull() || m_glows.first.devicePixelRatio() != ratio) {
-            m_glows = {glowQuarter(Palette::brand(), 0.1, 20, 700, true, ratio),
-                       glowQuarter(QColor(42, 183, 202), 0.06, 20, 600, false, ratio)};
-        }
-        keepLargeEnough(m_tint, pixels, base.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied,
-                        ratio);
-        QPainter t(&m_tint);
-        t.setClipRect(QRectF(QPointF(0, 0), QSizeF(size())));
-        t.setCompositionMode(QPainter::CompositionMode_Source);
-        t.fillRect(QRectF(QPointF(0, 0), QSizeF(size())), base);
-        t.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        t.drawImage(QPointF(0, 0), m_glows.first);
-        t.drawImage(QPointF(width() - 600, height() - 600), m_glows.second);
-    }
+    if (tintReady())
+        return;
+    ensureGlows();
+    const TintKey key = tintKey();
+    // A job still running holds the old picture: this one starts afresh.
+    m_tint = composeTint(m_tintJobRunning ? QImage() : std::move(m_tint), key.size, key.ratio, key.window, glows());
+    m_tintKey = key;
+}
+
+void BackdropGradient::buildTint()
+{
+    if (m_tintJobRunning || tintReady())
+        return;
+    ensureGlows();
+    const TintKey key = tintKey();
+    m_tintJobRunning = true;
+    auto *watcher = new QFutureWatcher<std::pair<QImage, std::pair<QImage, QImage>>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, key] {
+        watcher->deleteLater();
+        m_tintJobRunning = false;
+        // Kept even when the size has moved on: its memory serves the next.
+        std::tie(m_tint, m_sharpGlows) = watcher->result();
+        m_tintKey = key;
+        if (!tintReady())
+            m_settle->start();
+    });
+    m_tintJob = runInBackground([image = std::exchange(m_tint, QImage()), key, glows = m_glows,
+                                 sharpGlows = sharpGlows() ? m_sharpGlows : std::pair<QImage, QImage>()]() mutable {
+        if (sharpGlows.first.isNull())
+            sharpGlows = {sharpened(glows.first, firstGlow, key.ratio), sharpened(glows.second, secondGlow, key.ratio)};
+        return std::pair{composeTint(std::move(image), key.size, key.ratio, key.window, sharpGlows), sharpGlows};
+    });
+    watcher->setFuture(m_tintJob);
 }
 
 bool BackdropGradient::copyTint(QPainter &p, const QRegion &area) const
@@ -573,8 +676,9 @@ bool BackdropGradient::copyTint(QPainter &p, const QRegion &area) const
         return false;
     const QPoint offset(qRound(t.dx()), qRound(t.dy()));
     const int scale = qRound(ratio);
+    const QSize tintPixels = m_tintKey->size * m_tintKey->ratio;
     for (const QRect &r : area) {
-        const QRect from = QRect(r.topLeft() * scale, r.size() * scale) & QRect(QPoint(), m_tintSize);
+        const QRect from = QRect(r.topLeft() * scale, r.size() * scale) & QRect(QPoint(), tintPixels);
         const QRect to = from.translated(offset) & target->rect();
         if (to.isEmpty())
             continue;
@@ -588,7 +692,18 @@ bool BackdropGradient::copyTint(QPainter &p, const QRegion &area) const
 
 void BackdropGradient::paintArea(QPainter &p, const QRegion &area)
 {
-    ensureTint();
+    // With sharp glows the picture is built in about the time drawing the
+    // tint directly takes, and is only copied after. A fading card's veil
+    // draws the backdrop at an opacity, which only the picture gives in one
+    // step. Otherwise (the first frames, a new pixel ratio) the tint is
+    // drawn directly until the glows and the picture are built off this thread.
+    if (p.opacity() < 1 || sharpGlows())
+        ensureTint();
+    const bool ready = tintReady();
+    if (!ready) {
+        ensureGlows();
+        m_settle->start();
+    }
     const qreal ratio = devicePixelRatioF();
     // The cards' shadows fall on the backdrop.
     const QWidget *root = parentWidget() ? parentWidget() : this;
@@ -608,10 +723,13 @@ void BackdropGradient::paintArea(QPainter &p, const QRegion &area)
     // blends span by span, handing large areas to its thread pool and
     // waiting on it. Where the painter allows, the tint's rows are copied
     // straight, with none of the painter's work per blit.
-    const bool copied = copyTint(p, area);
+    const bool copied = ready && copyTint(p, area);
+    const QColor window = palette().color(QPalette::Window);
     for (const QRect &r : area) {
         p.setClipRect(r);
-        if (!copied) {
+        if (!ready) {
+            paintTint(p, r, size(), window, glows());
+        } else if (!copied) {
             p.setCompositionMode(QPainter::CompositionMode_Source);
             p.drawImage(r, m_tint, QRectF(r.topLeft() * ratio, r.size() * ratio));
             p.setCompositionMode(QPainter::CompositionMode_SourceOver);

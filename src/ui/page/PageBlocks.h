@@ -1,15 +1,18 @@
 #pragma once
 
+#include <QFuture>
 #include <QImage>
 #include <QPointF>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 class QLabel;
 class QPushButton;
+class QTimer;
 class QVariantAnimation;
 
 namespace kv {
@@ -144,28 +147,51 @@ class BackdropGradient : public QWidget {
     Q_OBJECT
 public:
     explicit BackdropGradient(QWidget *parent = nullptr);
+    ~BackdropGradient() override;
 
     // Paints the backdrop (tint and shadows) of `area`, in its own
     // coordinates: what shows through a fading card.
     void paintArea(QPainter &painter, const QRegion &area);
+    // Whether the tint's picture for the current size and colours is built;
+    // until it is, the backdrop draws the tint itself, to the same pixels.
+    // Only the first frames at a pixel ratio wait for it.
+    bool tintReady() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // What the tint's picture is drawn for.
+    struct TintKey {
+        QSize size;
+        qreal ratio = 0;
+        QColor window;
+        bool operator==(const TintKey &) const = default;
+    };
+    TintKey tintKey() const;
+    void ensureGlows();
+    // Whether the glows are built at the current pixel ratio.
+    bool sharpGlows() const;
+    // The glows to draw: sharpened ones once built for the current ratio.
+    const std::pair<QImage, QImage> &glows() const;
     void ensureTint();
+    // Builds the glows at the device's resolution and the tint's picture off
+    // the GUI thread, once the size has settled.
+    void buildTint();
     // Copies the tint of `area` into the painter's image row by row, where it
     // can; false where the painter must draw it.
     bool copyTint(QPainter &painter, const QRegion &area) const;
 
     // The tint without the shadows, drawn once per size and colours: its
     // large translucent fills cost a few milliseconds at every frame. Only
-    // its top-left m_tintSize (device pixels) is the backdrop's.
+    // its top-left, m_tintKey's size in device pixels, is the backdrop's.
     QImage m_tint;
-    QSize m_tintSize;
-    QColor m_tintWindow;
-    std::pair<QImage, QImage> m_glows; // the top-left and bottom-right glows
-
+    std::optional<TintKey> m_tintKey;
+    std::pair<QImage, QImage> m_glows; // the top-left and bottom-right glows, at a low resolution
+    std::pair<QImage, QImage> m_sharpGlows; // the same at the device's resolution, built with the tint
+    QTimer *m_settle = nullptr;
+    QFuture<std::pair<QImage, std::pair<QImage, QImage>>> m_tintJob;
+    bool m_tintJobRunning = false;
 };
 
 } // namespace kv
