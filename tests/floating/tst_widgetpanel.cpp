@@ -312,6 +312,32 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!w.manager->panels().contains(id), 10000);
     }
 
+    // While another period loads, the mark stays on the one drawn, and
+    // choosing it changes nothing: the other one goes on loading.
+    void theCheckedPeriodWhileAnotherLoads()
+    {
+        Widgets w;
+        WidgetPanel &panel = w.openLoaded(SidebarItem::list(w.alpha.id));
+        w.h.backend.market.failNext(FakeMarket::Fault::stall(), FakeMarket::pricesPath);
+        const int before = w.prices();
+        panel.model().setTimeframe(Timeframe::fiveYear);
+        QTRY_COMPARE_WITH_TIMEOUT(w.prices(), before + 1, 10000);
+        QVERIFY(panel.model().isLoading());
+        std::unique_ptr<QMenu> menu(panel.view()->buildMenu());
+        QMenu *periods = find(menu.get(), u"Period"_s)->menu();
+        QVERIFY(find(periods, u"1D"_s)->isChecked());
+        QVERIFY(!find(periods, u"5Y"_s)->isChecked());
+        QSignalSpy changes(&panel.model(), &WidgetModel::changed);
+        find(periods, u"1D"_s)->trigger();
+        QCOMPARE(changes.size(), 0);
+        QCOMPARE(panel.model().timeframe(), Timeframe::fiveYear);
+        QVERIFY(panel.model().isLoading());
+        QCOMPARE(w.prices(), before + 1);
+        for (QNetworkReply *reply : requestsInFlight())
+            reply->abort();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.model().isLoading(), 10000);
+    }
+
     void dragsByTheCardWithAThreshold()
     {
         Widgets w;
