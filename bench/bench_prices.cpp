@@ -92,12 +92,22 @@ void BM_DocumentReader(benchmark::State &state)
 
 void BM_StreamingReader(benchmark::State &state)
 {
-    run(state, [](const QByteArray &b) {
+    const auto read = [](const QByteArray &b) {
         auto r = kv::readPricesStreaming(b, kv::PricesResponse::maxDecodedBytes);
         if (!r || !*r)
             std::abort();
         return r;
-    });
+    };
+    run(state, read);
+    // What the series' arrays hold once read, beside the reply itself.
+    const auto decoded = read(reply());
+    std::size_t held = 0;
+    for (const kv::TickerSeries &s : (*decoded)->series) {
+        held += s.dates.capacity() * sizeof(s.dates[0]) + s.performance.capacity() * sizeof(s.performance[0]);
+        if (s.adjClose)
+            held += s.adjClose->capacity() * sizeof((*s.adjClose)[0]);
+    }
+    state.counters["seriesMB"] = double(held) / (1 << 20);
 }
 
 } // namespace

@@ -61,12 +61,12 @@ std::optional<QString> nonEmpty(std::optional<QString> text)
     return text;
 }
 
-std::vector<std::optional<double>> readOptNumbers(const json::Array &array)
+std::vector<OptionalNumber> readOptNumbers(const json::Array &array)
 {
-    std::vector<std::optional<double>> out;
+    std::vector<OptionalNumber> out;
     out.reserve(size_t(array.size()));
     for (qsizetype i = 0; i < array.size() && array.ok(); ++i)
-        out.push_back(array.optNumber(i));
+        out.emplace_back(array.optNumber(i));
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/Failure.h"
 #include "model/Json.h"
+#include "model/OptionalNumber.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -81,9 +82,9 @@ struct RangeSummary {
 // One ticker's time series.
 struct TickerSeries {
     QString ticker;
-    std::vector<qint64> dates;                                  // epoch milliseconds, ascending
-    std::vector<std::optional<double>> performance;             // return since the start, as a fraction
-    std::optional<std::vector<std::optional<double>>> adjClose = {}; // adjusted closing prices
+    std::vector<qint64> dates;                                // epoch milliseconds, ascending
+    std::vector<OptionalNumber> performance;                  // return since the start, as a fraction
+    std::optional<std::vector<OptionalNumber>> adjClose = {}; // adjusted closing prices
 
     bool operator==(const TickerSeries &) const = default;
 
@@ -136,7 +137,7 @@ struct PricesResponse {
     bool operator==(const PricesResponse &) const = default;
 
     // What the records of one reply may hold: a real reply of 201 tickers
-    // over 40 years holds about 100 MB.
+    // over 40 years holds about 50 MB.
     static constexpr qint64 maxDecodedBytes = qint64(192) << 20;
     // The largest body read through Qt's document (bytes the streaming
     // reader does not read itself).

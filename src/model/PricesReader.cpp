@@ -1,5 +1,7 @@
 #include "model/PricesReader.h"
 
+#include "model/OptionalNumber.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -9,6 +11,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -579,35 +582,39 @@ private:
         return false;
     }
 
-    // Elements that must be integers (series dates).
+    // Elements that must be integers (series dates). Their count is known
+    // only at the end: they are gathered in a buffer kept from one series to
+    // the next and copied out at their size, not grown by doubling.
     void integers(std::vector<qint64> &out, Fault &fault, const QString &path)
     {
-        out.clear();
+        std::vector<qint64> &read = m_integers;
+        read.clear();
         t.elements([&](qsizetype i) {
-            charge(2 * sizeof(qint64)); // grown by doubling: up to twice its size
+            charge(2 * sizeof(qint64)); // the buffer and the copy
             const Kind kind = t.peek();
             if (kind == Kind::Number) {
                 const Number n = t.number();
                 if (n.isInt)
-                    out.push_back(n.i);
+                    read.push_back(n.i);
                 else if (json::isIntegral(n.d))
-                    out.push_back(qint64(n.d));
+                    read.push_back(qint64(n.d));
                 else if (!t.bad())
                     note(fault, indexPath(path, i), json::notIntegerText(n.d));
                 return;
             }
             mismatch(kind, fault, [&] { return indexPath(path, i); }, "an integer"_L1);
         });
+        out.assign(read.cbegin(), read.cend());
     }
 
     // Elements that are numbers or null (performance, prices), usually one
     // per date.
-    void optNumbers(std::vector<std::optional<double>> &out, Fault &fault, const QString &path, size_t expected)
+    void optNumbers(std::vector<OptionalNumber> &out, Fault &fault, const QString &path, size_t expected)
     {
         out.clear();
         out.reserve(expected);
         t.elements([&](qsizetype i) {
-            charge((out.size() < out.capacity() ? 1 : 2) * qint64(sizeof(std::optional<double>)));
+            charge((out.size() < out.capacity() ? 1 : 2) * qint64(sizeof(OptionalNumber)));
             const Kind kind = t.peek();
             if (kind == Kind::Number) {
                 out.emplace_back(t.number().d);
@@ -788,6 +795,7 @@ private:
     Tokenizer t;
     qint64 m_budget;
     qint64 m_decoded = 0;
+    std::vector<qint64> m_integers;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/Memory.h"
 
+#include <cstdlib> // names the C library: without a system header, __GLIBC__ is not defined yet
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif

@@ -3,6 +3,7 @@
 #include <QCoroFuture>
 
 #include "model/DateLabel.h"
+#include "model/OptionalNumber.h"
 #include "platform/WorkerPool.h"
 
 #include <QSet>
@@ -25,10 +26,9 @@ std::optional<qint64> dayMs(QStringView text)
     return day ? std::optional<qint64>(day->toMSecsSinceEpoch()) : std::nullopt;
 }
 
-template <class T>
-std::optional<T> at(const std::vector<std::optional<T>> &values, size_t i)
+OptionalNumber at(const std::vector<OptionalNumber> &values, size_t i)
 {
-    return i < values.size() ? values[i] : std::nullopt;
+    return i < values.size() ? values[i] : OptionalNumber();
 }
 
 // A stride through the series plus its last point; null values are

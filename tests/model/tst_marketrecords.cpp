@@ -255,8 +255,8 @@ private slots:
         QCOMPARE(r->series.size(), size_t(1));
         const TickerSeries &s = r->series[0];
         QCOMPARE(s.dates, (std::vector<qint64>{1704153600000, 1704240000000, 1704326400000}));
-        QCOMPARE(s.performance, (std::vector<std::optional<double>>{0.0, std::nullopt, 0.1}));
-        QCOMPARE(*s.adjClose, (std::vector<std::optional<double>>{470.5, std::nullopt}));
+        QCOMPARE(s.performance, (std::vector<OptionalNumber>{0.0, std::nullopt, 0.1}));
+        QCOMPARE(*s.adjClose, (std::vector<OptionalNumber>{470.5, std::nullopt}));
         QCOMPARE(r->rankings[0].presetReturns->value(u"1Y"_s), std::optional(0.2));
         QVERIFY(r->rankings[0].presetReturns->contains(u"5Y"_s));
         QCOMPARE(r->rankings[1], TickerRanking{u"QQQ"_s});

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Values = std::vector<std::optional<double>>;
+using Values = std::vector<OptionalNumber>;
 
 constexpr qint64 kDayMs = 86400000;
 

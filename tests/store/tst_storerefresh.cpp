@@ -481,6 +481,32 @@ private slots:
         h->settle();
         QCOMPARE(store.comparison()->rows.size(), 10);
     }
+
+    // The heap a large decode leaves free is handed back to the system once
+    // a new comparison is shown: glibc keeps it resident otherwise.
+    void freedMemoryIsHandedBack()
+    {
+        if (!peakMemoryIsMeaningful())
+            QSKIP("the sanitizers' allocator keeps its own heap");
+        const ComparisonList list = StoreHarness::makeList(u"A"_s, {u"AAPL"_s}, 9);
+        h->writeLists({list});
+        Store &store = h->openAndStart();
+        h->settle();
+
+        // Every other one of 64 KB blocks (below the size glibc maps on its
+        // own) freed: holes between blocks in use, which the heap keeps.
+        constexpr qint64 block = 64 << 10, freed = qint64(32) << 20;
+        QList<QByteArray> blocks;
+        for (qint64 i = 0; i < 2 * freed / block; ++i)
+            blocks.append(QByteArray(block, 'x'));
+        const qint64 held = residentBytes();
+        for (qsizetype i = 0; i < blocks.size(); i += 2)
+            blocks[i] = QByteArray();
+        QVERIFY2(residentBytes() > held - freed / 2, "freeing alone handed the memory back");
+
+        show(store, list, true);
+        QTRY_VERIFY_WITH_TIMEOUT(residentBytes() < held - freed / 2, 15000);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStoreRefresh)

@@ -40,17 +40,26 @@ void finishAnimations(QObject *root)
     }
 }
 
-qint64 peakResidentBytes()
+namespace {
+
+// A "Name:   123 kB" line of /proc/self/status, in bytes.
+qint64 statusBytes(const QByteArray &name)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
     }
     return 0;
 }
+
+} // namespace
+
+qint64 peakResidentBytes() { return statusBytes("VmHWM:"); }
+
+qint64 residentBytes() { return statusBytes("VmRSS:"); }
 
 void resetPeakResident()
 {

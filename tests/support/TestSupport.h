@@ -121,6 +121,8 @@ void finishAnimations(QObject *root);
 // there: `peakMemoryIsMeaningful()` is false in a sanitizer build.
 qint64 peakResidentBytes();
 void resetPeakResident();
+// The process's resident memory now (VmRSS); 0 where the system does not say.
+qint64 residentBytes();
 constexpr bool peakMemoryIsMeaningful()
 {
 #if defined(__SANITIZE_ADDRESS__)
