@@ -2,6 +2,7 @@
 
 #include "model/ChartFocus.h"
 #include "model/Contrast.h"
+#include "model/Format.h"
 #include "model/Palette.h"
 #include "page/PageHarness.h"
 #include "store/FeatureFlags.h"
@@ -887,12 +888,72 @@ private slots:
         const qreal bw = RankingRow::badgeWidth(rank->first);
         const QRectF badge(cell.right() - RankingTableModel::rightMargin(cell.width()) - bw, line.center().y() - 8, bw, 16);
         const QRectF value(cell.left() + 4, line.center().y() - 7, badge.left() - 4 - cell.left() - 4, 14);
-        const QList<std::pair<const char *, QRectF>> texts{
-            {"name", name}, {"return", value}, {"rank badge", badge.adjusted(3, 3, -3, -3)}};
+        QList<std::pair<const char *, QRectF>> texts{{"name", name},
+                                                     {"return", value},
+                                                     {"rank badge", badge.adjusted(3, 3, -3, -3)},
+                                                     {"row number", QRectF(Layout::inset, line.center().y() - 7, Layout::rank, 14)}};
+        // Inside the link boxes' outlines.
+        for (const QRectF &link : identity.links)
+            texts.append({"quote link", link.translated(x0, line.top()).adjusted(2, 2, -2, -2)});
         for (const auto &[what, area] : texts) {
             const PaintedText text = paintedText(image, area.toAlignedRect());
             QVERIFY2(text.ratio >= Contrast::smallText, qPrintable(QString::fromLatin1(what) + u": "_s + text.describe()));
         }
+    }
+
+    void cellTextsRead_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<double>("netReturn");
+        QTest::addColumn<double>("benchmarkReturn");
+        QTest::addColumn<bool>("incomplete");
+        for (const bool dark : {false, true}) {
+            const char *look = dark ? "dark" : "light";
+            QTest::addRow("%s, ahead of the benchmark", look) << dark << 0.5 << 0.2 << false;
+            QTest::addRow("%s, behind the benchmark", look) << dark << 0.1 << 0.2 << false;
+            QTest::addRow("%s, losing less than the benchmark", look) << dark << -0.1 << -0.2 << false;
+            QTest::addRow("%s, started late", look) << dark << 0.5 << 0.2 << true;
+        }
+    }
+    // The benchmark multiple's chip and a late starter's "NA" read on what lies under them.
+    void cellTextsRead()
+    {
+        QFETCH(bool, dark);
+        QFETCH(double, netReturn);
+        QFETCH(double, benchmarkReturn);
+        QFETCH(bool, incomplete);
+        // The store's own comparison, once in, replaces no inputs later.
+        store();
+        m_page->loaded();
+        ChartFocus focus;
+        RankingTable table(store(), focus, flags(true));
+        table.setPalette(dark ? Appearance::darkPalette() : QPalette());
+        const QList<RankRow> rows{rankRow(u"AAA"_s, netReturn, 0.2, incomplete), rankRow(u"BBB"_s, -0.9)};
+        table.setInputs(rows, rankRow(u"SPY"_s, benchmarkReturn), tickersOf(rows), u"SPY"_s, false);
+        table.resize(1300, table.sizeHint().height());
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        // A late starter sorts last.
+        const int at = incomplete ? 1 : 0;
+        QCOMPARE(table.otherLines().at(at).row.ticker, u"AAA"_s);
+        const QImage image = PageHarness::snapshot(table, u"rankings-cells-"_s + QString::fromLatin1(QTest::currentDataTag()));
+        const QRectF line = table.lineRect(at);
+        const QRectF cell = table.headerCellRect(Column::vsBenchmark);
+        QRectF area;
+        if (incomplete) {
+            area = QRectF(cell.left() + 4, line.center().y() - 8, cell.width() - 8, 16);
+        } else {
+            qreal t = cell.right() - RankingTableModel::rightMargin(cell.width());
+            if (const auto rank = table.ranks().rankOf(Column::vsBenchmark, u"AAA"_s))
+                t -= RankingRow::badgeWidth(rank->first) + 5;
+            const auto multiple = Format::benchmarkMultiple(netReturn, benchmarkReturn, u"SPY"_s);
+            QVERIFY(multiple);
+            const qreal width = IdentityLayout::measure(multiple->text, style::monoDigits(10, QFont::Bold)) + 10;
+            // Inside the capsule's round ends.
+            area = QRectF(t - width + 6, line.center().y() - 6, width - 12, 12);
+        }
+        const PaintedText text = paintedText(image, area.toAlignedRect());
+        QVERIFY2(text.ratio >= Contrast::smallText, qPrintable(text.describe()));
     }
 
     void pictures()

@@ -344,7 +344,7 @@ void TickerInfoCard::paintEvent(QPaintEvent *)
         for (const Metric &metric : l.metrics) {
             const QString label = metric.label.toUpper();
             p.setFont(metricLabelFont());
-            p.setPen(style::tertiary(this));
+            p.setPen(style::readableText(style::tertiary(this), pal));
             p.drawText(QPointF(x, l.metricTop + labelMetrics.ascent()), label);
             p.setFont(metricValueFont());
             p.setPen(style::readableText(tintColour(metric.tint, pal), pal));

@@ -82,7 +82,7 @@ void GridRow::paint(QPainter &p, const QRectF &rect, const QWidget *widget) cons
 
     const qreal beatsX = Model::inset + Model::tickerWidth + Model::averageWidth + Model::beatsWidth / 2;
     if (!line.beats || !line.beatsOf) {
-        p.setPen(style::tertiary(widget));
+        p.setPen(ink(style::tertiary(widget)));
         textAt(p, beatsX, mid, Qt::AlignHCenter, QStringLiteral("—"));
     } else {
         p.setPen(ink(beatsColour(*line.beats, *line.beatsOf, widget)));
@@ -97,7 +97,7 @@ void GridRow::paint(QPainter &p, const QRectF &rect, const QWidget *widget) cons
         const auto r = line.returns.constFind(raw);
         if (r == line.returns.cend()) {
             p.setFont(style::font(12, QFont::Medium));
-            p.setPen(style::tertiary(widget));
+            p.setPen(ink(style::tertiary(widget)));
             textAt(p, cx, mid, Qt::AlignHCenter, QStringLiteral("NA"));
         } else {
             const auto rank = line.ranks.constFind(raw);

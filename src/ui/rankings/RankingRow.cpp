@@ -251,13 +251,13 @@ void RankingRow::paint(QPainter &p, const QRectF &line, const QWidget *widget) c
     const qreal w = line.width(), h = line.height(), midY = h * 0.5;
     const QColor primary = style::primary(widget);
     const QColor secondary = style::secondary(widget);
-    const QColor tertiary = style::tertiary(widget);
 
     rankingsstyle::lineBackground(p, QRectF(0, 0, w, h), color, isPinned, isBenchmark, widget);
     const QColor lineTint = rankingsstyle::lineTint(color, isPinned, isBenchmark, widget);
     const auto ink = [&](const QColor &colour, const QList<QColor> &layers = {}) {
         return rankingsstyle::lineText(colour, lineTint, widget, layers);
     };
+    const QColor tertiary = ink(style::tertiary(widget));
 
     p.setFont(digits(12, QFont::Medium));
     p.setPen(tertiary);
@@ -336,7 +336,7 @@ void RankingRow::paint(QPainter &p, const QRectF &line, const QWidget *widget) c
                 const QRectF chip(t - (cw + 10), midY - 8, cw + 10, 16);
                 p.fillPath(continuousRoundedRect(chip, 8), Format::color(multiple->tone));
                 p.setFont(chipFont);
-                p.setPen(Qt::white);
+                p.setPen(ink(Qt::white, {Format::color(multiple->tone)}));
                 p.drawText(chip, Qt::AlignCenter, multiple->text);
                 t = chip.left() - 6;
             }
