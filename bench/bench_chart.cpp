@@ -14,7 +14,8 @@
 // Run with --probe PATH-OF-SAMPLE-MARKET [--chart-only | --store-only] [--switches N] [--market-cpus 2,3]
 // [--window WxH] [--resize]
 // to measure, against tools/sample-market, the time from
-// launch to the first frame with lines (a 10-ticker 1Y list) and the longest
+// launch to the first frame with lines (a 10-ticker 1Y list, with the GUI
+// thread's CPU time and page faults within it) and the longest
 // stall of the GUI thread while a 201-ticker 40Y comparison loads and first
 // draws: a 2 ms timer records how late it fires. With the whole page,
 // --switches N then goes back to the short list and on to the long one N
@@ -581,13 +582,17 @@ int probe(const QString &sampleMarket, const QTemporaryDir &dir, Probed probed, 
         return chart && chart->isVisible() && chart->inputs() && chart->inputs()->comparison.id != other
                && chart->inputs()->comparison.series.size() >= atLeast && chart->hasLines();
     };
+    const qint64 setUpCpu = threadCpuNs();
+    const long setUpFaults = threadFaults();
     const bool drawn = waitFor([&] { return shown(std::nullopt, 1); }, 20000);
     const double launchMs = double(launch.nsecsElapsed()) / 1e6;
     const char *const goal = probed == Probed::store ? "its comparison" : "first lines";
+    // The GUI thread's own share, which a busy machine does not stretch.
     std::printf("%s: set up to %s %s%.0f ms (%.0f ms after the process started; process start to set-up "
-                "%.0f ms)\n",
+                "%.0f ms); the GUI thread %.0f ms on the CPU and %ld page faults from set-up to then\n",
                 bare ? what : "application", goal, drawn ? "" : "(NOT DRAWN) ", launchMs,
-                beforeSetup + launchMs, beforeSetup);
+                beforeSetup + launchMs, beforeSetup, double(threadCpuNs() - setUpCpu) / 1e6,
+                threadFaults() - setUpFaults);
     if (!drawn)
         return 1;
     waitFor([] { return false; }, 1500); // let the rest of the start settle
