@@ -46,8 +46,9 @@ QColor readable(const QColor &text, const QColor &background, double minimum, co
     if (reads(base, minimum))
         return base;
     // Painted through a few translucent layers, a colour lands a unit or two
-    // of a channel off the computed blend: a tint aims a little past the mark.
-    const double aim = minimum + 0.06;
+    // of a channel off the computed blend, and round letters of small text
+    // never cover a whole pixel: a tint aims a little past the mark.
+    const double aim = minimum + 0.12;
     // White reads better than black on a background darker than this.
     const QColor end = luminance(ground) < 0.179 ? QColor(Qt::white) : QColor(Qt::black);
     // The ratio grows steadily on the way to `end`: halve to the least tint that reads.

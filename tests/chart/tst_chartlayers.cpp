@@ -1,8 +1,10 @@
 // The highlight layer and the cursor layer as widgets: what they draw,
 // which rectangles a pointer move repaints, and the scripted hover.
+#include "model/Contrast.h"
 #include "model/Palette.h"
 #include "page/PageHarness.h"
 #include "store/FeatureFlags.h"
+#include "support/PaintedText.h"
 #include "ui/chart/ChartHoverLayer.h"
 #include "ui/chart/ChartLayers.h"
 #include "ui/chart/ComparisonChart.h"
@@ -352,8 +354,13 @@ private slots:
         else
             QVERIFY(has(u"+13,829%"_s));
 
-        // As drawn, light and dark.
+        // As drawn, light and dark, with the tag beside the nearest line.
         const QRectF panel = ChartHover::panelRect(QRectF(0, 0, 700, 300), 600, false, rows.size(), layout.width);
+        const ChartHover::Nearby nearby{{{u"NVDA"_s, 1, {560, 200}, 0.1, Palette::seriesColor(1), false},
+                                         {u"SPY"_s, 2, {560, 202}, 0.2, Palette::seriesColor(0), true}},
+                                        3};
+        const auto tag = HoverDrawing::tagLayout(nearby, {}, QRectF(0, 0, 604, 300));
+        QVERIFY(tag);
         for (const bool dark : {false, true}) {
             const QPalette palette = dark ? Appearance::darkPalette() : QPalette();
             QImage image(QSize(700, 300) * 2, QImage::Format_ARGB32_Premultiplied);
@@ -362,10 +369,28 @@ private slots:
             QPainter p(&image);
             const auto ink = HoverDrawing::Ink::from(palette);
             HoverDrawing::drawPanelCard(p, panel, ink);
-            HoverDrawing::drawPanel(p, ink, layout, rows, ChartHover::panelOrigin(panel));
+            const QPointF origin = ChartHover::panelOrigin(panel);
+            HoverDrawing::drawPanel(p, ink, layout, rows, origin);
+            HoverDrawing::drawNearbyTag(p, ink, nearby, *tag);
             p.end();
             image.save(QDir::temp().filePath(u"kv-page-png/panel-%1-%2.png"_s.arg(intraday ? u"1d"_s : u"40y"_s,
                                                                                    dark ? u"dark"_s : u"light"_s)));
+            // The faint texts read at 4.5 : 1: the headings, the ranks (one
+            // on the hovered row's tint), the tag's "+3 more here".
+            QList<std::pair<QString, QRectF>> texts{
+                {u"more"_s, QRectF(tag->rect.left() + 9, tag->rect.bottom() - 19, 60, 14)}};
+            for (const HoverDrawing::PanelText &t : layout.texts)
+                if (t.kind == HoverDrawing::PanelText::Kind::heading || t.kind == HoverDrawing::PanelText::Kind::rank)
+                    texts.append({t.text, t.rect.translated(origin)});
+            QVERIFY(texts.size() > rows.size());
+            for (const auto &[what, area] : texts) {
+                const PaintedText text = paintedText(image, area.toAlignedRect());
+                QVERIFY2(text.ratio >= Contrast::smallText, qPrintable(what + u": "_s + text.describe()));
+            }
+            // The tag's first ticker, in its line's orange.
+            const PaintedText ticker = paintedText(image, QRectF(tag->rect.left() + 23, tag->rect.top() + 4, 50, 20).toAlignedRect(),
+                                                   Palette::seriesColor(1));
+            QVERIFY2(ticker.ratio >= Contrast::smallText, qPrintable(u"tag ticker: "_s + ticker.describe()));
         }
     }
 

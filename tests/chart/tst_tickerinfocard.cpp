@@ -36,6 +36,26 @@ RankRow row(const QString &ticker, std::optional<double> vs = 0.05)
     return {.ticker = ticker, .name = {}, .netReturn = 0.2, .vsBenchmark = vs, .cagr = 0.1, .maxDrawdown = -0.3};
 }
 
+// The runs of rows of `area` that something stands out in, from the top:
+// the card's lines of text.
+QList<QRect> textBands(const QImage &image, const QRect &area)
+{
+    const QColor ground = paintedText(image, area).ground;
+    QList<QRect> bands;
+    bool inBand = false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        bool marked = false;
+        for (int x = area.left(); x <= area.right() && !marked; ++x)
+            marked = Contrast::ratio(image.pixelColor(x, y), ground) > 1.3;
+        if (marked && !inBand)
+            bands.append(QRect(area.left(), y, area.width(), 1));
+        else if (marked)
+            bands.last().setBottom(y);
+        inBand = marked;
+    }
+    return bands;
+}
+
 } // namespace
 
 class TestTickerInfoCard : public QObject {
@@ -165,7 +185,8 @@ private slots:
     }
 
     // The card's coloured texts read at 4.5 : 1 on it: the kind in brand
-    // blue, gains and losses in theirs (the bar and dot keep the list's).
+    // blue, gains and losses in theirs (the bar and dot keep the list's);
+    // so do the metrics' captions in the faintest grey (no hue: their line).
     void colouredTextsRead_data()
     {
         QTest::addColumn<bool>("dark");
@@ -175,6 +196,7 @@ private slots:
             QTest::addRow("%s kind", look) << dark << Palette::brand();
             QTest::addRow("%s gain", look) << dark << Palette::positive();
             QTest::addRow("%s loss", look) << dark << Palette::negative();
+            QTest::addRow("%s metric captions", look) << dark << QColor();
         }
     }
     void colouredTextsRead()
@@ -189,7 +211,16 @@ private slots:
                         row(u"NVDA"_s), u"SPY"_s, 0.1, Palette::seriesColor(3), false});
         card.fitTo(440);
         const QRect inside = QRect(QPoint(), card.size()).marginsRemoved(TickerInfoCard::shadowMargins()).adjusted(6, 2, -2, -2);
-        const PaintedText text = paintedText(card.grab().toImage(), inside, hue);
+        const QImage image = card.grab().toImage();
+        if (hue.isValid()) {
+            const PaintedText text = paintedText(image, inside, hue);
+            QVERIFY2(text.ratio >= Contrast::smallText, qPrintable(text.describe()));
+            return;
+        }
+        // The name line, the kind line, the captions, the values.
+        const QList<QRect> lines = textBands(image, inside);
+        QCOMPARE(lines.size(), 4);
+        const PaintedText text = paintedText(image, lines.at(2));
         QVERIFY2(text.ratio >= Contrast::smallText, qPrintable(text.describe()));
     }
 

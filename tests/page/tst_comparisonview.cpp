@@ -1,7 +1,9 @@
 #include "model/ChartFocus.h"
+#include "model/Contrast.h"
 #include "model/Palette.h"
 #include "store/FeatureFlags.h"
 #include "store/StoreHarness.h"
+#include "support/PaintedText.h"
 #include "support/UrlRecorder.h"
 #include "ui/chart/ComparisonChart.h"
 #include "ui/chart/LegendView.h"
@@ -44,6 +46,8 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace kv;
 using namespace kv::test;
@@ -132,6 +136,25 @@ class ComparisonViewTest : public QObject {
     }
 
     // Saves what the page looks like when KV_TEST_SHOTS names a folder.
+    // Each of `texts` reads at 4.5 : 1 where it lies in `page`, dark and then
+    // light, the colours taken again on each switch.
+    static void textsRead(ComparisonView &page, const QList<QWidget *> &texts)
+    {
+        const QPalette light = QApplication::palette();
+        for (const QPalette &palette : {Appearance::darkPalette(), light}) {
+            QApplication::setPalette(palette);
+            QCoreApplication::processEvents();
+            QWidget *window = page.window();
+            for (QWidget *text : texts) {
+                QVERIFY(text->isVisibleTo(&page));
+                page.scrollArea()->ensureWidgetVisible(text);
+                const PaintedText painted = paintedText(sharpImage(*window), QRect(text->mapTo(window, QPoint()), text->size()));
+                QVERIFY2(painted.ratio >= Contrast::smallText,
+                         qPrintable(text->objectName() + QStringLiteral(": ") + painted.describe()));
+            }
+        }
+    }
+
     void shoot(const QString &name)
     {
         const QString dir = qEnvironmentVariable("KV_TEST_SHOTS");
@@ -281,6 +304,8 @@ private slots:
             QVERIFY(white > 5);
             shoot(Palette::isDark(palette) ? "curated loaded dark" : "curated loaded light");
         }
+        // The page's description and the rankings' subtitle, in the placeholder grey.
+        textsRead(page, {description, page.findChild<ElidedLabel *>("rankingsSubtitle")});
     }
 
     // A connection failure reads in plain words; Qt's text is the tooltip.
@@ -300,6 +325,12 @@ private slots:
         QCOMPARE(empty[0]->description(), sentence);
         QCOMPARE(empty[0]->detail(), *store.loadErrorDetail());
         shoot("failed in plain words");
+        const auto labels = empty[0]->findChildren<QLabel *>();
+        const auto description = std::ranges::find_if(labels, [&](const QLabel *l) { return l->text() == sentence; });
+        QVERIFY(description != labels.cend());
+        textsRead(page, {*description});
+        if (QTest::currentTestFailed())
+            return;
 
         h->market.clearFaults();
         empty[0]->actionButton()->click();

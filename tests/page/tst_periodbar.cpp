@@ -1,13 +1,16 @@
 // The period bar and the scale switch over a loaded comparison.
 #include "page/PageHarness.h"
+#include "model/Contrast.h"
 #include "model/DateLabel.h"
 #include "model/MarketTime.h"
 #include "ui/chart/ChartExportMenu.h"
 #include "ui/common/Appearance.h"
 #include "ui/page/PeriodBar.h"
+#include "support/PaintedText.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -191,6 +194,32 @@ private slots:
         QVERIFY(plain != ring);
         PageHarness::snapshot(window, dark ? u"scaletoggle-dark"_s : u"scaletoggle-light"_s);
         QApplication::setPalette(before);
+    }
+
+    // The "PERIOD" caption reads at 4.5 : 1 on the page, its colour taken
+    // again when the appearance changes under it.
+    void captionReads_data() { scaleToggleReadsChosen_data(); }
+    void captionReads()
+    {
+        QFETCH(bool, dark);
+        auto on = flags(FeatureAccess::free);
+        QWidget window;
+        window.setAutoFillBackground(true);
+        auto *bar = new PeriodBar(p->store(), focus, {}, on.get(), &window);
+        window.resize(bar->sizeHint() + QSize(8, 8));
+        bar->move(4, 4);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.setPalette(dark ? Appearance::darkPalette() : QPalette());
+        QLabel *caption = nullptr;
+        for (QLabel *label : bar->findChildren<QLabel *>())
+            if (label->text() == u"PERIOD"_s)
+                caption = label;
+        QVERIFY(caption);
+        const QImage image = window.grab().toImage();
+        const kv::test::PaintedText text =
+            kv::test::paintedText(image, QRect(caption->mapTo(&window, QPoint()), caption->size()));
+        QVERIFY2(text.ratio >= Contrast::smallText, qPrintable(text.describe()));
     }
 
     // At the page's narrowest the row stays one line: its texts are cut short

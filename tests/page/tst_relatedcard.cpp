@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace kv;
@@ -241,6 +242,20 @@ private slots:
         const QPoint inside = pill->pos() + QPoint(RelatedCard::cardWidth - 20, RelatedPill::cardOffset + 40);
         QCOMPARE(image.pixelColor(inside * image.devicePixelRatio()).rgb(), window.palette().color(QPalette::Window).rgb());
 
+        // Every text on it reads at 4.5 : 1, "+1 more" in the faintest grey among them.
+        const QList<QLabel *> labels = pill->card()->findChildren<QLabel *>();
+        QVERIFY(std::ranges::any_of(labels, [](const QLabel *l) { return l->text() == u"+1 more"_s; }));
+        const auto labelsRead = [&] {
+            const QColor ground = window.palette().color(QPalette::Window);
+            for (const QLabel *label : labels) {
+                const double ratio = Contrast::ratio(Contrast::over(label->palette().color(QPalette::WindowText), ground), ground);
+                QVERIFY2(ratio >= Contrast::smallText, qPrintable(label->text() + u": %1"_s.arg(ratio)));
+            }
+        };
+        labelsRead();
+        if (QTest::currentTestFailed())
+            return;
+
         // A switch to dark while the card is open turns its texts light.
         const QPalette light = QApplication::palette();
         QApplication::setPalette(Appearance::darkPalette());
@@ -248,10 +263,10 @@ private slots:
         const QImage dark = window.grab().toImage();
         QVERIFY(dark.save(QDir(outDir).filePath(u"card-dark.png"_s)));
         QCOMPARE(dark.pixelColor(inside * dark.devicePixelRatio()).rgb(), window.palette().color(QPalette::Window).rgb());
-        const QList<QLabel *> labels = pill->card()->findChildren<QLabel *>();
         QVERIFY(labels.size() > 5);
         for (QLabel *label : labels)
             QVERIFY2(label->palette().color(QPalette::WindowText).lightness() > 128, qPrintable(label->text()));
+        labelsRead();
         QApplication::setPalette(light);
     }
 };

@@ -1,5 +1,6 @@
 // The ticker input driven by keys and clicks against a real store.
 #include "model/Contrast.h"
+#include "model/Format.h"
 #include "page/PageHarness.h"
 #include "support/PaintedText.h"
 #include "support/TestSupport.h"
@@ -211,6 +212,48 @@ private slots:
         const QWidget *line = input->noticeLine();
         const PaintedText text = paintedText(window->grab().toImage(), QRect(line->mapTo(window.get(), QPoint()), line->size()));
         QVERIFY2(text.ratio >= Contrast::smallText, qPrintable(text.describe()));
+    }
+
+    // The faint texts read at 4.5 : 1 too: the shortcut hint beside the
+    // field, and in the suggestions (on the field colour, the highlighted
+    // row on its tint) the names and market caps.
+    void faintTextsRead_data() { noticeReads_data(); }
+    void faintTextsRead()
+    {
+        QFETCH(bool, dark);
+        // ABT among the first suggestions for "A", and in the list: a badged row.
+        build({u"ABT"_s, u"MSFT"_s});
+        window->setPalette(dark ? Appearance::darkPalette() : QPalette());
+        type(u"A"_s);
+        QVERIFY(input->suggestionsShown());
+        const QImage image = window->grab().toImage();
+        const auto *hint = window->findChild<QLabel *>(u"shortcutHint"_s);
+        QVERIFY(hint);
+        QList<std::pair<QString, QRect>> texts{
+            {u"shortcut hint"_s, QRect(hint->mapTo(window.get(), QPoint()), hint->size()).adjusted(2, 2, -2, -2)}};
+        const QWidget *list = input->suggestionList();
+        const QList<TickerInfo> found = input->suggestions();
+        bool badged = false, capped = false;
+        for (qsizetype i = 0; i < found.size(); ++i) {
+            // The list's box starts 12 in (its shadow); rows of 30 from 4 below its top.
+            const QRect row(list->mapTo(window.get(), QPoint(12, 12 + 4 + int(i) * 30)), QSize(list->width() - 24, 30));
+            const bool added = tickers().contains(found[i].symbol);
+            badged |= added;
+            texts.append({found[i].symbol + u" name"_s, QRect(row.left() + 12 + 80, row.top() + 7, 60, 16)});
+            if (!added && Format::marketCap(found[i].marketCap)) {
+                capped = true;
+                texts.append({found[i].symbol + u" market cap"_s, QRect(row.right() - 12 - 24, row.top() + 7, 24, 16)});
+            }
+        }
+        // Both kinds of rows were looked at.
+        QStringList shown;
+        for (const TickerInfo &info : found)
+            shown << info.symbol + u' ' + Format::marketCap(info.marketCap).value_or(u"-"_s);
+        QVERIFY2(badged && capped, qPrintable(shown.join(u", "_s)));
+        for (const auto &[what, area] : texts) {
+            const PaintedText text = paintedText(image, area);
+            QVERIFY2(text.ratio >= Contrast::smallText, qPrintable(what + u": "_s + text.describe()));
+        }
     }
 
     void noticeJoinsNotFoundAndOverLimit()

@@ -92,18 +92,31 @@ inline QList<RankRow> manyRows(int count)
 
 // The cases of a line's ground: pinned, pinned under the pointer, under the
 // pointer, the benchmark's; light and dark.
-inline void lineTintRows()
+// With `gaps`, a column "gaps" too, and rows where the line has no returns.
+inline void lineTintRows(bool gaps = false)
 {
     QTest::addColumn<bool>("dark");
     QTest::addColumn<bool>("pinned");
     QTest::addColumn<bool>("benchmark");
     QTest::addColumn<bool>("hovered");
+    if (gaps)
+        QTest::addColumn<bool>("gaps");
+    const auto add = [gaps](const char *tag, const char *look, bool dark, bool pinned, bool benchmark, bool hovered,
+                            bool missing = false) {
+        QTestData &row = QTest::addRow("%s %s", look, tag) << dark << pinned << benchmark << hovered;
+        if (gaps)
+            row << missing;
+    };
     for (const bool dark : {false, true}) {
         const char *look = dark ? "dark" : "light";
-        QTest::addRow("%s pinned", look) << dark << true << false << false;
-        QTest::addRow("%s pinned, hovered", look) << dark << true << false << true;
-        QTest::addRow("%s hovered", look) << dark << false << false << true;
-        QTest::addRow("%s benchmark", look) << dark << false << true << false;
+        add("pinned", look, dark, true, false, false);
+        add("pinned, hovered", look, dark, true, false, true);
+        add("hovered", look, dark, false, false, true);
+        add("benchmark", look, dark, false, true, false);
+        if (gaps) {
+            add("without returns", look, dark, false, false, false, true);
+            add("without returns, pinned, hovered", look, dark, true, false, true, true);
+        }
     }
 }
 

@@ -393,20 +393,25 @@ private slots:
     }
 
     // A line's coloured texts read at 4.5 : 1 on what is painted under them:
-    // the pinned line's tint, the benchmark's, the band under the pointer.
-    void textsReadOnLineTints_data() { lineTintRows(); }
+    // the pinned line's tint, the benchmark's, the band under the pointer;
+    // so do the faint "NA" and "—" of a line without returns.
+    void textsReadOnLineTints_data() { lineTintRows(true); }
     void textsReadOnLineTints()
     {
         QFETCH(bool, dark);
         QFETCH(bool, pinned);
         QFETCH(bool, benchmark);
         QFETCH(bool, hovered);
+        QFETCH(bool, gaps);
         // The store's own comparison, once in, replaces no inputs later.
         store();
         m_page->loaded();
         // 004E89 and FFD166 among the series colours.
-        const QList<RankRow> rows = manyRows(28);
-        const QString ticker = benchmark ? u"SPY"_s : rows.at(dark ? 24 : 10).ticker;
+        QList<RankRow> rows = manyRows(28);
+        const int at0 = dark ? 24 : 10;
+        if (gaps)
+            rows[at0].presetReturns.clear();
+        const QString ticker = benchmark ? u"SPY"_s : rows.at(at0).ticker;
         ChartFocus focus;
         MultiPeriodGrid grid(store(), focus, defaults());
         grid.setPalette(dark ? Appearance::darkPalette() : QPalette());

@@ -1,8 +1,11 @@
 // The quick-jump palette over a stand-in main window, against a real store
 // (fake market and catalogue on 127.0.0.1, temporary data folder and
 // defaults), driven with real key and mouse events.
+#include "model/Contrast.h"
 #include "store/StoreHarness.h"
 #include "support/KeyRecorder.h"
+#include "support/PaintedText.h"
+#include "ui/common/Appearance.h"
 #include "ui/shell/QuickJumpPalette.h"
 #include "ui/shell/QuickJumpTrigger.h"
 #include "ui/shell/ShellEnvironment.h"
@@ -412,9 +415,17 @@ private slots:
         QCOMPARE(palette->query(), u"/"_s);
     }
 
+    void render_data() { lightAndDarkRows(); }
+
+    // Drawn in both appearances (saved for a look); the small texts read at
+    // 4.5 : 1 where they lie: the "esc" cap, a section header, the detail
+    // lines on the plate and on the highlighted row, the no-match message.
     void render()
     {
+        QFETCH(bool, dark);
         Window w(*m_store, options());
+        if (dark)
+            w.window.setPalette(Appearance::darkPalette());
         w.window.resize(1100, 720);
         QuickJumpPalette *palette = w.open();
         QVERIFY(palette);
@@ -422,17 +433,40 @@ private slots:
         press(u"down"_s);
         press(u"down"_s);
         const QImage image = w.window.grab().toImage();
-        const QString path = QDir::temp().filePath(u"kv-quickjump.png"_s);
+        const QString look = QString::fromLatin1(QTest::currentDataTag());
+        const QString path = QDir::temp().filePath(u"kv-quickjump-%1.png"_s.arg(look));
         QVERIFY(image.save(path));
         qInfo("rendered %s", qPrintable(path));
         // The backdrop dims what is under it.
         const QPoint corner = w.content->mapTo(&w.window, QPoint(2, w.content->height() - 2));
         QVERIFY(image.pixelColor(corner).lightness() < w.content->palette().window().color().lightness());
 
+        QWidget *fieldRow = palette->field()->parentWidget();
+        const auto inWindow = [&](const QWidget *from, const QRect &area) { return area.translated(from->mapTo(&w.window, QPoint())); };
+        const QWidget *cap = fieldRow->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).last();
+        const QRect first = palette->rowRect(0), highlighted = palette->rowRect(palette->highlight());
+        QCOMPARE(palette->highlight(), 2);
+        const int headerTop = fieldRow->mapTo(palette, QPoint(0, fieldRow->height())).y() + 2;
+        const auto detail = [](const QRect &row) { return QRect(row.left() + 46, row.center().y() + 3, 80, row.height() / 2 - 9); };
+        const QList<std::pair<const char *, QRect>> texts{
+            {"esc", inWindow(cap, cap->rect().adjusted(2, 2, -2, -2))},
+            {"header", inWindow(palette, QRect(first.left() + 26, headerTop, 60, first.top() - headerTop))},
+            {"detail", inWindow(palette, detail(first))},
+            {"highlighted detail", inWindow(palette, detail(highlighted))}};
+        for (const auto &[what, area] : texts) {
+            const PaintedText text = paintedText(image, area);
+            QVERIFY2(text.ratio >= Contrast::smallText, qPrintable(QString::fromLatin1(what) + u": "_s + text.describe()));
+        }
+
         palette->field()->setText(u"  zz"_s);
-        const QString empty = QDir::temp().filePath(u"kv-quickjump-empty.png"_s);
-        QVERIFY(w.window.grab().save(empty));
+        auto *message = palette->findChild<QLabel *>();
+        QVERIFY(message && message->isVisible());
+        const QImage emptyImage = w.window.grab().toImage();
+        const QString empty = QDir::temp().filePath(u"kv-quickjump-empty-%1.png"_s.arg(look));
+        QVERIFY(emptyImage.save(empty));
         qInfo("rendered %s", qPrintable(empty));
+        const PaintedText text = paintedText(emptyImage, inWindow(message, message->contentsRect()));
+        QVERIFY2(text.ratio >= Contrast::smallText, qPrintable(u"no match: "_s + text.describe()));
     }
 };
 

@@ -1,9 +1,11 @@
 // The settings form against a real store, the fake session API on 127.0.0.1
 // and a throw-away keyring.
+#include "model/Contrast.h"
 #include "platform/CredentialStore.h"
 #include "store/FeatureFlags.h"
 #include "store/StoreHarness.h"
 #include "support/FakeSessionApi.h"
+#include "support/PaintedText.h"
 #include "support/UrlRecorder.h"
 #include "ui/rankings/MultiPeriodChips.h"
 #include "ui/shell/FeatureFlagsSection.h"
@@ -265,6 +267,32 @@ private slots:
                 differing += switched.pixel(x, y) != fresh.pixel(x, y);
         save(view, u"kv-settings-switched.png"_s);
         QVERIFY2(differing == 0, qPrintable(QString::number(differing)));
+    }
+
+    // Every text of the form reads at 4.5 : 1 on what it lies on, the
+    // secondary ones in the placeholder grey included, light and dark.
+    void textsRead_data() { kv::test::lightAndDarkRows(); }
+    void textsRead()
+    {
+        QFETCH(bool, dark);
+        Store &store = m_harness->open();
+        SettingsView view(store, {.defaults = m_harness->defaults.get()});
+        view.setPalette(dark ? Appearance::darkPalette() : QPalette());
+        view.resize(SettingsView::formWidth, 2000);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QImage image = kv::test::sharpImage(view);
+        int measured = 0;
+        for (const QLabel *label : view.findChildren<QLabel *>()) {
+            if (!label->isVisibleTo(&view) || label->text().trimmed().isEmpty())
+                continue;
+            const QRect area(label->mapTo(&view, QPoint()), label->size());
+            QVERIFY2(view.rect().contains(area), qPrintable(label->text()));
+            const kv::test::PaintedText text = kv::test::paintedText(image, area);
+            QVERIFY2(text.ratio >= Contrast::smallText, qPrintable(label->text() + u": "_s + text.describe()));
+            ++measured;
+        }
+        QVERIFY(measured > 5);
     }
 
     void copiesTheSupportAddress()

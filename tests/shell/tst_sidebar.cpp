@@ -1,8 +1,10 @@
 // The sidebar driven as a user would, against a real Store with a temporary
 // data folder (lists and the cached catalogue written there) and temporary
 // user defaults; signed out.
+#include "model/Contrast.h"
 #include "model/Palette.h"
 #include "store/StoreHarness.h"
+#include "support/PaintedText.h"
 #include "support/UrlRecorder.h"
 #include "ui/common/AppNotifier.h"
 #include "ui/common/Appearance.h"
@@ -545,6 +547,27 @@ private slots:
         // The names follow the appearance.
         const SidebarRow *other = rowOf(empty.id);
         QCOMPARE(Palette::isDark(other->palette()), dark);
+
+        // The small texts read at 4.5 : 1 on the sidebar and on the selected
+        // row's highlight: a category's count (at the row's end, clear of
+        // its short name) and the detail lines under the names.
+        QCOMPARE(v.categoryRows().size(), 2);
+        QVERIFY(!v.featuredRows().isEmpty());
+        QVERIFY(selected->isProminent());
+        QList<std::pair<const QWidget *, QRect>> texts;
+        for (const CategoryRow *row : v.categoryRows())
+            texts.append({row, QRect(row->width() - 6 - 20, 8, 20, row->height() - 11)});
+        const auto detail = [](const QWidget *row) { return QRect(44, row->height() / 2 + 3, 60, row->height() / 2 - 6); };
+        for (const SidebarRow *row : QList<const SidebarRow *>{selected, other, rowOf(solo.id)})
+            texts.append({row, detail(row)});
+        for (const FeaturedRow *row : v.featuredRows())
+            texts.append({row, detail(row)});
+        const QImage sharp = sharpImage(v);
+        for (const auto &[row, area] : texts) {
+            const PaintedText text = paintedText(sharp, area.translated(row->mapTo(&v, QPoint())));
+            QVERIFY2(text.ratio >= Contrast::smallText,
+                     qPrintable(row->metaObject()->className() + u" "_s + row->accessibleName() + u": "_s + text.describe()));
+        }
     }
 
     // The arrows move the keyboard through the rows in display order,

@@ -3,6 +3,8 @@
 #include "model/Contrast.h"
 
 #include <QHash>
+#include <QTest>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,7 +25,8 @@ bool sameHue(const QColor &pixel, const QColor &hue)
 PaintedText strongest(const QImage &image, const QRect &area, const std::optional<QColor> &hue)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    const QRect inside = area & rgb.rect();
+    const qreal scale = image.devicePixelRatio();
+    const QRect inside = QRectF(QPointF(area.topLeft()) * scale, QSizeF(area.size()) * scale).toAlignedRect() & rgb.rect();
     QHash<QRgb, int> counts;
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x)
@@ -53,6 +56,22 @@ PaintedText paintedText(const QImage &image, const QRect &area) { return stronge
 PaintedText paintedText(const QImage &image, const QRect &area, const QColor &hue)
 {
     return strongest(image, area, hue);
+}
+
+void lightAndDarkRows()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+QImage sharpImage(QWidget &widget, qreal scale)
+{
+    QImage image((QSizeF(widget.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    widget.render(&image);
+    return image;
 }
 
 QString PaintedText::describe() const

@@ -1,5 +1,6 @@
 #include "ui/chart/HoverDrawing.h"
 
+#include "model/Contrast.h"
 #include "model/Format.h"
 #include "model/MarketTime.h"
 #include "model/Palette.h"
@@ -57,8 +58,9 @@ Ink Ink::from(const QPalette &palette)
     Ink ink;
     ink.primary = text;
     ink.secondary = style::withAlpha(text, 0.55);
-    ink.tertiary = style::withAlpha(text, 0.3);
     ink.background = palette.color(QPalette::Window);
+    // The faintest grey as text: the least tint of it that reads on the card.
+    ink.tertiary = Contrast::readable(style::withAlpha(text, 0.3), ink.background);
     ink.separator = style::withAlpha(text, 0.15);
     return ink;
 }
@@ -203,6 +205,12 @@ PanelLayout panelLayout(qint64 date, bool intraday, const QList<ChartHover::Read
     return out;
 }
 
+namespace {
+
+QColor hoverTint(const Ink &ink, const ChartHover::ReadoutRow &row) { return style::withAlpha(ink.lineColour(row.color), 0.16); }
+
+} // namespace
+
 void drawPanel(QPainter &p, const Ink &ink, const PanelLayout &layout, const QList<ChartHover::ReadoutRow> &rows,
                QPointF o)
 {
@@ -215,7 +223,7 @@ void drawPanel(QPainter &p, const Ink &ink, const PanelLayout &layout, const QLi
             p.fillRect(QRectF(o.x() + 4, cy - rowHeight / 2, layout.width - 28, 0.5), ink.separator);
         if (row.isHovered)
             p.fillPath(continuousRoundedRect(QRectF(o.x() - 4, cy - rowHeight / 2, layout.width - 12, rowHeight), 4),
-                       style::withAlpha(ink.lineColour(row.color), 0.16));
+                       hoverTint(ink, row));
         if (row.rank)
             swatch(p, ink.lineColour(row.color), o.x() + 24, cy, row.dashed);
     }
@@ -238,6 +246,9 @@ void drawPanel(QPainter &p, const Ink &ink, const PanelLayout &layout, const QLi
             Symbol::paint(p, t.text, r, colour);
             continue;
         }
+        // The hovered row's texts read on its tint too.
+        if (row && row->isHovered)
+            colour = Contrast::readable(colour, Contrast::over(hoverTint(ink, *row), ink.background));
         const QFont font = panelFont(t.kind);
         p.setFont(font);
         p.setPen(colour);
@@ -356,7 +367,8 @@ void drawNearbyTag(QPainter &p, const Ink &ink, const ChartHover::Nearby &nearby
         swatch(p, colour, r.left() + 9, centre, line.dashed);
         const QString value = Format::percent(line.value, true);
         if (i == 0) {
-            text(p, firstTicker(), colour, line.ticker, r.left() + 23, centre);
+            // The swatch keeps the line's colour; its ticker, the tint of it that reads.
+            text(p, firstTicker(), Contrast::readable(colour, ink.background), line.ticker, r.left() + 23, centre);
             text(p, firstReturn(), ink.signColour(line.value), value, r.right() - 9, centre, true);
         } else {
             text(p, otherTicker(), ink.secondary, line.ticker, r.left() + 23, centre);

@@ -321,7 +321,8 @@ void TickerInfoCard::paintEvent(QPaintEvent *)
         p.drawText(QPointF(l.nameX, baseline), l.name);
     }
     if (l.pinX >= 0)
-        Symbol::paint(p, u"pin.fill", QRectF(l.pinX, baseline - pinSize, pinSize, pinSize), style::tertiary(this));
+        Symbol::paint(p, u"pin.fill", QRectF(l.pinX, baseline - pinSize, pinSize, pinSize),
+                      style::primary(this, 0.3));
 
     // Kind line.
     qreal x = padX;
@@ -344,7 +345,7 @@ void TickerInfoCard::paintEvent(QPaintEvent *)
         for (const Metric &metric : l.metrics) {
             const QString label = metric.label.toUpper();
             p.setFont(metricLabelFont());
-            p.setPen(style::readableText(style::tertiary(this), pal));
+            p.setPen(style::tertiary(this));
             p.drawText(QPointF(x, l.metricTop + labelMetrics.ascent()), label);
             p.setFont(metricValueFont());
             p.setPen(style::readableText(tintColour(metric.tint, pal), pal));

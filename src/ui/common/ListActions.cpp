@@ -60,7 +60,7 @@ SymbolButton::Colour tintFor(std::optional<QColor> tint)
 {
     if (tint)
         return [colour = *tint](const QPalette &) { return colour; };
-    return [](const QPalette &palette) { return sidebar::secondary(palette); };
+    return [](const QPalette &palette) { return sidebar::primary(palette, 0.55); };
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/common/RelatedStyle.h"
 
 #include "ui/common/ContinuousRect.h"
+#include "ui/common/TextContrast.h"
 
 #include <QFontDatabase>
 #include <QPainter>
@@ -40,7 +41,9 @@ QColor primary(const QWidget *widget, qreal opacity)
 
 QColor secondary(const QWidget *widget) { return primary(widget, 0.55); }
 
-QColor tertiary(const QWidget *widget) { return primary(widget, 0.3); }
+// The faintest grey falls short of small text's contrast: it reads as the
+// least darker (lighter in dark) tint of it that does.
+QColor tertiary(const QWidget *widget) { return style::readableText(primary(widget, 0.3), widget->palette()); }
 
 QColor background(const QWidget *widget, qreal opacity)
 {

@@ -16,7 +16,8 @@ QFont sizedFont(const QWidget *widget, qreal pixels, QFont::Weight weight, bool 
            qreal letterSpacing = 0);
 
 // Text colours for the appearance of `widget`: the primary text colour at an
-// opacity, the secondary and tertiary text colours, and the background.
+// opacity, the secondary and tertiary text colours (tertiary made to read on
+// the page and its cards), and the background.
 QColor primary(const QWidget *widget, qreal opacity = 1);
 QColor secondary(const QWidget *widget);
 QColor tertiary(const QWidget *widget);

@@ -1,5 +1,7 @@
 #include "ui/common/SidebarStyle.h"
 
+#include "model/Contrast.h"
+
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainterPath>
@@ -32,8 +34,14 @@ QColor blend(const QColor &from, const QColor &to, qreal amount)
 }
 
 QColor primary(const QPalette &palette, qreal opacity) { return withOpacity(palette.color(QPalette::WindowText), opacity); }
-QColor secondary(const QPalette &palette) { return primary(palette, 0.55); }
-QColor tertiary(const QPalette &palette) { return primary(palette, 0.3); }
+// As text on the sidebar the dimmer greys fall short of small text's
+// contrast: each reads as the least tint of it that does on the footer's
+// bar, a shade nearer the text than the list's window colour, so on both.
+QColor secondary(const QPalette &palette, const QColor &ground)
+{
+    return Contrast::readable(primary(palette, 0.55), ground.isValid() ? ground : background(palette));
+}
+QColor tertiary(const QPalette &palette) { return Contrast::readable(primary(palette, 0.3), background(palette)); }
 
 QLinearGradient gradient(const QColor &colour, const QRectF &rect)
 {

@@ -20,9 +20,11 @@ inline QFont calloutFont() { return font(12); }
 inline QFont captionFont() { return font(10); }
 inline QFont caption2Font() { return font(10); }
 
-// The foreground colour of `palette` at the hierarchical levels.
+// The foreground colour of `palette` at the hierarchical levels; the dimmer
+// two as text that reads on the sidebar's background, or on `ground` (a
+// selected row's highlight). Lines and symbols take primary() at 0.55 or 0.3.
 QColor primary(const QPalette &palette, qreal opacity = 1.0);
-QColor secondary(const QPalette &palette);
+QColor secondary(const QPalette &palette, const QColor &ground = QColor());
 QColor tertiary(const QPalette &palette);
 QColor withOpacity(QColor colour, qreal opacity);
 // `from` moved towards `to` by `amount` (0 to 1), opaque.

@@ -4,6 +4,8 @@
 #include "model/Palette.h"
 #include "ui/common/PageStyle.h"
 
+#include <QWidget>
+
 #include <cmath>
 
 namespace kv::style {
@@ -27,6 +29,13 @@ QColor readableUnder(const QColor &ink, const QPalette &palette, const QList<QCo
     const QColor onPage = Contrast::readable(ink, under(palette.color(QPalette::Window)), Contrast::smallText, veil);
     return Contrast::readable(onPage, under(cardFill(palette)), Contrast::smallText, veil);
 }
+
+QColor placeholder(const QPalette &palette)
+{
+    return Contrast::readable(readableText(palette.color(QPalette::PlaceholderText), palette),
+                              palette.color(QPalette::Base));
+}
+QColor placeholder(const QWidget *widget) { return placeholder(widget->palette()); }
 
 namespace {
 

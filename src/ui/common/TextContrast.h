@@ -4,6 +4,8 @@
 #include <QList>
 #include <QPalette>
 
+class QWidget;
+
 #include <optional>
 
 namespace kv::style {
@@ -20,6 +22,11 @@ QColor readableText(const QColor &ink, const QPalette &palette, const QColor &fi
 // the tint of it that reads there.
 QColor readableUnder(const QColor &ink, const QPalette &palette, const QList<QColor> &layers,
                      const QColor &veil = QColor(Qt::transparent));
+
+// The system's placeholder grey as small text on `widget`'s page, its cards
+// and the field colour (the settings' cards).
+QColor placeholder(const QWidget *widget);
+QColor placeholder(const QPalette &palette);
 
 // The text colour of a signed value: positive above 0, negative below,
 // `neutral` for 0 and values that are not numbers; made to read on `ground`.

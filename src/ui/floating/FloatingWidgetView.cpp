@@ -12,6 +12,7 @@
 #include "ui/common/KeyboardFocus.h"
 #include "ui/common/NamedTimer.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/TextContrast.h"
 #include "ui/common/ShortcutText.h"
 #include "ui/common/SoftShadow.h"
 #include "ui/common/Spinner.h"
@@ -430,7 +431,7 @@ void FloatingWidgetView::showUnavailable()
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignCenter);
     note->setFont(style::font(11));
-    note->setForegroundRole(QPalette::PlaceholderText);
+    style::followTextColour(note, style::placeholder);
     note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(note);
     auto *row = new QHBoxLayout;
@@ -511,7 +512,7 @@ void FloatingWidgetView::renderChartArea(const std::optional<ComparisonList> &li
         m_placeholderText->setWordWrap(true);
         m_placeholderText->setAlignment(Qt::AlignCenter);
         m_placeholderText->setFont(style::font(11));
-        m_placeholderText->setForegroundRole(QPalette::PlaceholderText);
+        style::followTextColour(m_placeholderText, style::placeholder);
         m_placeholderText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
         area->addWidget(m_placeholderText);
     }

@@ -59,7 +59,7 @@ WidgetHeader::WidgetHeader(QWidget *parent) : QWidget(parent)
                               [](const QPalette &p) { return p.color(QPalette::WindowText); }, this);
     m_title->setObjectName(QStringLiteral("widgetTitle"));
     m_subtitle = new ElidedLabel(QString(), style::font(11),
-                                 [](const QPalette &p) { return p.color(QPalette::PlaceholderText); }, this);
+                                 [](const QPalette &p) { return style::placeholder(p); }, this);
     m_subtitle->setObjectName(QStringLiteral("widgetSubtitle"));
 
     m_chip = new QWidget(this);

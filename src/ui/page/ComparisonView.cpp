@@ -20,6 +20,7 @@
 #include "ui/common/Spinner.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/common/SystemFont.h"
+#include "ui/common/TextContrast.h"
 #include "ui/common/TipAnchor.h"
 #include "ui/common/UsageHint.h"
 #include "ui/common/VisualTabOrder.h"
@@ -411,7 +412,7 @@ void ComparisonView::buildHeader()
     layoutOf(m_header)->addWidget(m_titleRow);
 
     m_description = new ElidedLabel(QString(), font(),
-                                    [](const QPalette &p) { return p.color(QPalette::PlaceholderText); }, m_header);
+                                    [](const QPalette &p) { return style::placeholder(p); }, m_header);
     m_description->setObjectName(QStringLiteral("pageDescription"));
     m_description->setMaxLines(2);
     layoutOf(m_header)->addWidget(m_description);
@@ -553,7 +554,7 @@ QWidget *ComparisonView::buildRankingsSection()
     heading->addWidget(m_multiPeriodHelp);
     // Elided where the hint after it leaves too little room (the window's minimum).
     m_rankingsSubtitle = new ElidedLabel(QString(), systemFont(font(), 12),
-                                         [](const QPalette &p) { return p.color(QPalette::PlaceholderText); }, rankings);
+                                         [](const QPalette &p) { return style::placeholder(p); }, rankings);
     m_rankingsSubtitle->setObjectName(QStringLiteral("rankingsSubtitle"));
     m_rankingsSubtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     heading->addWidget(m_rankingsSubtitle, 1, Qt::AlignBaseline);

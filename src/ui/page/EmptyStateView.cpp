@@ -3,6 +3,7 @@
 #include "ui/common/KeyboardFocus.h"
 #include "ui/page/EmptyStateSymbol.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/TextContrast.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -36,7 +37,7 @@ EmptyStateView::EmptyStateView(const QString &symbol, const QString &title, cons
     m_description->setText(description);
     m_description->setWordWrap(true);
     m_description->setAlignment(Qt::AlignHCenter);
-    m_description->setForegroundRole(QPalette::PlaceholderText);
+    style::followTextColour(m_description, style::placeholder);
     m_description->setVisible(!description.isEmpty());
     layout->addWidget(m_description);
 

@@ -80,7 +80,8 @@ protected:
     void paintEvent(QPaintEvent *event) override
     {
         QPainter p(this);
-        style::roundedRect(p, rect(), 4, Qt::NoBrush, style::tertiary(this), 1.0);
+        // The outline keeps the faint grey; only the text is made to read.
+        style::roundedRect(p, rect(), 4, Qt::NoBrush, style::primary(this, 0.3), 1.0);
         p.end();
         QLabel::paintEvent(event);
     }
@@ -250,14 +251,17 @@ protected:
         const bool highlighted = index == m_input.highlight();
         if (highlighted)
             p.fillRect(rect, style::withAlpha(Palette::brand(), 0.14));
-        const QColor brandText = Contrast::readable(
-            Palette::brand(), Contrast::over(style::withAlpha(Palette::brand(), highlighted ? 0.14 : 0),
-                                             palette().color(QPalette::Base)));
+        // The list lies on the field colour, a highlighted row on its tint.
+        const QColor ground = Contrast::over(style::withAlpha(Palette::brand(), highlighted ? 0.14 : 0),
+                                             palette().color(QPalette::Base));
+        const QColor brandText = Contrast::readable(Palette::brand(), ground);
+        const QColor secondaryText = Contrast::readable(style::secondary(this), ground);
+        const QColor tertiaryText = Contrast::readable(style::tertiary(this), ground);
         const QString badgeText = badge(info.symbol);
         const bool badged = !badgeText.isEmpty();
         QRectF content = rect.adjusted(12, 0, -12, 0);
         p.setFont(style::monospaced(13, QFont::DemiBold));
-        p.setPen(badged ? style::secondary(this) : style::primary(this));
+        p.setPen(badged ? secondaryText : style::primary(this));
         p.drawText(QRectF(content.left(), content.top(), 70, content.height()), Qt::AlignVCenter | Qt::AlignLeft,
                    info.symbol);
         qreal right = content.right();
@@ -284,12 +288,12 @@ protected:
             right -= gap + side + 10;
         } else if (const auto cap = Format::marketCap(info.marketCap)) {
             p.setFont(style::monoDigits(11));
-            p.setPen(style::tertiary(this));
+            p.setPen(tertiaryText);
             trailingText(*cap);
             right -= 10;
         }
         p.setFont(style::font(13));
-        p.setPen(badged ? style::tertiary(this) : style::secondary(this));
+        p.setPen(badged ? tertiaryText : secondaryText);
         const QRectF nameRect(content.left() + 80, content.top(), qMax(0.0, right - content.left() - 80), content.height());
         p.drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,
                    p.fontMetrics().elidedText(info.name, Qt::ElideRight, int(nameRect.width())));

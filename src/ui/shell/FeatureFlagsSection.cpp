@@ -2,6 +2,7 @@
 
 #include "model/Palette.h"
 #include "store/FeatureFlags.h"
+#include "ui/common/TextContrast.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -139,7 +140,7 @@ void FeatureFlagsSection::refresh()
 
 void FeatureFlagsSection::applyColours()
 {
-    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    const QColor secondary = style::placeholder(this);
     for (QLabel *label : m_secondaryLabels) {
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, secondary);

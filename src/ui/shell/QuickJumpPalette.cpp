@@ -8,6 +8,7 @@
 #include "store/Defaults.h"
 #include "store/Store.h"
 #include "ui/common/ContinuousRect.h"
+#include "ui/common/PageStyle.h"
 #include "ui/common/PaintedAccessible.h"
 #include "ui/common/SystemFont.h"
 #include "ui/common/SymbolIcon.h"
@@ -46,9 +47,21 @@ QColor withAlpha(QColor colour, float alpha)
     colour.setAlphaF(colour.alphaF() * alpha);
     return colour;
 }
+constexpr float plateOpacity = 0.97f;
+const QColor backdrop(0, 0, 0, 31);
+
 QColor primaryColour(const QPalette &p) { return p.color(QPalette::WindowText); }
+// The greys of symbols and outlines.
 QColor secondaryColour(const QPalette &p) { return p.color(QPalette::PlaceholderText); }
 QColor tertiaryColour(const QPalette &p) { return withAlpha(primaryColour(p), 0.3f); }
+// The panel's plate over the dimmed window: what its texts lie on.
+QColor plate(const QPalette &p)
+{
+    return Contrast::over(withAlpha(p.color(QPalette::Base), plateOpacity), Contrast::over(backdrop, p.color(QPalette::Window)));
+}
+// The same greys as small text: the least tint of each that reads on the plate.
+QColor secondaryText(const QPalette &p) { return Contrast::readable(secondaryColour(p), plate(p)); }
+QColor tertiaryText(const QPalette &p) { return Contrast::readable(tertiaryColour(p), plate(p)); }
 
 QRectF centredSquare(const QRectF &slot, qreal side)
 {
@@ -117,9 +130,9 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor colour = tertiaryColour(palette());
-        painter.setPen(QPen(colour, 1));
+        painter.setPen(QPen(tertiaryColour(palette()), 1));
         painter.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3.5));
+        painter.setPen(tertiaryText(palette()));
         painter.drawText(QRectF(rect()), Qt::AlignCenter, text);
     }
 
@@ -157,7 +170,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF plate(rect());
-        painter.fillPath(continuousRoundedRect(plate, 14), withAlpha(palette().color(QPalette::Base), 0.97f));
+        painter.fillPath(continuousRoundedRect(plate, 14), withAlpha(palette().color(QPalette::Base), plateOpacity));
         painter.setPen(QPen(withAlpha(primaryColour(palette()), 0.12f), 1));
         painter.drawPath(continuousRoundedRect(plate.adjusted(0.5, 0.5, -0.5, -0.5), 13.5));
     }
@@ -319,12 +332,11 @@ private:
     void paintHeader(QPainter &painter, const Item &item) const
     {
         const QRectF r = QRectF(item.rect).adjusted(10, item.first ? 4 : 12, -10, -3);
-        const QColor colour = secondaryColour(palette());
         const qreal iconSide = 10.5;
         Symbol::paint(painter, item.symbol, centredSquare(QRectF(r.left(), r.top(), iconSide, r.height()), iconSide),
-                      colour);
+                      secondaryColour(palette()));
         painter.setFont(m_headerFont);
-        painter.setPen(colour);
+        painter.setPen(secondaryText(palette()));
         painter.drawText(r.adjusted(iconSide + 5, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, item.title);
     }
 
@@ -337,7 +349,8 @@ private:
         if (selected)
             painter.fillPath(continuousRoundedRect(r, 8), Palette::brand());
         const QColor text = selected ? white : primaryColour(palette());
-        const QColor secondary = selected ? withAlpha(white, 0.8f) : secondaryColour(palette());
+        const QColor secondary = Contrast::readable(selected ? withAlpha(white, 0.8f) : secondaryColour(palette()),
+                                                    selected ? Palette::brand() : plate(palette()));
         const QRectF content = r.adjusted(10, 7, -10, -7);
 
         const QRectF slot(content.left(), content.top(), 24, content.height());
@@ -433,8 +446,8 @@ QuickJumpPalette::QuickJumpPalette(Store &store, QWidget *host, QuickJumpOptions
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setMargin(22); // unlike contents margins, counted in its size hint
     m_empty->setFont(systemFont(QFont(), 12));
-    // A role, not a copied colour, so that it follows a light/dark switch.
-    m_empty->setForegroundRole(QPalette::PlaceholderText);
+    // Taken again on a light/dark switch.
+    style::followTextColour(m_empty, [](const QWidget *w) { return secondaryText(w->palette()); });
     column->addWidget(m_empty);
 
     m_scroll = new QScrollArea(m_panel);
@@ -621,7 +634,7 @@ bool QuickJumpPalette::eventFilter(QObject *watched, QEvent *event)
 
 void QuickJumpPalette::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(rect(), QColor(0, 0, 0, 31));
+    QPainter(this).fillRect(rect(), backdrop);
 }
 
 void QuickJumpPalette::mousePressEvent(QMouseEvent *event)

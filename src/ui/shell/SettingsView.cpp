@@ -10,8 +10,10 @@
 #include "ui/common/BrandMark.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/NamedTimer.h"
+#include "ui/common/PageStyle.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/common/SystemFont.h"
+#include "ui/common/TextContrast.h"
 #include "ui/rankings/MultiPeriodChips.h"
 #include "ui/shell/FeatureFlagsSection.h"
 #include "ui/shell/Support.h"
@@ -40,9 +42,9 @@ QLabel *plainLabel(const QString &text, QWidget *parent, const QFont &font, bool
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    // A role, not a copied colour: it follows a light/dark switch.
+    // Taken again on a light/dark switch.
     if (secondary)
-        label->setForegroundRole(QPalette::PlaceholderText);
+        style::followTextColour(label, style::placeholder);
     return label;
 }
 

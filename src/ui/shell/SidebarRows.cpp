@@ -97,10 +97,10 @@ void paintChevron(QPainter &painter, const QRectF &rect, bool turned, const QCol
     painter.restore();
 }
 
-// The secondary style as drawn on a row: white-ish on the emphasised highlight.
+// The secondary style of a row's marks: white-ish on the emphasised highlight.
 QColor secondaryOn(bool prominent, const QPalette &palette)
 {
-    return prominent ? sidebar::withOpacity(Qt::white, 0.8) : sidebar::secondary(palette);
+    return prominent ? sidebar::withOpacity(Qt::white, 0.8) : sidebar::primary(palette, 0.55);
 }
 
 // Tells screen readers that a header opened or closed.
@@ -139,6 +139,18 @@ void SelectableRow::setSelected(bool selected)
 
 bool SelectableRow::isProminent() const { return m_selected && isActiveWindow(); }
 
+namespace {
+
+QColor highlightOf(const SelectableRow &row)
+{
+    if (!row.isSelected())
+        return Qt::transparent;
+    return row.isProminent() ? row.palette().color(QPalette::Active, QPalette::Highlight)
+                             : sidebar::primary(row.palette(), 0.1);
+}
+
+} // namespace
+
 void SelectableRow::paintHighlight(QPainter &painter) const
 {
     if (!m_selected)
@@ -146,11 +158,12 @@ void SelectableRow::paintHighlight(QPainter &painter) const
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(isProminent() ? palette().color(QPalette::Active, QPalette::Highlight)
-                                   : sidebar::primary(palette(), 0.1));
+    painter.setBrush(highlightOf(*this));
     painter.drawRoundedRect(QRectF(rect()), 6, 6);
     painter.restore();
 }
+
+QColor SelectableRow::textGround() const { return Contrast::over(highlightOf(*this), palette().color(QPalette::Window)); }
 
 void SelectableRow::mousePressEvent(QMouseEvent *event)
 {
@@ -252,7 +265,8 @@ void SidebarRow::paintEvent(QPaintEvent *)
     drawLine(painter, QRectF(textX, top, right - textX, nameHeight), m_list.name, name,
              prominent ? QColor(Qt::white) : Palette::sidebarText(pal));
     drawLine(painter, QRectF(textX, top + nameHeight + 2, right - textX, detailHeight), detailText(), detail,
-             prominent ? sidebar::withOpacity(Qt::white, 0.8) : Palette::sidebarSecondary(pal));
+             Contrast::readable(prominent ? sidebar::withOpacity(Qt::white, 0.8) : Palette::sidebarSecondary(pal),
+                                textGround()));
     paintFocusRing(painter, *this);
 }
 
@@ -331,7 +345,7 @@ void FeaturedRow::paintEvent(QPaintEvent *)
              prominent ? QColor(Qt::white) : Palette::sidebarText(pal));
     // The count stays secondary on the selected row too.
     drawLine(painter, QRectF(textX, top + nameHeight + 2, textWidth, lineHeight(caption)), detailText(), caption,
-             sidebar::secondary(pal));
+             sidebar::secondary(pal, textGround()));
     paintFocusRing(painter, *this);
 }
 
@@ -422,7 +436,7 @@ void CuratedHeader::paintEvent(QPaintEvent *)
     const qreal chevronSide = 9 * 1.2;
     qreal right = width() - headerPadH;
     paintChevron(painter, QRectF(right - chevronSide, midY - chevronSide / 2, chevronSide, chevronSide), m_expanded,
-                 sidebar::tertiary(pal));
+                 sidebar::primary(pal, 0.3));
     right -= chevronSide + itemGap;
     const QSizeF badge = badgeSize(m_count);
     const QRectF badgeRect(right - badge.width(), midY - badge.height() / 2, badge.width(), badge.height());
@@ -493,7 +507,7 @@ void CategoryRow::paintEvent(QPaintEvent *)
     const qreal midY = content.center().y();
     const qreal chevronSide = 9 * 1.2;
     paintChevron(painter, QRectF(content.left() + (12 - chevronSide) / 2, midY - chevronSide / 2, chevronSide, chevronSide),
-                 m_expanded, sidebar::secondary(pal));
+                 m_expanded, sidebar::primary(pal, 0.55));
 
     const QString count = QString::number(m_count);
     const qreal countWidth = QFontMetricsF(countFont()).horizontalAdvance(count);

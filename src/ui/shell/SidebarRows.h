@@ -49,6 +49,8 @@ signals:
 protected:
     virtual void selectedChanged() { update(); }
     void paintHighlight(QPainter &painter) const;
+    // The opaque colour under the row's texts: the highlight on the list.
+    QColor textGround() const;
     void mousePressEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
