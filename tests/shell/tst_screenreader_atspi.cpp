@@ -224,6 +224,18 @@ private slots:
         QVERIFY(!named(*window, Role::radioButton, u"Linear"_s)->has(State::checked));
         curated = named(*window, Role::pushButton, u"Curated Lists"_s);
         QVERIFY(curated && curated->has(State::expanded) && !curated->has(State::collapsed));
+
+        // Its categories open the same way, and show their lists.
+        const Node *featured = named(*window, Role::pushButton, u"Featured"_s);
+        QVERIFY(featured && featured->has(State::expandable) && featured->has(State::collapsed));
+        QVERIFY(!named(*window, Role::listItem, u"Magnificent Seven"_s));
+        QVERIFY(atspi::doAction(*featured, u"Press"_s));
+        window = read(u"Kestrelview"_s, u"mainwindow-featured"_s);
+        QVERIFY(window);
+        featured = named(*window, Role::pushButton, u"Featured"_s);
+        QVERIFY(featured && featured->has(State::expanded) && !featured->has(State::collapsed));
+        const Node *curatedList = named(*window, Role::listItem, u"Magnificent Seven"_s);
+        QVERIFY(curatedList && curatedList->has(State::showing));
     }
 
     // The quick-jump palette: a named field over a list of named results,
