@@ -18,6 +18,12 @@ case "$mode" in
   plain) unset DBUS_SESSION_BUS_ADDRESS; exec "$@" ;;
   keyring)
     exec dbus-run-session -- sh -c 'echo testpw | gnome-keyring-daemon --unlock --components=secrets >/dev/null && exec "$@"' sh "$@" ;;
+  atspi)
+    # What a screen reader reads: Qt's AT-SPI bridge needs X, and the test
+    # makes its own private session bus the accessibility bus.
+    exec dbus-run-session --config-file="$(dirname "$0")/private-session-bus.conf" -- \
+         xvfb-run -a -s "-screen 0 1600x1000x24" "$0" atspi-session "$@" ;;
+  atspi-session) export QT_QPA_PLATFORM=xcb; exec "$@" ;;
   x11)
     unset DBUS_SESSION_BUS_ADDRESS
     exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" x11-session "$@" ;;

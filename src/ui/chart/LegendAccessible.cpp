@@ -2,6 +2,7 @@
 
 #include "model/ChartFocus.h"
 #include "model/Format.h"
+#include "ui/chart/LegendBenchmarkChip.h"
 #include "ui/chart/LegendCanvas.h"
 #include "ui/chart/LegendChipOverlay.h"
 #include "ui/chart/LegendView.h"
@@ -101,6 +102,46 @@ public:
     }
 };
 
-void installLegendAccessibility() { a11y::registerViewOnce<TickerLegend, LegendAccessible>("kv::TickerLegend"); }
+// The benchmark's chip: a button named as the other chips are, with what
+// it is for as its description, checked while pinned.
+class BenchmarkChipAccessible : public QAccessibleWidget {
+public:
+    explicit BenchmarkChipAccessible(LegendBenchmarkChip *chip) : QAccessibleWidget(chip, QAccessible::Button) {}
+
+    LegendBenchmarkChip *chip() const { return static_cast<LegendBenchmarkChip *>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name)
+            return QAccessibleWidget::text(t);
+        const std::optional<double> value = chip()->value();
+        return chip()->benchmark() + QStringLiteral(", benchmark, ")
+               + (value ? Format::percent(value, true) : QStringLiteral("no return"));
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = chip()->pinned();
+        return s;
+    }
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction(), toggleAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction() || action == toggleAction())
+            chip()->togglePin();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
+void installLegendAccessibility()
+{
+    a11y::registerViewOnce<TickerLegend, LegendAccessible>("kv::TickerLegend");
+    a11y::registerViewOnce<LegendBenchmarkChip, BenchmarkChipAccessible>("kv::LegendBenchmarkChip");
+}
 
 } // namespace kv

@@ -8,8 +8,10 @@
 #include "ui/chart/LegendLayout.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/PaintedAccessible.h"
 #include "ui/common/SymbolIcon.h"
 
+#include <QAccessible>
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -133,8 +135,7 @@ void LegendBenchmarkChip::setChip(const QString &benchmark, std::optional<double
     m_editable = editable;
     m_chevron->setVisible(editable);
     const QString tip = QStringLiteral("Benchmark · every ticker is compared against ") + benchmark;
-    setToolTip(QStringLiteral("<qt>") + tip.toHtmlEscaped() + QStringLiteral("</qt>"));
-    setAccessibleName(tip);
+    a11y::setRichToolTip(this, QStringLiteral("<qt>") + tip.toHtmlEscaped() + QStringLiteral("</qt>"));
     if (renamed && m_hovering && !benchmark.isEmpty())
         m_focus.hover(benchmark, true);
     if (!editable && m_editor)
@@ -159,7 +160,7 @@ void LegendBenchmarkChip::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const bool pinned = m_focus.pinned().contains(m_benchmark);
+    const bool pinned = this->pinned();
     const QRectF chip = chipRect();
     const qreal background = pinned ? 0.1 : m_hovering ? 0.07 : 0.04;
     style::roundedRect(p, chip, 8, style::primary(this, background), style::primary(this, pinned ? 0.75 : 0.5), 1.5);
@@ -219,15 +220,27 @@ void LegendBenchmarkChip::mouseReleaseEvent(QMouseEvent *event)
 {
     const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressed = false;
-    if (click && !m_benchmark.isEmpty())
-        m_focus.toggle(m_benchmark);
+    if (click)
+        togglePin();
+}
+
+bool LegendBenchmarkChip::pinned() const { return m_focus.pinned().contains(m_benchmark); }
+
+void LegendBenchmarkChip::togglePin()
+{
+    if (m_benchmark.isEmpty())
+        return;
+    m_focus.toggle(m_benchmark);
+    QAccessible::State changed;
+    changed.checked = true;
+    a11y::announceState(this, changed);
 }
 
 void LegendBenchmarkChip::keyPressEvent(QKeyEvent *event)
 {
     if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         && !m_benchmark.isEmpty()) {
-        m_focus.toggle(m_benchmark);
+        togglePin();
         return;
     }
     QWidget::keyPressEvent(event);

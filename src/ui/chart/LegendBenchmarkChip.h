@@ -53,6 +53,10 @@ public:
 
     void setChip(const QString &benchmark, std::optional<double> value, bool editable);
     const QString &benchmark() const { return m_benchmark; }
+    std::optional<double> value() const { return m_value; }
+    bool pinned() const;
+    // Pins the benchmark's line, or unpins it: what a click does.
+    void togglePin();
     bool hovering() const { return m_hovering; }
     bool editing() const { return m_editor && m_editor->isVisible(); }
     QAbstractButton *chevron() const { return m_chevron; }

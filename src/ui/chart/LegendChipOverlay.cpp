@@ -7,6 +7,7 @@
 #include "store/Store.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/PaintedAccessible.h"
 #include "ui/common/SymbolIcon.h"
 
 #include <QContextMenuEvent>
@@ -70,7 +71,7 @@ void LegendRemoveButton::setTicker(const QString &ticker)
     if (ticker != m_ticker)
         m_hovering = false;
     m_ticker = ticker;
-    setToolTip(QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>"));
+    a11y::setRichToolTip(this, QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>"));
     setAccessibleName(text);
 }
 

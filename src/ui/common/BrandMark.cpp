@@ -2,6 +2,7 @@
 
 #include "model/BrandGeometry.h"
 #include "ui/common/ContinuousRect.h"
+#include "ui/common/PaintedAccessible.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -14,6 +15,7 @@ namespace kv {
 
 BrandMark::BrandMark(QWidget *parent) : QWidget(parent)
 {
+    a11y::readAs<QAccessible::Graphic>("kv::BrandMark");
     setAccessibleName(QStringLiteral("Kestrelview"));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -66,6 +68,7 @@ void BrandMark::paintEvent(QPaintEvent *)
 
 BrandTile::BrandTile(qreal size, QWidget *parent) : QWidget(parent), m_size(size)
 {
+    a11y::readAs<QAccessible::Graphic>("kv::BrandTile");
     setAccessibleName(QStringLiteral("Kestrelview"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

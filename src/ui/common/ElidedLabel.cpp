@@ -1,5 +1,7 @@
 #include "ui/common/ElidedLabel.h"
 
+#include "ui/common/PaintedAccessible.h"
+
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -24,6 +26,7 @@ QString oneLine(QString text)
 
 ElidedLabel::ElidedLabel(QWidget *parent) : QWidget(parent)
 {
+    a11y::readAs<QAccessible::StaticText>("kv::ElidedLabel");
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/Palette.h"
 #include "ui/common/KeyboardFocus.h"
+#include "ui/common/PaintedAccessible.h"
 #include "ui/common/ShortcutText.h"
 #include "ui/common/SymbolIcon.h"
 
@@ -20,7 +21,7 @@ HelpButton::HelpButton(Store &store, HelpTopic topic, int size, QWidget *parent)
     clickOnReturn(this);
     setFixedSize(size + 4, size + 4);
     const QString title = content(topic, shortcutText).title;
-    setToolTip((tr("Learn about ") + title).toHtmlEscaped());
+    a11y::setRichToolTip(this, (tr("Learn about ") + title).toHtmlEscaped());
     setAccessibleName(tr("Help: ") + title);
     connect(this, &QToolButton::clicked, this, [&store, topic] { store.setHelpTopic(topic); });
 }

@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QPointer>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -30,7 +32,10 @@ constexpr const char *decorativeKey = "kvAccessibleDecorative";
 quint64 key(Item item) { return (quint64(quint32(item.row + 1)) << 32) | quint32(item.cell + 1); }
 
 // One painted item; everything it says is asked of its view when asked.
-class ItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+// A data cell of a table also says where it lies in the table.
+class ItemAccessible : public QAccessibleInterface,
+                       public QAccessibleActionInterface,
+                       public QAccessibleTableCellInterface {
 public:
     ItemAccessible(const PaintedViewAccessible *view, Item item) : m_view(view), m_item(item) {}
 
@@ -95,6 +100,8 @@ public:
     {
         if (type == QAccessible::ActionInterface)
             return static_cast<QAccessibleActionInterface *>(this);
+        if (type == QAccessible::TableCellInterface && m_item.cell >= 0 && m_item.row > 0 && tableView())
+            return static_cast<QAccessibleTableCellInterface *>(this);
         return nullptr;
     }
 
@@ -106,10 +113,25 @@ public:
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
+    bool isSelected() const override { return isValid() && m_view->itemState({m_item.row}).selected; }
+    QList<QAccessibleInterface *> columnHeaderCells() const override
+    {
+        QAccessibleInterface *header = m_view->item({0, m_item.cell});
+        return header ? QList<QAccessibleInterface *>{header} : QList<QAccessibleInterface *>{};
+    }
+    QList<QAccessibleInterface *> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return m_item.cell; }
+    int rowIndex() const override { return m_item.row - 1; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface *table() const override { return const_cast<PaintedViewAccessible *>(m_view); }
+
     const PaintedViewAccessible *view() const { return m_view; }
     Item item() const { return m_item; }
 
 private:
+    const PaintedTableAccessible *tableView() const { return dynamic_cast<const PaintedTableAccessible *>(m_view); }
+
     const PaintedViewAccessible *m_view;
     Item m_item;
 };
@@ -244,7 +266,52 @@ QAccessibleInterface *PaintedViewAccessible::focusChild() const
 
 QString PaintedViewAccessible::text(QAccessible::Text t) const { return viewText(t); }
 
+void *PaintedTableAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::TableInterface)
+        return static_cast<QAccessibleTableInterface *>(this);
+    return PaintedViewAccessible::interface_cast(type);
+}
+
+int PaintedTableAccessible::rowCount() const { return std::max(0, itemCount() - 1); }
+
+QAccessibleInterface *PaintedTableAccessible::cellAt(int row, int column) const { return item({row + 1, column}); }
+
+QString PaintedTableAccessible::columnDescription(int column) const
+{
+    return validItem({0, column}) ? itemText({0, column}, QAccessible::Name) : QString();
+}
+
+QString PaintedTableAccessible::rowDescription(int row) const
+{
+    return validItem({row + 1}) ? itemText({row + 1}, QAccessible::Name) : QString();
+}
+
+bool PaintedTableAccessible::isRowSelected(int row) const
+{
+    return row >= 0 && validItem({row + 1}) && itemState({row + 1}).selected;
+}
+
+QList<int> PaintedTableAccessible::selectedRows() const
+{
+    QList<int> rows;
+    for (int row = 0; row < rowCount(); ++row)
+        if (isRowSelected(row))
+            rows.append(row);
+    return rows;
+}
+
+int PaintedTableAccessible::selectedRowCount() const { return int(selectedRows().size()); }
+
 void setDecorative(QWidget *widget) { widget->setProperty(decorativeKey, true); }
+
+void setRichToolTip(QWidget *widget, const QString &html)
+{
+    const QString plain = QTextDocumentFragment::fromHtml(html).toPlainText();
+    // Markup around nothing would show an empty bubble, and be read out.
+    widget->setToolTip(plain.trimmed().isEmpty() ? QString() : html);
+    widget->setAccessibleDescription(plain);
+}
 
 void announceFocus(QWidget *view, bool steered)
 {

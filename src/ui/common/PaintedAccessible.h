@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QRect>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -76,6 +77,64 @@ public:
 
 private:
     mutable QHash<quint64, QAccessible::Id> m_items;
+};
+
+// Sets a rich-text tooltip, and its words without the markup as what
+// screen readers read for the widget: with no description of its own, Qt
+// reads out the tooltip, tags and all.
+void setRichToolTip(QWidget *widget, const QString &html);
+
+// A widget read in a fixed role by its accessible name, rather than as an
+// empty container: a drawn text as a label, a drawn logo as an image, a
+// top-level window of plain widgets as a window.
+template <QAccessible::Role R>
+class RoleAccessible : public QAccessibleWidget {
+public:
+    explicit RoleAccessible(QWidget *widget) : QAccessibleWidget(widget, R) {}
+};
+
+// Reads every `className` widget in role `R` (see registerView).
+template <QAccessible::Role R>
+void readAs(const char *className)
+{
+    registerView(className, [](QObject *object) -> QAccessibleInterface * {
+        return new RoleAccessible<R>(static_cast<QWidget *>(object));
+    });
+}
+
+// A painted view read as a table: its first item is the row of column
+// headers, each further item a row of data with a cell per column. Screen
+// readers get the table's own interface too (its size, a cell by its row
+// and column, a cell's column header, the selected rows), through which
+// they move about a table and say where they are.
+class PaintedTableAccessible : public PaintedViewAccessible, public QAccessibleTableInterface {
+public:
+    using PaintedViewAccessible::PaintedViewAccessible;
+
+    void *interface_cast(QAccessible::InterfaceType type) override;
+
+    // Rows and columns of data; the header row is not one of them.
+    int rowCount() const override;
+    QAccessibleInterface *cellAt(int row, int column) const override;
+    QString columnDescription(int column) const override;
+    QString rowDescription(int row) const override;
+    bool isRowSelected(int row) const override;
+    int selectedRowCount() const override;
+    QList<int> selectedRows() const override;
+
+    // Nothing else is chosen in a painted table, nor chosen from outside.
+    QAccessibleInterface *caption() const override { return nullptr; }
+    QAccessibleInterface *summary() const override { return nullptr; }
+    int selectedCellCount() const override { return 0; }
+    QList<QAccessibleInterface *> selectedCells() const override { return {}; }
+    int selectedColumnCount() const override { return 0; }
+    QList<int> selectedColumns() const override { return {}; }
+    bool isColumnSelected(int) const override { return false; }
+    bool selectRow(int) override { return false; }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+    void modelChange(QAccessibleTableModelChangeEvent *) override {}
 };
 
 // Leaves `widget` (a picture layer of a painted view) out of the

@@ -12,6 +12,7 @@
 #include "ui/common/KeyboardFocus.h"
 #include "ui/common/NamedTimer.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/PaintedAccessible.h"
 #include "ui/common/TextContrast.h"
 #include "ui/common/ShortcutText.h"
 #include "ui/common/SoftShadow.h"
@@ -384,7 +385,7 @@ void FloatingWidgetView::render()
     m_header->subtitle()->setText(subtitle(list, pins, m_model.topN()));
     m_header->setRefresh(m_refreshing || m_model.isLoading(),
                          m_model.updatedAt() ? age(*m_model.updatedAt(), QDateTime::currentDateTimeUtc()) : QString());
-    m_header->refresh()->setToolTip(style::plainTooltip(refreshHelp(m_model)));
+    a11y::setRichToolTip(m_header->refresh(), style::plainTooltip(refreshHelp(m_model)));
     m_header->setPinned(m_model.pinned());
     m_header->pin()->setToolTip(
         m_model.pinned() ? QStringLiteral("Pinned: floats above all windows. Click to let it sit among normal windows.")

@@ -10,6 +10,7 @@
 #include "ui/common/ElidedLabel.h"
 #include "ui/common/MenuItems.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/PaintedAccessible.h"
 #include "ui/common/TextContrast.h"
 #include "ui/common/ShortcutText.h"
 #include "ui/common/SymbolIcon.h"
@@ -296,7 +297,7 @@ void WidgetFooter::setError(const std::optional<QString> &error)
     if (error == m_error)
         return;
     m_error = error;
-    setToolTip(error ? style::plainTooltip(*error) : QString());
+    a11y::setRichToolTip(this, error ? style::plainTooltip(*error) : QString());
     update();
 }
 

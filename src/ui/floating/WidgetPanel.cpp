@@ -2,6 +2,7 @@
 
 #include "platform/DesktopWindows.h"
 #include "store/Store.h"
+#include "ui/common/PaintedAccessible.h"
 #include "ui/common/WindowRegistry.h"
 #include "ui/floating/FloatingWidgetView.h"
 #include "ui/floating/WidgetModel.h"
@@ -34,6 +35,7 @@ WidgetPanel::WidgetPanel(WidgetModel *model, Store &store, WidgetManager &manage
       m_model(model),
       m_manager(&manager)
 {
+    a11y::readAs<QAccessible::Window>("kv::WidgetPanel");
     m_model->setParent(this);
     setAttribute(Qt::WA_TranslucentBackground);
     // Opening never takes the keyboard; a click or the hot key may.

@@ -16,6 +16,7 @@
 #include "ui/common/KeyboardFocus.h"
 #include "ui/common/ListActions.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/PaintedAccessible.h"
 #include "ui/common/PicturedScrollBar.h"
 #include "ui/common/Spinner.h"
 #include "ui/common/SymbolIcon.h"
@@ -667,7 +668,7 @@ void ComparisonView::renderHeader()
     m_actions->setList(list);
     m_actions->setVisible(ownList);
     m_fixedTitle->setText(list.name);
-    m_fixedTitle->setToolTip(style::plainTooltip(list.name));
+    a11y::setRichToolTip(m_fixedTitle, style::plainTooltip(list.name));
     m_fixedTitle->setVisible(!ownList);
     m_spinner->setVisible(m_store.isLoading());
     updateJumpBar();

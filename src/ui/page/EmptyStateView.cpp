@@ -1,6 +1,7 @@
 #include "ui/page/EmptyStateView.h"
 
 #include "ui/common/KeyboardFocus.h"
+#include "ui/common/PaintedAccessible.h"
 #include "ui/page/EmptyStateSymbol.h"
 #include "ui/common/PageStyle.h"
 #include "ui/common/TextContrast.h"
@@ -65,7 +66,7 @@ QString EmptyStateView::description() const
 void EmptyStateView::setDetail(const QString &detail)
 {
     m_detail = detail;
-    m_description->setToolTip(detail.isEmpty() ? QString() : style::plainTooltip(detail));
+    a11y::setRichToolTip(m_description, detail.isEmpty() ? QString() : style::plainTooltip(detail));
 }
 
 } // namespace kv

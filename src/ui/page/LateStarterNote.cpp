@@ -9,6 +9,7 @@
 #include "ui/common/HelpButton.h"
 #include "ui/common/KeyboardFocus.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/PaintedAccessible.h"
 #include "ui/common/TextContrast.h"
 
 #include <QAbstractButton>
@@ -208,7 +209,7 @@ void LateStarterNote::follow()
         }
         const Comparison::LateStarter &starter = starters.at(i);
         static_cast<StarterChip *>(m_chips.at(i))->setStarter(starter.ticker, dayLabel(starter));
-        m_chips.at(i)->setToolTip(style::plainTooltip(chipTooltip(starter)));
+        a11y::setRichToolTip(m_chips.at(i), style::plainTooltip(chipTooltip(starter)));
     }
     m_overflow->menu()->clear();
     const qsizetype rest = starters.size() - std::min<qsizetype>(starters.size(), maxChips);

@@ -2,6 +2,7 @@
 
 #include "model/Palette.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/PaintedAccessible.h"
 
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -76,6 +77,7 @@ ListTitle::ListTitle(Store &store, bool editable, QWidget *parent)
     m_field->setFrame(false);
     m_field->setFont(titleFont());
     m_field->setPlaceholderText(tr("List name"));
+    m_field->setAccessibleName(tr("List name"));
     QPalette fp = m_field->palette();
     fp.setColor(QPalette::Base, Qt::transparent);
     m_field->setPalette(fp);
@@ -123,7 +125,7 @@ void ListTitle::follow()
     m_listID = id;
     m_name = list ? list->name : QString();
     m_title->setText(m_name);
-    m_title->setToolTip(style::plainTooltip(tooltipText()));
+    a11y::setRichToolTip(m_title, style::plainTooltip(tooltipText()));
 }
 
 void ListTitle::beginEditing()

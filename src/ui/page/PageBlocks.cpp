@@ -8,6 +8,7 @@
 #include "ui/common/ElidedLabel.h"
 #include "ui/common/KeyboardFocus.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/PaintedAccessible.h"
 #include "ui/common/SoftShadow.h"
 #include "ui/common/Spinner.h"
 
@@ -49,7 +50,7 @@ public:
     {
         m_text = text;
         m_tip = tip;
-        setToolTip(style::plainTooltip(tip));
+        a11y::setRichToolTip(this, style::plainTooltip(tip));
         update();
     }
     QString tip() const { return m_tip; }

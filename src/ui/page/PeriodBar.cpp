@@ -108,10 +108,12 @@ private:
 // A symbol and a one-line text after it, both in the secondary colour read
 // when painting; the text is elided when the row runs short.
 class SymbolText : public QWidget {
+    Q_OBJECT
 public:
     SymbolText(QString symbol, qreal symbolSize, const QFont &font, QWidget *parent)
         : QWidget(parent), m_symbol(std::move(symbol)), m_symbolSize(symbolSize)
     {
+        a11y::readAs<QAccessible::StaticText>(staticMetaObject.className());
         setFont(font);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
@@ -391,3 +393,5 @@ void PeriodBar::fitTexts()
 }
 
 } // namespace kv
+
+#include "PeriodBar.moc"

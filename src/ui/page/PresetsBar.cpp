@@ -6,6 +6,7 @@
 #include "ui/common/HelpButton.h"
 #include "ui/common/Motion.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/PaintedAccessible.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/common/TextContrast.h"
 #include "ui/page/PillButton.h"
@@ -40,9 +41,11 @@ QFont captionFont()
 
 // The calendar symbol and "PERIOD" in the brand colour.
 class Caption : public QWidget {
+    Q_OBJECT
 public:
     explicit Caption(QWidget *parent) : QWidget(parent)
     {
+        a11y::readAs<QAccessible::StaticText>(staticMetaObject.className());
         setObjectName(QStringLiteral("periodCaption"));
         setAccessibleName(text());
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -272,3 +275,5 @@ void PresetsBar::paintEvent(QPaintEvent *)
 }
 
 } // namespace kv
+
+#include "PresetsBar.moc"

@@ -8,6 +8,7 @@
 #include "ui/common/Motion.h"
 #include "ui/common/NamedTimer.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/PaintedAccessible.h"
 #include "ui/common/TextContrast.h"
 #include "ui/common/ShortcutText.h"
 #include "ui/common/SymbolIcon.h"
@@ -106,7 +107,7 @@ public:
     {
         m_text = text;
         setAccessibleName(text);
-        setToolTip(style::plainTooltip(text));
+        a11y::setRichToolTip(this, style::plainTooltip(text));
         update();
     }
     qreal opacity() const { return m_opacity; }

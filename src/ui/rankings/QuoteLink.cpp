@@ -4,6 +4,7 @@
 #include "model/Palette.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/PaintedAccessible.h"
 #include "ui/rankings/RankingsStyle.h"
 
 #include <QDesktopServices>
@@ -93,7 +94,7 @@ void QuoteLinkButton::setTicker(const QString &ticker, const std::optional<QStri
 {
     m_ticker = ticker;
     m_exchange = exchange;
-    setToolTip(rankingsstyle::tooltip(QStringLiteral("Open ") + ticker + QStringLiteral(" on ")
+    a11y::setRichToolTip(this, rankingsstyle::tooltip(QStringLiteral("Open ") + ticker + QStringLiteral(" on ")
                                       + quotelink::siteName(m_link)));
 }
 

@@ -10,7 +10,7 @@ namespace kv {
 using a11y::Item;
 
 RankedLinesAccessible::RankedLinesAccessible(RankedLinesCanvas *canvas, const QString &name)
-    : PaintedViewAccessible(canvas, QAccessible::Table, name)
+    : PaintedTableAccessible(canvas, QAccessible::Table, name)
 {
 }
 

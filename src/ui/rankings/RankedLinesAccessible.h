@@ -14,12 +14,12 @@ class RankedLinesCanvas;
 // headers (pressing one sorts), then the benchmark's line and the other
 // lines, each a row of cells. The row under the keyboard is focused and
 // selected; a pinned row is checked; pressing a row pins or unpins it.
-class RankedLinesAccessible : public a11y::PaintedViewAccessible {
+class RankedLinesAccessible : public a11y::PaintedTableAccessible {
 public:
     RankedLinesAccessible(RankedLinesCanvas *canvas, const QString &name);
 
     // Cells per row, headers included.
-    virtual int columnCount() const = 0;
+    int columnCount() const override = 0;
     // A header cell's name, with its sort order when the lines are sorted by it.
     virtual QString headerText(int column) const = 0;
     // The canvas's header cell of a column (the one a click sorts by), if it has one.

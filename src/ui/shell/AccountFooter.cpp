@@ -3,6 +3,7 @@
 #include "model/Palette.h"
 #include "store/Store.h"
 #include "ui/common/ElidedLabel.h"
+#include "ui/common/PaintedAccessible.h"
 #include "ui/common/SidebarStyle.h"
 #include "ui/common/Spinner.h"
 #include "ui/common/SymbolButton.h"
@@ -200,22 +201,22 @@ void AccountFooter::refresh()
     if (unopened != m_copyAddress->isVisibleTo(m_waitingPage))
         m_copyAddress->setText(copyAddressTitle());
     m_copyAddress->setVisible(unopened);
-    m_copyAddress->setToolTip(unopened ? sidebar::plainToolTip(account.unopenedAddress()->toString()) : QString());
+    a11y::setRichToolTip(m_copyAddress, unopened ? sidebar::plainToolTip(account.unopenedAddress()->toString()) : QString());
 
     // Two lines show; the whole message is the tooltip.
     const QString error = account.lastError().value_or(QString());
     m_error->setText(error);
-    m_error->setToolTip(sidebar::plainToolTip(error));
+    a11y::setRichToolTip(m_error, sidebar::plainToolTip(error));
     m_error->setVisible(account.lastError().has_value());
 
     static_cast<Avatar *>(m_avatar)->setLetter(avatarLetter(account.email()));
     m_name->setText(account.email().value_or(u"Signed in"_s));
-    m_name->setToolTip(account.email() ? sidebar::plainToolTip(*account.email()) : QString());
+    a11y::setRichToolTip(m_name, account.email() ? sidebar::plainToolTip(*account.email()) : QString());
 
     if (const std::optional<QString> &error = m_store.syncError()) {
         m_sync->setText(*error);
         m_sync->setColour([](const QPalette &) { return Palette::negative(); });
-        m_sync->setToolTip(sidebar::plainToolTip(*error));
+        a11y::setRichToolTip(m_sync, sidebar::plainToolTip(*error));
     } else {
         m_sync->setText(m_store.isSyncing() ? u"Syncing…"_s : u"Synced"_s);
         m_sync->setColour([](const QPalette &palette) { return sidebar::secondary(palette); });

@@ -2,6 +2,7 @@
 
 #include "model/Palette.h"
 #include "store/FeatureFlags.h"
+#include "ui/common/PaintedAccessible.h"
 #include "ui/common/TextContrast.h"
 
 #include <QCheckBox>
@@ -102,7 +103,7 @@ FeatureFlagsSection::FeatureFlagsSection(FeatureFlags &flags, QWidget *parent) :
         auto *line = new QWidget(box);
         line->setObjectName(row.key);
         if (!row.description.isEmpty())
-            line->setToolTip(QStringLiteral("<p>%1</p>").arg(row.description.toHtmlEscaped()));
+            a11y::setRichToolTip(line, QStringLiteral("<p>%1</p>").arg(row.description.toHtmlEscaped()));
         auto *layout = new QHBoxLayout(line);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);

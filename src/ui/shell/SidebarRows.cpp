@@ -206,7 +206,7 @@ void SidebarRow::setList(const ComparisonList &list)
 
 void SidebarRow::refresh()
 {
-    setToolTip(sidebar::plainToolTip(m_list.name));
+    a11y::setRichToolTip(this, sidebar::plainToolTip(m_list.name));
     setAccessibleName(m_list.name);
     setAccessibleDescription(detailText());
     m_actions->setVisible(m_hovering || isSelected());
@@ -309,7 +309,7 @@ FeaturedRow::FeaturedRow(const FeaturedCatalog::Collection &collection, QWidget 
 void FeaturedRow::setCollection(const FeaturedCatalog::Collection &collection)
 {
     m_collection = collection;
-    setToolTip(sidebar::plainToolTip(collection.name));
+    a11y::setRichToolTip(this, sidebar::plainToolTip(collection.name));
     setAccessibleName(collection.name);
     setAccessibleDescription(detailText());
     update();
@@ -485,7 +485,7 @@ void CategoryRow::setState(const QString &label, int count, bool expanded)
     m_label = label;
     m_count = count;
     announceExpanded(this, std::exchange(m_expanded, expanded) != expanded);
-    setToolTip(sidebar::plainToolTip(label));
+    a11y::setRichToolTip(this, sidebar::plainToolTip(label));
     setAccessibleName(label);
     update();
 }
@@ -651,6 +651,7 @@ QFont wordmarkFont(qreal pixels) { return sidebar::font(pixels, QFont::Bold); }
 
 SidebarBrand::SidebarBrand(QWidget *parent) : QWidget(parent)
 {
+    a11y::readAs<QAccessible::Graphic>("kv::SidebarBrand");
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

@@ -1,4 +1,5 @@
 #include "ui/shell/SidebarView.h"
+#include "ui/common/PaintedAccessible.h"
 #include "ui/common/VisualTabOrder.h"
 
 #include "model/Palette.h"
@@ -299,7 +300,7 @@ void SidebarView::rebuild()
     const std::optional<QString> unavailable = curated::unavailableNotice(m_store);
     const bool noticeShown = unavailable && curated::isExpanded(m_defaults);
     m_curatedNoticeText->setText(unavailable.value_or(QString()));
-    m_curatedNoticeText->setToolTip(unavailable ? sidebar::plainToolTip(*unavailable) : QString());
+    a11y::setRichToolTip(m_curatedNoticeText, unavailable ? sidebar::plainToolTip(*unavailable) : QString());
     m_curatedRetry->setVisible(curated::canRetry(m_store));
     m_curatedNotice->setVisible(noticeShown);
     if (groups.isEmpty() && unavailable) {

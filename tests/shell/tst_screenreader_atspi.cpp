@@ -1,0 +1,337 @@
+// What a screen reader reads of the application: the accessible tree that
+// Qt's AT-SPI bridge serves on the accessibility bus, read over D-Bus from
+// another connection, as a screen reader reads it. Set KV_ATSPI_DUMP to a
+// folder to get each window's tree there as indented text.
+#include "ShellHarness.h"
+
+#include "model/Format.h"
+#include "support/AtSpiTree.h"
+#include "ui/page/ComparisonView.h"
+#include "ui/page/SummaryStrip.h"
+#include "ui/rankings/RankingRow.h"
+#include "ui/rankings/RankingTable.h"
+#include "ui/shell/QuickJumpPalette.h"
+#include "ui/shell/SceneWindows.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace kv;
+using namespace kv::test;
+using namespace Qt::StringLiterals;
+using atspi::Node;
+using atspi::Role;
+using atspi::State;
+
+namespace {
+
+const QStringList tenTickers{u"AAPL"_s, u"MSFT"_s, u"NVDA"_s, u"GOOGL"_s, u"AMZN"_s,
+                             u"META"_s, u"TSLA"_s, u"AVGO"_s, u"KO"_s,    u"PEP"_s};
+
+QStringList names(const QList<const Node *> &nodes)
+{
+    QStringList out;
+    for (const Node *node : nodes)
+        out.append(node->name);
+    return out;
+}
+
+// What any window must read as: every control named, no markup read out,
+// and no text a sighted user sees read as an empty container.
+void checkReadable(const Node &window)
+{
+    const QStringList unnamed = atspi::unnamedFocusable(window);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u'\n')));
+    static const QRegularExpression markup(u"<[a-zA-Z/][^>]*>"_s);
+    QStringList faults;
+    for (const Node *node : window.all()) {
+        if (node->description.contains(markup) || node->name.contains(markup))
+            faults.append(u"markup: "_s + node->line());
+        if (node->is(Role::filler) && !node->name.isEmpty() && node->has(State::showing)
+            && !node->has(State::focusable))
+            faults.append(u"text read as a container: "_s + node->line());
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
+const Node *named(const Node &root, Role role, const QString &name)
+{
+    return root.find([&](const Node &n) { return n.is(role) && n.name == name; });
+}
+
+} // namespace
+
+class TestScreenReader : public QObject {
+    Q_OBJECT
+    std::unique_ptr<ShellHarness> shell;
+
+    // The application with a loaded page of ten tickers against SPY.
+    MainWindow &launch()
+    {
+        shell = std::make_unique<ShellHarness>();
+        shell->backend.writeLists({StoreHarness::makeList(u"Ten"_s, tenTickers, 1, u"SPY"_s)});
+        shell->setFeatures(true);
+        shell->launch();
+        MainWindow &window = shell->window();
+        window.resize(1500, 980);
+        [&] { QVERIFY(QTest::qWaitForWindowExposed(&window)); }();
+        const auto loaded = [&] {
+            auto *page = qobject_cast<ComparisonView *>(window.detail());
+            return page && page->state() == PageState::loaded
+                   && window.findChild<RankingTable *>()->otherLines().size() == 10;
+        };
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(loaded(), 10000); }();
+        return window;
+    }
+
+    // The window named `title` as the bus has it now.
+    std::optional<Node> read(const QString &title, const QString &dump)
+    {
+        const std::optional<Node> app = atspi::readApplication();
+        if (!app)
+            return std::nullopt;
+        atspi::dumpIfAsked(*app, dump);
+        const Node *window = atspi::window(*app, title);
+        if (!window)
+            qWarning().noquote() << "no window" << title << "among" << names(app->childrenWith(Role::frame));
+        return window ? std::optional(*window) : std::nullopt;
+    }
+
+private slots:
+    void cleanup() { shell.reset(); }
+
+    // The page as a screen reader reads it, and its commands carried out.
+    void page()
+    {
+        MainWindow &main = launch();
+        std::optional<Node> window = read(u"Kestrelview"_s, u"mainwindow"_s);
+        QVERIFY(window);
+        QVERIFY(window->is(Role::frame));
+        checkReadable(*window);
+
+        // The rankings table: a header row naming the columns and the sort,
+        // the benchmark's row, then a row per ticker with the cells it shows.
+        const RankingTable &ranking = *main.findChild<RankingTable *>();
+        const Node *table = named(*window, Role::table, u"Rankings"_s);
+        QVERIFY(table);
+        const QList<const Node *> rows = table->childrenWith(Role::tableRow);
+        QCOMPARE(rows.size(), 12);
+        // Its table interface gives the same cells by place, under their headers.
+        QVERIFY(table->hasInterface(u"Table"_s));
+        QCOMPARE(table->rows, 11);
+        QCOMPARE(table->columns, 10);
+        for (int row = 0; row < 11; ++row)
+            for (int column = 0; column < 10; ++column)
+                QCOMPARE(table->cells.at(row).at(column), rows.at(1 + row)->children.at(column).path);
+        for (int column = 0; column < 10; ++column)
+            QCOMPARE(table->columnHeaders.at(column), rows.first()->children.at(column).path);
+        const QStringList headers = names(rows.first()->childrenWith(Role::tableColumnHeader));
+        QCOMPARE(headers.size(), 10);
+        QCOMPARE(headers.first(), u"Rank"_s);
+        QVERIFY2(headers.contains(u"Return, sorted descending"_s), qPrintable(headers.join(u'|')));
+        QCOMPARE(rows.at(1)->description, u"Benchmark"_s);
+        QVERIFY(rows.at(1)->name.startsWith(u"SPY "_s));
+        for (int i = 0; i < 10; ++i) {
+            const RankRow &line = ranking.otherLines().at(i).row;
+            const Node &row = *rows.at(2 + i);
+            QCOMPARE(row.name, line.ticker + u' ' + line.name);
+            QVERIFY(row.has(State::focusable) && row.has(State::selectable));
+            const QStringList cells = names(row.childrenWith(Role::tableCell));
+            QCOMPARE(cells.size(), 10);
+            QCOMPARE(cells.at(0), QString::number(ranking.otherLines().at(i).rank));
+            QCOMPARE(cells.at(1), row.name);
+            QCOMPARE(cells.at(2), Format::price(line.price));
+            QCOMPARE(cells.at(3), Format::marketCap(line.marketCap).value_or(u"none"_s));
+            const QString netReturn = RankingRow::metricText(line, RankingTableModel::Column::netReturn);
+            QVERIFY2(cells.at(4).startsWith(netReturn + u", rank "_s), qPrintable(cells.at(4)));
+        }
+
+        // The legend: a chip per ticker in rank order, then the benchmark's.
+        const Node *legend = named(*window, Role::list, u"Legend"_s);
+        QVERIFY(legend);
+        const QList<const Node *> chips = legend->childrenWith(Role::pushButton);
+        QVERIFY(chips.size() >= 10);
+        for (int i = 0; i < 10; ++i) {
+            const RankRow &line = ranking.otherLines().at(i).row;
+            QVERIFY2(chips.at(i)->name.startsWith(u"%1, rank %2, "_s.arg(line.ticker).arg(i + 1)),
+                     qPrintable(chips.at(i)->name));
+            QVERIFY(chips.at(i)->actions.contains(u"Toggle"_s) && chips.at(i)->actions.contains(u"ShowMenu"_s));
+            QVERIFY(!chips.at(i)->has(State::checked));
+        }
+        const Node *benchmark = legend->find([](const Node &n) {
+            return n.is(Role::pushButton) && n.name.startsWith(u"SPY, benchmark, "_s);
+        });
+        QVERIFY(benchmark);
+        QCOMPARE(benchmark->description, u"Benchmark · every ticker is compared against SPY"_s);
+
+        // The summary cards.
+        const Node *summary = named(*window, Role::panel, u"Summary"_s);
+        QVERIFY(summary);
+        const QStringList cards = names(summary->childrenWith(Role::label));
+        const auto *strip = main.findChild<SummaryStrip *>();
+        QCOMPARE(cards.size(), 4);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(cards.at(i), strip->cardText(i));
+        QVERIFY(cards.at(0).startsWith(u"Leader: "_s + ranking.otherLines().first().row.ticker + u' '));
+        QVERIFY(cards.at(2).startsWith(u"Benchmark: SPY "_s));
+
+        // The chart sums the comparison up.
+        const Node *chart = window->find([](const Node &n) { return n.is(Role::chart); });
+        QVERIFY(chart);
+        QVERIFY2(chart->description.contains(u"of 11 tickers"_s) && chart->description.contains(u"Leader: "_s),
+                 qPrintable(chart->description));
+
+        // The controls that pick one of a few say which one is picked.
+        const Node *metrics = named(*window, Role::pageTab, u"Metrics"_s);
+        const Node *multiPeriod = named(*window, Role::pageTab, u"Multi-period"_s);
+        QVERIFY(metrics && multiPeriod);
+        QVERIFY(metrics->has(State::checked) && !multiPeriod->has(State::checked));
+        const Node *scale = named(*window, Role::panel, u"Scale"_s);
+        QVERIFY(scale);
+        const QList<const Node *> scales = scale->childrenWith(Role::radioButton);
+        QCOMPARE(names(scales), (QStringList{u"Linear"_s, u"Log"_s}));
+        QVERIFY(scales.at(0)->has(State::checked) && !scales.at(1)->has(State::checked));
+        const QList<const Node *> checkedPeriods = window->findAll([](const Node &n) {
+            return n.is(Role::radioButton) && n.has(State::showing) && n.has(State::checked);
+        });
+        QCOMPARE(names(checkedPeriods), (QStringList{u"1Y"_s, u"Linear"_s}));
+
+        // The sidebar: the open list selected, the curated section collapsed.
+        const Node *list = named(*window, Role::listItem, u"Ten"_s);
+        QVERIFY(list && list->has(State::selected));
+        const Node *curated = named(*window, Role::pushButton, u"Curated Lists"_s);
+        QVERIFY(curated);
+        QVERIFY(curated->has(State::expandable) && curated->has(State::collapsed) && !curated->has(State::expanded));
+
+        // A screen reader's commands: pin a chip, switch to log, open the
+        // curated section; each is then read in its new state.
+        const QString first = chips.first()->name;
+        const QString second = chips.at(1)->name;
+        QVERIFY(atspi::doAction(*chips.first(), u"Toggle"_s));
+        QVERIFY(atspi::doAction(*scales.at(1), u"Press"_s));
+        QVERIFY(atspi::doAction(*curated, u"Press"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shell->store().logScale(), 10000);
+        window = read(u"Kestrelview"_s, u"mainwindow-acted"_s);
+        QVERIFY(window);
+        const Node *pinned = named(*window, Role::pushButton, first);
+        QVERIFY(pinned && pinned->has(State::checked));
+        QCOMPARE(pinned->description, u"Pinned"_s);
+        QCOMPARE(named(*window, Role::pushButton, second)->description, u"Faded"_s);
+        QVERIFY(named(*window, Role::radioButton, u"Log"_s)->has(State::checked));
+        QVERIFY(!named(*window, Role::radioButton, u"Linear"_s)->has(State::checked));
+        curated = named(*window, Role::pushButton, u"Curated Lists"_s);
+        QVERIFY(curated && curated->has(State::expanded) && !curated->has(State::collapsed));
+
+        // Its categories open the same way, and show their lists.
+        const Node *featured = named(*window, Role::pushButton, u"Featured"_s);
+        QVERIFY(featured && featured->has(State::expandable) && featured->has(State::collapsed));
+        QVERIFY(!named(*window, Role::listItem, u"Magnificent Seven"_s));
+        QVERIFY(atspi::doAction(*featured, u"Press"_s));
+        window = read(u"Kestrelview"_s, u"mainwindow-featured"_s);
+        QVERIFY(window);
+        featured = named(*window, Role::pushButton, u"Featured"_s);
+        QVERIFY(featured && featured->has(State::expanded) && !featured->has(State::collapsed));
+        const Node *curatedList = named(*window, Role::listItem, u"Magnificent Seven"_s);
+        QVERIFY(curatedList && curatedList->has(State::showing));
+    }
+
+    // The quick-jump palette: a named field over a list of named results,
+    // the highlighted one selected and focused as the keyboard moves it.
+    void palette()
+    {
+        MainWindow &main = launch();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        main.setQuickJumpShown(true);
+        QTRY_VERIFY_WITH_TIMEOUT(main.quickJump() && main.quickJump()->field()->hasFocus(), 10000);
+        QuickJumpPalette &palette = *main.quickJump();
+        QTRY_VERIFY_WITH_TIMEOUT(palette.flatResults().size() >= 2, 10000);
+        QStringList expected;
+        for (const JumpTarget &target : palette.flatResults())
+            expected.append(target.name);
+        for (const int highlight : {0, 1}) {
+            if (highlight)
+                QTest::keyClick(palette.field(), Qt::Key_Down);
+            QTRY_COMPARE_WITH_TIMEOUT(palette.highlight(), highlight, 10000);
+            std::optional<Node> window = read(u"Kestrelview"_s, u"palette"_s);
+            QVERIFY(window);
+            checkReadable(*window);
+            const Node *field = named(*window, Role::text, u"Jump to a list"_s);
+            QVERIFY(field && field->has(State::focused));
+            const Node *results = window->find([](const Node &n) {
+                return n.is(Role::list) && !n.children.isEmpty() && n.children.first().is(Role::listItem)
+                       && n.name != u"Legend"_s;
+            });
+            QVERIFY(results);
+            const QList<const Node *> items = results->childrenWith(Role::listItem);
+            QCOMPARE(names(items), expected);
+            for (int i = 0; i < items.size(); ++i) {
+                QCOMPARE(items.at(i)->has(State::selected), i == highlight);
+                QCOMPARE(items.at(i)->has(State::focused), i == highlight);
+            }
+        }
+    }
+
+    void otherWindows_data()
+    {
+        QTest::addColumn<QString>("which");
+        // Something each window shows, as it must read.
+        QTest::addColumn<Role>("role");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("settings") << u"settings"_s << Role::pushButton << u"Sign In…"_s;
+        QTest::newRow("widget") << u"widget"_s << Role::label << u"Ten"_s;
+        QTest::newRow("tour") << u"tour"_s << Role::pushButton << u"Start Comparing"_s;
+    }
+    void otherWindows()
+    {
+        QFETCH(QString, which);
+        QFETCH(Role, role);
+        QFETCH(QString, name);
+        MainWindow &main = launch();
+        QWidget *window = nullptr;
+        if (which == u"settings") {
+            shell->app->openSettings();
+            window = shell->app->settingsWindow();
+        } else if (which == u"widget") {
+            shell->app->widgets().open(*shell->store().selection());
+            QTRY_COMPARE_WITH_TIMEOUT(shell->app->widgets().panels().size(), 1, 10000);
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w != &main && w->windowType() == Qt::Tool)
+                    window = w;
+        } else {
+            shell->app->openTour();
+            window = shell->app->tourWindow();
+        }
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        std::optional<Node> tree = read(window->windowTitle(), which);
+        QVERIFY(tree);
+        QVERIFY(tree->is(Role::frame));
+        checkReadable(*tree);
+        QVERIFY2(named(*tree, role, name), qPrintable(tree->dump().join(u'\n')));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    atspi::BusLauncher launcher;
+    if (launcher.error()) {
+        qCritical().noquote() << "no accessibility bus:" << *launcher.error();
+        return 1;
+    }
+    // Asking wakes the bridge; it turns on once it has found the bus.
+    if (!QTest::qWaitFor([] { return QAccessible::isActive(); }, 60000)) {
+        qCritical() << "Qt's AT-SPI bridge did not turn on";
+        return 1;
+    }
+    TestScreenReader test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_screenreader_atspi.moc"

@@ -1,0 +1,152 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// What a screen reader reads of this process: the tree that Qt's AT-SPI
+// bridge serves on the accessibility bus, read over D-Bus from another
+// connection, as a screen reader reads it.
+namespace kv::test::atspi {
+
+// Roles and states as AT-SPI numbers them (atspi-constants.h).
+enum class Role : uint {
+    invalid = 0,
+    checkBox = 7,
+    columnHeader = 10,
+    comboBox = 11,
+    dialog = 16,
+    filler = 20,
+    frame = 23,
+    image = 27,
+    label = 29,
+    list = 31,
+    listItem = 32,
+    menu = 33,
+    menuBar = 34,
+    menuItem = 35,
+    pageTab = 37,
+    pageTabList = 38,
+    panel = 39,
+    pushButton = 43,
+    radioButton = 44,
+    scrollBar = 48,
+    scrollPane = 49,
+    separator = 50,
+    splitPane = 53,
+    table = 55,
+    tableCell = 56,
+    tableColumnHeader = 57,
+    text = 61,
+    toggleButton = 62,
+    toolBar = 63,
+    toolTip = 64,
+    unknown = 67,
+    window = 69,
+    application = 75,
+    chart = 80,
+    heading = 83,
+    link = 88,
+    tableRow = 90,
+};
+
+enum class State : uint {
+    active = 1,
+    busy = 3,
+    checked = 4,
+    collapsed = 5,
+    editable = 7,
+    enabled = 8,
+    expandable = 9,
+    expanded = 10,
+    focusable = 11,
+    focused = 12,
+    modal = 16,
+    pressed = 20,
+    selectable = 22,
+    selected = 23,
+    sensitive = 24,
+    showing = 25,
+    visible = 30,
+    indeterminate = 32,
+    readOnly = 43,
+};
+
+// One accessible object as the bus tells it.
+struct Node {
+    QString path;
+    uint role = 0;
+    QString roleName; // the bridge's own name for the role
+    QString name;
+    QString description;
+    quint64 states = 0;
+    QStringList interfaces;
+    QStringList actions;
+    QString text;                 // its Text interface's contents, if it has one
+    int rows = -1, columns = -1; // its Table interface's size, if it has one
+    QList<QStringList> cells;     // and the path of each cell it gives, by row and column
+    QStringList columnHeaders;    // and of each column's header
+    QList<Node> children;
+
+    bool is(Role r) const { return role == uint(r); }
+    bool has(State s) const { return states & (quint64(1) << uint(s)); }
+    bool hasInterface(const QString &name) const { return interfaces.contains(QStringLiteral("org.a11y.atspi.") + name); }
+
+    // This node and everything under it, depth first.
+    QList<const Node *> all() const;
+    // The first node (depth first) for which `match` holds.
+    const Node *find(const std::function<bool(const Node &)> &match) const;
+    QList<const Node *> findAll(const std::function<bool(const Node &)> &match) const;
+    // The children with role `r`.
+    QList<const Node *> childrenWith(Role r) const;
+
+    // One line: "role 'name' [states]" with the description after a dash.
+    QString line() const;
+    // The tree under this node as indented lines, for reading it.
+    QStringList dump(int depth = 0) const;
+};
+
+// Stands in for at-spi-bus-launcher on the test's private session bus,
+// from a thread of its own: owns "org.a11y.Bus", says that accessibility
+// and a screen reader are on, and gives the session bus itself as the
+// accessibility bus. Qt's bridge watches for that name and then serves
+// the application's tree there. Made after the QApplication.
+class BusLauncher {
+public:
+    BusLauncher();
+    ~BusLauncher();
+    BusLauncher(const BusLauncher &) = delete;
+    BusLauncher &operator=(const BusLauncher &) = delete;
+
+    // Why it could not take the name, if it could not.
+    std::optional<QString> error() const { return m_error; }
+
+private:
+    struct Running;
+    std::unique_ptr<Running> m_running;
+    std::optional<QString> m_error;
+};
+
+// Reads the tree of this process's application from the bus, from a
+// worker thread with its own connection while this thread keeps serving
+// the bridge; nothing (and a failed check) when it cannot be read.
+std::optional<Node> readApplication();
+
+// Does the action called `action` on the object at `path`, as a screen
+// reader's command does; false when the bridge refuses or has no such action.
+bool doAction(const Node &node, const QString &action);
+
+// The first top-level window of `application` named `name`.
+const Node *window(const Node &application, const QString &name);
+
+// Every object a keyboard can reach under `root` that has no name.
+QStringList unnamedFocusable(const Node &root);
+
+// Writes `root`'s dump to `<KV_ATSPI_DUMP>/<file>.txt` when that folder is set.
+void dumpIfAsked(const Node &root, const QString &file);
+
+} // namespace kv::test::atspi
