@@ -491,7 +491,11 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!page.pinnedBar()->isVisible(), 10000);
         }
         QCOMPARE(spy.size(), 10);
-        QCOMPARE(page.findChildren<QObject *>().size(), children);
+        // A background job of the page (the backdrop's picture) holds a watcher
+        // while it runs: it may come or go meanwhile, so wait, and allow fewer.
+        QTRY_VERIFY2_WITH_TIMEOUT(page.findChildren<QObject *>().size() <= children,
+                                  qPrintable(QStringLiteral("%1 objects, %2 before").arg(page.findChildren<QObject *>().size()).arg(children)),
+                                  10000);
     }
 
     void tipBubbles_data()

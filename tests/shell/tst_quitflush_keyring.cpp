@@ -39,9 +39,12 @@ private slots:
         shell.launch(std::move(setup));
         Store &store = shell.store();
         QTRY_COMPARE_WITH_TIMEOUT(store.lists().size(), 1, 10000);
+        // The window opens the list, which touches it: that upload goes first.
+        QTRY_VERIFY_WITH_TIMEOUT(store.selection() && store.selection()->isList(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!store.isSyncing(), 10000);
-        QVERIFY(await(store.prepareToQuit())); // the touch of the start
+        QVERIFY(await(store.prepareToQuit()));
         const qsizetype putsBefore = document.received("PUT").size();
+        QCOMPARE(putsBefore, 1);
 
         // The edit and the setting come just before the quit, well inside the
         // upload's debounce.
