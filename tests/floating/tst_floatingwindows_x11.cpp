@@ -249,6 +249,15 @@ private:
 
 xcb_window_t idOf(const QWidget &window) { return xcb_window_t(window.winId()); }
 
+// Where `local` in `widget` is on the X server's screen, for aiming the
+// pointer. On a loaded machine Qt's own idea of a window's place can stay
+// at the window manager's first frame (0, 0) while the window is elsewhere.
+QPoint onScreen(OtherClient &user, const QWidget *widget, QPoint local)
+{
+    const QWidget *window = widget->window();
+    return user.frame(idOf(*window)).topLeft() + widget->mapTo(window, local);
+}
+
 // Real panels over a real store against the fake market, on the desktop's screen.
 struct Widgets {
     // Attached at once, unless the test first stores widgets to restore.
@@ -466,7 +475,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!chart->hoverX(), 10000);
             for (const QPoint at : {QPoint(40, 30), QPoint(80, 40), QPoint(120, 50)}) {
                 const std::optional<double> before = chart->hoverX();
-                user.pointTo(chart->mapToGlobal(at));
+                user.pointTo(onScreen(user, chart, at));
                 QTRY_VERIFY_WITH_TIMEOUT(chart->hoverX() && chart->hoverX() != before, 10000);
                 QCOMPARE(panel.geometry(), expected);
             }
@@ -553,7 +562,7 @@ private slots:
         QVERIFY(!panel.isActiveWindow());
 
         WidgetHeader *header = panel.view()->header();
-        user.pointTo(header->refresh()->mapToGlobal(header->refresh()->rect().center()));
+        user.pointTo(onScreen(user, header->refresh(), header->refresh()->rect().center()));
         QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 10000);
         QVERIFY(QToolTip::text().contains(u"Refreshes every 5 minutes. Click to refresh now."_s));
         QVERIFY(QToolTip::text().contains(u"Updated "_s));
@@ -562,7 +571,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shownTip(), 10000);
         shoot(u"widget-tooltip-refresh"_s, panel.geometry().united(shownTip()->geometry()));
 
-        user.pointTo(header->pin()->mapToGlobal(header->pin()->rect().center()));
+        user.pointTo(onScreen(user, header->pin(), header->pin()->rect().center()));
         QTRY_VERIFY_WITH_TIMEOUT(QToolTip::text().contains(u"Pinned: floats above all windows."_s), 10000);
         QVERIFY(QToolTip::isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(shownTip(), 10000);
@@ -596,7 +605,7 @@ private slots:
 
         // A click gives the panel the keyboard; the main window stays below.
         WidgetHeader *header = panel.view()->header();
-        user.click(header->title()->mapToGlobal(QPoint(4, header->title()->height() / 2)));
+        user.click(onScreen(user, header->title(), QPoint(4, header->title()->height() / 2)));
         QTRY_VERIFY_WITH_TIMEOUT(panel.isActiveWindow(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(user.active(), idOf(panel), 10000);
         QVERIFY(user.above(other, idOf(main)));
@@ -664,7 +673,7 @@ private slots:
         OtherClient user;
         QTRY_COMPARE_WITH_TIMEOUT(user.frame(idOf(big)), big.geometry(), 10000);
         const QRect fittedSmall = small.geometry();
-        const QPoint grip = big.view()->chart()->mapToGlobal(QPoint(60, 60));
+        const QPoint grip = onScreen(user, big.view()->chart(), QPoint(60, 60));
         // Where the drag is recognised depends on how the motion arrives; it
         // moves the panel with the pointer from there.
         const QPoint by(150, 100);
