@@ -1,9 +1,12 @@
 #include "floating/FloatingHarness.h"
 
+#include "model/Contrast.h"
 #include "model/Format.h"
 #include "service/NetworkAccess.h"
 #include "store/Store.h"
 #include "support/AccessibleTree.h"
+#include "support/PaintedText.h"
+#include "ui/common/Appearance.h"
 #include "ui/common/ElidedLabel.h"
 #include "ui/common/WindowRegistry.h"
 #include "ui/floating/FloatingWidgetView.h"
@@ -414,6 +417,32 @@ private slots:
         QVERIFY(!unknown.view()->chart());
         QVERIFY(!unknown.view()->unavailable());
         QCOMPARE(unknown.view()->header()->title()->text(), u"List unavailable"_s);
+    }
+
+    // The header's subtitle and the placeholder's text, in the placeholder
+    // grey, read at 4.5 : 1 on the card.
+    void faintTextsRead_data() { test::lightAndDarkRows(); }
+    void faintTextsRead()
+    {
+        QFETCH(bool, dark);
+        const ComparisonList empty = StoreHarness::makeList(u"Empty"_s, {});
+        Widgets w({}, {empty});
+        WidgetPanel &loaded = w.openLoaded(SidebarItem::list(w.alpha.id));
+        WidgetPanel &none = w.open(SidebarItem::list(empty.id));
+        QCOMPARE(none.view()->placeholderText(), u"This list has no tickers yet"_s);
+        QLabel *placeholder = nullptr;
+        for (QLabel *label : none.findChildren<QLabel *>())
+            if (label->text() == none.view()->placeholderText())
+                placeholder = label;
+        QVERIFY(placeholder);
+        const QList<std::pair<WidgetPanel *, QWidget *>> texts{{&loaded, loaded.view()->header()->subtitle()},
+                                                               {&none, placeholder}};
+        for (const auto &[panel, text] : texts) {
+            panel->setPalette(dark ? Appearance::darkPalette() : QPalette());
+            QVERIFY(text->isVisibleTo(panel));
+            const test::PaintedText painted = test::paintedText(test::sharpImage(*panel), QRect(text->mapTo(panel, QPoint()), text->size()));
+            QVERIFY2(painted.ratio >= Contrast::smallText, qPrintable(text->objectName() + u": "_s + painted.describe()));
+        }
     }
 
     // A widget whose list is deleted says so and offers a way out.

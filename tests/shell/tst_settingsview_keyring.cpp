@@ -270,13 +270,16 @@ private slots:
     }
 
     // Every text of the form reads at 4.5 : 1 on what it lies on, the
-    // secondary ones in the placeholder grey included, light and dark.
+    // secondary ones in the placeholder grey included (the development
+    // build's feature flags too), light and dark.
     void textsRead_data() { kv::test::lightAndDarkRows(); }
     void textsRead()
     {
         QFETCH(bool, dark);
         Store &store = m_harness->open();
-        SettingsView view(store, {.defaults = m_harness->defaults.get()});
+        auto registry = flags(true);
+        SettingsView view(store, {.defaults = m_harness->defaults.get(), .flags = registry.get()});
+        QVERIFY(view.findChild<FeatureFlagsSection *>());
         view.setPalette(dark ? Appearance::darkPalette() : QPalette());
         view.resize(SettingsView::formWidth, 2000);
         view.show();

@@ -55,13 +55,13 @@ QColor primaryColour(const QPalette &p) { return p.color(QPalette::WindowText); 
 QColor secondaryColour(const QPalette &p) { return p.color(QPalette::PlaceholderText); }
 QColor tertiaryColour(const QPalette &p) { return withAlpha(primaryColour(p), 0.3f); }
 // The panel's plate over the dimmed window: what its texts lie on.
-QColor plate(const QPalette &p)
+QColor plateColour(const QPalette &p)
 {
     return Contrast::over(withAlpha(p.color(QPalette::Base), plateOpacity), Contrast::over(backdrop, p.color(QPalette::Window)));
 }
 // The same greys as small text: the least tint of each that reads on the plate.
-QColor secondaryText(const QPalette &p) { return Contrast::readable(secondaryColour(p), plate(p)); }
-QColor tertiaryText(const QPalette &p) { return Contrast::readable(tertiaryColour(p), plate(p)); }
+QColor secondaryText(const QPalette &p) { return Contrast::readable(secondaryColour(p), plateColour(p)); }
+QColor tertiaryText(const QPalette &p) { return Contrast::readable(tertiaryColour(p), plateColour(p)); }
 
 QRectF centredSquare(const QRectF &slot, qreal side)
 {
@@ -350,7 +350,7 @@ private:
             painter.fillPath(continuousRoundedRect(r, 8), Palette::brand());
         const QColor text = selected ? white : primaryColour(palette());
         const QColor secondary = Contrast::readable(selected ? withAlpha(white, 0.8f) : secondaryColour(palette()),
-                                                    selected ? Palette::brand() : plate(palette()));
+                                                    selected ? Palette::brand() : plateColour(palette()));
         const QRectF content = r.adjusted(10, 7, -10, -7);
 
         const QRectF slot(content.left(), content.top(), 24, content.height());
