@@ -489,14 +489,17 @@ private slots:
         QCOMPARE(table->width(), page.viewport()->width());
         QScrollBar *bar = scroller->scrollBar();
         QVERIFY(bar->isVisible());
-        // At the bottom of the visible part, not under the last of 60 lines.
-        const int viewportBottom = scroller->mapFrom(page.viewport(), QPoint(0, page.viewport()->height())).y();
-        QCOMPARE(bar->geometry().bottom() + 1, viewportBottom);
+        // At the bottom of the visible part, not under the last of 60 lines,
+        // once the page has laid its column out.
+        const auto viewportBottom = [&] {
+            return scroller->mapFrom(page.viewport(), QPoint(0, page.viewport()->height())).y();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(bar->geometry().bottom() + 1, viewportBottom(), 10000);
         page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());
         QTRY_COMPARE_WITH_TIMEOUT(bar->geometry().bottom() + 1, scroller->height(), 10000);
         QVERIFY(bar->geometry().top() >= int(table->lineRect(59).bottom()));
         page.verticalScrollBar()->setValue(0);
-        QTRY_COMPARE_WITH_TIMEOUT(bar->geometry().bottom() + 1, viewportBottom, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->geometry().bottom() + 1, viewportBottom(), 10000);
 
         // Shift+wheel and a sideways wheel scroll sideways and not the page;
         // a plain wheel goes on to the page.
