@@ -170,9 +170,10 @@ private slots:
         QCOMPARE(h->market.requests(FakeMarket::pricesPath).last().queryValue(u"tickers"_s), u"AAPL,SPY"_s);
 
         // Selecting queues a touch for the account; the local file stays as it was.
+        // (The start's own touch of the first list may go up on its own first.)
         store.setSelection(SidebarItem::list(store.lists()[1].id));
-        QTRY_COMPARE_WITH_TIMEOUT(puts(), 1, 10000);
-        QVERIFY(setNamed(document->document(), u"Web B"_s).value(u"lastAccessedAt"_s).toDouble() > 9);
+        QTRY_VERIFY_WITH_TIMEOUT(setNamed(document->document(), u"Web B"_s).value(u"lastAccessedAt"_s).toDouble() > 9,
+                                 10000);
         QCOMPARE(readFile(h->listsPath()), file);
     }
 
@@ -183,8 +184,8 @@ private slots:
         store.rename(store.lists().first().id, u"Renamed"_s);
         await(store.start());
         QCOMPARE(document->received("GET").size(), 2);
-        QTRY_COMPARE_WITH_TIMEOUT(puts(), 1, 10000);
-        QCOMPARE(setNames(document->document()), (QStringList{u"Renamed"_s, u"Web B"_s}));
+        // The start's touch may have gone up before the rename, in an upload of its own.
+        QTRY_COMPARE_WITH_TIMEOUT(setNames(document->document()), (QStringList{u"Renamed"_s, u"Web B"_s}), 10000);
         QCOMPARE(names(store.lists()), (QStringList{u"Renamed"_s, u"Web B"_s}));
     }
 
