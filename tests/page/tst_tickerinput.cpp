@@ -214,8 +214,8 @@ private slots:
         QVERIFY2(text.ratio >= Contrast::smallText, qPrintable(text.describe()));
     }
 
-    // The faint texts read at 4.5 : 1 too: the shortcut hint beside the
-    // field, and in the suggestions (on the field colour, the highlighted
+    // The faint texts read at 4.5 : 1 too: the empty field's hint, the
+    // shortcut hint beside the field, and in the suggestions (on the field colour, the highlighted
     // row on its tint) the names and market caps.
     void faintTextsRead_data() { noticeReads_data(); }
     void faintTextsRead()
@@ -224,6 +224,11 @@ private slots:
         // ABT among the first suggestions for "A", and in the list: a badged row.
         build({u"ABT"_s, u"MSFT"_s});
         window->setPalette(dark ? Appearance::darkPalette() : QPalette());
+        // The empty field's hint, clear of the text cursor at its start.
+        const QLineEdit *field = input->field();
+        const QRect hintArea(field->mapTo(window.get(), QPoint(8, 0)), QSize(160, field->height()));
+        const PaintedText hintText = paintedText(window->grab().toImage(), hintArea);
+        QVERIFY2(hintText.ratio >= Contrast::smallText, qPrintable(u"field hint: "_s + hintText.describe()));
         type(u"A"_s);
         QVERIFY(input->suggestionsShown());
         const QImage image = window->grab().toImage();

@@ -429,6 +429,11 @@ private slots:
         w.window.resize(1100, 720);
         QuickJumpPalette *palette = w.open();
         QVERIFY(palette);
+        // The empty field's hint, clear of the text cursor at its start.
+        const QLineEdit *field = palette->field();
+        const QRect hint(field->mapTo(&w.window, QPoint(8, 0)), QSize(120, field->height()));
+        const PaintedText hintText = paintedText(w.window.grab().toImage(), hint);
+        QVERIFY2(hintText.ratio >= Contrast::smallText, qPrintable(u"field hint: "_s + hintText.describe()));
         QTest::keyClicks(palette->field(), u"e"_s);
         press(u"down"_s);
         press(u"down"_s);

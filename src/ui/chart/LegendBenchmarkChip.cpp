@@ -10,6 +10,7 @@
 #include "ui/common/PageStyle.h"
 #include "ui/common/PaintedAccessible.h"
 #include "ui/common/SymbolIcon.h"
+#include "ui/common/TextContrast.h"
 
 #include <QAccessible>
 #include <QEnterEvent>
@@ -72,6 +73,7 @@ LegendBenchmarkEditor::LegendBenchmarkEditor(QWidget *parent)
     auto *title = style::plainLabel(QStringLiteral("Benchmark"), style::font(13, QFont::Bold), this);
     column->addWidget(title);
     m_field->setPlaceholderText(QStringLiteral("SPY"));
+    style::followPlaceholderColour(m_field, style::placeholder);
     column->addWidget(m_field);
     connect(m_field, &QLineEdit::returnPressed, this, [this] { emit chosen(m_field->text()); });
     auto *picks = new QHBoxLayout;

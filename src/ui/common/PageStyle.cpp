@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QEvent>
@@ -101,40 +102,51 @@ void setTextColour(QLabel *label, const QColor &colour)
 
 namespace {
 
-// Re-applies a label's derived text colour when its palette changes.
+// Re-applies a derived text colour (a label's text, a field's placeholder)
+// when the widget's palette changes.
 class TextColourFollower : public QObject {
 public:
-    TextColourFollower(QLabel *label, ColourOf colour) : QObject(label), m_colour(colour)
+    TextColourFollower(QWidget *widget, ColourOf colour, QPalette::ColorRole role)
+        : QObject(widget), m_colour(colour), m_role(role)
     {
-        label->installEventFilter(this);
-        apply(label);
+        widget->installEventFilter(this);
+        apply(widget);
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange
             || event->type() == QEvent::ParentChange)
-            apply(static_cast<QLabel *>(watched));
+            apply(static_cast<QWidget *>(watched));
         return false;
     }
 
 private:
-    void apply(QLabel *label)
+    void apply(QWidget *widget)
     {
-        // Read from the surroundings: the label's own text colour is the result.
-        const QWidget *from = label->parentWidget() ? label->parentWidget() : label;
+        // Read from the surroundings: the widget's own colour is the result.
+        const QWidget *from = widget->parentWidget() ? widget->parentWidget() : widget;
         const QColor colour = m_colour(from);
-        if (label->palette().color(QPalette::WindowText) != colour)
-            setTextColour(label, colour);
+        if (widget->palette().color(m_role) == colour)
+            return;
+        QPalette p = widget->palette();
+        p.setColor(m_role, colour);
+        widget->setPalette(p);
     }
     ColourOf m_colour;
+    QPalette::ColorRole m_role;
 };
 
 } // namespace
 
 void followTextColour(QLabel *label, ColourOf colour)
 {
-    new TextColourFollower(label, colour);
+    new TextColourFollower(label, colour, QPalette::WindowText);
+}
+
+void followPlaceholderColour(QLineEdit *field, ColourOf colour)
+{
+    new TextColourFollower(field, colour, QPalette::PlaceholderText);
 }
 
 QLabel *symbolLabel(const QString &symbol, const QColor &colour, int size, QWidget *parent)

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QString>
 
+class QLineEdit;
 class QPainter;
 class QRectF;
 class QWidget;
@@ -40,6 +41,8 @@ void setTextColour(QLabel *label, const QColor &colour);
 // the palette changes (a light/dark switch while running).
 using ColourOf = QColor (*)(const QWidget *);
 void followTextColour(QLabel *label, ColourOf colour);
+// The same for the hint an empty field shows.
+void followPlaceholderColour(QLineEdit *field, ColourOf colour);
 // A system symbol drawn at `size` logical pixels, as a label.
 QLabel *symbolLabel(const QString &symbol, const QColor &colour, int size, QWidget *parent = nullptr);
 // A tooltip that shows `text` exactly, whatever it holds (always rich text,

@@ -3,6 +3,7 @@
 #include "model/Palette.h"
 #include "ui/common/PageStyle.h"
 #include "ui/common/PaintedAccessible.h"
+#include "ui/common/TextContrast.h"
 
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -81,6 +82,7 @@ ListTitle::ListTitle(Store &store, bool editable, QWidget *parent)
     QPalette fp = m_field->palette();
     fp.setColor(QPalette::Base, Qt::transparent);
     m_field->setPalette(fp);
+    style::followPlaceholderColour(m_field, style::placeholder);
     m_field->installEventFilter(this);
     row->addWidget(m_field);
     m_stack->addWidget(m_editor);

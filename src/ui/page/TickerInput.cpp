@@ -339,6 +339,8 @@ TickerInput::TickerInput(Store &store, std::optional<QString> prefill, QWidget *
     QPalette fp = m_field->palette();
     fp.setColor(QPalette::Base, Qt::transparent);
     m_field->setPalette(fp);
+    // The hint of the empty field is small text too: it reads on the frame.
+    style::followPlaceholderColour(m_field, style::placeholder);
     m_field->installEventFilter(this);
     fieldRow->addWidget(m_field, 1);
     fieldRow->addWidget(new KeyHint(m_frame));

@@ -436,6 +436,8 @@ QuickJumpPalette::QuickJumpPalette(Store &store, QWidget *host, QuickJumpOptions
     QPalette fieldPalette = m_field->palette();
     fieldPalette.setColor(QPalette::Base, Qt::transparent);
     m_field->setPalette(fieldPalette);
+    // The empty field's hint reads on the panel, as its other small texts do.
+    style::followPlaceholderColour(m_field, [](const QWidget *w) { return secondaryText(w->palette()); });
     row->addWidget(m_field, 1, Qt::AlignVCenter);
     row->addWidget(new KeyCap(fieldRow), 0, Qt::AlignVCenter);
     column->addWidget(fieldRow);

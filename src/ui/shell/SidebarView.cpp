@@ -1,12 +1,14 @@
 #include "ui/shell/SidebarView.h"
-#include "ui/common/PaintedAccessible.h"
-#include "ui/common/VisualTabOrder.h"
 
 #include "model/Palette.h"
 #include "store/Defaults.h"
 #include "store/Store.h"
 #include "ui/common/ElidedLabel.h"
+#include "ui/common/PageStyle.h"
+#include "ui/common/PaintedAccessible.h"
 #include "ui/common/SidebarStyle.h"
+#include "ui/common/TextContrast.h"
+#include "ui/common/VisualTabOrder.h"
 #include "ui/shell/AccountFooter.h"
 #include "ui/shell/CuratedSections.h"
 #include "ui/shell/SidebarRows.h"
@@ -179,6 +181,7 @@ SidebarView::SidebarView(Store &store, Defaults &defaults, QWidget *parent)
     alertLayout->addWidget(fieldLabel);
     m_renameField = new QLineEdit(m_renameAlert);
     m_renameField->setPlaceholderText(u"Name"_s);
+    style::followPlaceholderColour(m_renameField, style::placeholder);
     m_renameField->setAccessibleName(u"Name"_s);
     m_renameField->setMinimumWidth(240);
     fieldLabel->setBuddy(m_renameField);
