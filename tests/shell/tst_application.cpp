@@ -107,7 +107,7 @@ private slots:
         // The capture comes five seconds after launch, then the process ends by itself.
         Run &main = runs[0];
         QCOMPARE(main.process->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(main.process->exitCode(), 0);
+        QVERIFY2(main.process->exitCode() == 0, qPrintable(main.process->readAllStandardError()));
         QVERIFY2(main.elapsedMs >= 5000, qPrintable(QString::number(main.elapsedMs)));
         const QImage shot(main.png);
         QCOMPARE(shot.size(), QSize(1400, 900));
@@ -116,7 +116,7 @@ private slots:
 
         // The tour window, opened by its hook, in the forced dark appearance.
         Run &tour = runs[1];
-        QCOMPARE(tour.process->exitCode(), 0);
+        QVERIFY2(tour.process->exitCode() == 0, qPrintable(tour.process->readAllStandardError()));
         const QImage tourShot(tour.png);
         QCOMPARE(tourShot.size(), QSize(1180, 860));
         // A dark page; the light screenshots of its hero lift the mean a little.
