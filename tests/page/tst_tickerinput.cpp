@@ -193,12 +193,7 @@ private slots:
 
     // The notice under the field, in the negative colour, reads at 4.5 : 1
     // on the page.
-    void noticeReads_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void noticeReads_data() { lightAndDarkRows(); }
     void noticeReads()
     {
         QFETCH(bool, dark);
@@ -215,9 +210,9 @@ private slots:
     }
 
     // The faint texts read at 4.5 : 1 too: the empty field's hint, the
-    // shortcut hint beside the field, and in the suggestions (on the field colour, the highlighted
-    // row on its tint) the names and market caps.
-    void faintTextsRead_data() { noticeReads_data(); }
+    // shortcut hint beside the field, and in the suggestions (on the field
+    // colour, the highlighted row on its tint) the names and market caps.
+    void faintTextsRead_data() { lightAndDarkRows(); }
     void faintTextsRead()
     {
         QFETCH(bool, dark);

@@ -15,7 +15,7 @@ namespace kv {
 
 BrandMark::BrandMark(QWidget *parent) : QWidget(parent)
 {
-    a11y::readAs<QAccessible::Graphic>("kv::BrandMark");
+    a11y::readAs<QAccessible::Graphic, BrandMark>();
     setAccessibleName(QStringLiteral("Kestrelview"));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -68,7 +68,7 @@ void BrandMark::paintEvent(QPaintEvent *)
 
 BrandTile::BrandTile(qreal size, QWidget *parent) : QWidget(parent), m_size(size)
 {
-    a11y::readAs<QAccessible::Graphic>("kv::BrandTile");
+    a11y::readAs<QAccessible::Graphic, BrandTile>();
     setAccessibleName(QStringLiteral("Kestrelview"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

@@ -26,7 +26,7 @@ QString oneLine(QString text)
 
 ElidedLabel::ElidedLabel(QWidget *parent) : QWidget(parent)
 {
-    a11y::readAs<QAccessible::StaticText>("kv::ElidedLabel");
+    a11y::readAs<QAccessible::StaticText, ElidedLabel>();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 

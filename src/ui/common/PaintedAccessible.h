@@ -93,13 +93,11 @@ public:
     explicit RoleAccessible(QWidget *widget) : QAccessibleWidget(widget, R) {}
 };
 
-// Reads every `className` widget in role `R` (see registerView).
-template <QAccessible::Role R>
-void readAs(const char *className)
+// Reads every `Widget` in role `R`; registered once, however many are made.
+template <QAccessible::Role R, class Widget>
+void readAs()
 {
-    registerView(className, [](QObject *object) -> QAccessibleInterface * {
-        return new RoleAccessible<R>(static_cast<QWidget *>(object));
-    });
+    registerViewOnce<Widget, RoleAccessible<R>>(Widget::staticMetaObject.className());
 }
 
 // A painted view read as a table: its first item is the row of column

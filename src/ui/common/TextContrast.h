@@ -4,9 +4,9 @@
 #include <QList>
 #include <QPalette>
 
-class QWidget;
-
 #include <optional>
+
+class QWidget;
 
 namespace kv::style {
 

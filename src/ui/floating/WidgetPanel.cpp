@@ -35,7 +35,7 @@ WidgetPanel::WidgetPanel(WidgetModel *model, Store &store, WidgetManager &manage
       m_model(model),
       m_manager(&manager)
 {
-    a11y::readAs<QAccessible::Window>("kv::WidgetPanel");
+    a11y::readAs<QAccessible::Window, WidgetPanel>();
     m_model->setParent(this);
     setAttribute(Qt::WA_TranslucentBackground);
     // Opening never takes the keyboard; a click or the hot key may.

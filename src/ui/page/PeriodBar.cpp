@@ -113,7 +113,7 @@ public:
     SymbolText(QString symbol, qreal symbolSize, const QFont &font, QWidget *parent)
         : QWidget(parent), m_symbol(std::move(symbol)), m_symbolSize(symbolSize)
     {
-        a11y::readAs<QAccessible::StaticText>(staticMetaObject.className());
+        a11y::readAs<QAccessible::StaticText, SymbolText>();
         setFont(font);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }

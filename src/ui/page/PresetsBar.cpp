@@ -45,7 +45,7 @@ class Caption : public QWidget {
 public:
     explicit Caption(QWidget *parent) : QWidget(parent)
     {
-        a11y::readAs<QAccessible::StaticText>(staticMetaObject.className());
+        a11y::readAs<QAccessible::StaticText, Caption>();
         setObjectName(QStringLiteral("periodCaption"));
         setAccessibleName(text());
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

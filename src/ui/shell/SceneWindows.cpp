@@ -21,7 +21,7 @@ void fill(QWidget &window, QWidget *content)
 TourWindow::TourWindow(const FeatureFlags &flags, std::function<void()> showComparison, QWidget *parent)
     : QWidget(parent, Qt::Window), m_view(new TourView(flags, std::move(showComparison), this))
 {
-    a11y::readAs<QAccessible::Window>("kv::TourWindow");
+    a11y::readAs<QAccessible::Window, TourWindow>();
     setObjectName(QStringLiteral("tour"));
     setWindowTitle(QStringLiteral("Kestrelview Tour"));
     setMinimumSize(minimumContentSize);
@@ -32,7 +32,7 @@ TourWindow::TourWindow(const FeatureFlags &flags, std::function<void()> showComp
 
 SettingsWindow::SettingsWindow(Store &store, SettingsOptions options, QWidget *parent) : QWidget(parent, Qt::Window)
 {
-    a11y::readAs<QAccessible::Window>("kv::SettingsWindow");
+    a11y::readAs<QAccessible::Window, SettingsWindow>();
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(QStringLiteral("Kestrelview Settings"));
     fill(*this, new SettingsView(store, options, this));

@@ -651,7 +651,7 @@ QFont wordmarkFont(qreal pixels) { return sidebar::font(pixels, QFont::Bold); }
 
 SidebarBrand::SidebarBrand(QWidget *parent) : QWidget(parent)
 {
-    a11y::readAs<QAccessible::Graphic>("kv::SidebarBrand");
+    a11y::readAs<QAccessible::Graphic, SidebarBrand>();
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
