@@ -31,34 +31,99 @@ OptionalNumber at(const std::vector<OptionalNumber> &values, size_t i)
     return i < values.size() ? values[i] : OptionalNumber();
 }
 
-// A stride through the series plus its last point; null values are
-// skipped, not replaced.
-ChartSeries sampled(const TickerSeries &series, qsizetype budget)
+// One series' bars that carry a value, as indices into its dates.
+std::vector<size_t> barsWithValues(const TickerSeries &series)
+{
+    std::vector<size_t> out;
+    out.reserve(series.dates.size());
+    for (size_t i = 0; i < series.dates.size(); ++i)
+        if (at(series.performance, i))
+            out.push_back(i);
+    return out;
+}
+
+// For each of the ascending `dates` from the series' first bar on, the
+// series' last bar at or before it: the bar a readout at that date shows.
+std::vector<size_t> barsAt(const TickerSeries &series, const std::vector<size_t> &bars,
+                           const std::vector<qint64> &dates)
+{
+    std::vector<size_t> out;
+    size_t k = 0;
+    for (const qint64 date : dates) {
+        while (k < bars.size() && series.dates[bars[k]] <= date)
+            ++k;
+        if (k > 0 && (out.empty() || out.back() != bars[k - 1]))
+            out.push_back(bars[k - 1]);
+    }
+    return out;
+}
+
+ChartSeries chartSeries(const TickerSeries &series, const std::vector<size_t> &indices)
 {
     ChartSeries out;
     out.ticker = series.ticker;
-    const size_t count = series.dates.size();
-    if (count == 0)
-        return out;
-    const size_t step = std::max<size_t>(1, size_t(std::ceil(double(count) / double(budget))));
-
-    const auto append = [&](size_t i) {
-        const auto value = at(series.performance, i);
-        if (!value)
-            return;
+    out.points.reserve(qsizetype(indices.size()));
+    for (const size_t i : indices) {
         ChartPoint point;
         point.date = series.dates[i];
-        point.value = *value;
+        point.value = *at(series.performance, i);
         if (series.adjClose)
             point.price = at(*series.adjClose, i);
         out.points.append(point);
-    };
+    }
+    return out;
+}
 
-    out.points.reserve(qsizetype(std::min<size_t>(count, size_t(budget) + 1)));
-    for (size_t i = 0; i < count; i += step)
-        append(i);
-    if ((count - 1) % step != 0)
-        append(count - 1);
+// Samples every series at the same dates: a stride through the trading
+// calendar plus its last date and each series' first bar. Each series keeps,
+// for every sampled date, its last bar at or before it (null values are
+// skipped, never filled in), so a readout at any date a line has a point on
+// finds every series' bar of that day, or its last before it. A bar kept
+// off the sampled dates (a series without a bar on one) joins them, and the
+// other series are sampled there too.
+QList<ChartSeries> sampledAlike(const std::vector<const TickerSeries *> &series, const QList<qint64> &calendar,
+                                qsizetype budget)
+{
+    std::vector<std::vector<size_t>> bars;
+    bars.reserve(series.size());
+    for (const TickerSeries *s : series)
+        bars.push_back(barsWithValues(*s));
+
+    std::vector<qint64> dates;
+    const size_t count = size_t(calendar.size());
+    if (count > 0) {
+        const size_t step = std::max<size_t>(1, size_t(std::ceil(double(count) / double(budget))));
+        for (size_t i = 0; i < count; i += step)
+            dates.push_back(calendar[qsizetype(i)]);
+        if ((count - 1) % step != 0)
+            dates.push_back(calendar.last());
+    }
+    for (size_t s = 0; s < series.size(); ++s)
+        if (!bars[s].empty())
+            dates.push_back(series[s]->dates[bars[s].front()]);
+
+    std::vector<std::vector<size_t>> kept(series.size());
+    // Each round only adds dates, and in practice the second finds none;
+    // the bound keeps a pathological calendar from sampling everything.
+    for (int round = 0; round < 4; ++round) {
+        std::sort(dates.begin(), dates.end());
+        dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+        std::vector<qint64> added;
+        for (size_t s = 0; s < series.size(); ++s) {
+            kept[s] = barsAt(*series[s], bars[s], dates);
+            for (const size_t i : kept[s])
+                if (!std::binary_search(dates.begin(), dates.end(), series[s]->dates[i]))
+                    added.push_back(series[s]->dates[i]);
+        }
+        if (added.empty())
+            break;
+        dates.insert(dates.end(), added.begin(), added.end());
+    }
+
+    QList<ChartSeries> out;
+    out.reserve(qsizetype(series.size()));
+    for (size_t s = 0; s < series.size(); ++s)
+        out.append(chartSeries(*series[s], kept[s]));
     return out;
 }
 
@@ -142,17 +207,14 @@ Comparison buildComparison(const PricesResponse &reply, const QStringList &ticke
     if (reply.dataFreshness)
         out.lastQuote = reply.dataFreshness->lastQuote();
 
-    out.series.reserve(qsizetype(reply.series.size()));
     std::vector<const TickerSeries *> comparedSeries;
-    for (const TickerSeries &series : reply.series) {
-        if (!compared.contains(series.ticker))
-            continue;
-        ChartSeries line = sampled(series, budget);
-        line.isBenchmark = series.ticker == benchmark && !benchmarkListed;
-        out.series.append(std::move(line));
-        comparedSeries.push_back(&series);
-    }
+    for (const TickerSeries &series : reply.series)
+        if (compared.contains(series.ticker))
+            comparedSeries.push_back(&series);
     out.tradingDates = tradingDates(comparedSeries);
+    out.series = sampledAlike(comparedSeries, out.tradingDates, budget);
+    for (ChartSeries &line : out.series)
+        line.isBenchmark = line.ticker == benchmark && !benchmarkListed;
 
     // A ticker ranked twice keeps its first readable start date; the dropped
     // one counts nowhere, the earliest start included.

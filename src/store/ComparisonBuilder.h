@@ -16,7 +16,8 @@ namespace kv {
 qsizetype comparisonPointBudget(qsizetype distinctTickers);
 
 // Turns a prices reply into the comparison the views read: series of the
-// compared tickers and the benchmark, sampled to the point budget; rank
+// compared tickers and the benchmark, sampled at the same dates to the
+// point budget (at each, a series' last bar at or before it); rank
 // rows of `tickers` by return, highest first, rows without a return last;
 // the benchmark's row and return; tickers whose data start more than 30 days
 // into the range. `names` (the ticker universe, possibly empty) gives

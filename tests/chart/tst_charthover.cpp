@@ -1,9 +1,13 @@
 // The cursor layer's rules: nearby lines, hover tracking and its focus
 // writes, the ranked readout, the panel's place and the scripted hover.
 #include "model/ChartFocus.h"
+#include "model/DateLabel.h"
+#include "store/ComparisonBuilder.h"
 #include "ui/chart/ChartHover.h"
+#include "ui/chart/ChartScene.h"
 
 #include <QSignalSpy>
+#include <QTimeZone>
 #include <QTest>
 
 using namespace kv;
@@ -58,6 +62,42 @@ QStringList tickers(const QList<ReadoutRow> &rows)
     for (const auto &r : rows)
         out << r.ticker;
     return out;
+}
+
+// A reply of `tickers` random walks and SPY over `bars` weekdays from
+// 1985: every seventh ticker starts late, every fifth misses a bar now and
+// then and every eleventh has a null value now and then.
+PricesResponse walks(int tickers, int bars)
+{
+    PricesResponse reply;
+    reply.range = {u"1985-01-01"_s, u"2024-12-31"_s, u"1D"_s};
+    quint32 seed = 12345;
+    const auto random = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return double(seed >> 8) / double(1 << 24);
+    };
+    std::vector<qint64> weekdays;
+    for (qint64 t = 473385600000LL; qsizetype(weekdays.size()) < bars; t += day) // Tue 1 Jan 1985
+        if (QDateTime::fromMSecsSinceEpoch(t, QTimeZone::utc()).date().dayOfWeek() <= 5)
+            weekdays.push_back(t);
+    for (int k = 0; k <= tickers; ++k) {
+        TickerSeries s;
+        s.ticker = k == tickers ? u"SPY"_s : u"T%1"_s.arg(k);
+        s.adjClose.emplace();
+        const int from = k % 7 == 3 ? (k * 263) % (bars / 2) : 0;
+        double price = 50;
+        for (int i = from; i < bars; ++i) {
+            if (k % 5 == 1 && i % 17 == 0)
+                continue;
+            price *= 1 + (random() - 0.495) * 0.04;
+            s.dates.push_back(weekdays[size_t(i)]);
+            const bool missing = k % 11 == 2 && i % 23 == 0;
+            s.performance.push_back(missing ? OptionalNumber() : OptionalNumber(price / 50 - 1));
+            s.adjClose->push_back(price);
+        }
+        reply.series.push_back(std::move(s));
+    }
+    return reply;
 }
 
 } // namespace
@@ -290,6 +330,65 @@ private slots:
         const auto plain = readout({flat(u"A"_s, 1), flat(u"B"_s, 2)}, {}, u"SPY"_s, {}, {}, 300, monday, {});
         QCOMPARE(tickers(plain), (QStringList{u"B"_s, u"A"_s}));
         QVERIFY(!plain[0].startsGroup && !plain[1].startsGroup);
+    }
+
+    // Every series of a comparison is sampled at the same dates: at any
+    // date the pointer can reach, every row shows its series' bar of that
+    // day, or its last bar before it, and the ranks follow those values.
+    void readoutRowsAreTheTitledDates_data()
+    {
+        QTest::addColumn<int>("tickers");
+        QTest::addColumn<int>("bars");
+        QTest::newRow("10 tickers, 40 years") << 10 << 10080;
+        QTest::newRow("201 tickers, 10 years") << 201 << 2520;
+    }
+    void readoutRowsAreTheTitledDates()
+    {
+        QFETCH(int, tickers);
+        QFETCH(int, bars);
+        const PricesResponse reply = walks(tickers, bars);
+        QStringList listed;
+        for (int k = 0; k < tickers; ++k)
+            listed << u"T%1"_s.arg(k);
+        const auto data = ChartData::build(buildComparison(reply, listed, u"SPY"_s, {}));
+        const QList<ChartSeries> &series = data->comparison.series;
+        QCOMPARE(series.size(), qsizetype(tickers + 1));
+        const ChartMapper mapper{QRectF(60, 8, 860, 500), data->axis, ValueDomain{-1, 10}, false};
+
+        // The bar a readout at `date` must show, from the reply itself.
+        const auto truth = [&](const QString &ticker, qint64 date) -> std::optional<std::pair<double, double>> {
+            const auto s = std::find_if(reply.series.cbegin(), reply.series.cend(),
+                                        [&](const TickerSeries &t) { return t.ticker == ticker; });
+            std::optional<std::pair<double, double>> out;
+            for (size_t i = 0; i < s->dates.size() && s->dates[i] <= date; ++i)
+                if (s->performance[i])
+                    out = std::pair{*s->performance[i], *(*s->adjClose)[i]};
+            return out;
+        };
+        int checked = 0;
+        for (qreal x = mapper.plot.left(); x <= mapper.plot.right(); x += 2.5) {
+            const std::optional<qint64> date = dateAt(mapper, x);
+            QVERIFY(date);
+            const QList<ReadoutRow> rows = readout(series, {}, u"SPY"_s, {}, {}, 1e6, *date, {});
+            QList<std::pair<int, double>> ranked;
+            int present = 0;
+            for (const ChartSeries &s : series)
+                present += truth(s.ticker, *date) ? 1 : 0;
+            QCOMPARE(rows.size(), qsizetype(present));
+            for (const ReadoutRow &row : rows) {
+                const auto bar = truth(row.ticker, *date);
+                QVERIFY2(bar, qPrintable(row.ticker));
+                if (row.value != bar->first || row.price != bar->second)
+                    QFAIL(qPrintable(u"%1 at %2: %3, not %4"_s.arg(row.ticker, DateLabel::day(
+                        QDateTime::fromMSecsSinceEpoch(*date, QTimeZone::utc()).date())).arg(row.value).arg(bar->first)));
+                ranked.append({*row.rank, bar->first});
+                ++checked;
+            }
+            std::sort(ranked.begin(), ranked.end());
+            for (qsizetype k = 1; k < ranked.size(); ++k)
+                QVERIFY(ranked[k - 1].second >= ranked[k].second);
+        }
+        QVERIFY(checked > 300 * tickers);
     }
 
     void readoutNaNGoesLast()

@@ -426,10 +426,17 @@ void TestTimeAxis::calendarTimeWhateverTheStride()
         symbols << line.first;
     const Comparison listed =
         buildComparison(dailyReply(QDate(firstYear, 1, 2), QDate(lastYear, 6, 30), lines), symbols, u"T0"_s, {});
-    // The late starter is sampled more densely than the others.
-    const auto span = [](const ChartSeries &s) { return double(s.points.last().date - s.points.first().date); };
-    QVERIFY(span(listed.series.at(0)) / double(listed.series.at(0).points.size())
-            > 2 * span(listed.series.at(1)) / double(listed.series.at(1).points.size()));
+    // Every line is sampled at the same dates: from its first bar on, the
+    // late starter's points are the others'.
+    const auto datesOf = [](const ChartSeries &s, qint64 from) {
+        QList<qint64> out;
+        for (const ChartPoint &p : s.points)
+            if (p.date >= from)
+                out.append(p.date);
+        return out;
+    };
+    const qint64 lateStart = listed.series.at(1).points.first().date;
+    QCOMPARE(datesOf(listed.series.at(1), lateStart), datesOf(listed.series.at(0), lateStart));
     QVERIFY(!listed.tradingDates.isEmpty());
 
     const TimeAxis axis(listed);

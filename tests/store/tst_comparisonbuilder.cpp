@@ -169,16 +169,20 @@ private slots:
 
     void nullValuesAreSkippedNotReplaced()
     {
-        // 1,201 bars at budget 600: step 3. The stride goes on past a null
-        // value, and a null last value adds nothing.
+        // 1,201 bars at budget 600: step 3. A sampled date whose value is
+        // null keeps the bar before it, with that bar's own date and value;
+        // a null value never makes a point.
         TickerSeries s = daily(u"A"_s, 1201);
         s.performance[3] = std::nullopt;
         s.performance[1200] = std::nullopt;
         const auto c = buildComparison(reply({s}), {u"A"_s}, u"SPY"_s, {});
         const auto &line = c.series[0].points;
-        QCOMPARE(line.size(), 399); // 401 stride points (the last among them) less the two null ones
-        QCOMPARE(line[1].date, s.dates[6]);
-        QCOMPARE(line.last().date, s.dates[1197]);
+        QCOMPARE(line.size(), 401);
+        QCOMPARE(line[1], (ChartPoint{s.dates[2], 0.002, 102.0}));
+        QCOMPARE(line[2].date, s.dates[6]);
+        QCOMPARE(line.last().date, s.dates[1199]);
+        for (const ChartPoint &p : line)
+            QVERIFY(p.date != s.dates[3] && p.date != s.dates[1200]);
 
         s.performance[1200] = 1.2;
         s.performance[1199] = std::nullopt;
