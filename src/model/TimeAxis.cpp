@@ -1,6 +1,7 @@
 #include "model/TimeAxis.h"
 
 #include "model/Comparison.h"
+#include "model/Format.h"
 #include "model/MarketTime.h"
 
 #include <QDate>
@@ -8,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTime>
 #include <QTimeZone>
@@ -96,11 +98,22 @@ bool isMajor(Unit unit, const Fields &now, const Fields &before)
     return false;
 }
 
-// US English forms: Qt has no locale-aware formatting from a set of fields,
-// and every other date text of the application is written this way.
-QString unitLabel(Unit unit, const Fields &f, bool major)
+// The label forms of the user's locale, with only the fields each unit
+// names; the locale orders and punctuates them. Made once per tick request.
+struct LabelForms {
+    QLocale locale = Format::userLocale();
+    QString weekdayDay = MarketTime::dayPattern(locale, false, true); // "Tue, Jan 6", "Di., 6. Jan."
+    QString day = MarketTime::dayPattern(locale, false);              // "Jan 6", "6. Jan."
+    QString time = MarketTime::timePattern(locale);                   // "10:30 AM", "10:30"
+    // On the hour: the hour alone beside its AM/PM mark ("10 AM"); a
+    // 24-hour clock keeps its minutes ("14:00"), as a bare "14" reads as nothing.
+    QString hour = time.contains(u'A', Qt::CaseInsensitive)
+                       ? QString(time).remove(QRegularExpression(QStringLiteral("[:.]mm")))
+                       : time;
+};
+
+QString unitLabel(const LabelForms &forms, Unit unit, const Fields &f, bool major)
 {
-    const QLocale &c = QLocale::c();
     const QDate date(f.year, f.month, f.day);
     switch (unit) {
     case Unit::minutes15:
@@ -109,14 +122,14 @@ QString unitLabel(Unit unit, const Fields &f, bool major)
     case Unit::hours2:
     case Unit::hours3:
         if (major)
-            return c.toString(date, u"ddd, MMM d");
-        return c.toString(QTime(f.hour, f.minute), f.minute == 0 ? u"h AP" : u"h:mm AP");
+            return forms.locale.toString(date, forms.weekdayDay);
+        return forms.locale.toString(QTime(f.hour, f.minute), f.minute == 0 ? forms.hour : forms.time);
     case Unit::day:
-    case Unit::week: return c.toString(date, u"MMM d");
+    case Unit::week: return forms.locale.toString(date, forms.day);
     case Unit::month:
-    case Unit::quarter: return c.toString(date, major ? u"yyyy" : u"MMM");
+    case Unit::quarter: return forms.locale.toString(date, major ? u"yyyy" : u"MMM");
     case Unit::year:
-    case Unit::fiveYears: return c.toString(date, u"yyyy");
+    case Unit::fiveYears: return forms.locale.toString(date, u"yyyy");
     }
     return {};
 }
@@ -400,6 +413,7 @@ QList<TimeAxis::Tick> TimeAxis::ticks(double width, double spacing) const
     };
     std::vector<Candidate> accepted;
     const LabelMeasure measure;
+    const LabelForms forms;
     const double pointsPerSecond = width / m_span;
     const auto distance = [&](const Candidate &earlier, double position) {
         return (position - earlier.tick.position) * pointsPerSecond;
@@ -412,7 +426,7 @@ QList<TimeAxis::Tick> TimeAxis::ticks(double width, double spacing) const
         if (unitKey(*unit, fields[i]) == unitKey(*unit, fields[i - 1]))
             continue;
         const bool major = isMajor(*unit, fields[i], fields[i - 1]);
-        QString label = unitLabel(*unit, fields[i], major);
+        QString label = unitLabel(forms, *unit, fields[i], major);
         const double w = measure.width(label, major);
         const double position = m_positions[i];
         if (major) {

@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 #include <QFontMetricsF>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <random>
@@ -314,6 +316,48 @@ private slots:
         }
         QCOMPARE(labels, (QStringList{u"Tue, Jan 7"_s, u"Wed, Jan 8"_s, u"Thu, Jan 9"_s, u"Fri, Jan 10"_s,
                                       u"Mon, Jan 13"_s}));
+    }
+
+    // The labels are in the user's locale, with only the fields of their unit.
+    void labelsFollowTheLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QStringList>("months");
+        QTest::addColumn<QStringList>("days");
+        QTest::addColumn<QStringList>("times");
+        const QLocale us(QLocale::English, QLocale::UnitedStates);
+        const QLocale german(QLocale::German, QLocale::Germany);
+        QTest::newRow("US") << us << QStringList{u"Mar"_s, u"May"_s, u"Oct"_s}
+                            << QStringList{u"Tue, Jan 7"_s, u"Mon, Jan 13"_s}
+                            << QStringList{u"10 AM"_s, u"2:30 PM"_s};
+        QTest::newRow("German") << german << QStringList{u"März"_s, u"Mai"_s, u"Okt."_s}
+                                << QStringList{u"Di., 7. Jan."_s, u"Mo., 13. Jan."_s}
+                                << QStringList{u"10:00"_s, u"14:30"_s};
+    }
+    void labelsFollowTheLocale()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QStringList, months);
+        QFETCH(QStringList, days);
+        QFETCH(QStringList, times);
+        const QLocale before;
+        QLocale::setDefault(locale);
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        const auto labels = [](const TimeAxis &axis, double width) {
+            QStringList out;
+            for (const auto &tick : axis.ticks(width, 70))
+                out << tick.label;
+            return out;
+        };
+        const QStringList year = labels(TimeAxis(weekdays(QDate(2024, 7, 1), QDate(2025, 12, 30)), u"1D"), 1200);
+        for (const QString &month : months)
+            QVERIFY2(year.contains(month), qPrintable(year.join(u" | ")));
+        const QStringList week = labels(TimeAxis(weekdays(QDate(2025, 1, 6), QDate(2025, 1, 13)), u"1D"), 800);
+        QCOMPARE(week.first(), days.first());
+        QCOMPARE(week.last(), days.last());
+        const QStringList session = labels(TimeAxis(sessions({QDate(2025, 1, 7)}), u"15min"), 1200);
+        for (const QString &time : times)
+            QVERIFY2(session.contains(time), qPrintable(session.join(u" | ")));
     }
 
     void intradayDayTicksHalfHours()
