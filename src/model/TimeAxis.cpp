@@ -283,7 +283,16 @@ TimeAxis::TimeAxis(std::vector<qint64> epochMs, QStringView interval, std::span<
 {
     sortDates(m_dates);
     m_dates.erase(std::unique(m_dates.begin(), m_dates.end()), m_dates.end());
-    if (m_dates.size() < 2) {
+    if (m_dates.size() == 1) {
+        // One date: the axis spans a day with it in the middle, so that its
+        // point shows and the hover finds only it.
+        m_origin = double(m_dates.front()) / 1000 - kDay / 2;
+        m_span = kDay;
+        m_positions = {kDay / 2};
+        m_tickBasis = std::make_shared<TickBasis>();
+        return;
+    }
+    if (m_dates.empty()) {
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         m_dates = {now - qint64(kDay) * 1000, now};
     }

@@ -5,6 +5,8 @@
 #include "store/FeatureFlags.h"
 #include "model/Format.h"
 #include "model/Palette.h"
+#include "ui/chart/ChartExportCard.h"
+#include "ui/chart/ChartHover.h"
 #include "ui/chart/ChartPainter.h"
 #include "ui/chart/EndLabels.h"
 #include "ui/chart/ComparisonChart.h"
@@ -132,6 +134,27 @@ private slots:
         QCOMPARE(gridRow, lineRow);
         // And the label of that mark reads the return.
         QVERIFY(ChartAxes::yMarkLabel(mark, log) == Format::percent(value, false));
+    }
+
+    // A one-day range: the axis spans that day, the point shows as a dot
+    // with its end label, and the hover names the bar's own date, as the
+    // export does.
+    void oneDayRangeDrawsItsPoint()
+    {
+        Comparison c;
+        c.interval = u"1D"_s;
+        c.series = {series(u"A"_s, {0.012}), series(u"SPY"_s, {0.003}, true)};
+        const ChartInputs inputs{c, {u"A"_s}, u"SPY"_s, false, false, false};
+        ChartScene scene;
+        const QImage image = render(inputs, QSize(700, 360), {}, &scene);
+        const QPointF point = scene.mapper.point(c.series[0].points[0]);
+        QVERIFY2(scene.plot().adjusted(1, 1, -1, -1).contains(point), qPrintable(u"%1, %2"_s.arg(point.x()).arg(point.y())));
+        QVERIFY(blueness(image.pixelColor(point.toPoint())) > 100);
+        QCOMPARE(tickersOf(scene.labels), (QStringList{u"A"_s, u"SPY"_s}));
+        const std::optional<qint64> exported = ChartExportCard::exportDate(c);
+        QCOMPARE(exported, day0());
+        for (const qreal x : {scene.plot().left(), point.x(), scene.plot().right()})
+            QCOMPARE(ChartHover::dateAt(scene.mapper, x), exported);
     }
 
     void lineWidthsOrderAndColours_data()

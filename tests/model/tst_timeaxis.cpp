@@ -96,15 +96,13 @@ private slots:
     void withoutDatesCoversTheLastDay()
     {
         const qint64 before = QDateTime::currentMSecsSinceEpoch();
-        for (const auto &dates : {std::vector<qint64>{}, std::vector<qint64>{utcMs(2024, 1, 2), utcMs(2024, 1, 2)}}) {
-            const TimeAxis axis(dates, u"1D");
-            QCOMPARE(axis.dates().size(), size_t(2));
-            QCOMPARE(axis.dates()[1] - axis.dates()[0], kDayMs);
-            QVERIFY(axis.dates()[1] >= before && axis.dates()[1] <= QDateTime::currentMSecsSinceEpoch());
-            QCOMPARE(axis.span(), 86400.0);
-            QVERIFY(axis.breakStarts().empty());
-            QCOMPARE(axis.positions(), (std::vector<double>{0, 86400}));
-        }
+        const TimeAxis axis(std::vector<qint64>{}, u"1D");
+        QCOMPARE(axis.dates().size(), size_t(2));
+        QCOMPARE(axis.dates()[1] - axis.dates()[0], kDayMs);
+        QVERIFY(axis.dates()[1] >= before && axis.dates()[1] <= QDateTime::currentMSecsSinceEpoch());
+        QCOMPARE(axis.span(), 86400.0);
+        QVERIFY(axis.breakStarts().empty());
+        QCOMPARE(axis.positions(), (std::vector<double>{0, 86400}));
     }
 
     void datesOfEverySeriesCountOnce()
@@ -316,6 +314,20 @@ private slots:
         }
         QCOMPARE(labels, (QStringList{u"Tue, Jan 7"_s, u"Wed, Jan 8"_s, u"Thu, Jan 9"_s, u"Fri, Jan 10"_s,
                                       u"Mon, Jan 13"_s}));
+    }
+
+    // A single date: a day-long axis with the date in its middle, and the
+    // hover finds that date wherever it is.
+    void singleDateSpansItsDay()
+    {
+        const qint64 bar = utcMs(2025, 12, 14, 21, 0);
+        const TimeAxis axis(std::vector<qint64>{bar, bar}, u"1D");
+        QCOMPARE(axis.dates(), std::vector<qint64>{bar});
+        QCOMPARE(axis.span(), 86400.0);
+        QCOMPARE(axis.position(double(bar)), 43200.0);
+        for (const double x : {-1000.0, 0.0, 43200.0, 86400.0, 200000.0})
+            QCOMPARE(axis.nearestDate(x), std::optional(bar));
+        QVERIFY(axis.ticks(800, 70).isEmpty());
     }
 
     // The labels are in the user's locale, with only the fields of their unit.

@@ -211,6 +211,15 @@ void strokeLines(QPainter &painter, const LineJob &job, const QList<QPolygonF> &
         const QPolygonF &points = polygons.at(i);
         if (points.isEmpty())
             continue;
+        if (points.size() == 1) {
+            // A line of one point (a one-day range) is a dot, or it would not show.
+            const qreal radius = std::max(2.5, 1.5 * job.width);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(color);
+            painter.drawEllipse(points.first(), radius, radius);
+            painter.setBrush(Qt::NoBrush);
+            continue;
+        }
         const bool dashed = job.dashed.at(i);
         QPen pen = linePen(color, dashed && job.dashedWidth > 0 ? job.dashedWidth : job.width, dashed, job.dash);
         if (dashed) {
