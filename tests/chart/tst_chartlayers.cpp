@@ -252,6 +252,51 @@ private slots:
             QCOMPARE(tag->rect.top(), plot.top() + 4);
     }
 
+    // The tag keeps clear of the readout panel as drawn and of the
+    // benchmark's end label, wherever the pointer finds a line near the top:
+    // the chart of a 1020-point window and a wider one.
+    void tagClearOfPanelAndBenchmarkLabel_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1020-point window") << 760;
+        QTest::newRow("wide") << 1300;
+    }
+    void tagClearOfPanelAndBenchmarkLabel()
+    {
+        QFETCH(int, width);
+        PageHarness page({u"AAPL"_s});
+        page.loaded();
+        ChartFocus focus;
+        Comparison c;
+        c.interval = u"1D"_s;
+        const QStringList list{u"A"_s, u"B"_s, u"C"_s, u"D"_s};
+        c.series = {flat(u"A"_s, 0.78), flat(u"B"_s, 0.7), flat(u"C"_s, 0.55), flat(u"D"_s, 0.1),
+                    flat(u"SPY"_s, 0.76, true)};
+        ChartHoverLayer layer(page.store(), focus);
+        layer.resize(width, 420);
+        const QRectF plot(60, 10, width - 60 - 96, 380);
+        ChartHoverLayer::Setup setup = setupFor(c, list, plot);
+        setup.labels = {{u"A"_s, 14}, {u"SPY"_s, 30}, {u"B"_s, 46}, {u"C"_s, 90}, {u"D"_s, 250}};
+        layer.setSetup(setup);
+        const QRectF spyLabel(plot.right() + 5, 30 - 7, 91, 14);
+        int tags = 0;
+        for (qreal x = plot.left(); x <= plot.right(); x += 9) {
+            for (const ChartSeries &s : c.series) {
+                layer.pointerAt(QPointF(x, setup.mapper.yOf(s.points[0].value) + 1));
+                const ChartHoverLayer::Frame f = layer.frame();
+                if (!f.tag)
+                    continue;
+                ++tags;
+                const QString where = u"%1 at x %2: tag %3,%4 %5×%6"_s.arg(s.ticker).arg(x).arg(f.tag->rect.x())
+                                          .arg(f.tag->rect.y()).arg(f.tag->rect.width()).arg(f.tag->rect.height());
+                QVERIFY2(!f.tag->rect.intersects(f.panel), qPrintable(where));
+                QVERIFY2(!f.tag->rect.intersects(spyLabel), qPrintable(where));
+                QVERIFY2(QRectF(0, 0, width, 420).contains(f.tag->rect), qPrintable(where));
+            }
+        }
+        QVERIFY(tags > 100);
+    }
+
     void tagSizes()
     {
         const QRectF plot(100, 0, 400, 300);
@@ -539,6 +584,36 @@ private slots:
             QVERIFY2(!layer.frame().shown, value);
         }
         qunsetenv("KESTRELVIEW_HOVER");
+    }
+
+    // Every ticker failed: the hover has no rows to show, so it shows no
+    // card, no cursor line and no date, on screen or in the export.
+    void noReadoutWithoutRows()
+    {
+        PageHarness page({u"AAPL"_s});
+        page.loaded();
+        ChartFocus focus;
+        Comparison failed = *page.store().comparison();
+        for (ChartSeries &s : failed.series)
+            s.points.clear();
+        ChartHoverLayer layer(page.store(), focus);
+        layer.resize(900, 420);
+        const auto setup = setupFor(failed, page.current().tickers, QRectF(60, 10, 744, 380));
+        layer.setSetup(setup);
+        layer.show();
+        for (const qreal x : {70.0, 430.0, 790.0}) {
+            layer.pointerAt(QPointF(x, 200));
+            QVERIFY(!layer.frame().shown);
+            QVERIFY(layer.frame().region().isEmpty());
+        }
+        QImage fixed(900, 420, QImage::Format_ARGB32_Premultiplied);
+        fixed.fill(Qt::white);
+        QPainter p(&fixed);
+        ChartHoverLayer::paintFixed(p, setup, monday, page.store(), focus, QPalette());
+        p.end();
+        for (int y = 0; y < fixed.height(); y += 3)
+            for (int x = 0; x < fixed.width(); x += 3)
+                QCOMPARE(fixed.pixel(x, y), qRgb(255, 255, 255));
     }
 
     void drawsPanelAndTag()

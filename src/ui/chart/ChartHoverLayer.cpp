@@ -185,12 +185,22 @@ ChartHoverLayer::Frame ChartHoverLayer::frameFor(const Setup &setup, const Chart
     const auto caps = ChartHover::currentCaps(store.comparison(), store.universe(), QDateTime::currentDateTimeUtc());
     f.rows = ChartHover::readout(setup.series, setup.colors, setup.benchmark, focus.pinned(), caps, plot.height(),
                                  *f.shown, fixedDate ? std::nullopt : tracker.hoveredLine());
+    // No series has a point there (every ticker failed): no card, no cursor,
+    // no date of its own.
+    if (f.rows.isEmpty())
+        return {};
     f.layout = HoverDrawing::panelLayout(*f.shown, setup.intraday, f.rows);
     f.panel = ChartHover::panelRect(plot, tracker.cursorX(), fixedDate.has_value(), f.rows.size(), f.layout.width);
     if (!fixedDate && setup.mapper.axis)
         f.cursor = HoverDrawing::cursorLine(plot, setup.mapper.axis->position(double(*f.shown)), setup.mapper.axis->span());
-    if (!fixedDate)
-        f.tag = HoverDrawing::tagLayout(tracker.nearbyLines(), store.universe(), plot);
+    if (!fixedDate) {
+        QList<QRectF> avoid{f.panel};
+        for (const ChartHover::LabelSpot &label : setup.labels)
+            if (label.ticker == setup.benchmark)
+                avoid.append(QRectF(plot.right() + 5, label.y - ChartScale::labelHeight / 2,
+                                    ChartScale::labelGutter - 5, ChartScale::labelHeight));
+        f.tag = HoverDrawing::tagLayout(tracker.nearbyLines(), store.universe(), plot, avoid);
+    }
     return f;
 }
 

@@ -284,7 +284,8 @@ QString fitName(const QString &name)
     return shown;
 }
 
-std::optional<Tag> tagLayout(const ChartHover::Nearby &nearby, const Universe &universe, const QRectF &plot)
+std::optional<Tag> tagLayout(const ChartHover::Nearby &nearby, const Universe &universe, const QRectF &plot,
+                              const QList<QRectF> &avoid)
 {
     if (nearby.lines.isEmpty())
         return std::nullopt;
@@ -317,13 +318,46 @@ std::optional<Tag> tagLayout(const ChartHover::Nearby &nearby, const Universe &u
         height += h;
 
     const QPointF p = first.point;
-    qreal x = p.x() + 14;
-    if (p.x() + 14 + width > plot.right() + 96 - 4)
-        x = p.x() - 14 - width;
-    qreal y = p.y() - height - 10;
-    y = qMax(y, plot.top() + 4);
-    y = qMin(y, plot.bottom() - height - 4);
-    tag.rect = QRectF(x, y, width, height);
+    const qreal right = p.x() + 14, left = p.x() - 14 - width;
+    const bool flips = p.x() + 14 + width > plot.right() + 96 - 4;
+    const auto within = [&](qreal y) { return qMin(qMax(y, plot.top() + 4), plot.bottom() - height - 4); };
+    tag.rect = QRectF(flips ? left : right, within(p.y() - height - 10), width, height);
+    if (avoid.isEmpty())
+        return tag;
+
+    // Over the readout panel or the benchmark's end label: the first place
+    // beside the point that keeps clear of them, the other side before
+    // below, then under or over what it met; else the one that covers least.
+    QList<qreal> xs{flips ? left : right};
+    if (!flips && left >= 0)
+        xs.append(left);
+    if (flips && right + width <= plot.right() + 96 - 4)
+        xs.append(right);
+    QList<qreal> ys{within(p.y() - height - 10), within(p.y() + 10)};
+    for (const QRectF &r : avoid) {
+        ys.append(within(r.bottom() + avoidGap));
+        ys.append(within(r.top() - avoidGap - height));
+    }
+    const auto covered = [&](const QRectF &rect) {
+        qreal area = 0;
+        for (const QRectF &r : avoid) {
+            const QRectF both = rect & r.adjusted(-avoidGap, -avoidGap, avoidGap, avoidGap);
+            area += both.width() * both.height();
+        }
+        return area;
+    };
+    qreal least = covered(tag.rect);
+    for (const qreal y : ys) {
+        for (const qreal x : xs) {
+            if (least <= 0)
+                return tag;
+            const QRectF rect(x, y, width, height);
+            if (const qreal c = covered(rect); c < least) {
+                least = c;
+                tag.rect = rect;
+            }
+        }
+    }
     return tag;
 }
 

@@ -65,8 +65,12 @@ struct Tag {
     QList<double> rowHeights;
     bool operator==(const Tag &) const = default;
 };
-// The tag for these lines; none when there are none.
-std::optional<Tag> tagLayout(const ChartHover::Nearby &nearby, const Universe &universe, const QRectF &plot);
+// The tag for these lines; none when there are none. It keeps `avoidGap`
+// clear of the `avoid` rectangles (the readout panel, the benchmark's end
+// label) where any place beside its point allows.
+inline constexpr qreal avoidGap = 6;
+std::optional<Tag> tagLayout(const ChartHover::Nearby &nearby, const Universe &universe, const QRectF &plot,
+                             const QList<QRectF> &avoid = {});
 // Shortens to at most the name width, ending in "…"; never below 5 characters.
 QString fitName(const QString &name);
 void drawNearbyTag(QPainter &painter, const Ink &ink, const ChartHover::Nearby &nearby, const Tag &tag);
