@@ -55,11 +55,14 @@ void ChartFocus::setHoverFromChart(bool on)
 
 void ChartFocus::setScrolling(bool scrolling)
 {
+    const bool starts = scrolling && !m_isScrolling;
     m_isScrolling = scrolling;
     if (!scrolling)
         return;
     setHovered(std::nullopt);
     setChartHovering(false);
+    if (starts)
+        emit scrollStarted();
 }
 
 void ChartFocus::setLastPinned(const std::optional<QString> &ticker)

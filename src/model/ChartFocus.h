@@ -36,7 +36,8 @@ public:
     bool hoverFromChart() const { return m_hoverFromChart; }
     void setHoverFromChart(bool on);
 
-    // Not observed. Starting to scroll drops the hover.
+    // Starting to scroll drops the hover and tells scrollStarted, however
+    // the page scrolls (wheel, keys, a jump).
     bool isScrolling() const { return m_isScrolling; }
     void setScrolling(bool scrolling);
 
@@ -62,6 +63,7 @@ signals:
     void chartHoveringChanged();
     void hoverFromChartChanged();
     void lastPinnedChanged();
+    void scrollStarted();
 
 private:
     QSet<QString> m_pinned;

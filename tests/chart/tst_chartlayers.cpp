@@ -488,6 +488,40 @@ private slots:
         QVERIFY(!focus.chartHovering());
     }
 
+    // A scroll that is no wheel (keys, a jump, automation) drops the
+    // highlight, and the panel, cursor and tag with it; once the page
+    // rests, the next move along the same line restores both.
+    void scrollDropsHighlightAndTagTogether()
+    {
+        PageHarness page({u"AAPL"_s, u"MSFT"_s, u"NVDA"_s});
+        page.loaded();
+        ChartFocus focus;
+        ChartHoverLayer layer(page.store(), focus);
+        layer.resize(900, 420);
+        const auto setup = setupFor(*page.store().comparison(), page.current().tickers, QRectF(60, 10, 744, 380));
+        layer.setSetup(setup);
+        layer.show();
+        const ChartSeries &s = setup.series.first();
+        const auto onLine = [&](qsizetype i) { return setup.mapper.point(s.points[i]) + QPointF(0, 1); };
+        const qsizetype middle = s.points.size() / 2;
+        layer.pointerAt(onLine(middle));
+        QCOMPARE(focus.hovered(), std::optional(s.ticker));
+        QVERIFY(layer.frame().tag);
+
+        focus.setScrolling(true);
+        QCOMPARE(focus.hovered(), std::nullopt);
+        QVERIFY(!layer.frame().shown);
+        QVERIFY(!layer.frame().tag);
+        QVERIFY(!focus.hoverFromChart());
+        focus.setScrolling(false);
+
+        layer.pointerAt(onLine(middle + 1));
+        QCOMPARE(focus.hovered(), std::optional(s.ticker));
+        QVERIFY(focus.hoverFromChart());
+        QVERIFY(layer.frame().shown);
+        QCOMPARE(layer.frame().tag ? layer.frame().tag->point : QPointF(), layer.tracker().nearbyLines().lines.first().point);
+    }
+
     // The chart is laid out anew (a taller window, new prices) under a
     // pointer that does not move: the tag stays on its line's new place.
     void restingPointerFollowsTheLines()

@@ -72,6 +72,13 @@ ChartHoverLayer::ChartHoverLayer(Store &store, ChartFocus &focus, QWidget *paren
     connect(&m_focus, &ChartFocus::pinnedChanged, this, &ChartHoverLayer::refresh);
     connect(&m_store, &Store::universeChanged, this, &ChartHoverLayer::refresh);
     connect(&m_store, &Store::comparisonChanged, this, &ChartHoverLayer::refresh);
+    // The page moved under the pointer, and the scroll dropped the hover:
+    // the panel, cursor and tag go with it, and the next pointer move (once
+    // the page rests) brings all of them back, on the same line too.
+    connect(&m_focus, &ChartFocus::scrollStarted, this, [this] {
+        m_tracker.end();
+        refresh();
+    });
 }
 
 ChartHoverLayer::~ChartHoverLayer() = default;
