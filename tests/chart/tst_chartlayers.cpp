@@ -728,8 +728,9 @@ private slots:
         PageHarness::snapshot(chart, u"chart-pinned"_s);
     }
 
-    // On the page the chart lies on its card: the veil and the wiped labels
-    // are the card's own colour, so nothing shows past the plot's right edge.
+    // On the page the chart lies on its card, a translucent one over the
+    // page's gradient: under the veil the label column shows that card as
+    // painted, the same pixels as before the veil, with no band at its edge.
     void veilIsTheCardsColour_data()
     {
         QTest::addColumn<bool>("dark");
@@ -744,8 +745,7 @@ private slots:
         Defaults defaults(page.h.defaultsDir.filePath(u"flags.ini"_s));
         FeatureFlags flags({}, false, defaults, {});
         ChartFocus focus;
-        QWidget host;
-        host.setAutoFillBackground(true);
+        BackdropGradient host;
         if (dark)
             host.setPalette(Appearance::darkPalette());
         auto *chart = new ComparisonChart(page.store(), focus, flags);
@@ -755,14 +755,14 @@ private slots:
         host.resize(920, 440);
         host.show();
         QTRY_VERIFY_WITH_TIMEOUT(chart->hasLines(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(host.tintReady(), 10000);
         const QImage before = host.grab().toImage();
         focus.toggle(u"KO"_s);
         QTRY_VERIFY_WITH_TIMEOUT(focus.pinned().contains(u"KO"_s), 10000);
         const QImage pinned = PageHarness::snapshot(host, dark ? u"chart-card-pinned-dark"_s : u"chart-card-pinned-light"_s);
         const QPoint at = chart->mapTo(&host, QPoint(0, 0));
         const QRectF plot = chart->scene().plot();
-        // The card beside the chart, and under the veil the row of the label
-        // column farthest from every label.
+        // The rows of the label column farthest from every label, across it.
         int emptiest = int(plot.top()) + 2;
         double room = 0;
         for (int y = int(plot.top()) + 2; y < int(plot.bottom()) - 2; ++y) {
@@ -773,13 +773,18 @@ private slots:
                 room = nearest, emptiest = y;
         }
         QVERIFY(room > 10);
-        const QColor cardColour = before.pixelColor(at.x() + chart->width() + 6, at.y() + emptiest);
-        const QColor veiled = pinned.pixelColor(at.x() + int(plot.right()) + 60, at.y() + emptiest);
         const auto near = [](const QColor &a, const QColor &b) {
-            return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3
-                   && std::abs(a.blue() - b.blue()) <= 3;
+            return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1
+                   && std::abs(a.blue() - b.blue()) <= 1;
         };
-        QVERIFY2(near(cardColour, veiled), qPrintable(cardColour.name() + u" / "_s + veiled.name()));
+        for (int dx = 2; dx < int(ChartScale::labelGutter) - 2; dx += 6) {
+            const QPoint p(at.x() + int(plot.right()) + dx, at.y() + emptiest);
+            QVERIFY2(near(before.pixelColor(p), pinned.pixelColor(p)),
+                     qPrintable(u"%1: %2 / %3"_s.arg(dx).arg(before.pixelColor(p).name(), pinned.pixelColor(p).name())));
+        }
+        // And the veil is there, laid on the chart's own picture.
+        QVERIFY(chart->veil().opacity > 0);
+        QCOMPARE(chart->veil().rect, HighlightLayer::veilRect(chart->scene().mapper));
     }
 };
 

@@ -49,8 +49,9 @@ public:
         setAttribute(Qt::WA_NoSystemBackground);
         ChartFocus &focus = chart.focus();
         for (auto signal : {&ChartFocus::pinnedChanged, &ChartFocus::hoveredChanged, &ChartFocus::hoverFromChartChanged})
-            connect(&focus, signal, this, qOverload<>(&QWidget::update));
-        connect(&chart, &ComparisonChart::sceneChanged, this, qOverload<>(&QWidget::update));
+            connect(&focus, signal, this, &HighlightOverlay::follow);
+        connect(&chart, &ComparisonChart::sceneChanged, this, &HighlightOverlay::follow);
+        follow();
     }
 
 protected:
@@ -64,10 +65,25 @@ protected:
             return;
         QPainter painter(this);
         painter.setClipPath(m_chart.scene().clip.path());
-        HighlightLayer::draw(painter, plan, in, ChartInk::from(palette()));
+        HighlightLayer::draw(painter, plan, in, ChartInk::from(palette()), false);
     }
 
 private:
+    // The card under the chart is translucent over the page's gradient: the
+    // veil is laid by fading the chart's own picture, so it is the card as
+    // painted wherever it lies.
+    void follow()
+    {
+        ComparisonChart::Veil veil;
+        if (m_chart.inputs()) {
+            const HighlightLayer::Plan plan = HighlightLayer::plan(highlightInputs(m_chart.scene(), m_chart.focus()));
+            if (!plan.lines.isEmpty())
+                veil = {plan.veil, HighlightLayer::veilRect(m_chart.scene().mapper), plan.erased};
+        }
+        m_chart.setVeil(veil);
+        update();
+    }
+
     ComparisonChart &m_chart;
 };
 

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QFutureWatcher>
 #include <QPaintEvent>
+#include <QPainterPath>
 #include <QPainter>
 #include <QTimer>
 
@@ -285,7 +286,31 @@ void ComparisonChart::paintEvent(QPaintEvent *event)
     QPainter p(this);
     const QRect r = event->rect();
     const qreal dpr = m_base.devicePixelRatio();
-    p.drawImage(QRectF(r), m_base, QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
+    const auto drawBase = [&] {
+        p.drawImage(QRectF(r), m_base, QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
+    };
+    if (m_veil.opacity <= 0) {
+        drawBase();
+        return;
+    }
+    QPainterPath all, veiled, erased;
+    all.addRect(QRectF(r));
+    veiled.addRect(m_veil.rect);
+    for (const QRectF &e : m_veil.erased)
+        erased.addRect(e);
+    p.setClipPath(all.subtracted(veiled));
+    drawBase();
+    p.setClipPath(veiled.subtracted(erased));
+    p.setOpacity(1 - m_veil.opacity);
+    drawBase();
+}
+
+void ComparisonChart::setVeil(const Veil &veil)
+{
+    if (veil == m_veil)
+        return;
+    update(QRegion(m_veil.rect.toAlignedRect()) + QRegion(veil.rect.toAlignedRect()));
+    m_veil = veil;
 }
 
 void ComparisonChart::resizeEvent(QResizeEvent *)

@@ -62,6 +62,18 @@ public:
 
     void addLayer(QWidget *layer, Layer where);
 
+    // The highlight's veil, laid on this chart's own picture: inside `rect`
+    // the picture shows at 1 − `opacity` and not at all in `erased`, so what
+    // shows through is the card beneath as it is painted, gradient and all.
+    struct Veil {
+        double opacity = 0; // 0: no veil
+        QRectF rect;
+        QList<QRectF> erased;
+        bool operator==(const Veil &) const = default;
+    };
+    void setVeil(const Veil &veil);
+    const Veil &veil() const { return m_veil; }
+
     // The line image of the current scene is on screen.
     bool hasLines() const;
     // How often the inputs passed the redraw test as changed, and how
@@ -132,6 +144,7 @@ private:
     QSize m_baseSize;
     bool m_baseValid = false;
     bool m_holdPaint = false; // skip one frame: a large comparison just arrived
+    Veil m_veil;
 
     LabelPager *m_pager;
     QList<QPair<QPointer<QWidget>, Layer>> m_layers;

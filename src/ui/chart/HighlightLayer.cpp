@@ -60,18 +60,25 @@ Plan plan(const Inputs &in)
     return out;
 }
 
-void draw(QPainter &p, const Plan &plan, const Inputs &in, const ChartInk &ink)
+QRectF veilRect(const ChartMapper &mapper)
+{
+    const QRectF &plot = mapper.plot;
+    return {plot.left(), plot.top(), plot.width() + ChartScale::labelGutter, plot.height()};
+}
+
+void draw(QPainter &p, const Plan &plan, const Inputs &in, const ChartInk &ink, bool veiled)
 {
     if (plan.lines.isEmpty())
         return;
-    const QRectF &plot = in.mapper.plot;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    QColor veil = ink.background;
-    veil.setAlphaF(float(plan.veil));
-    p.fillRect(QRectF(plot.left(), plot.top(), plot.width() + ChartScale::labelGutter, plot.height()), veil);
-    for (const QRectF &r : plan.erased)
-        p.fillRect(r, ink.background);
+    if (veiled) {
+        QColor veil = ink.background;
+        veil.setAlphaF(float(plan.veil));
+        p.fillRect(veilRect(in.mapper), veil);
+        for (const QRectF &r : plan.erased)
+            p.fillRect(r, ink.background);
+    }
 
     for (const ChartSeries &s : plan.lines) {
         const QColor colour = ChartRules::colorOf(s.ticker, in.colors, ink);

@@ -43,8 +43,11 @@ struct Plan {
 };
 
 Plan plan(const Inputs &inputs);
-// Nothing at all when the plan has no lines.
-void draw(QPainter &painter, const Plan &plan, const Inputs &inputs, const ChartInk &ink);
+// What the veil covers: the plot and the label column.
+QRectF veilRect(const ChartMapper &mapper);
+// Nothing at all when the plan has no lines. Without `veiled` the veil and
+// the wiped labels are left to the chart beneath (ComparisonChart::setVeil).
+void draw(QPainter &painter, const Plan &plan, const Inputs &inputs, const ChartInk &ink, bool veiled = true);
 
 } // namespace HighlightLayer
 } // namespace kv
