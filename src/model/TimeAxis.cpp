@@ -284,11 +284,11 @@ TimeAxis::TimeAxis(std::vector<qint64> epochMs, QStringView interval, std::span<
     sortDates(m_dates);
     m_dates.erase(std::unique(m_dates.begin(), m_dates.end()), m_dates.end());
     if (m_dates.size() == 1) {
-        // One date: the axis spans a day with it in the middle, so that its
-        // point shows and the hover finds only it.
-        m_origin = double(m_dates.front()) / 1000 - kDay / 2;
+        // One date: the axis spans the day up to it, so that its point ends
+        // the plot beside its end label and the hover finds only it.
+        m_origin = double(m_dates.front()) / 1000 - kDay;
         m_span = kDay;
-        m_positions = {kDay / 2};
+        m_positions = {kDay};
         m_tickBasis = std::make_shared<TickBasis>();
         return;
     }

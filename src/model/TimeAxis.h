@@ -41,8 +41,8 @@ public:
     // From the dates of every point of every series. `interval` is the
     // reply's bar length: "1D" cuts gaps over 25 hours, intraday bars ("…min",
     // "…h") gaps over an hour, anything else nothing. A single distinct date
-    // gives an axis one day long with that date in its middle; no dates an
-    // axis over the last day up to now.
+    // gives an axis over the day up to it; no dates one over the last day
+    // up to now.
     //
     // The gaps are looked for among `tradingDates` (every bar time before
     // sampling, see Comparison::tradingDates) together with the series'

@@ -136,8 +136,8 @@ private slots:
         QVERIFY(ChartAxes::yMarkLabel(mark, log) == Format::percent(value, false));
     }
 
-    // A one-day range: the axis spans that day, the point shows as a dot
-    // with its end label, and the hover names the bar's own date, as the
+    // A one-day range: the axis spans the day up to its date, the point ends
+    // the plot as a dot beside its end label, and the hover names the bar's own date, as the
     // export does.
     void oneDayRangeDrawsItsPoint()
     {
@@ -148,7 +148,8 @@ private slots:
         ChartScene scene;
         const QImage image = render(inputs, QSize(700, 360), {}, &scene);
         const QPointF point = scene.mapper.point(c.series[0].points[0]);
-        QVERIFY2(scene.plot().adjusted(1, 1, -1, -1).contains(point), qPrintable(u"%1, %2"_s.arg(point.x()).arg(point.y())));
+        QCOMPARE(point.x(), scene.plot().right());
+        QVERIFY2(point.y() > scene.plot().top() && point.y() < scene.plot().bottom(), qPrintable(QString::number(point.y())));
         QVERIFY(blueness(image.pixelColor(point.toPoint())) > 100);
         QCOMPARE(tickersOf(scene.labels), (QStringList{u"A"_s, u"SPY"_s}));
         const std::optional<qint64> exported = ChartExportCard::exportDate(c);

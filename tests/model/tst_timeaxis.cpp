@@ -316,15 +316,15 @@ private slots:
                                       u"Mon, Jan 13"_s}));
     }
 
-    // A single date: a day-long axis with the date in its middle, and the
-    // hover finds that date wherever it is.
+    // A single date: a day-long axis that ends at it, and the hover finds
+    // that date wherever it is.
     void singleDateSpansItsDay()
     {
         const qint64 bar = utcMs(2025, 12, 14, 21, 0);
         const TimeAxis axis(std::vector<qint64>{bar, bar}, u"1D");
         QCOMPARE(axis.dates(), std::vector<qint64>{bar});
         QCOMPARE(axis.span(), 86400.0);
-        QCOMPARE(axis.position(double(bar)), 43200.0);
+        QCOMPARE(axis.position(double(bar)), 86400.0);
         for (const double x : {-1000.0, 0.0, 43200.0, 86400.0, 200000.0})
             QCOMPARE(axis.nearestDate(x), std::optional(bar));
         QVERIFY(axis.ticks(800, 70).isEmpty());
