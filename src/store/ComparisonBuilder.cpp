@@ -89,18 +89,27 @@ QList<ChartSeries> sampledAlike(const std::vector<const TickerSeries *> &series,
     for (const TickerSeries *s : series)
         bars.push_back(barsWithValues(*s));
 
-    std::vector<qint64> dates;
+    // The late starters' first bars come on top of the stride: the stride
+    // leaves room for them, down to half the budget.
+    std::vector<qint64> firsts;
+    for (size_t s = 0; s < series.size(); ++s)
+        if (!bars[s].empty())
+            firsts.push_back(series[s]->dates[bars[s].front()]);
+    std::sort(firsts.begin(), firsts.end());
+    firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
+    const bool startsTheCalendar = !firsts.empty() && !calendar.isEmpty() && firsts.front() == calendar.first();
+    const qsizetype late = qsizetype(firsts.size()) - (startsTheCalendar ? 1 : 0);
+    const qsizetype strideBudget = std::max(budget / 2, budget - late);
+
+    std::vector<qint64> dates = firsts;
     const size_t count = size_t(calendar.size());
     if (count > 0) {
-        const size_t step = std::max<size_t>(1, size_t(std::ceil(double(count) / double(budget))));
+        const size_t step = std::max<size_t>(1, size_t(std::ceil(double(count) / double(strideBudget))));
         for (size_t i = 0; i < count; i += step)
             dates.push_back(calendar[qsizetype(i)]);
         if ((count - 1) % step != 0)
             dates.push_back(calendar.last());
     }
-    for (size_t s = 0; s < series.size(); ++s)
-        if (!bars[s].empty())
-            dates.push_back(series[s]->dates[bars[s].front()]);
 
     std::vector<std::vector<size_t>> kept(series.size());
     // Each round only adds dates, and in practice the second finds none;

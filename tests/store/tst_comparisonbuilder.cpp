@@ -1,6 +1,7 @@
 #include "store/ComparisonBuilder.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QTimeZone>
 #include <QTest>
 
@@ -149,6 +150,28 @@ private slots:
         }
         QCOMPARE(line.last().date, dayMs(2020, 1, 2) + qint64(count - 1) * kDayMs);
         QCOMPARE(line.last().value, double(count - 1) / 1000);
+    }
+
+    // Every series is sampled at the same dates, the late starters' first
+    // bars among them, and all of them together still keep to the budget.
+    void lateStartersShareTheDatesWithinTheBudget()
+    {
+        std::vector<TickerSeries> series;
+        const QStringList tickers = manyTickers(201);
+        for (int i = 0; i < 201; ++i)
+            series.push_back(i == 0 ? daily(tickers[i], 10000) : daily(tickers[i], size_t(10000 - 37 * i),
+                                                                        dayMs(2020, 1, 2) + 37 * i * kDayMs));
+        const auto c = buildComparison(reply(series), tickers, tickers[0], {});
+        const qsizetype budget = comparisonPointBudget(201);
+        QSet<qint64> first;
+        for (const ChartPoint &p : c.series[0].points)
+            first.insert(p.date);
+        for (const ChartSeries &s : c.series) {
+            QVERIFY2(s.points.size() <= budget + 1, qPrintable(s.ticker + u" "_s + QString::number(s.points.size())));
+            QCOMPARE(s.points.first().date, series[size_t(&s - c.series.data())].dates.front());
+            for (const ChartPoint &p : s.points)
+                QVERIFY(first.contains(p.date));
+        }
     }
 
     void gapsDropPointsAndPrices()
