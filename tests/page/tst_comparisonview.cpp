@@ -31,6 +31,8 @@
 #include "ui/rankings/RankingTable.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QFutureWatcher>
 #include <QGraphicsOpacityEffect>
@@ -509,8 +511,8 @@ private slots:
             const QByteArray at = " at " + QByteArray::number(width);
             QTest::newRow("periods" + at) << Tip::periods << false << 60 << "PresetsBar" << width;
             // Above the related bar there is only the title row, which a
-            // bubble never covers: it stands below the bar.
-            QTest::newRow("related" + at) << Tip::relatedTickers << false << 24 << "RelatedTickersBar" << width;
+            // bubble never covers: it stands below the bar and the field under it.
+            QTest::newRow("related" + at) << Tip::relatedTickers << false << 24 << "TickerInput" << width;
             QTest::newRow("starter" + at) << Tip::starterTickers << false << 24 << "TickerInput" << width;
         }
     }
@@ -567,6 +569,53 @@ private slots:
         QVERIFY(!h->tips->active());
         QVERIFY(h->tips->isDone(tip));
         QTRY_VERIFY_WITH_TIMEOUT(visible<TipBubbleView>(page).isEmpty(), 10000);
+    }
+
+    // A first-time user adds a ticker from the keyboard: the related tip
+    // that follows keeps off the field, leaves it the focus, and reads to a
+    // screen reader; the next symbol typed lands in the list.
+    void aTipNeverTakesTheKeyboard()
+    {
+        start({StoreHarness::makeList("Mine", {}, 1)});
+        ComparisonView &page = show();
+        page.resize(1020, 640);
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        QLineEdit *field = page.findChild<TickerInput *>()->field();
+        field->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus(), 10000);
+        QTest::keyClicks(field, "AAPL");
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(h->tips->active(), std::optional(Tip::relatedTickers), 10000);
+        TipBubbleView *bubble = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(!visible<TipBubbleView>(page).isEmpty(), 10000);
+        bubble = visible<TipBubbleView>(page).first();
+        QTRY_COMPARE_WITH_TIMEOUT(bubble->level(), 1.0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!animationsRunning(&page), 10000);
+
+        QCOMPARE(QApplication::focusWidget(), field);
+        for (QWidget *w : bubble->findChildren<QWidget *>())
+            QVERIFY2(!w->hasFocus(), qPrintable(w->objectName()));
+        const QWidget *host = page.scrollArea()->widget();
+        const QRect typedIn(field->mapTo(host, QPoint()), field->size());
+        QVERIFY2(!bubble->geometry().intersects(typedIn),
+                 qPrintable(QStringLiteral("bubble %1,%2 %3x%4 over the field at %5").arg(bubble->x()).arg(bubble->y())
+                                .arg(bubble->width()).arg(bubble->height()).arg(typedIn.y())));
+        // What a screen reader reads: the tip's title and text, and "Got it".
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(bubble);
+        QVERIFY(read);
+        const TipText text = tipText(Tip::relatedTickers);
+        QCOMPARE(read->text(QAccessible::Name), text.title);
+        QCOMPARE(read->text(QAccessible::Description), text.body);
+        QVERIFY(!read->state().focusable);
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(bubble->gotItButton());
+        QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Got it"));
+        shoot(QStringLiteral("tip after the first add"));
+
+        QTest::keyClicks(field, "NVDA");
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(h->store->list(*h->store->selection())->tickers.contains(QStringLiteral("NVDA")), 10000);
+        QCOMPARE(QApplication::focusWidget(), field);
     }
 
     void tipPulseAndHook()

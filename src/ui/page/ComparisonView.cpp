@@ -699,6 +699,7 @@ void ComparisonView::renderInputGroup()
         // bar rather than cover the title row.
         auto *anchor = new TipAnchor(Tip::relatedTickers, VerticalEdge::top, 24, m_tips, m_relatedBar, m_page);
         anchor->setKeepClear(m_header);
+        anchor->setNeverCover(m_input);
     }
     if (m_relatedBar) {
         // The bar follows edits of its list itself, and hides itself while
