@@ -52,6 +52,7 @@
 #include <algorithm>
 
 using namespace kv;
+Q_DECLARE_METATYPE(kv::ComparisonView::PageSection)
 using namespace kv::test;
 
 Q_DECLARE_METATYPE(kv::PageState)
@@ -1183,6 +1184,66 @@ private slots:
         const double lightAgain = differing(back, builtLight);
         QVERIFY2(dark < 0.002, qPrintable(QString::number(dark)));
         QVERIFY2(lightAgain < 0.002, qPrintable(QString::number(lightAgain)));
+    }
+
+    // A jump lands the section's title, tabs and header below the pinned
+    // period bar, and takes the keyboard into the section.
+    void sectionJumpsLand_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<ComparisonView::PageSection>("target");
+        for (const int width : {1020, 1320, 1920}) {
+            const QByteArray at = " at " + QByteArray::number(width);
+            QTest::newRow("chart" + at) << width << ComparisonView::PageSection::chart;
+            QTest::newRow("rankings" + at) << width << ComparisonView::PageSection::rankings;
+            QTest::newRow("multi-period" + at) << width << ComparisonView::PageSection::multiPeriod;
+        }
+    }
+    void sectionJumpsLand()
+    {
+        QFETCH(int, width);
+        QFETCH(ComparisonView::PageSection, target);
+        start({StoreHarness::makeList("List", {"AAPL", "MSFT", "NVDA", "TSLA"}, 1)});
+        ComparisonView &page = show();
+        page.resize(width, 640);
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
+        QScrollBar *bar = page.scrollArea()->verticalScrollBar();
+        page.jump(target);
+        QTRY_VERIFY_WITH_TIMEOUT(page.periodsPinned() && !animationsRunning(&page), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->value() > 0, 10000);
+        const QWidget *pinned = page.findChild<QWidget *>("pinnedPeriodBar");
+        QVERIFY(pinned && pinned->isVisible());
+        const int covered = pinned->mapTo(&page, QPoint(0, pinned->height())).y();
+        // What must show: the section's title row (and the tabs in it).
+        QWidget *section = page.section(target);
+        QVERIFY(section);
+        const int sectionTop = section->mapTo(&page, QPoint(0, 0)).y();
+        QVERIFY2(sectionTop >= covered || bar->value() == bar->maximum(),
+                 qPrintable(QStringLiteral("section at %1 under the bar to %2").arg(sectionTop).arg(covered)));
+        if (bar->value() < bar->maximum())
+            QVERIFY2(sectionTop - covered < 40, qPrintable(QString::number(sectionTop - covered)));
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QVERIFY2(section->isAncestorOf(focused), focused->metaObject()->className());
+        QWidget *content = target == ComparisonView::PageSection::chart      ? static_cast<QWidget *>(page.findChild<ComparisonChart *>())
+                           : target == ComparisonView::PageSection::rankings ? static_cast<QWidget *>(visible<RankingTable>(page).value(0))
+                                                                              : static_cast<QWidget *>(visible<MultiPeriodGrid>(page).value(0));
+        QVERIFY(content);
+        QVERIFY2(focused == content || content->isAncestorOf(focused) || target == ComparisonView::PageSection::chart,
+                 focused->metaObject()->className());
+        const QPoint header = content->mapTo(&page, QPoint(0, 0));
+        QVERIFY2(header.y() >= covered, qPrintable(QString::number(header.y())));
+        shoot(QStringLiteral("jump ") + QTest::currentDataTag());
+        // The next Tab goes on from there, not back to the top of the page
+        // (the multi-period grid is the page's last control: Tab wraps).
+        if (target == ComparisonView::PageSection::multiPeriod)
+            return;
+        const int landed = bar->value();
+        QTest::keyClick(focused, Qt::Key_Tab);
+        QTRY_VERIFY_WITH_TIMEOUT(!animationsRunning(&page), 10000);
+        QVERIFY2(bar->value() >= landed, qPrintable(QString::number(bar->value())));
     }
 
     void jumpsAndTabs()

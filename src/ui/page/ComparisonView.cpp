@@ -853,8 +853,26 @@ void ComparisonView::jump(PageSection target)
     // After the layout has taken in a changed tab.
     QTimer::singleShot(0, this, [this, target] {
         m_page->layout()->activate();
-        if (QWidget *widget = section(target))
-            scrollTo(widget->mapTo(m_page, QPoint(0, 0)).y());
+        QWidget *widget = section(target);
+        if (!widget)
+            return;
+        const int top = widget->mapTo(m_page, QPoint(0, 0)).y();
+        // Past the period block the pinned bar covers the viewport's top:
+        // the section's title, tabs and header land below it.
+        const bool pinned = top > m_periodBlock->mapTo(m_page, QPoint(0, 0)).y();
+        scrollTo(top - (pinned ? pinnedBarHeight() : 0));
+        // The keyboard follows: the next Tab goes on inside the section.
+        QWidget *content = target == PageSection::chart      ? m_chart
+                           : target == PageSection::rankings ? static_cast<QWidget *>(widget->findChild<RankingTable *>())
+                           : target == PageSection::multiPeriod
+                               ? static_cast<QWidget *>(widget->findChild<MultiPeriodGrid *>())
+                               : nullptr;
+        if (content && !(content->focusPolicy() & Qt::TabFocus && content->isVisibleTo(widget)))
+            content = firstFocusable(content);
+        if (target != PageSection::periods && !content)
+            content = firstFocusable(widget);
+        if (content)
+            content->setFocus(Qt::OtherFocusReason);
     });
 }
 
@@ -899,12 +917,28 @@ void ComparisonView::setPeriodsPinned(bool pinned)
     emit periodsPinnedChanged(pinned);
 }
 
+int ComparisonView::pinnedBarHeight() const
+{
+    // The presets wrap onto more rows as the width runs short.
+    const int width = m_scroll->viewport()->width();
+    return m_pinnedBar->hasHeightForWidth() ? m_pinnedBar->heightForWidth(width) : m_pinnedBar->sizeHint().height();
+}
+
+QWidget *ComparisonView::firstFocusable(QWidget *within)
+{
+    for (QWidget *w = within->nextInFocusChain(); w && w != within; w = w->nextInFocusChain()) {
+        if (!within->isAncestorOf(w))
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(within) && w->isEnabled())
+            return w;
+    }
+    return nullptr;
+}
+
 void ComparisonView::placePinnedBar()
 {
     const QRect viewport(m_scroll->viewport()->mapTo(this, QPoint(0, 0)), m_scroll->viewport()->size());
-    // The presets wrap onto more rows as the width runs short.
-    const int height = m_pinnedBar->hasHeightForWidth() ? m_pinnedBar->heightForWidth(viewport.width())
-                                                        : m_pinnedBar->sizeHint().height();
+    const int height = pinnedBarHeight();
     const auto *opacity = static_cast<QGraphicsOpacityEffect *>(m_pinnedBar->graphicsEffect());
     // Moves in from the top edge as it fades in.
     const int offset = -qRound(height * (1.0 - opacity->opacity()));
