@@ -1095,6 +1095,15 @@ private slots:
         QCoreApplication::processEvents();
         QTRY_COMPARE_WITH_TIMEOUT(host->width(), page.scrollArea()->viewport()->width(), 10000);
         shoot(QStringLiteral("fit ") + QTest::currentDataTag());
+        // The jump pills keep to as few rows as the width allows: the long
+        // name gives way before they stand one a row.
+        auto *jumps = page.findChild<SectionJumpBar *>();
+        QVERIFY(jumps && jumps->isVisible());
+        QSet<int> rows;
+        for (const PillButton *item : jumps->items())
+            if (item->isVisibleTo(jumps))
+                rows.insert(item->y());
+        QVERIFY2(rows.size() <= 2, qPrintable(QString::number(rows.size())));
         QVERIFY2(host->minimumSizeHint().width() <= page.scrollArea()->viewport()->width(),
                  qPrintable(QString::number(host->minimumSizeHint().width())));
         for (QWidget *widget : host->findChildren<QWidget *>()) {

@@ -485,8 +485,25 @@ void ComparisonView::fitJumpBar()
     // Wrapped, the bar is no wider than what the title leaves it, so that
     // its pills go onto more rows rather than the title losing its word, and
     // no wider than those rows need, so that the title keeps the rest.
-    if (wrap)
-        m_jumpBar->setFixedWidth(m_jumpBar->wrappedWidth(room - others - kept));
+    if (!wrap)
+        return;
+    int barRoom = room - others - kept;
+    // Beside a long title and the curated buttons the pills would stand one
+    // a row: past two rows the title gives way, down to its least, so the
+    // bar keeps as few rows as the width allows.
+    const int fewest = std::max(2, m_jumpBar->rowsAt(room - others - title->minimumSizeHint().width()));
+    if (m_jumpBar->rowsAt(barRoom) > fewest) {
+        int least = barRoom, most = room - others - title->minimumSizeHint().width();
+        while (least < most) {
+            const int mid = least + (most - least) / 2;
+            if (m_jumpBar->rowsAt(mid) <= fewest)
+                most = mid;
+            else
+                least = mid + 1;
+        }
+        barRoom = least;
+    }
+    m_jumpBar->setFixedWidth(m_jumpBar->wrappedWidth(barRoom));
 }
 
 void ComparisonView::buildContent()
