@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -48,6 +49,23 @@ std::optional<QString> serviceMessage(const QByteArray &body)
 
 QString marketService() { return QStringLiteral("the market-data service"); }
 
+// A refusal. The service's message is its text, except a machine code word
+// ("unavailable", "rate_limited") for a busy or failing service, which reads
+// as a sentence made from the status instead.
+Failure httpFailure(int code, std::optional<QString> message)
+{
+    Failure failure = Failure::http(code, std::move(message));
+    const bool retryLater = code >= 500 || code == 429;
+    const bool codeWord = !failure.text.isEmpty() && std::ranges::all_of(failure.text, [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-';
+    });
+    if (failure.message && retryLater && codeWord)
+        failure.text = QStringLiteral("The market-data service is %1 (%2). Try again later.")
+                           .arg(code == 429 ? QStringLiteral("busy") : QStringLiteral("unavailable"))
+                           .arg(code);
+    return failure;
+}
+
 // The body of a finished reply, or why the request failed. Judged by the
 // HTTP status: Qt also sets error() for 4xx and 5xx, whose bodies matter.
 Result<QByteArray> replyBody(QNetworkReply &reply, QByteArray body)
@@ -65,7 +83,7 @@ Result<QByteArray> replyBody(QNetworkReply &reply, QByteArray body)
     }
     const int code = status.toInt();
     if (code < 200 || code > 299)
-        return fail(Failure::http(code, serviceMessage(body)));
+        return fail(httpFailure(code, serviceMessage(body)));
     // A success status whose transfer broke off: the body is not whole.
     if (error != QNetworkReply::NoError)
         return fail(networkFailure(reply, marketService()));

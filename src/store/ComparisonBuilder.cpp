@@ -194,6 +194,31 @@ RankRow makeRow(const TickerRanking &ranking, const RowContext &context)
 
 } // namespace
 
+bool fillNames(Comparison &comparison, const QHash<QString, TickerInfo> &names)
+{
+    bool changed = false;
+    const auto fill = [&](RankRow &row) {
+        const auto info = names.constFind(row.ticker);
+        if (info == names.cend() || row.name != row.ticker)
+            return;
+        if (row.name != info->name) {
+            row.name = info->name;
+            changed = true;
+        }
+        if (!row.marketCap && info->marketCap) {
+            row.marketCap = info->marketCap;
+            changed = true;
+        }
+    };
+    if (names.isEmpty())
+        return false;
+    for (RankRow &row : comparison.rows)
+        fill(row);
+    if (comparison.benchmarkRow)
+        fill(*comparison.benchmarkRow);
+    return changed;
+}
+
 qsizetype comparisonPointBudget(qsizetype distinctTickers)
 {
     return std::clamp<qsizetype>(100000 / std::max<qsizetype>(1, distinctTickers), 150, 600);

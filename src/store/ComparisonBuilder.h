@@ -29,6 +29,11 @@ qsizetype comparisonPointBudget(qsizetype distinctTickers);
 Comparison buildComparison(const PricesResponse &reply, const QStringList &tickers, const QString &benchmark,
                            const QHash<QString, TickerInfo> &names);
 
+// Gives rows still named by their ticker the universe's name and, where
+// the reply had none, its market cap: for a comparison built before the
+// universe arrived. Says whether anything changed.
+bool fillNames(Comparison &comparison, const QHash<QString, TickerInfo> &names);
+
 // The same on a worker thread, so that a 201-ticker reply never holds up the
 // GUI thread. The arguments are taken by value: the task owns them.
 QCoro::Task<Comparison> buildComparisonInBackground(PricesResponse reply, QStringList tickers, QString benchmark,

@@ -1,5 +1,7 @@
 #include "store/Store.h"
 
+#include "store/ComparisonBuilder.h"
+
 #include "account/AccountSync.h"
 #include "model/AtomicFile.h"
 #include "model/Json.h"
@@ -364,6 +366,18 @@ void Store::setUniverse(Universe universe)
 {
     m_universe = std::move(universe);
     emit universeChanged();
+    // A comparison that arrived first shows tickers as their own names
+    // until now: it takes the names as a new build would.
+    for (Comparison &cached : m_cache)
+        if (fillNames(cached, m_universe))
+            cached.id = QUuid::createUuid();
+    if (m_comparison) {
+        Comparison named = *m_comparison;
+        if (fillNames(named, m_universe)) {
+            named.id = QUuid::createUuid();
+            setComparison(std::move(named));
+        }
+    }
 }
 
 void Store::setComparison(std::optional<Comparison> comparison)

@@ -133,6 +133,8 @@ QCoro::Task<void> Store::load(APIClient api, QStringList request, Timeframe pres
     Comparison comparison = co_await buildComparisonInBackground(std::move(*reply), compared, benchmark, m_universe);
     if (!self || cancel.isCancelled())
         co_return;
+    // The universe may have arrived while the comparison was built.
+    fillNames(comparison, m_universe);
     m_loading.reset();
     m_cache.insert(key, comparison);
     setComparison(std::move(comparison));

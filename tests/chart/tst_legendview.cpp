@@ -13,6 +13,7 @@
 #include "ui/chart/LegendChipOverlay.h"
 #include "ui/chart/LegendHeader.h"
 #include "ui/chart/LegendView.h"
+#include "ui/common/ElidedLabel.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/MenuItems.h"
 #include "ui/common/UsageHint.h"
@@ -439,6 +440,25 @@ private slots:
         QCOMPARE(help->x() - (hints[1]->geometry().right() + 1), 8);
         QVERIFY(help->geometry().right() < header->width() / 2);
         PageHarness::snapshot(h.window, u"legend-header-wide"_s);
+    }
+
+    // At the page's narrowest the count line keeps every word; the hints
+    // after it give way first.
+    void headerKeepsItsCountWhole()
+    {
+        PageHarness p({u"AAPL"_s, u"MSFT"_s, u"NVDA"_s});
+        p.loaded();
+        Host h(p.store(), 680); // a 1020 window with the sidebar at its widest
+        LegendHeader *header = h.legend->header();
+        ElidedLabel *count = nullptr;
+        for (ElidedLabel *label : header->findChildren<ElidedLabel *>())
+            if (label->text() == header->shownCount())
+                count = label;
+        QVERIFY(count);
+        QTRY_VERIFY_WITH_TIMEOUT(count->shownLines() == QStringList{header->shownCount()}, 10000);
+        for (UsageHint *hint : header->findChildren<UsageHint *>())
+            QVERIFY(hint->geometry().right() < header->width());
+        PageHarness::snapshot(h.window, u"legend-header-narrow"_s);
     }
 
     void benchmarkChip()

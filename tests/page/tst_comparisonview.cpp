@@ -31,6 +31,8 @@
 #include "ui/rankings/RankingTable.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QFutureWatcher>
 #include <QGraphicsOpacityEffect>
@@ -50,6 +52,7 @@
 #include <algorithm>
 
 using namespace kv;
+Q_DECLARE_METATYPE(kv::ComparisonView::PageSection)
 using namespace kv::test;
 
 Q_DECLARE_METATYPE(kv::PageState)
@@ -509,8 +512,8 @@ private slots:
             const QByteArray at = " at " + QByteArray::number(width);
             QTest::newRow("periods" + at) << Tip::periods << false << 60 << "PresetsBar" << width;
             // Above the related bar there is only the title row, which a
-            // bubble never covers: it stands below the bar.
-            QTest::newRow("related" + at) << Tip::relatedTickers << false << 24 << "RelatedTickersBar" << width;
+            // bubble never covers: it stands below the bar and the field under it.
+            QTest::newRow("related" + at) << Tip::relatedTickers << false << 24 << "TickerInput" << width;
             QTest::newRow("starter" + at) << Tip::starterTickers << false << 24 << "TickerInput" << width;
         }
     }
@@ -567,6 +570,53 @@ private slots:
         QVERIFY(!h->tips->active());
         QVERIFY(h->tips->isDone(tip));
         QTRY_VERIFY_WITH_TIMEOUT(visible<TipBubbleView>(page).isEmpty(), 10000);
+    }
+
+    // A first-time user adds a ticker from the keyboard: the related tip
+    // that follows keeps off the field, leaves it the focus, and reads to a
+    // screen reader; the next symbol typed lands in the list.
+    void aTipNeverTakesTheKeyboard()
+    {
+        start({StoreHarness::makeList("Mine", {}, 1)});
+        ComparisonView &page = show();
+        page.resize(1020, 640);
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        QLineEdit *field = page.findChild<TickerInput *>()->field();
+        field->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus(), 10000);
+        QTest::keyClicks(field, "AAPL");
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(h->tips->active(), std::optional(Tip::relatedTickers), 10000);
+        TipBubbleView *bubble = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(!visible<TipBubbleView>(page).isEmpty(), 10000);
+        bubble = visible<TipBubbleView>(page).first();
+        QTRY_COMPARE_WITH_TIMEOUT(bubble->level(), 1.0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!animationsRunning(&page), 10000);
+
+        QCOMPARE(QApplication::focusWidget(), field);
+        for (QWidget *w : bubble->findChildren<QWidget *>())
+            QVERIFY2(!w->hasFocus(), qPrintable(w->objectName()));
+        const QWidget *host = page.scrollArea()->widget();
+        const QRect typedIn(field->mapTo(host, QPoint()), field->size());
+        QVERIFY2(!bubble->geometry().intersects(typedIn),
+                 qPrintable(QStringLiteral("bubble %1,%2 %3x%4 over the field at %5").arg(bubble->x()).arg(bubble->y())
+                                .arg(bubble->width()).arg(bubble->height()).arg(typedIn.y())));
+        // What a screen reader reads: the tip's title and text, and "Got it".
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(bubble);
+        QVERIFY(read);
+        const TipText text = tipText(Tip::relatedTickers);
+        QCOMPARE(read->text(QAccessible::Name), text.title);
+        QCOMPARE(read->text(QAccessible::Description), text.body);
+        QVERIFY(!read->state().focusable);
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(bubble->gotItButton());
+        QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Got it"));
+        shoot(QStringLiteral("tip after the first add"));
+
+        QTest::keyClicks(field, "NVDA");
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(h->store->list(*h->store->selection())->tickers.contains(QStringLiteral("NVDA")), 10000);
+        QCOMPARE(QApplication::focusWidget(), field);
     }
 
     void tipPulseAndHook()
@@ -1045,6 +1095,15 @@ private slots:
         QCoreApplication::processEvents();
         QTRY_COMPARE_WITH_TIMEOUT(host->width(), page.scrollArea()->viewport()->width(), 10000);
         shoot(QStringLiteral("fit ") + QTest::currentDataTag());
+        // The jump pills keep to as few rows as the width allows: the long
+        // name gives way before they stand one a row.
+        auto *jumps = page.findChild<SectionJumpBar *>();
+        QVERIFY(jumps && jumps->isVisible());
+        QSet<int> rows;
+        for (const PillButton *item : jumps->items())
+            if (item->isVisibleTo(jumps))
+                rows.insert(item->y());
+        QVERIFY2(rows.size() <= 2, qPrintable(QString::number(rows.size())));
         QVERIFY2(host->minimumSizeHint().width() <= page.scrollArea()->viewport()->width(),
                  qPrintable(QString::number(host->minimumSizeHint().width())));
         for (QWidget *widget : host->findChildren<QWidget *>()) {
@@ -1134,6 +1193,66 @@ private slots:
         const double lightAgain = differing(back, builtLight);
         QVERIFY2(dark < 0.002, qPrintable(QString::number(dark)));
         QVERIFY2(lightAgain < 0.002, qPrintable(QString::number(lightAgain)));
+    }
+
+    // A jump lands the section's title, tabs and header below the pinned
+    // period bar, and takes the keyboard into the section.
+    void sectionJumpsLand_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<ComparisonView::PageSection>("target");
+        for (const int width : {1020, 1320, 1920}) {
+            const QByteArray at = " at " + QByteArray::number(width);
+            QTest::newRow("chart" + at) << width << ComparisonView::PageSection::chart;
+            QTest::newRow("rankings" + at) << width << ComparisonView::PageSection::rankings;
+            QTest::newRow("multi-period" + at) << width << ComparisonView::PageSection::multiPeriod;
+        }
+    }
+    void sectionJumpsLand()
+    {
+        QFETCH(int, width);
+        QFETCH(ComparisonView::PageSection, target);
+        start({StoreHarness::makeList("List", {"AAPL", "MSFT", "NVDA", "TSLA"}, 1)});
+        ComparisonView &page = show();
+        page.resize(width, 640);
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
+        QScrollBar *bar = page.scrollArea()->verticalScrollBar();
+        page.jump(target);
+        QTRY_VERIFY_WITH_TIMEOUT(page.periodsPinned() && !animationsRunning(&page), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->value() > 0, 10000);
+        const QWidget *pinned = page.findChild<QWidget *>("pinnedPeriodBar");
+        QVERIFY(pinned && pinned->isVisible());
+        const int covered = pinned->mapTo(&page, QPoint(0, pinned->height())).y();
+        // What must show: the section's title row (and the tabs in it).
+        QWidget *section = page.section(target);
+        QVERIFY(section);
+        const int sectionTop = section->mapTo(&page, QPoint(0, 0)).y();
+        QVERIFY2(sectionTop >= covered || bar->value() == bar->maximum(),
+                 qPrintable(QStringLiteral("section at %1 under the bar to %2").arg(sectionTop).arg(covered)));
+        if (bar->value() < bar->maximum())
+            QVERIFY2(sectionTop - covered < 40, qPrintable(QString::number(sectionTop - covered)));
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QVERIFY2(section->isAncestorOf(focused), focused->metaObject()->className());
+        QWidget *content = target == ComparisonView::PageSection::chart      ? static_cast<QWidget *>(page.findChild<ComparisonChart *>())
+                           : target == ComparisonView::PageSection::rankings ? static_cast<QWidget *>(visible<RankingTable>(page).value(0))
+                                                                              : static_cast<QWidget *>(visible<MultiPeriodGrid>(page).value(0));
+        QVERIFY(content);
+        QVERIFY2(focused == content || content->isAncestorOf(focused) || target == ComparisonView::PageSection::chart,
+                 focused->metaObject()->className());
+        const QPoint header = content->mapTo(&page, QPoint(0, 0));
+        QVERIFY2(header.y() >= covered, qPrintable(QString::number(header.y())));
+        shoot(QStringLiteral("jump ") + QTest::currentDataTag());
+        // The next Tab goes on from there, not back to the top of the page
+        // (the multi-period grid is the page's last control: Tab wraps).
+        if (target == ComparisonView::PageSection::multiPeriod)
+            return;
+        const int landed = bar->value();
+        QTest::keyClick(focused, Qt::Key_Tab);
+        QTRY_VERIFY_WITH_TIMEOUT(!animationsRunning(&page), 10000);
+        QVERIFY2(bar->value() >= landed, qPrintable(QString::number(bar->value())));
     }
 
     void jumpsAndTabs()

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace kv;
@@ -222,27 +223,44 @@ private slots:
         QVERIFY2(text.ratio >= Contrast::smallText, qPrintable(text.describe()));
     }
 
-    // At the page's narrowest the row stays one line: its texts are cut short
-    // with an ellipsis and nothing leaves the bar.
-    void narrowBarElides()
+    // However narrow the page, the dates and the last quote keep every
+    // character: the benchmark's name gives way, then the trailing group
+    // takes a second row; nothing leaves the bar.
+    void narrowBarKeepsValuesWhole_data()
     {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("width"); // 0: a little short of one row
+        for (const char *locale : {"en_US", "de_DE"}) {
+            QTest::addRow("%s, a little short", locale) << QString::fromLatin1(locale) << 0;
+            QTest::addRow("%s, 1020 window", locale) << QString::fromLatin1(locale) << 703;
+            QTest::addRow("%s, narrowest", locale) << QString::fromLatin1(locale) << 480;
+        }
+    }
+    void narrowBarKeepsValuesWhole()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, width);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+        p->store().setScenario(*Scenario::find(u"covid-crash"_s));
+        p->h.settle();
         auto on = flags(FeatureAccess::free);
         PeriodBar bar(p->store(), focus, {}, on.get());
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
-        bar.resize(1400, bar.sizeHint().height());
+        bar.resize(1600, bar.sizeHint().height());
+        QTRY_VERIFY_WITH_TIMEOUT(!bar.isWrapped(), 10000);
         QWidget *quote = bar.findChild<QWidget *>(u"lastQuote"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(quote->width(), quote->sizeHint().width(), 10000);
         const int natural = bar.sizeHint().width();
-        // A little short: the last quote gives way, the dates stay whole.
-        bar.resize(natural - 80, bar.sizeHint().height());
-        QTRY_COMPARE_WITH_TIMEOUT(quote->width(), quote->sizeHint().width() - 80, 10000);
-        QCOMPARE(bar.periodButton()->width(), bar.periodButton()->sizeHint().width());
-
-        bar.resize(480, bar.sizeHint().height());
-        QVERIFY(bar.minimumSizeHint().width() <= 480);
-        QVERIFY(natural > 480);
+        bar.resize(width ? width : natural - 80, bar.sizeHint().height());
+        QTRY_VERIFY_WITH_TIMEOUT(bar.isWrapped(), 10000);
+        bar.resize(bar.width(), bar.sizeHint().height());
         QCoreApplication::processEvents();
+        QVERIFY(bar.datesText().contains(u"2020"_s));
+        QCOMPARE(bar.periodButton()->width(), bar.periodButton()->sizeHint().width());
+        QVERIFY(quote->isVisible());
+        QCOMPARE(quote->width(), quote->sizeHint().width());
         for (QWidget *child : bar.findChildren<QWidget *>()) {
             if (!child->isVisibleTo(&bar))
                 continue;
@@ -250,8 +268,10 @@ private slots:
             QVERIFY2(at.right() < bar.width() && at.bottom() < bar.height() + 1,
                      qPrintable(QString::fromLatin1(child->metaObject()->className())));
         }
-        QCOMPARE(bar.height(), bar.sizeHint().height());
-        PageHarness::snapshot(bar, u"periodbar-narrow"_s);
+        PageHarness::snapshot(bar, u"periodbar-narrow-%1-%2"_s.arg(locale).arg(bar.width()));
+        // Wide again, one row.
+        bar.resize(1600, bar.height());
+        QTRY_VERIFY_WITH_TIMEOUT(!bar.isWrapped(), 10000);
     }
 };
 

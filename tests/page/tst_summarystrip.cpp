@@ -97,6 +97,36 @@ private slots:
         QCOMPARE(describe(SummaryStrip::cards(c, u"SPY"_s)), expected);
     }
 
+    // At the page's narrowest the values keep every character; the tickers
+    // beside them give way.
+    void valuesAreNeverCut_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1020 window") << 703;
+        QTest::newRow("wide") << 1800;
+    }
+    void valuesAreNeverCut()
+    {
+        QFETCH(int, width);
+        Comparison c;
+        c.rows = {row(u"GOOGL"_s, 100.0, 99.5), row(u"BRK.B"_s, -0.9876, -1.1), row(u"TSLA"_s, 0.112, 0.01)};
+        c.benchmarkReturn = 10.1234;
+        PageHarness p;
+        SummaryStrip &s = shown(p);
+        s.showCards(SummaryStrip::cards(c, u"SPY"_s));
+        s.resize(width, s.sizeHint().height());
+        QTRY_VERIFY_WITH_TIMEOUT(!s.rolling(), 10000);
+        s.grab();  // laid out as it paints
+        const QList<SummaryStrip::Card> cards = SummaryStrip::cards(c, u"SPY"_s);
+        for (int i = 0; i < cards.size(); ++i) {
+            QCOMPARE(s.shownValue(i), cards[i].value);
+            if (cards[i].ticker && width > 1000)
+                QCOMPARE(s.shownTicker(i), *cards[i].ticker);
+        }
+        QCOMPARE(s.shownValue(0), u"+10,000%"_s);
+        PageHarness::snapshot(s, u"summarystrip-%1"_s.arg(width));
+    }
+
     // Which characters roll: those the texts share in order stay put.
     void rollingCharacters_data()
     {

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -104,7 +105,11 @@ private slots:
         QTest::newRow("empty") << u""_s << QStringList{};
         QTest::newRow("separators") << u" ,, , "_s << QStringList{};
         QTest::newRow("comma space") << u"nvda, avgo"_s << QStringList{u"nvda"_s, u"avgo"_s};
-        QTest::newRow("tab stays") << u"a\tb,c"_s << QStringList{u"a\tb"_s, u"c"_s};
+        QTest::newRow("tab") << u"a\tb,c"_s << QStringList{u"a"_s, u"b"_s, u"c"_s};
+        QTest::newRow("spreadsheet column") << u"MAR\nRCL\r\nCCL\n"_s
+                                            << QStringList{u"MAR"_s, u"RCL"_s, u"CCL"_s};
+        QTest::newRow("unicode spaces") << u"MAR\u00a0RCL\u2028CCL"_s
+                                        << QStringList{u"MAR"_s, u"RCL"_s, u"CCL"_s};
         QTest::newRow("duplicates") << u"X X"_s << QStringList{u"X"_s, u"X"_s};
     }
     void tokens()
@@ -254,6 +259,27 @@ private slots:
             const PaintedText text = paintedText(image, area);
             QVERIFY2(text.ratio >= Contrast::smallText, qPrintable(what + u": "_s + text.describe()));
         }
+    }
+
+    // A column pasted from a spreadsheet adds each line; the notice stays one
+    // line, with no control character drawn.
+    void pastedColumnAddsEachLine()
+    {
+        build();
+        input->field()->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(input->field()->hasFocus(), 10000);
+        QApplication::clipboard()->setText(u"MAR\nRCL\r\nzz\u0007q\n"_s);
+        QTest::keyClick(input->field(), Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(input->field()->text().contains(u"RCL"_s));
+        QTest::keyClick(input->field(), Qt::Key_Return);
+        QCOMPARE(tickers(), (QStringList{u"AAPL"_s, u"MSFT"_s, u"MAR"_s, u"RCL"_s}));
+        QVERIFY(input->notice().has_value());
+        QVERIFY2(input->notice()->startsWith(u"Not found: ZZ"_s), qPrintable(*input->notice()));
+        const QString drawn = input->noticeLine()->accessibleName();
+        QVERIFY(drawn.startsWith(u"Not found: ZZ"_s));
+        for (const QChar c : drawn)
+            QVERIFY2(c.category() != QChar::Other_Control, qPrintable(drawn));
+        PageHarness::snapshot(*window, u"tickerinput-pasted-column"_s);
     }
 
     void noticeJoinsNotFoundAndOverLimit()

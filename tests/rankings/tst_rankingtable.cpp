@@ -364,11 +364,11 @@ private slots:
         table.setMeasuredWidth(1000);
         table.resize(1000, table.sizeHint().height());
         QVERIFY(table.multiples());
-        // The computed widths, or wider where a column's values or title need it.
-        const Layout computed(1000, true);
+        // The computed widths, wider where a column's values or title need
+        // it, narrowed to fit no further than their floors.
         QCOMPARE(table.headerCellRect(Column::vsBenchmark).width(), table.layout().width(Column::vsBenchmark));
-        QVERIFY(table.layout().width(Column::vsBenchmark) >= computed.vsBenchmark);
-        QVERIFY(table.headerCellRect(Column::cagr).width() >= computed.metric);
+        QVERIFY(table.layout().width(Column::vsBenchmark) >= 80 + 96);
+        QVERIFY(table.headerCellRect(Column::cagr).width() >= 80);
         // Each help button ends where the column's values end.
         const QList<HelpButton *> help = table.helpButtons();
         QCOMPARE(help.size(), 6);
@@ -540,6 +540,71 @@ private slots:
         for (int x = 0; x < 30; ++x)
             dark += image.pixelColor(inPage + QPoint(x, 0)).lightness() < 128;
         QVERIFY(dark > 0);
+    }
+
+    // A table a little narrower than its columns' usual widths: columns with
+    // room to spare, the ticker column too, narrow to what they show before
+    // the table scrolls; their floors stay.
+    void columnsNarrowBeforeScrolling_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("1320 window") << 1040 << true;
+        QTest::newRow("a little narrower") << 1000 << true;
+        QTest::newRow("minimum window") << 700 << false;
+    }
+    void columnsNarrowBeforeScrolling()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, fits);
+        ChartFocus focus;
+        RankingTable table(store(), focus, flags(false));
+        const QList<RankRow> rows = {rankRow(u"AAPL"_s, 0.263), rankRow(u"TSLA"_s, 1.11, 0.43),
+                                     rankRow(u"MSFT"_s, 0.051), rankRow(u"NVDA"_s, -0.0004, 0.50)};
+        table.setInputs(rows, rankRow(u"SPY"_s, 0.206), tickersOf(rows), u"SPY"_s, false);
+        table.setMeasuredWidth(width);
+        const Layout &layout = table.layout();
+        if (fits) {
+            QVERIFY2(layout.total() <= width + 0.5, qPrintable(QString::number(layout.total())));
+            // Every value at its usual size: nothing was squeezed to fit.
+            for (Column c : RankingTableModel::metrics)
+                QCOMPARE(table.textSize(c), qreal(qRound(RankingRow::usualTextSize(c))));
+        }
+        QVERIFY(layout.width(Column::ticker) >= 150);
+        for (Column c : RankingTableModel::metrics)
+            QVERIFY(layout.width(c) >= 80);
+        // The ticker line keeps its ticker and boxes whole.
+        for (const auto &line : table.otherLines()) {
+            const IdentityLayout identity(line.row.ticker, line.row.name, layout.width(Column::ticker), false);
+            QVERIFY(identity.links.last().right() <= layout.width(Column::ticker));
+        }
+    }
+
+    // Scrolled sideways, a rule and a shade mark where the scrolled columns
+    // pass under the frozen ones, from the header down; none at rest.
+    void frozenColumnsShowTheirEdge()
+    {
+        ChartFocus focus;
+        RankingTable table(store(), focus, flags(false));
+        const QList<RankRow> rows = manyRows(6);
+        table.setInputs(rows, rankRow(u"SPY"_s, 0.1), tickersOf(rows), u"SPY"_s, false);
+        table.resize(700, int(table.sizeHint().height()));
+        table.setMeasuredWidth(700);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        QTRY_VERIFY_WITH_TIMEOUT(table.maxScrollX() > 0, 10000);
+        const int edge = int(table.frozenWidth());
+        const int y = int(table.headerCellRect(Column::ticker).top()) + 2;
+        const auto step = [&](const QImage &image) {
+            return std::abs(image.pixelColor(edge - 1, y).lightness() - image.pixelColor(edge - 6, y).lightness());
+        };
+        QVERIFY2(step(table.grab().toImage()) < 8, "no edge at rest");
+        table.setScrollX(table.maxScrollX() / 2);
+        const QImage scrolled = table.grab().toImage();
+        QVERIFY2(step(scrolled) >= 20, qPrintable(QString::number(step(scrolled))));
+        // The shade falls on the scrolled side.
+        QVERIFY(scrolled.pixelColor(edge + 1, y).lightness() < scrolled.pixelColor(edge + 12, y).lightness());
+        PageHarness::snapshot(table, u"rankings-frozen-edge"_s);
     }
 
     void rowMenu_data()

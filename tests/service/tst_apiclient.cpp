@@ -277,6 +277,19 @@ private slots:
         const auto unreadable = [](const QByteArray &body) { return PricesResponse::fromJsonDocument(body).error(); };
         QTest::newRow("404 with a message") << 404 << "application/json"_ba << R"({"error":"x"})"_ba << Failure::http(404, u"x"_s);
         QTest::newRow("404 with an empty message") << 404 << "application/json"_ba << R"({"error":""})"_ba << Failure::http(404, QString());
+        const auto sentence = [](int status, const QString &code, const QString &text) {
+            Failure f = Failure::http(status, code);
+            f.text = text;
+            return f;
+        };
+        QTest::newRow("503 with a code word")
+            << 503 << "application/json"_ba << R"({"error":"unavailable"})"_ba
+            << sentence(503, u"unavailable"_s, u"The market-data service is unavailable (503). Try again later."_s);
+        QTest::newRow("429 with a code word")
+            << 429 << "application/json"_ba << R"({"error":"rate_limited"})"_ba
+            << sentence(429, u"rate_limited"_s, u"The market-data service is busy (429). Try again later."_s);
+        QTest::newRow("503 with a sentence") << 503 << "application/json"_ba << R"({"error":"Down for maintenance until 6."})"_ba
+                                             << Failure::http(503, u"Down for maintenance until 6."_s);
         QTest::newRow("500 with HTML") << 500 << "text/html"_ba << "<html><body>oops</body></html>"_ba << Failure::http(500, std::nullopt);
         QTest::newRow("500 with a number beside the message")
             << 500 << "application/json"_ba << R"({"error":"x","code":5})"_ba << Failure::http(500, std::nullopt);

@@ -10,7 +10,10 @@
 
 #include <QApplication>
 #include <QDBusVariant>
+#include <QDir>
 #include <QImage>
+#include <QLabel>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -83,6 +86,47 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Appearance::isDark(shell.window()), 10000);
         portal.setColorScheme(0); // no preference: Qt's own palette
         QTRY_VERIFY_WITH_TIMEOUT(!Appearance::isDark(shell.window()), 10000);
+        Appearance::follow(*app, false);
+    }
+
+    // A message box opened after the desktop switched, as the Share failure
+    // opens over the main window, takes the new scheme, text and background.
+    void messageBoxesFollowALiveSwitch()
+    {
+        PrivateBus bus;
+        QVERIFY(bus.isConnected());
+        FakePortal portal(bus, 2);
+        QVERIFY(portal.isRegistered());
+        auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+        ShellHarness shell;
+        AppDelegate::Setup setup = shell.setup();
+        setup.desktopBus = bus.connect(u"kv-app"_s);
+        shell.launch(std::move(setup));
+        QTRY_VERIFY_WITH_TIMEOUT(portal.reads() == 1, 10000);
+        QVERIFY(!Appearance::isDark(shell.window()));
+
+        for (const bool dark : {true, false}) {
+            portal.setColorScheme(dark ? 1 : 2);
+            QTRY_COMPARE_WITH_TIMEOUT(Appearance::isDark(shell.window()), dark, 10000);
+            auto *box = new QMessageBox(QMessageBox::Warning, u"Share Chart"_s, u"Couldn't open the chart image."_s,
+                                        QMessageBox::Close, &shell.window());
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            auto *label = box->findChild<QLabel *>(u"qt_msgbox_label"_s);
+            QVERIFY(label);
+            QCOMPARE(Appearance::isDark(*box), dark);
+            const QImage image = box->grab().toImage();
+            const QColor background = image.pixelColor(2, 2);
+            QCOMPARE(Palette::isDark(QPalette(background)), dark);
+            const QColor text = label->palette().color(QPalette::WindowText);
+            QVERIFY2(qAbs(text.lightnessF() - background.lightnessF()) > 0.5,
+                     qPrintable(text.name() + u" on "_s + background.name()));
+            QString dir = qEnvironmentVariable("KV_TEST_PNG_DIR", QDir::temp().filePath(u"kv-shell-png"_s));
+            QDir().mkpath(dir);
+            image.save(QDir(dir).filePath(dark ? u"messagebox-dark.png"_s : u"messagebox-light.png"_s));
+            box->close();
+        }
         Appearance::follow(*app, false);
     }
 

@@ -131,6 +131,38 @@ private slots:
         }
         QCOMPARE(view.layout()->contentsMargins(), QMargins(40, 40, 40, 40));
     }
+
+    // The curated lists' failure shows every line of its reason, wide or narrow.
+    void curatedNoticeShowsItsWholeReason_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow") << 420;
+        QTest::newRow("minimum page") << 800;
+        QTest::newRow("wide") << 1600;
+    }
+    void curatedNoticeShowsItsWholeReason()
+    {
+        QFETCH(int, width);
+        StartView view({}, {});
+        view.resize(width, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QString reason = u"Couldn't load the curated lists. Couldn't reach the market-data service at "
+                               "api.example.test:443: the connection was refused. Check the connection and try again."_s;
+        view.setCuratedNotice(reason, true);
+        QTest::mouseClick(view.browseCuratedButton(), Qt::LeftButton);
+        QLabel *notice = view.curatedNotice();
+        QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(notice->width() > 0, 5000);
+        QCOMPARE(notice->text(), reason);
+        const QFontMetrics metrics(notice->font());
+        const QRect needed = metrics.boundingRect(QRect(0, 0, notice->contentsRect().width(), 10000),
+                                                  Qt::TextWordWrap | Qt::AlignHCenter, reason);
+        QVERIFY2(needed.height() > metrics.lineSpacing(), "the reason takes more than one line");
+        QTRY_VERIFY2_WITH_TIMEOUT(notice->contentsRect().height() >= needed.height(), 
+                                  qPrintable(u"%1 < %2"_s.arg(notice->contentsRect().height()).arg(needed.height())), 5000);
+        QVERIFY(view.rect().contains(notice->geometry()));
+    }
 };
 
 QTEST_MAIN(TestStartView)

@@ -5,6 +5,8 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
+
 using namespace kv;
 using namespace kv::test;
 using namespace Qt::StringLiterals;
@@ -421,6 +423,44 @@ private slots:
         await(store.start());
         QCOMPARE(h->market.requestCount(FakeMarket::tickersPath), 2);
         QCOMPARE(store.universe().size(), 2);
+    }
+
+    // Prices that arrive before the ticker universe show each ticker as its
+    // own name only until the universe comes: then the names fill in, also
+    // in a comparison taken back from the cache.
+    void namesArriveWithALateUniverse()
+    {
+        const ComparisonList list = StoreHarness::makeList(u"L"_s, {u"AAPL"_s, u"TSLA"_s}, 9, u"SPY"_s);
+        const ComparisonList other = StoreHarness::makeList(u"O"_s, {u"KO"_s}, 1, u"SPY"_s);
+        h->writeLists({list, other});
+        h->market.failNext(FakeMarket::Fault::delay(3000), FakeMarket::tickersPath);
+        Store &store = h->open();
+        QCoro::Task<void> started = store.start();
+        store.setSelection(SidebarItem::list(list.id));
+        store.refresh(false);
+        QTRY_VERIFY_WITH_TIMEOUT(store.comparison().has_value(), 10000);
+        const QUuid first = store.comparison()->id;
+        if (store.universe().isEmpty()) {
+            for (const RankRow &row : store.comparison()->rows)
+                QCOMPARE(row.name, row.ticker);
+        }
+        show(store, other);
+        QVERIFY(store.comparison().has_value());
+        show(store, list);
+        if (store.universe().isEmpty())
+            QCOMPARE(store.comparison()->id, first); // taken from the cache
+        await(std::move(started));
+        QVERIFY(!store.universe().isEmpty());
+        QVERIFY(store.comparison().has_value());
+        const auto named = [&store](const RankRow &row) {
+            return row.name == store.universe().value(row.ticker).name && row.name != row.ticker;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(std::ranges::all_of(store.comparison()->rows, named), 10000);
+        QCOMPARE(store.comparison()->rows.size(), 2);
+        QVERIFY(store.comparison()->benchmarkRow && named(*store.comparison()->benchmarkRow));
+        show(store, other);
+        QVERIFY(std::ranges::all_of(store.comparison()->rows, named));
+        QCOMPARE(h->market.requestCount(FakeMarket::pricesPath), 2);
     }
 
     void catalogue_data()

@@ -115,6 +115,8 @@ QString LegendHeader::countText(qsizetype count)
 void LegendHeader::setCount(qsizetype count)
 {
     m_count->setText(countText(count));
+    // The count keeps its words; the hints give way before it.
+    m_count->setMinimumWidth(m_count->sizeHint().width());
 }
 
 void LegendHeader::setEditable(bool editable)

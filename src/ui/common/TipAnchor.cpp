@@ -88,7 +88,12 @@ void TipAnchor::place()
     }
     m_bubble->setArrowEdge(edge == VerticalEdge::top ? VerticalEdge::bottom : VerticalEdge::top);
     const int height = m_bubble->sizeHint().height();
-    const int y = edge == VerticalEdge::top ? origin.y() - height - gap : origin.y() + m_control->height() + gap;
+    int y = edge == VerticalEdge::top ? origin.y() - height - gap : origin.y() + m_control->height() + gap;
+    if (edge == VerticalEdge::bottom && m_neverCover && m_host->isAncestorOf(m_neverCover) && m_neverCover->isVisible()) {
+        const QRect covered(m_neverCover->mapTo(m_host, QPoint(0, 0)), m_neverCover->size());
+        if (QRect(origin.x(), y, m_bubble->sizeHint().width(), height).intersects(covered))
+            y = std::max(y, covered.bottom() + 1 + gap);
+    }
     m_bubble->setGeometry(QRect(QPoint(origin.x(), y), m_bubble->sizeHint()));
     m_bubble->raise();
 }
@@ -96,6 +101,14 @@ void TipAnchor::place()
 void TipAnchor::setKeepClear(QWidget *widget)
 {
     m_keepClear = widget;
+    if (widget)
+        watchUpTo(widget, m_host, this);
+    place();
+}
+
+void TipAnchor::setNeverCover(QWidget *widget)
+{
+    m_neverCover = widget;
     if (widget)
         watchUpTo(widget, m_host, this);
     place();

@@ -30,6 +30,9 @@ public:
     // A part of `host` the bubble must never cover (the page's title row):
     // a bubble above the control that would reach it stands below instead.
     void setKeepClear(QWidget *widget);
+    // A control the bubble never covers when it stands below its own (the
+    // field being typed in): it then stands below that one too.
+    void setNeverCover(QWidget *widget);
 
     // Room kept between a bubble and the host's trailing edge.
     static constexpr int margin = 8;
@@ -49,6 +52,7 @@ private:
     QPointer<QWidget> m_host;
     QPointer<TipBubbleView> m_bubble;
     QPointer<QWidget> m_keepClear;
+    QPointer<QWidget> m_neverCover;
     QVariantAnimation *m_fade;
 };
 

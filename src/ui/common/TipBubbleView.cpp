@@ -208,6 +208,10 @@ TipBubbleView::TipBubbleView(Tip tip, VerticalEdge arrowEdge, int inset, Tips &t
       m_gotIt(new TipGotItButton(this))
 {
     setObjectName(QStringLiteral("TipBubble"));
+    // Read by a screen reader; the keyboard stays with the control in use.
+    setAccessibleName(m_text.title);
+    setAccessibleDescription(m_text.body);
+    setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
     connect(m_gotIt, &QPushButton::clicked, this, [&tips, tip] { tips.dismiss(tip, true); });

@@ -485,8 +485,25 @@ void ComparisonView::fitJumpBar()
     // Wrapped, the bar is no wider than what the title leaves it, so that
     // its pills go onto more rows rather than the title losing its word, and
     // no wider than those rows need, so that the title keeps the rest.
-    if (wrap)
-        m_jumpBar->setFixedWidth(m_jumpBar->wrappedWidth(room - others - kept));
+    if (!wrap)
+        return;
+    int barRoom = room - others - kept;
+    // Beside a long title and the curated buttons the pills would stand one
+    // a row: past two rows the title gives way, down to its least, so the
+    // bar keeps as few rows as the width allows.
+    const int fewest = std::max(2, m_jumpBar->rowsAt(room - others - title->minimumSizeHint().width()));
+    if (m_jumpBar->rowsAt(barRoom) > fewest) {
+        int least = barRoom, most = room - others - title->minimumSizeHint().width();
+        while (least < most) {
+            const int mid = least + (most - least) / 2;
+            if (m_jumpBar->rowsAt(mid) <= fewest)
+                most = mid;
+            else
+                least = mid + 1;
+        }
+        barRoom = least;
+    }
+    m_jumpBar->setFixedWidth(m_jumpBar->wrappedWidth(barRoom));
 }
 
 void ComparisonView::buildContent()
@@ -699,6 +716,7 @@ void ComparisonView::renderInputGroup()
         // bar rather than cover the title row.
         auto *anchor = new TipAnchor(Tip::relatedTickers, VerticalEdge::top, 24, m_tips, m_relatedBar, m_page);
         anchor->setKeepClear(m_header);
+        anchor->setNeverCover(m_input);
     }
     if (m_relatedBar) {
         // The bar follows edits of its list itself, and hides itself while
@@ -852,8 +870,26 @@ void ComparisonView::jump(PageSection target)
     // After the layout has taken in a changed tab.
     QTimer::singleShot(0, this, [this, target] {
         m_page->layout()->activate();
-        if (QWidget *widget = section(target))
-            scrollTo(widget->mapTo(m_page, QPoint(0, 0)).y());
+        QWidget *widget = section(target);
+        if (!widget)
+            return;
+        const int top = widget->mapTo(m_page, QPoint(0, 0)).y();
+        // Past the period block the pinned bar covers the viewport's top:
+        // the section's title, tabs and header land below it.
+        const bool pinned = top > m_periodBlock->mapTo(m_page, QPoint(0, 0)).y();
+        scrollTo(top - (pinned ? pinnedBarHeight() : 0));
+        // The keyboard follows: the next Tab goes on inside the section.
+        QWidget *content = target == PageSection::chart      ? m_chart
+                           : target == PageSection::rankings ? static_cast<QWidget *>(widget->findChild<RankingTable *>())
+                           : target == PageSection::multiPeriod
+                               ? static_cast<QWidget *>(widget->findChild<MultiPeriodGrid *>())
+                               : nullptr;
+        if (content && !(content->focusPolicy() & Qt::TabFocus && content->isVisibleTo(widget)))
+            content = firstFocusable(content);
+        if (target != PageSection::periods && !content)
+            content = firstFocusable(widget);
+        if (content)
+            content->setFocus(Qt::OtherFocusReason);
     });
 }
 
@@ -898,12 +934,28 @@ void ComparisonView::setPeriodsPinned(bool pinned)
     emit periodsPinnedChanged(pinned);
 }
 
+int ComparisonView::pinnedBarHeight() const
+{
+    // The presets wrap onto more rows as the width runs short.
+    const int width = m_scroll->viewport()->width();
+    return m_pinnedBar->hasHeightForWidth() ? m_pinnedBar->heightForWidth(width) : m_pinnedBar->sizeHint().height();
+}
+
+QWidget *ComparisonView::firstFocusable(QWidget *within)
+{
+    for (QWidget *w = within->nextInFocusChain(); w && w != within; w = w->nextInFocusChain()) {
+        if (!within->isAncestorOf(w))
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(within) && w->isEnabled())
+            return w;
+    }
+    return nullptr;
+}
+
 void ComparisonView::placePinnedBar()
 {
     const QRect viewport(m_scroll->viewport()->mapTo(this, QPoint(0, 0)), m_scroll->viewport()->size());
-    // The presets wrap onto more rows as the width runs short.
-    const int height = m_pinnedBar->hasHeightForWidth() ? m_pinnedBar->heightForWidth(viewport.width())
-                                                        : m_pinnedBar->sizeHint().height();
+    const int height = pinnedBarHeight();
     const auto *opacity = static_cast<QGraphicsOpacityEffect *>(m_pinnedBar->graphicsEffect());
     // Moves in from the top edge as it fades in.
     const int offset = -qRound(height * (1.0 - opacity->opacity()));

@@ -138,6 +138,8 @@ private:
     void fitJumpBar();
     void updatePinned();
     void setPeriodsPinned(bool pinned);
+    int pinnedBarHeight() const;
+    static QWidget *firstFocusable(QWidget *within);
     void placePinnedBar();
     void scrollTo(int value);
     void maybeStartAutomation();

@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QKeyEvent>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -264,9 +265,19 @@ PeriodBar::PeriodBar(Store &store, ChartFocus &focus, std::function<void()> find
     : QWidget(parent), m_store(store), m_focus(focus), m_flags(flags ? *flags : FeatureFlags::shared()),
       m_findPeriods(std::move(findPeriods))
 {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    m_rows = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(10);
+    // The bar's narrowest is that of two rows (minimumSizeHint), less than
+    // one row's: it wraps rather than hold the page wide.
+    m_rows->setSizeConstraint(QLayout::SetNoConstraint);
+    m_lead = new QHBoxLayout;
+    m_lead->setSpacing(10);
+    m_trail = new QHBoxLayout;
+    m_trail->setSpacing(10);
+    m_rows->addLayout(m_lead, 1);
+    m_rows->addLayout(m_trail, 0);
+    QHBoxLayout *row = m_lead;
 
     auto *caption = new QWidget(this);
     auto *captionRow = new QHBoxLayout(caption);
@@ -301,6 +312,7 @@ PeriodBar::PeriodBar(Store &store, ChartFocus &focus, std::function<void()> find
     space->setMinimumWidth(12);
     space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     row->addWidget(space);
+    row = m_trail;
 
     m_lastQuote = new SymbolText(QStringLiteral("clock"), 10, style::font(12), this);
     m_lastQuote->setObjectName(QStringLiteral("lastQuote"));
@@ -379,15 +391,32 @@ void PeriodBar::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
 }
 
+QSize PeriodBar::minimumSizeHint() const
+{
+    const int height = layout()->minimumSize().height();
+    return {std::max(m_lead->minimumSize().width(), m_trail->sizeHint().width()), height};
+}
+
+bool PeriodBar::wrapped() const { return m_rows->direction() == QBoxLayout::TopToBottom; }
+
 void PeriodBar::fitTexts()
 {
-    const int natural = m_lastQuote->sizeHint().width();
-    m_lastQuote->setMaximumWidth(QWIDGETSIZE_MAX);
-    layout()->invalidate();
-    const int shortBy = layout()->sizeHint().width() - width();
-    if (shortBy > 0)
-        m_lastQuote->setMaximumWidth(std::max(m_lastQuote->minimumSizeHint().width(), natural - shortBy));
-    // Placed again now, with the bound taken in.
+    // The dates and the quote never shorten; the benchmark's name may.
+    m_period->setMinimumWidth(m_period->sizeHint().width());
+    m_lastQuote->setMinimumWidth(m_lastQuote->isHidden() ? 0 : m_lastQuote->sizeHint().width());
+    m_lead->invalidate();
+    m_trail->invalidate();
+    const int oneRow = m_lead->minimumSize().width() + m_rows->spacing() + m_trail->sizeHint().width();
+    const auto direction = oneRow > width() ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (direction != m_rows->direction()) {
+        m_rows->setDirection(direction);
+        // On its own row the trailing group keeps to the trailing edge.
+        if (direction == QBoxLayout::TopToBottom)
+            m_trail->insertStretch(0, 1);
+        else if (QLayoutItem *stretch = m_trail->itemAt(0); stretch && stretch->spacerItem())
+            delete m_trail->takeAt(0);
+    }
+    // Placed again now, with the bounds taken in.
     layout()->invalidate();
     layout()->activate();
 }

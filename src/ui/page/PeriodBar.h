@@ -10,6 +10,8 @@
 #include <optional>
 
 class QAbstractButton;
+class QBoxLayout;
+class QHBoxLayout;
 
 namespace kv {
 
@@ -69,17 +71,24 @@ public:
     QString benchmarkText() const;
     std::optional<QString> lastQuoteText() const;
     QAbstractButton *periodButton() const { return m_period; }
+    bool isWrapped() const { return wrapped(); }
     ScaleToggle *scaleToggle() const { return m_scale; }
     // The export menu, shown while "chartExport" is on.
     ChartExportMenu *exportMenu() const { return m_export; }
+
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void follow();
-    // When the row runs short the last quote gives way first, then the dates.
+    // Dates and the last quote keep every character: when one row runs
+    // short the benchmark's name gives way, then the last quote, the scale
+    // and the export go to a second row.
     void fitTexts();
+    // Whether the bar shows on two rows.
+    bool wrapped() const;
 
     // What the bar shows, to tell when it changes.
     struct Shown {
@@ -99,6 +108,9 @@ private:
     QAbstractButton *m_period = nullptr;
     ElidedLabel *m_benchmark = nullptr;
     QWidget *m_lastQuote = nullptr;
+    QBoxLayout *m_rows = nullptr;
+    QHBoxLayout *m_lead = nullptr;
+    QHBoxLayout *m_trail = nullptr;
     ScaleToggle *m_scale = nullptr;
     ChartExportMenu *m_export = nullptr;
     std::optional<Shown> m_shown;

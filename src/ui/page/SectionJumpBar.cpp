@@ -123,6 +123,15 @@ int SectionJumpBar::wrappedWidth(int room) const
     return least;
 }
 
+int SectionJumpBar::rowsAt(int width) const
+{
+    const int oneRow = layout()->heightForWidth(sizeHint().width());
+    if (oneRow <= 0)
+        return 1;
+    // n rows stand n pill heights and n - 1 gaps high; a gap is less than half a pill.
+    return std::max(1, qRound(qreal(layout()->heightForWidth(std::max(width, minimumSizeHint().width()))) / oneRow));
+}
+
 void SectionJumpBar::setRankings(int rankings) { m_rankings->setBadge(QString::number(rankings)); }
 
 QString rawValue(RankingsTab tab)

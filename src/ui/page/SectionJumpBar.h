@@ -32,6 +32,8 @@ public:
     void setWrapping(bool wrapping);
     // The least width at which the wrapping pills take no more rows than in
     // `room`: beside a long title they stack as few rows high as they can.
+    // How many rows the pills take at `width`, wrapped.
+    int rowsAt(int width) const;
     int wrappedWidth(int room) const;
     QSize minimumSizeHint() const override;
 

@@ -166,7 +166,11 @@ void SummaryStrip::follow()
 {
     const auto list = m_store.selection() ? m_store.list(*m_store.selection()) : std::nullopt;
     const auto &comparison = m_store.comparison();
-    QList<Card> next = comparison ? cards(*comparison, list ? list->benchmark : QString()) : QList<Card>{};
+    showCards(comparison ? cards(*comparison, list ? list->benchmark : QString()) : QList<Card>{});
+}
+
+void SummaryStrip::showCards(QList<Card> next)
+{
     if (next == m_cards)
         return;
     // A card that showed a value before rolls to its new one; a strip that
@@ -235,6 +239,14 @@ QString SummaryStrip::cardText(int index) const
     return card.title + QStringLiteral(": ") + (card.ticker ? *card.ticker + u' ' : QString()) + card.value;
 }
 
+QString SummaryStrip::shownTicker(int index) const
+{
+    const auto &ticker = m_laid.value(index).ticker;
+    return ticker ? ticker->text() : QString();
+}
+
+QString SummaryStrip::shownValue(int index) const { return m_laid.value(index).value.text(); }
+
 void SummaryStrip::layOut()
 {
     m_laidOut = true;
@@ -249,8 +261,12 @@ void SummaryStrip::layOut()
         laid.title = staticText(tm.elidedText(card.title.toUpper(), Qt::ElideRight, int(inner.width())));
         qreal x = inner.left();
         if (card.ticker) {
-            laid.ticker = staticText(*card.ticker);
-            x += QFontMetricsF(tickerFont()).horizontalAdvance(*card.ticker) + 8;
+            // The value keeps every character: the ticker gives way to it.
+            const QFontMetricsF km(tickerFont());
+            const qreal room = std::max<qreal>(0, inner.width() - vm.horizontalAdvance(card.value) - 8);
+            const QString ticker = km.elidedText(*card.ticker, Qt::ElideRight, room);
+            laid.ticker = staticText(ticker);
+            x += (ticker.isEmpty() ? 0 : km.horizontalAdvance(ticker) + 8);
         }
         laid.valueX = x;
         laid.value = staticText(vm.elidedText(card.value, Qt::ElideRight, inner.right() - x));

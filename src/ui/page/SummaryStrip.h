@@ -36,6 +36,8 @@ public:
     };
 
     static QList<Card> cards(const Comparison &comparison, const QString &benchmark);
+    // Shows `cards`, rolling the values that changed.
+    void showCards(QList<Card> cards);
 
     // One character of a rolling value: where it stands `progress` of the
     // way from the old text to the new. The characters the two texts share
@@ -70,6 +72,9 @@ public:
     QRectF cardRect(int index) const;
     // What the card at `index` says: "Leader: AAPL +10.7%".
     QString cardText(int index) const;
+    // What a card draws for its ticker and value at the current width.
+    QString shownTicker(int index) const;
+    QString shownValue(int index) const;
     bool rolling() const;
     // How far the roll has come (0 to 1; 1 when still).
     qreal rollProgress() const { return m_progress; }

@@ -105,9 +105,15 @@ public:
     QString text() const { return m_text; }
     void setText(const QString &text)
     {
-        m_text = text;
-        setAccessibleName(text);
-        a11y::setRichToolTip(this, style::plainTooltip(text));
+        // One line: a control character from pasted text is never drawn.
+        m_text.clear();
+        for (const QChar c : text)
+            m_text.append(c.category() == QChar::Other_Control || c == QChar::LineSeparator
+                                  || c == QChar::ParagraphSeparator
+                              ? QChar(u' ')
+                              : c);
+        setAccessibleName(m_text);
+        a11y::setRichToolTip(this, style::plainTooltip(m_text));
         update();
     }
     qreal opacity() const { return m_opacity; }
@@ -457,7 +463,8 @@ QStringList TickerInput::tokens(const QString &query)
     QStringList out;
     QString current;
     for (const QChar c : query) {
-        if (c == u' ' || c == u',') {
+        // A column pasted from a spreadsheet is separated by line breaks and tabs.
+        if (c.isSpace() || c == u',') {
             if (!current.isEmpty())
                 out.append(std::exchange(current, {}));
         } else {

@@ -4,6 +4,7 @@
 #include "ui/rankings/RankedLinesAccessible.h"
 
 #include "model/ChartFocus.h"
+#include "ui/common/Appearance.h"
 #include "ui/common/HalfOpenRect.h"
 #include "ui/common/PageStyle.h"
 #include "ui/common/PicturedScrollBar.h"
@@ -12,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLinearGradient>
 #include <QPaintEvent>
 #include <QApplication>
 #include <QPainter>
@@ -24,6 +26,11 @@
 #include <memory>
 
 namespace kv {
+
+namespace {
+// How far the frozen columns' shade falls on the scrolled ones.
+constexpr qreal shadeWidth = 8;
+} // namespace
 
 namespace {
 constexpr qreal padding = 4;
@@ -231,11 +238,15 @@ void RankedLinesCanvas::paintEvent(QPaintEvent *event)
             paintPictured(p, i, contentLineRect(lineRect(i)), [this, i](QPainter &q, const QRectF &r) { paintLine(q, i, r); });
         });
     if (m_scrollX > 0) {
-        // Where the scrolled columns pass under the frozen ones.
+        // Where the scrolled columns pass under the frozen ones: a rule from
+        // the header down, and a shade falling on the scrolled side.
         const qreal frozen = frozenWidth();
-        p.fillRect(QRectF(frozen - 0.5, top - (m_benchmarkLine ? m_rowHeight : 0), 0.5,
-                          m_otherCount * m_rowHeight + (m_benchmarkLine ? m_rowHeight : 0)) & QRectF(dirty),
-                   style::primary(this, 0.12));
+        const QRectF edge(frozen, header.top(), 1, top + m_otherCount * m_rowHeight - header.top());
+        QLinearGradient shade(frozen, 0, frozen + shadeWidth, 0);
+        shade.setColorAt(0, QColor(0, 0, 0, Appearance::isDark(*this) ? 90 : 30));
+        shade.setColorAt(1, QColor(0, 0, 0, 0));
+        p.fillRect(QRectF(frozen, edge.top(), shadeWidth, edge.height()) & dirty, shade);
+        p.fillRect(edge.translated(-1, 0) & dirty, style::primary(this, 0.25));
     }
     if (const auto hovered = hoveredLine())
         p.fillRect(lineRect(*hovered), rankingsstyle::hoverVeil(this));

@@ -192,12 +192,14 @@ ColumnFit::ColumnFit(const std::vector<RankingRow> &rows, const QString &benchma
             if (const auto cell = line.valueCell(column, widget))
                 list.append({cell->text, cell->bold, cell->decorations});
     }
-    // Widths a column needs at its smallest size, values and header title alike.
-    const auto need = [&](Column column) {
+    // Widths a column needs at its smallest size (or comfortably, at its
+    // usual size), values and header title alike.
+    const auto need = [&](Column column, bool comfortable) {
         qreal most = rankingsstyle::headerLabelWidth(RankingTableModel::title(column, benchmark), false)
-                         * rankingsstyle::headerMinimumScale
+                         * (comfortable ? 1.0 : rankingsstyle::headerMinimumScale)
                      + chevronRoom + (RankingTableModel::help(column) ? headerHelpRoom : 0);
-        const qreal value = widest(column, smallestOf(column)) + valueGap;
+        const int size = comfortable ? qRound(RankingRow::usualTextSize(column)) : smallestOf(column);
+        const qreal value = widest(column, size) + valueGap;
         // The header keeps the margin on both sides, a value on its right only.
         const auto withMargins = [](qreal content, int sides) {
             const qreal narrow = std::ceil(content + sides * RankingTableModel::rightMargin(0));
@@ -207,8 +209,10 @@ ColumnFit::ColumnFit(const std::vector<RankingRow> &rows, const QString &benchma
         };
         return std::max(withMargins(most, 2), withMargins(value, 1));
     };
-    for (Column column : valueColumns)
-        m_needs.insert(column, need(column));
+    for (Column column : valueColumns) {
+        m_needs.insert(column, need(column, false));
+        m_comfortable[size_t(column)] = need(column, true);
+    }
     // The ticker line holds the ticker and its link boxes on every line, the
     // benchmark's flag included: boxes moved to the name line leave a name
     // hardly any room.
@@ -222,6 +226,10 @@ RankingRow::TextSizes ColumnFit::fit(Layout &layout) const
         layout.widen(column, m_needs.value(column));
     if (m_tickerLine > 0)
         layout.widen(Column::ticker, m_tickerLine);
+    // Columns narrow to what they show before the table scrolls sideways.
+    std::array<qreal, 9> comfortable = m_comfortable;
+    comfortable[size_t(Column::ticker)] = m_tickerLine;
+    layout.narrowTo(comfortable);
     RankingRow::TextSizes sizes;
     for (Column column : valueColumns) {
         const qreal width = layout.width(column);

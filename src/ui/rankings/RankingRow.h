@@ -106,6 +106,7 @@ private:
 
     QHash<Column, QList<Value>> m_values;
     QHash<Column, qreal> m_needs;
+    std::array<qreal, 9> m_comfortable{};
     qreal m_tickerLine = 0;
     mutable QHash<QPair<int, int>, qreal> m_widest; // by column and size
 };

@@ -116,7 +116,8 @@ RankingTableModel::Layout::Layout(qreal width, bool multiples)
 {
     const auto clamp = [](qreal x, qreal lo, qreal hi) { return std::min(hi, std::max(lo, x)); };
     const qreal available = width - 2 * inset - rank;
-    const qreal extra = multiples ? 96 : 0;
+    fitWidth = width;
+    extra = multiples ? 96 : 0;
     const qreal reserve = clamp(0.2 * available, 190, 240);
     metric = clamp((available - price - marketCap - reserve - extra) / 6, 80, 130);
     vsBenchmark = metric + extra;
@@ -133,7 +134,28 @@ qreal RankingTableModel::Layout::width(Column column) const
     case Column::vsBenchmark: computed = vsBenchmark; break;
     default: break;
     }
-    return std::max(computed, needed[size_t(column)]);
+    return std::max(computed - given[size_t(column)], needed[size_t(column)]);
+}
+
+void RankingTableModel::Layout::narrowTo(const std::array<qreal, 9> &comfortable)
+{
+    qreal excess = total() - fitWidth;
+    for (Column column : allColumns) {
+        if (excess <= 0)
+            break;
+        const qreal floor = column == Column::ticker        ? 150
+                            : column == Column::price       ? price
+                            : column == Column::marketCap   ? marketCap
+                            : column == Column::vsBenchmark ? 80 + extra
+                                                            : 80;
+        const size_t i = size_t(column);
+        const qreal keep = std::max({floor, comfortable[i], needed[i]});
+        const qreal take = std::min(width(column) - keep, excess);
+        if (take <= 0)
+            continue;
+        given[i] += take;
+        excess -= take;
+    }
 }
 
 void RankingTableModel::Layout::widen(Column column, qreal width)

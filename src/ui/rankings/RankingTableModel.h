@@ -63,12 +63,20 @@ struct RankingTableModel {
         // Widths a column needs for what it shows (its values, its header
         // title), where they exceed the computed ones; 0 where none.
         std::array<qreal, 9> needed{};
+        // How much a column gave up so that the table fits its width.
+        std::array<qreal, 9> given{};
+        qreal fitWidth = 900;
+        qreal extra = 0;
 
         Layout() : Layout(900, false) {}
         Layout(qreal width, bool multiples);
         qreal width(Column column) const;
         // Makes a column at least `width` wide.
         void widen(Column column, qreal width);
+        // While the columns add up to more than the table width, narrows
+        // those with room to spare to what they show comfortably (`comfortable`,
+        // by column) and never below their floors, the ticker column first.
+        void narrowTo(const std::array<qreal, 9> &comfortable);
         // Margins and columns together; more than the table width once a floor applies.
         qreal total() const;
         // The left edge of a column in the table.

@@ -194,7 +194,13 @@ StartView::StartView(std::function<void()> newList, std::function<void()> browse
     m_notice->setFont(pixelFont(13, QFont::Normal));
     m_notice->setMaximumWidth(520);
     m_notice->hide();
-    outer->addWidget(m_notice, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by alignment: an aligned label gets the
+    // height of the whole row's width and so loses its second line.
+    auto *noticeRow = new QHBoxLayout;
+    noticeRow->addStretch(0);
+    noticeRow->addWidget(m_notice, 1);
+    noticeRow->addStretch(0);
+    outer->addLayout(noticeRow);
     auto *retry = new QPushButton(QStringLiteral("Retry"), this);
     retry->setAutoDefault(false);
     m_retry = retry;
