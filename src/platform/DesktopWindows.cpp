@@ -238,4 +238,90 @@ void followActiveWindow()
 
 quint32 previousActiveWindowId(quint32 own) { return history ? history->previous(own) : 0; }
 
+Compositor &Compositor::shared()
+{
+    static Compositor *compositor = new Compositor; // lives as long as the process
+    return *compositor;
+}
+
+Compositor::Compositor()
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return;
+    // The screen the application is on: the one its display names.
+    int screen = 0;
+    char *host = nullptr;
+    int display = 0;
+    if (xcb_parse_display(nullptr, &host, &display, &screen) == 0)
+        screen = 0;
+    std::free(host);
+    m_selection = atom(c, ("_NET_WM_CM_S" + QByteArray::number(screen)).constData());
+    m_manager = atom(c, "MANAGER");
+    // The X server tells of every new owner of the selection through XFIXES,
+    // which Qt asks it to for this very selection; a manager that announces
+    // itself on the root window (ICCCM) and the owner's window going away
+    // are heard as well.
+    const char name[] = "XFIXES";
+    const Reply<xcb_query_extension_reply_t> xfixes(
+        xcb_query_extension_reply(c, xcb_query_extension(c, sizeof(name) - 1, name), nullptr));
+    if (xfixes && xfixes->present)
+        m_selectionEvent = xfixes->first_event; // selection notify is its first event
+    const xcb_window_t root = rootOf(c);
+    const Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root), nullptr));
+    const uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    recheck();
+}
+
+void Compositor::recheck()
+{
+    xcb_connection_t *c = connection();
+    if (!c || m_selection == XCB_NONE)
+        return;
+    const Reply<xcb_get_selection_owner_reply_t> reply(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_selection), nullptr));
+    const xcb_window_t owner = reply ? reply->owner : XCB_NONE;
+    if (owner != m_owner && owner != XCB_NONE) {
+        // Its window going away ends the compositor as surely as a new owner.
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c, owner, XCB_CW_EVENT_MASK, &mask);
+    }
+    xcb_flush(c);
+    m_owner = owner;
+    const bool active = owner != XCB_NONE;
+    if (active == m_active)
+        return;
+    m_active = active;
+    emit activeChanged(active);
+}
+
+bool Compositor::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+{
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    const uint8_t type = event->response_type & 0x7f;
+    if (m_selectionEvent != 0 && type == m_selectionEvent) {
+        // XFIXES selection notify: type, subtype, sequence, window, owner, then the selection.
+        struct SelectionNotify {
+            uint8_t responseType, subtype;
+            uint16_t sequence;
+            uint32_t window, owner, selection;
+        };
+        if (static_cast<const SelectionNotify *>(message)->selection == m_selection)
+            QMetaObject::invokeMethod(this, &Compositor::recheck, Qt::QueuedConnection);
+    } else if (type == XCB_CLIENT_MESSAGE) {
+        const auto *client = static_cast<const xcb_client_message_event_t *>(message);
+        if (client->type == m_manager && client->format == 32 && client->data.data32[1] == m_selection)
+            QMetaObject::invokeMethod(this, &Compositor::recheck, Qt::QueuedConnection);
+    } else if (type == XCB_DESTROY_NOTIFY) {
+        if (m_owner != 0 && static_cast<const xcb_destroy_notify_event_t *>(message)->window == m_owner)
+            QMetaObject::invokeMethod(this, &Compositor::recheck, Qt::QueuedConnection);
+    }
+    return false;
+}
+
 } // namespace kv::desktop

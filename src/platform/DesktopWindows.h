@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
+#include <QObject>
 #include <QtGlobal>
 
 #include <optional>
@@ -39,5 +41,32 @@ void followActiveWindow();
 // The last window other than `own` that had the keyboard since following
 // began; 0 when none.
 quint32 previousActiveWindowId(quint32 own);
+
+// Whether a compositing manager draws the screen, and when one starts or
+// stops. Without one (on X11: nobody owns the selection _NET_WM_CM_S<screen>,
+// as under openbox alone) the transparent pixels of a translucent window
+// show black. Away from X11 (Wayland, offscreen) windows are composited.
+class Compositor : public QObject, public QAbstractNativeEventFilter {
+    Q_OBJECT
+public:
+    static Compositor &shared();
+    bool isActive() const { return m_active; }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+
+signals:
+    void activeChanged(bool active);
+
+private:
+    Compositor();
+    // Reads the selection's owner again and follows it.
+    void recheck();
+
+    bool m_active = true;
+    quint32 m_selection = 0;  // the atom _NET_WM_CM_S<screen>
+    quint32 m_manager = 0;    // the atom MANAGER
+    quint32 m_owner = 0;      // the window that owns the selection, 0 when none
+    quint8 m_selectionEvent = 0; // the XFIXES extension's selection-notify event code
+};
 
 } // namespace kv::desktop

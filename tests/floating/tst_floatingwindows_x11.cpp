@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMenu>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QScopeGuard>
@@ -31,6 +32,7 @@
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
+#include <bit>
 #include <cstdlib>
 
 using namespace Qt::StringLiterals;
@@ -60,6 +62,7 @@ public:
     {
         if (m_window)
             xcb_destroy_window(m_connection, m_window);
+        stopCompositor();
         xcb_key_symbols_free(m_symbols);
         xcb_disconnect(m_connection);
     }
@@ -199,6 +202,24 @@ public:
         return shown;
     }
 
+    // A compositing manager starting: it takes the selection _NET_WM_CM_S0
+    // (and announces nothing else). Stopping it destroys the owner's window.
+    void startCompositor()
+    {
+        m_compositor = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_compositor, m_root, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_set_selection_owner(m_connection, m_compositor, atom("_NET_WM_CM_S0"), XCB_CURRENT_TIME);
+        sync();
+    }
+    void stopCompositor()
+    {
+        if (m_compositor)
+            xcb_destroy_window(m_connection, m_compositor);
+        m_compositor = 0;
+        sync();
+    }
+
     void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
 
 private:
@@ -243,6 +264,7 @@ private:
     xcb_window_t m_root;
     xcb_key_symbols_t *m_symbols;
     xcb_window_t m_window = 0;
+    xcb_window_t m_compositor = 0;
     QPoint m_pointer;
     bool m_nudge = false;
 };
@@ -268,7 +290,7 @@ struct Widgets {
     }
     void start()
     {
-        h.backend.writeLists({alpha, beta});
+        h.backend.writeLists(QList<ComparisonList>{alpha, beta} + more);
         h.setFeature(true);
         store = &h.backend.open();
         writes = std::make_unique<QSignalSpy>(h.backend.defaults.get(), &Defaults::changed);
@@ -313,6 +335,7 @@ struct Widgets {
 
     ComparisonList alpha = StoreHarness::makeList(u"Alpha"_s, {u"AAPL"_s, u"MSFT"_s, u"NVDA"_s}, 2);
     ComparisonList beta = StoreHarness::makeList(u"Beta"_s, {u"AMZN"_s}, 1);
+    QList<ComparisonList> more; // further lists, written before start()
     FloatingHarness h;
     Store *store = nullptr;
     std::unique_ptr<QSignalSpy> writes;
@@ -324,6 +347,60 @@ void settle(WidgetPanel &panel, OtherClient &user)
 {
     QTRY_VERIFY_WITH_TIMEOUT(Widgets::ready(panel), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(user.frame(idOf(panel)), panel.geometry(), 10000);
+}
+
+// The menu open on the screen, once the X server shows it.
+QMenu *shownMenu(OtherClient &user)
+{
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    return menu && menu->windowHandle() && menu->windowHandle()->isExposed() && user.viewable(idOf(*menu)) ? menu
+                                                                                                       : nullptr;
+}
+
+QAction *entry(const QMenu &menu, const QString &text)
+{
+    for (QAction *action : menu.actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+// Where an entry of an open menu is on the screen.
+QRect onScreen(OtherClient &user, const QMenu &menu, const QString &text)
+{
+    QAction *action = entry(menu, text);
+    if (!action)
+        return {};
+    const QRect local = menu.actionGeometry(action);
+    return local.translated(onScreen(user, &menu, local.topLeft()) - local.topLeft());
+}
+
+// A point of `target` well inside it and outside `avoid`, if it has one.
+QPoint outside(const QRect &target, const QRect &avoid)
+{
+    for (const QPoint p : {QPoint(target.left() + 12, target.center().y()), target.center(),
+                           QPoint(target.right() - 12, target.center().y())})
+        if (!avoid.contains(p))
+            return p;
+    return target.center();
+}
+
+// Whether a header control draws its symbol (anything in its middle).
+bool showsGlyph(QWidget &control)
+{
+    const QImage image = control.grab().toImage();
+    const QRect middle = QRect(QPoint(), image.size()).adjusted(image.width() / 4, image.height() / 3,
+                                                                 -image.width() / 4, -image.height() / 3);
+    // The grab stands on the window's background: the corner shows it.
+    const QColor background = image.pixelColor(0, 0);
+    for (int y = middle.top(); y <= middle.bottom(); ++y)
+        for (int x = middle.left(); x <= middle.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
+                    + std::abs(c.blue() - background.blue()) > 90)
+                return true;
+        }
+    return false;
 }
 
 // The tooltip's window, once it is on screen.
@@ -430,12 +507,17 @@ private slots:
                                     {Qt::LeftEdge | Qt::TopEdge, {20, -20}}};
         for (const Resize &resize : resizes) {
             const QRect before = panel.geometry();
-            // 3 points in from each edge asked for, else the middle.
+            // 3 points in from the edge asked for, else the middle; a corner
+            // 3 in from its side and 20 from its end, where the rounded
+            // window (without a compositor) still has it.
+            const bool corner = std::popcount(uint(resize.edges.toInt())) == 2;
             const int x = resize.edges & Qt::LeftEdge ? before.left() + 3
                           : resize.edges & Qt::RightEdge ? before.right() - 3 : before.center().x();
-            const int y = resize.edges & Qt::TopEdge ? before.top() + 3
-                          : resize.edges & Qt::BottomEdge ? before.bottom() - 3 : before.center().y();
+            const int inY = corner ? 20 : 3;
+            const int y = resize.edges & Qt::TopEdge ? before.top() + inY
+                          : resize.edges & Qt::BottomEdge ? before.bottom() - inY : before.center().y();
             const QPoint press(x, y), target = press + resize.by;
+            QVERIFY(panel.mask().isEmpty() || panel.mask().contains(press - before.topLeft()));
             QRect expected = before;
             if (resize.edges & Qt::LeftEdge)
                 expected.setLeft(before.left() + resize.by.x());
@@ -483,8 +565,11 @@ private slots:
         shoot(u"widget-resized"_s, panel.geometry());
 
         // The readout beside the chart lets presses through to what lies
-        // under it: one on the margin beneath it resizes the panel.
+        // under it: one on the margin beneath it resizes the panel. The
+        // margin is there while a compositor runs.
         {
+            user.startCompositor();
+            QTRY_COMPARE_WITH_TIMEOUT(panel.view()->cardInset(), WidgetReadout::cardInset, 10000);
             const QRect before = panel.geometry();
             // Away from the chart first, so that no hover hides the readout again.
             user.pointTo(before.topLeft() - QPoint(40, 0));
@@ -505,6 +590,113 @@ private slots:
             user.button(false);
             QTRY_COMPARE_WITH_TIMEOUT(panel.size(), before.size() + QSize(30, 0), 10000);
         }
+    }
+
+    // The widget's menus open where there is room, past the panel's edges
+    // too: a click there chooses, a press and drag over an entry neither
+    // moves nor resizes the panel.
+    void menusWorkWhereTheyOpen()
+    {
+        Widgets w(false);
+        // Names long enough for a submenu wider than the room beside the panel.
+        w.alpha.name = u"Alpha: the companies I hold for the long run"_s;
+        w.beta.name = u"Beta: what I am watching before the next quarter"_s;
+        w.start();
+        OtherClient user;
+        WidgetPanel &panel = w.open(SidebarItem::list(w.alpha.id));
+        settle(panel, user);
+        if (QTest::currentTestFailed())
+            return;
+        // Where a new widget goes: at the right edge of the screen.
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(screen.right() - panel.geometry().right() < 60);
+        const QRect frame = panel.geometry();
+        WidgetHeader *header = panel.view()->header();
+        // Opens the widget's menu, then its submenu `title`.
+        const auto openSubmenu = [&](const QString &title) -> QMenu * {
+            user.click(onScreen(user, header->menu(), header->menu()->rect().center()));
+            QMenu *menu = nullptr;
+            [&] { QTRY_VERIFY_WITH_TIMEOUT(menu = shownMenu(user), 10000); }();
+            if (!menu)
+                return nullptr;
+            QAction *item = entry(*menu, title);
+            [&] { QVERIFY2(item, qPrintable(title + u" in "_s + QDebug::toString(menu->actions()))); }();
+            if (!item)
+                return nullptr;
+            QMenu *sub = item->menu();
+            user.click(onScreen(user, *menu, title).center());
+            [&] { QTRY_VERIFY_WITH_TIMEOUT(shownMenu(user) == sub, 10000); }();
+            return shownMenu(user) == sub ? sub : nullptr;
+        };
+
+        // The List submenu opens to the left, beyond the panel: a click on Beta there.
+        QMenu *lists = openSubmenu(u"List"_s);
+        QVERIFY(lists);
+        const QPoint beta = outside(onScreen(user, *lists, w.beta.name), frame);
+        QVERIFY2(!frame.contains(beta), "the entry lies outside the panel");
+        shoot(u"widget-menu-list"_s, frame.united(user.frame(idOf(*lists))));
+        user.click(beta);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.model().item(), SidebarItem::list(w.beta.id), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), 10000);
+        QCOMPARE(panel.geometry(), frame);
+
+        // A press on Alpha, dragged along the entry and let go there: chosen,
+        // and the panel neither moved nor resized.
+        lists = openSubmenu(u"List"_s);
+        QVERIFY(lists);
+        const QPoint alpha = outside(onScreen(user, *lists, w.alpha.name), frame);
+        QVERIFY(!frame.contains(alpha));
+        user.pointTo(alpha);
+        user.button(true);
+        auto release = qScopeGuard([&user] { user.button(false); });
+        for (int step = 1; step <= 5; ++step)
+            user.pointTo(alpha + QPoint(4 * step, 0));
+        release.dismiss();
+        user.button(false);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.model().item(), SidebarItem::list(w.alpha.id), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(user.frame(idOf(panel)), frame, 10000);
+        QCOMPARE(panel.geometry(), frame);
+
+        // The Period submenu reaches below the panel: 1Y there.
+        QMenu *periods = openSubmenu(u"Period"_s);
+        QVERIFY(periods);
+        const QPoint year = outside(onScreen(user, *periods, u"1Y"_s), frame);
+        QVERIFY2(!frame.contains(year), "the entry lies outside the panel");
+        shoot(u"widget-menu-period"_s, frame.united(user.frame(idOf(*periods))));
+        user.click(year);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.model().timeframe(), Timeframe::oneYear, 10000);
+        QCOMPARE(panel.geometry(), frame);
+    }
+
+    // A widget whose list was deleted is given another from "Choose a List",
+    // whose menu reaches past the panel.
+    void aWidgetWithoutItsListChoosesAnother()
+    {
+        Widgets w(false);
+        for (int i = 1; i <= 12; ++i)
+            w.more.append(StoreHarness::makeList(u"List %1"_s.arg(i), {u"AAPL"_s}, 0));
+        w.start();
+        OtherClient user;
+        WidgetPanel &panel = w.open(SidebarItem::list(w.alpha.id));
+        settle(panel, user);
+        if (QTest::currentTestFailed())
+            return;
+        w.store->deleteList(w.alpha.id);
+        QTRY_VERIFY_WITH_TIMEOUT(panel.view()->unavailable(), 10000);
+        auto *choose = panel.view()->unavailable()->findChild<QWidget *>(u"chooseList"_s);
+        QVERIFY(choose);
+        QTRY_VERIFY_WITH_TIMEOUT(choose->isVisible(), 10000);
+        user.click(onScreen(user, choose, choose->rect().center()));
+        QMenu *lists = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(lists = shownMenu(user), 10000);
+        const QString last = w.more.last().name;
+        const QPoint target = outside(onScreen(user, *lists, last), panel.geometry());
+        QVERIFY2(!panel.geometry().contains(target), "the entry lies outside the panel");
+        const QRect frame = panel.geometry();
+        user.click(target);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.model().item(), SidebarItem::list(w.more.last().id), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.view()->unavailable(), 10000);
+        QCOMPARE(panel.geometry(), frame);
     }
 
     // A pinned panel is on every desktop; an unpinned one on its own; the
@@ -610,6 +802,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(user.active(), idOf(panel), 10000);
         QVERIFY(user.above(other, idOf(main)));
 
+        // The pointer leaves: the menu button fades out until the keyboard comes to it.
+        user.pointTo(panel.geometry().bottomLeft() + QPoint(-60, 40));
+        QTRY_COMPARE_WITH_TIMEOUT(header->menu()->opacity(), 0.0, 10000);
+        QVERIFY(!showsGlyph(*header->menu()));
+
         // Tab goes round refresh, pin, menu and "Got it", each with its ring.
         QWidget *gotIt = panel.view()->tip()->findChild<QWidget *>(u"gotIt"_s);
         const QList<QWidget *> round{header->pin(), header->menu(), gotIt, header->refresh(), header->pin()};
@@ -624,7 +821,11 @@ private slots:
             user.tap(tab);
             QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), next, 10000);
             QVERIFY(hasKeyboardFocus(*next));
+            // The ring surrounds the "⋯" it stands for, not an empty square.
+            if (next == header->menu())
+                QVERIFY(showsGlyph(*header->menu()));
         }
+        QVERIFY(!showsGlyph(*header->menu()));
         shoot(u"widget-keyboard-focus"_s, panel.geometry());
 
         // Escape: back to the other application.
@@ -640,7 +841,74 @@ private slots:
         QVERIFY(user.above(other, idOf(main)));
         user.tap(escape);
         QTRY_COMPARE_WITH_TIMEOUT(user.active(), other, 10000);
+
+        // Unpinned, it sits among ordinary windows: the hot key brings it
+        // over the other application, and Escape leaves it there.
+        panel.model().setPinned(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint), 10000);
+        user.activate(other);
+        QTRY_VERIFY_WITH_TIMEOUT(user.above(other, idOf(panel)), 10000);
+        user.pressHotKey();
+        QTRY_COMPARE_WITH_TIMEOUT(user.active(), idOf(panel), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(user.above(idOf(panel), other), 10000);
+        user.tap(escape);
+        QTRY_COMPARE_WITH_TIMEOUT(user.active(), other, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(user.above(idOf(panel), other), 10000);
+        QVERIFY(user.viewable(idOf(panel)));
         WindowRegistry::shared().remove(&main);
+    }
+
+    // Without a compositor the panel and its readout leave no pixel
+    // transparent (it would show black): the card fills the window and the
+    // window's shape rounds its corners. A compositor starting brings the
+    // margin with its shadow back; one stopping takes it away again.
+    void noBlackFrameWithoutACompositor()
+    {
+        Widgets w;
+        OtherClient user;
+        WidgetPanel &panel = w.open(SidebarItem::list(w.alpha.id));
+        settle(panel, user);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE_WITH_TIMEOUT(panel.view()->cardInset(), 0, 10000);
+        QVERIFY(!panel.mask().isEmpty());
+        QVERIFY(!panel.mask().contains(QPoint(0, 0)));
+        QVERIFY(panel.mask().contains(QPoint(2, panel.height() / 2)));
+        // Where the margin was, the screen shows the card, not black.
+        const QRect frame = user.frame(idOf(panel));
+        const QColor card = WidgetChart::cardColour(panel.palette());
+        const auto shows = [&](QPoint at) {
+            const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage();
+            return screen.pixelColor(0, 0).rgb() == card.rgb();
+        };
+        for (const QPoint at : {QPoint(frame.left() + 3, frame.center().y()), QPoint(frame.center().x(), frame.bottom() - 3),
+                                QPoint(frame.right() - 3, frame.center().y() + 40)})
+            QTRY_VERIFY2_WITH_TIMEOUT(shows(at), qPrintable(QDebug::toString(at)), 10000);
+        shoot(u"widget-without-compositor"_s, frame);
+
+        // Its readout too: the card is its whole window.
+        user.pointTo(frame.topLeft() - QPoint(40, 0));
+        panel.readout().show(WidgetReadout::Content{u"Mar 3"_s, {{u"AAPL"_s, 0.0125, Qt::red}}});
+        ReadoutPanel *readout = panel.readout().panel();
+        QTRY_VERIFY_WITH_TIMEOUT(user.viewable(idOf(*readout)), 10000);
+        QCOMPARE(readout->margin(), 0);
+        QCOMPARE(readout->geometry(), readout->cardGeometry());
+        QVERIFY(!readout->mask().isEmpty());
+        QCOMPARE(readout->cardGeometry(),
+                 WidgetReadout::placement(readout->cardSize(), panel.geometry(),
+                                          QGuiApplication::primaryScreen()->availableGeometry(), 0));
+
+        // A compositor starts: margin, shadow and an unshaped window.
+        user.startCompositor();
+        QTRY_COMPARE_WITH_TIMEOUT(panel.view()->cardInset(), WidgetReadout::cardInset, 10000);
+        QVERIFY(panel.mask().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(readout->margin(), ReadoutPanel::shadowMargin, 10000);
+        QVERIFY(readout->mask().isEmpty());
+        // It stops: back to the filled card.
+        user.stopCompositor();
+        QTRY_COMPARE_WITH_TIMEOUT(panel.view()->cardInset(), 0, 10000);
+        QVERIFY(!panel.mask().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(readout->margin(), 0, 10000);
     }
 
     // Restoring fits frames into the screen and stores nothing; the first

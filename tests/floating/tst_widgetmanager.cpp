@@ -102,6 +102,24 @@ private slots:
         QCOMPARE(h.hotKey->registrations, 2);
     }
 
+    // A long cascade stops at the bottom of the screen instead of running past it.
+    void manyNewPanelsStayOnTheScreen()
+    {
+        FloatingHarness h;
+        h.setFeature(true);
+        WidgetManager &manager = h.make();
+        manager.attach(h.backend.open());
+        for (int i = 0; i < 30; ++i)
+            manager.open(SidebarItem::featured(u"c%1"_s.arg(i)));
+        const QRect screen = *h.screens.main;
+        int lowest = 0;
+        for (const FakePanel *panel : h.panels()) {
+            QVERIFY2(screen.contains(panel->frame()), qPrintable(QDebug::toString(panel->frame())));
+            lowest = std::max(lowest, panel->frame().bottom());
+        }
+        QCOMPARE(lowest, screen.bottom());
+    }
+
     void cascadesFromTheTopRight()
     {
         FloatingHarness h;

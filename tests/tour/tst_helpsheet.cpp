@@ -198,11 +198,13 @@ private slots:
         QCOMPARE(*topicWhenTourOpened, false);
         QTRY_VERIFY_WITH_TIMEOUT(!window.helpSheet(), 10000);
 
-        // A second open raises the same window.
+        // A second open raises the same window where it stands (lined up
+        // with the main window as far as this small screen has room).
         QPointer<TourWindow> first = shell.app->tourWindow();
+        const QRect placed = first->geometry();
         shell.app->openTour();
         QCOMPARE(shell.app->tourWindow(), first.data());
-        QCOMPARE(first->geometry().topLeft(), window.geometry().topLeft());
+        QTRY_COMPARE_WITH_TIMEOUT(first->geometry(), placed, 10000);
     }
 
     void sidebarRowOpensTheTour_data()

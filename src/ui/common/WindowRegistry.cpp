@@ -16,6 +16,9 @@ constexpr std::array<std::pair<WindowKind, QLatin1StringView>, 4> kindNames = {{
 
 QString rawValue(WindowKind kind)
 {
+    // Automation knows four kinds; any other window is its "main".
+    if (kind == WindowKind::settings)
+        kind = WindowKind::main;
     for (const auto &[k, name] : kindNames)
         if (k == kind)
             return name;

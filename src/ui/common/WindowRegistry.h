@@ -13,10 +13,11 @@ namespace kv {
 
 // What a window of the application is, as automation names it.
 enum class WindowKind {
-    main,    // the main window, and any window that is none of the others
-    tour,    // the tour window
-    widget,  // a floating widget panel
-    readout, // a floating widget's hover readout
+    main,     // the main window, and any window that is none of the others
+    tour,     // the tour window
+    widget,   // a floating widget panel
+    readout,  // a floating widget's hover readout
+    settings, // the settings window: never a main window; automation calls it "main"
 };
 
 QString rawValue(WindowKind kind);

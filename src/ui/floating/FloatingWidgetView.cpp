@@ -143,11 +143,13 @@ void WidgetControl::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(m_opacity);
+    // With the keyboard on it the control shows what it is, hovered or not:
+    // a ring around nothing would say nothing.
+    const bool ring = hasKeyboardFocus(*this);
+    p.setOpacity(ring ? 1.0 : m_opacity);
     if (m_painter)
         m_painter(p, QRectF(rect()), *this);
-    if (hasKeyboardFocus(*this)) {
-        p.setOpacity(1);
+    if (ring) {
         p.setPen(QPen(Palette::brand(), 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
@@ -259,8 +261,8 @@ FloatingWidgetView::FloatingWidgetView(WidgetModel &model, Store &store, WidgetM
 {
     setAttribute(Qt::WA_Hover);
     m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(outerMargin + cardPadLeft, outerMargin + cardPadTop, outerMargin + cardPadRight,
-                                 outerMargin + cardPadBottom);
+    m_layout->setContentsMargins(m_inset + cardPadLeft, m_inset + cardPadTop, m_inset + cardPadRight,
+                                 m_inset + cardPadBottom);
     m_layout->setSpacing(6);
 
     m_header = new WidgetHeader(this);
@@ -410,8 +412,9 @@ void FloatingWidgetView::popupMenu(QMenu *menu, QWidget *below)
 {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(below->mapToGlobal(QPoint(0, below->height())));
-    // From the keyboard, the menu opens with its first entry ready.
-    if (below->hasFocus())
+    // From the keyboard, the menu opens with its first entry ready; after a
+    // click nothing is chosen yet (a ready List entry would open its submenu).
+    if (hasKeyboardFocus(*below))
         menu->setActiveAction(menu->actions().value(0));
 }
 
@@ -592,7 +595,7 @@ void FloatingWidgetView::setHoverAmount(qreal amount)
         m_footer->setVisible(footer);
     // The card grows about its centre, its contents with it.
     const QRectF card = cardRect();
-    const qreal scale = 1 + (hoverScale - 1) * amount;
+    const qreal scale = cardScale();
     m_layout->setContentsMargins(qRound(card.left() + cardPadLeft * scale),
                                  qRound(card.top() + cardPadTop * scale),
                                  qRound(width() - card.right() + cardPadRight * scale),
@@ -600,10 +603,24 @@ void FloatingWidgetView::setHoverAmount(qreal amount)
     update();
 }
 
+qreal FloatingWidgetView::cardScale() const
+{
+    // A card that fills its window has no room to grow.
+    return m_inset > 0 ? 1 + (hoverScale - 1) * m_hoverAmount : 1;
+}
+
+void FloatingWidgetView::setCardInset(int inset)
+{
+    if (inset == m_inset)
+        return;
+    m_inset = inset;
+    setHoverAmount(m_hoverAmount);
+}
+
 QRectF FloatingWidgetView::cardRect() const
 {
-    const QRectF rest = QRectF(rect()).adjusted(outerMargin, outerMargin, -outerMargin, -outerMargin);
-    const qreal scale = 1 + (hoverScale - 1) * m_hoverAmount;
+    const QRectF rest = QRectF(rect()).adjusted(m_inset, m_inset, -m_inset, -m_inset);
+    const qreal scale = cardScale();
     const QSizeF size = rest.size() * scale;
     return QRectF(rest.center() - QPointF(size.width() / 2, size.height() / 2), size);
 }
@@ -632,11 +649,15 @@ void FloatingWidgetView::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const qreal a = m_hoverAmount;
     const QRectF card = cardRect();
-    paintSoftShadow(p, card, 16, 0.14 + 0.08 * a, 10 + 4 * a, QPointF(0, 4));
-    const QPainterPath shape = continuousRoundedRect(card, 16);
-    p.fillPath(shape, WidgetChart::cardColour(palette()));
+    if (m_inset > 0) {
+        paintSoftShadow(p, card, cardRadius, 0.14 + 0.08 * a, 10 + 4 * a, QPointF(0, 4));
+        p.fillPath(continuousRoundedRect(card, cardRadius), WidgetChart::cardColour(palette()));
+    } else {
+        // Not a pixel left transparent: the window's mask cuts the corners.
+        p.fillRect(rect(), WidgetChart::cardColour(palette()));
+    }
     p.setPen(QPen(style::primary(this, 0.09 + 0.07 * a), 1));
-    p.drawPath(continuousRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 15.5));
+    p.drawPath(continuousRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), cardRadius - 0.5));
     if (m_tip) {
         p.setPen(Qt::NoPen);
         p.setBrush(style::withAlpha(Palette::brand(), 0.1));
@@ -646,8 +667,18 @@ void FloatingWidgetView::paintEvent(QPaintEvent *)
 
 // --- Dragging the panel by the card ---------------------------------------
 
+bool FloatingWidgetView::onCard(const QObject *object) const
+{
+    // A menu, submenu or popup is a window of its own: a press on it is
+    // never a drag or a resize of the panel, wherever it lies.
+    const auto *widget = qobject_cast<const QWidget *>(object);
+    return widget && widget->window() == window();
+}
+
 void FloatingWidgetView::watch(QObject *object)
 {
+    if (object != this && !onCard(object))
+        return;
     object->installEventFilter(this);
     for (QObject *child : object->children())
         if (child->isWidgetType())
@@ -668,7 +699,7 @@ bool FloatingWidgetView::eventFilter(QObject *watched, QEvent *event)
             watch(child);
         return false;
     }
-    if (isControl(watched))
+    if (isControl(watched) || !onCard(watched))
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {

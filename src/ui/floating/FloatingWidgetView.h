@@ -80,7 +80,7 @@ public:
         std::optional<double> hoverPosition; // the chart's first pointer position
     };
 
-    static constexpr int outerMargin = WidgetReadout::cardInset;
+    static constexpr qreal cardRadius = 16;
     static constexpr int hoverAnimationMs = 180;
     static constexpr int minimumSpinnerMs = 700;
     static inline const QString tipSeenKey = QStringLiteral("widgetShortcutTipSeen");
@@ -116,6 +116,13 @@ public:
     // The panel edges a press at a point (panel coordinates) resizes: none
     // inside the card; a press there resizes instead of dragging.
     void setResizeEdges(std::function<Qt::Edges(const QPoint &)> edgesAt) { m_resizeEdges = std::move(edgesAt); }
+    // The transparent margin around the card, for its shadow and rounded
+    // corners (WidgetReadout::cardInset); 0 where nothing composites the
+    // screen: the card then fills the window, its corners cut by the window's mask.
+    void setCardInset(int inset);
+    int cardInset() const { return m_inset; }
+    // The card at the current hover scale, in view coordinates.
+    QRectF cardRect() const;
 
     // --- Rules, kept apart from the drawing ------------------------------
     // "11 of 15 · vs SPY", "3 highlighted · vs SPY", "Pick a list from ⋯".
@@ -143,8 +150,7 @@ private:
     QSet<QString> pins() const;
     // The item's list was deleted, or its collection is not in the loaded catalogue.
     bool itemGone() const;
-    // The card at the current hover scale.
-    QRectF cardRect() const;
+    qreal cardScale() const;
     void showUnavailable();
     void popupMenu(QMenu *menu, QWidget *below);
     void render();
@@ -152,6 +158,8 @@ private:
     void followReloadKey(const std::optional<ComparisonList> &list);
     void setHoverAmount(qreal amount);
     void watch(QObject *object);
+    // Whether `object` is part of the panel itself (not a menu or popup of it).
+    bool onCard(const QObject *object) const;
 
     WidgetModel &m_model;
     // The panel is let go after its manager, so a late reply or timer can
@@ -161,6 +169,7 @@ private:
     WidgetReadout &m_readout;
     Defaults &m_defaults;
     Environment m_environment;
+    int m_inset = WidgetReadout::cardInset;
 
     bool m_showsTip;
     bool m_refreshing = false;

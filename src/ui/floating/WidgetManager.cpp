@@ -4,6 +4,7 @@
 #include "store/FeatureFlags.h"
 #include "store/Store.h"
 #include "ui/common/NamedTimer.h"
+#include "ui/common/WindowPlacement.h"
 #include "ui/common/WindowRegistry.h"
 #include "ui/floating/WidgetChart.h"
 #include "ui/floating/WidgetPanel.h"
@@ -166,7 +167,9 @@ void WidgetManager::place(WidgetPanelHandle &panel, const std::optional<QRectF> 
     if (!screens.main)
         return;
     const QRect current = panel.frame();
-    panel.setFrame(QRect(cascade(*screens.main, current.width(), m_panels.size()), current.size()));
+    // Many open panels would cascade off the bottom of the screen.
+    panel.setFrame(fitInto(QRect(cascade(*screens.main, current.width(), m_panels.size()), current.size()),
+                           *screens.main, minimumFrame));
 }
 
 QPoint WidgetManager::cascade(const QRect &visible, int width, qsizetype open)
@@ -187,11 +190,7 @@ std::optional<QRect> WidgetManager::fit(const QRectF &frame, const QList<QRect> 
             home = &visible;
     if (!home)
         return std::nullopt;
-    const QSize size(std::clamp(saved->width(), std::min(minimumFrame.width(), home->width()), home->width()),
-                     std::clamp(saved->height(), std::min(minimumFrame.height(), home->height()), home->height()));
-    const QPoint topLeft(std::clamp(saved->x(), home->x(), home->x() + home->width() - size.width()),
-                         std::clamp(saved->y(), home->y(), home->y() + home->height() - size.height()));
-    return QRect(topLeft, size);
+    return fitInto(*saved, *home, minimumFrame);
 }
 
 void WidgetManager::close(const QUuid &id)

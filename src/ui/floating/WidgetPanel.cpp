@@ -17,16 +17,27 @@ namespace kv {
 
 Qt::Edges WidgetPanel::edgesAt(const QPoint &p, const QSize &size)
 {
-    Qt::Edges edges;
-    if (p.x() < resizeMargin)
-        edges |= Qt::LeftEdge;
-    if (p.x() >= size.width() - resizeMargin)
-        edges |= Qt::RightEdge;
-    if (p.y() < resizeMargin)
-        edges |= Qt::TopEdge;
-    if (p.y() >= size.height() - resizeMargin)
-        edges |= Qt::BottomEdge;
-    return edges;
+    const auto near = [&](int reach) {
+        Qt::Edges edges;
+        if (p.x() < reach)
+            edges |= Qt::LeftEdge;
+        if (p.x() >= size.width() - reach)
+            edges |= Qt::RightEdge;
+        if (p.y() < reach)
+            edges |= Qt::TopEdge;
+        if (p.y() >= size.height() - reach)
+            edges |= Qt::BottomEdge;
+        return edges;
+    };
+    const Qt::Edges edges = near(resizeMargin);
+    if (!edges)
+        return edges;
+    // Along an edge, the last stretch before a corner resizes both ways: the
+    // corner itself may be cut off by the window's rounded mask.
+    const Qt::Edges corner = near(cornerReach);
+    const Qt::Edges across = edges & (Qt::LeftEdge | Qt::RightEdge) ? Qt::TopEdge | Qt::BottomEdge
+                                                                     : Qt::LeftEdge | Qt::RightEdge;
+    return edges | (corner & across);
 }
 
 WidgetPanel::WidgetPanel(WidgetModel *model, Store &store, WidgetManager &manager)
@@ -55,6 +66,10 @@ WidgetPanel::WidgetPanel(WidgetModel *model, Store &store, WidgetManager &manage
     // The outer margin is the frame a borderless window lacks: a press there resizes.
     m_view->setResizeEdges([this](const QPoint &position) { return edgesAt(position, size()); });
     m_readout.setParent(this);
+    // Without a compositor the card fills the window: no transparent margin to show black.
+    connect(&desktop::Compositor::shared(), &desktop::Compositor::activeChanged, this,
+            &WidgetPanel::followCompositor);
+    followCompositor();
     applyPinned(m_model->pinned());
     // Escape gives the keyboard back to the window that had it before.
     desktop::followActiveWindow();
@@ -115,8 +130,27 @@ void WidgetPanel::returnKeyboard()
 {
     const quint32 own = quint32(winId());
     const quint32 previous = desktop::previousActiveWindowId(own);
-    if (previous != 0 && previous != own)
-        desktop::activateWindowId(previous);
+    if (previous == 0 || previous == own)
+        return;
+    desktop::activateWindowId(previous);
+    // Activating raises that window; the panel the user just had stays in
+    // front of it (a pinned one is above it anyway).
+    desktop::raise(*windowHandle());
+}
+
+void WidgetPanel::followCompositor()
+{
+    m_view->setCardInset(WidgetReadout::panelInset());
+    updateMask();
+    m_readout.reposition();
+}
+
+void WidgetPanel::updateMask()
+{
+    if (m_view->cardInset() > 0)
+        clearMask();
+    else
+        setMask(cardMask(size(), FloatingWidgetView::cardRadius));
 }
 
 void WidgetPanel::showEvent(QShowEvent *event)
@@ -167,6 +201,7 @@ void WidgetPanel::moveEvent(QMoveEvent *event)
 void WidgetPanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    updateMask();
     if (isVisible())
         m_resizeSettle.start();
 }

@@ -44,6 +44,8 @@ public:
 
     // How far in from the panel's edge a press starts a resize.
     static constexpr int resizeMargin = 8;
+    // How far from a corner a press on an edge resizes the corner.
+    static constexpr int cornerReach = 24;
     // The edges a press at `position` (panel coordinates) resizes; none inside.
     static Qt::Edges edgesAt(const QPoint &position, const QSize &size);
     // Gives the keyboard back to the window that had it before this panel.
@@ -62,6 +64,9 @@ protected:
 
 private:
     void framesChanged();
+    // Draws with or without the transparent margin, as a compositor runs or not.
+    void followCompositor();
+    void updateMask();
 
     WidgetModel *m_model;
     QPointer<WidgetManager> m_manager;

@@ -1,6 +1,7 @@
 #include "ui/floating/WidgetReadout.h"
 
 #include "model/Format.h"
+#include "platform/DesktopWindows.h"
 #include "model/Palette.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/PageStyle.h"
@@ -19,10 +20,18 @@ namespace kv {
 namespace {
 
 constexpr int padX = 10, padY = 8, titleGap = 5, rowHeight = 16;
+constexpr qreal radius = 10;
 
 QFont titleFont() { return style::font(10, QFont::DemiBold); }
 
 } // namespace
+
+QRegion cardMask(QSize size, qreal radius)
+{
+    return QRegion(continuousRoundedRect(QRectF(QPointF(), size), radius).toFillPolygon().toPolygon());
+}
+
+int WidgetReadout::panelInset() { return desktop::Compositor::shared().isActive() ? cardInset : 0; }
 
 WidgetReadout::WidgetReadout() = default;
 
@@ -65,12 +74,12 @@ void WidgetReadout::reposition()
         visible = screen->availableGeometry();
     else if (QScreen *primary = QGuiApplication::primaryScreen())
         visible = primary->availableGeometry();
-    m_window->setCardGeometry(placement(m_window->cardSize(), m_parent->geometry(), visible));
+    m_window->setCardGeometry(placement(m_window->cardSize(), m_parent->geometry(), visible, panelInset()));
 }
 
-QRect WidgetReadout::placement(QSize size, const QRect &frame, const QRect &visible)
+QRect WidgetReadout::placement(QSize size, const QRect &frame, const QRect &visible, int inset)
 {
-    const QRect card = frame.adjusted(cardInset, cardInset, -cardInset, -cardInset);
+    const QRect card = frame.adjusted(inset, inset, -inset, -inset);
     const int w = size.width(), h = size.height();
     const int visibleRight = visible.x() + visible.width();
     const int visibleBottom = visible.y() + visible.height();
@@ -96,12 +105,35 @@ ReadoutPanel::ReadoutPanel(QWidget *parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setWindowTitle(QStringLiteral("Kestrelview Readout"));
     WindowRegistry::shared().add(this, WindowKind::readout);
+    connect(&desktop::Compositor::shared(), &desktop::Compositor::activeChanged, this,
+            &ReadoutPanel::followCompositor);
+    followCompositor(desktop::Compositor::shared().isActive());
+}
+
+void ReadoutPanel::followCompositor(bool composited)
+{
+    const QRect card = cardGeometry();
+    m_margin = composited ? shadowMargin : 0;
+    // The card stays where it stands; only the room around it changes.
+    setCardGeometry(card);
+    if (composited)
+        clearMask();
+    else
+        setMask(cardMask(size(), radius));
+    update();
+}
+
+void ReadoutPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_margin == 0)
+        setMask(cardMask(size(), radius));
 }
 
 void ReadoutPanel::setContent(const WidgetReadout::Content &content)
 {
     m_content = content;
-    resize(cardSize().grownBy(QMargins(shadowMargin, shadowMargin, shadowMargin, shadowMargin)));
+    resize(cardSize().grownBy(QMargins(m_margin, m_margin, m_margin, m_margin)));
     update();
 }
 
@@ -113,12 +145,12 @@ QSize ReadoutPanel::cardSize() const
 
 QRect ReadoutPanel::cardGeometry() const
 {
-    return geometry().adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
+    return geometry().adjusted(m_margin, m_margin, -m_margin, -m_margin);
 }
 
 void ReadoutPanel::setCardGeometry(const QRect &card)
 {
-    setGeometry(card.adjusted(-shadowMargin, -shadowMargin, shadowMargin, shadowMargin));
+    setGeometry(card.adjusted(-m_margin, -m_margin, m_margin, m_margin));
 }
 
 void ReadoutPanel::paintEvent(QPaintEvent *)
@@ -126,11 +158,14 @@ void ReadoutPanel::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     // A window of its own has a shadow; drawn here, as the window is translucent.
-    const QRectF outer = QRectF(rect()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
-    paintSoftShadow(p, outer, 10, 0.2, 10, QPointF(0, 3));
-    p.translate(shadowMargin, shadowMargin);
+    const QRectF outer = QRectF(rect()).adjusted(m_margin, m_margin, -m_margin, -m_margin);
+    if (m_margin > 0)
+        paintSoftShadow(p, outer, radius, 0.2, 10, QPointF(0, 3));
+    else
+        p.fillRect(rect(), palette().color(QPalette::Window)); // the mask cuts the corners
+    p.translate(m_margin, m_margin);
     const QRectF card = QRectF(0, 0, outer.width(), outer.height()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QPainterPath shape = continuousRoundedRect(card, 10);
+    const QPainterPath shape = continuousRoundedRect(card, radius);
     p.fillPath(shape, palette().color(QPalette::Window));
     p.setPen(QPen(style::primary(this, 0.1), 1));
     p.drawPath(shape);

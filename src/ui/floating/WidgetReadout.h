@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -36,8 +37,12 @@ public:
         bool operator==(const Content &) const = default;
     };
 
-    // The margin between the panel's frame and the widget's card.
+    // The margin between the panel's frame and the widget's card, where a
+    // compositor draws the screen: it holds the card's shadow.
     static constexpr int cardInset = 14;
+    // The margin as drawn now: none without a compositor, where transparent
+    // pixels would show black.
+    static int panelInset();
     static constexpr int cardWidth = 168;
 
     WidgetReadout();
@@ -59,7 +64,7 @@ public:
     // `visible` (screen coordinates, top-left origin): right of the card,
     // else left of it; its top level with the card's but inside the visible
     // area, moved up to stay above its bottom.
-    static QRect placement(QSize size, const QRect &frame, const QRect &visible);
+    static QRect placement(QSize size, const QRect &frame, const QRect &visible, int inset = cardInset);
 
 private:
     ReadoutPanel *existingOrNew();
@@ -78,6 +83,10 @@ public:
 
     explicit ReadoutPanel(QWidget *parent);
 
+    // The room around the card in the window: the shadow's where a
+    // compositor draws the screen, none without one.
+    int margin() const { return m_margin; }
+
     const WidgetReadout::Content &content() const { return m_content; }
     void setContent(const WidgetReadout::Content &content);
     // The card's size for the content: fixed width, as tall as its rows.
@@ -88,9 +97,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void followCompositor(bool composited);
+
     WidgetReadout::Content m_content;
+    int m_margin = shadowMargin;
 };
+
+// The shape of a card of `size` with continuous corners, as a window mask:
+// rounded corners where transparent pixels would show black.
+QRegion cardMask(QSize size, qreal radius);
 
 } // namespace kv

@@ -4,6 +4,7 @@
 #include "store/Defaults.h"
 #include "store/FeatureFlags.h"
 #include "ui/common/Appearance.h"
+#include "ui/common/WindowPlacement.h"
 #include "ui/common/WindowRegistry.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/SceneWindows.h"
@@ -179,12 +180,13 @@ void AppDelegate::openSettings()
         m_settings = new SettingsWindow(*m_store, {.defaults = &m_defaults, .flags = &m_flags});
         m_settings->adjustSize();
     }
-    // A settings window that opens stands in the middle of the main window.
+    // A settings window that opens stands in the middle of the main window,
+    // as far as the screen has room.
     const auto centre = [this] {
         if (MainWindow *main = mainWindow()) {
             QRect frame(QPoint(), m_settings->size());
             frame.moveCenter(main->geometry().center());
-            m_settings->setGeometry(frame);
+            placeOnScreen(*m_settings, frame, main);
         }
     };
     if (!shown)

@@ -38,7 +38,8 @@ SettingsWindow::SettingsWindow(Store &store, SettingsOptions options, QWidget *p
     fill(*this, new SettingsView(store, options, this));
     for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
         connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
-    WindowRegistry::shared().add(this, WindowKind::main);
+    // Not a main window: "Open in Kestrelview" and "Start Comparing" look past it.
+    WindowRegistry::shared().add(this, WindowKind::settings);
 }
 
 } // namespace kv

@@ -3,6 +3,7 @@
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/KeyboardFocus.h"
 #include "ui/common/SymbolIcon.h"
+#include "ui/common/WindowPlacement.h"
 #include "ui/common/WindowRegistry.h"
 #include "ui/tour/TourStyle.h"
 
@@ -27,11 +28,6 @@ bool belongsToTour(const QWidget *window)
 
 namespace {
 
-bool isPanelKind(const WindowRegistry &windows, const QWidget *window)
-{
-    const auto kind = windows.kind(window);
-    return kind == WindowKind::widget || kind == WindowKind::readout;
-}
 
 QWidget *firstTourWindow(const WindowRegistry &windows)
 {
@@ -45,7 +41,8 @@ QWidget *firstComparisonWindow(const WindowRegistry &windows, bool mustBeVisible
 {
     for (const auto &entry : windows.entries()) {
         QWidget *window = entry.window;
-        if (!window || belongsToTour(window) || isPanel(window) || isPanelKind(windows, window))
+        // Panels, the tour and the settings window never stand for the main window.
+        if (!window || belongsToTour(window) || isPanel(window) || entry.kind != WindowKind::main)
             continue;
         if (mustBeVisible && !window->isVisible())
             continue;
@@ -69,10 +66,11 @@ void search(QPointer<QWidget> main, WindowRegistry &windows, int attempt)
 {
     if (QWidget *tour = firstTourWindow(windows)) {
         // No tab groups here: the tour comes up where the main window stands,
-        // as a tab of its group would. The insides are lined up: a window just
-        // shown may not know its frame yet, and both frames are alike.
-        if (main && main != tour && tour->geometry().topLeft() != main->geometry().topLeft())
-            tour->setGeometry(QRect(main->geometry().topLeft(), tour->size()));
+        // as a tab of its group would, as far as the screen has room. The
+        // insides are lined up: a window just shown may not know its frame
+        // yet, and both frames are alike.
+        if (main && main != tour)
+            placeOnScreen(*tour, QRect(main->geometry().topLeft(), tour->size()), main);
         bringForward(tour);
         return;
     }
