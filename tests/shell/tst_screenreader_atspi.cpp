@@ -275,6 +275,42 @@ private slots:
         }
     }
 
+    // A new period is read out where the keyboard is not: the bridge's
+    // children-changed signal never reaches a screen reader, so the window
+    // names and shows its notification, which arrive intact.
+    void announcements()
+    {
+        MainWindow &main = launch();
+        atspi::Listener listener;
+        std::optional<Node> window = read(u"Kestrelview"_s, u"announcements"_s);
+        QVERIFY(window);
+        const Node *sixMonths = named(*window, Role::radioButton, u"6M"_s);
+        QVERIFY(sixMonths);
+        QVERIFY(atspi::doAction(*sixMonths, u"Press"_s));
+        const RankingTable &ranking = *main.findChild<RankingTable *>();
+        const auto said = [&]() -> QString {
+            for (const atspi::Event &event : listener.events()) {
+                if (!event.intact() || event.member != u"StateChanged"_s || event.kind != u"showing"_s
+                    || event.detail1 != 1)
+                    continue;
+                const std::optional<Node> shown = atspi::readObject(event.path);
+                if (shown && shown->roleName == u"notification"_s)
+                    return shown->name;
+            }
+            return {};
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(said().contains(u"leader"_s), qPrintable(listener.dump()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shell->store().comparison() && ranking.otherLines().size() == 10, 10000);
+        const RankRow &leader = ranking.otherLines().first().row;
+        QTRY_COMPARE_WITH_TIMEOUT(said(), u"11 tickers, leader %1 %2"_s.arg(leader.ticker, Format::percent(leader.netReturn, true)),
+                                  10000);
+        // Its name changes as a followed object's does, intact too.
+        const QList<atspi::Event> events = listener.events();
+        QVERIFY(std::any_of(events.cbegin(), events.cend(), [](const atspi::Event &event) {
+            return event.intact() && event.member == u"PropertyChange"_s && event.kind == u"accessible-name"_s;
+        }));
+    }
+
     void otherWindows_data()
     {
         QTest::addColumn<QString>("which");
