@@ -8,6 +8,7 @@
 #include "support/AtSpiTree.h"
 #include "ui/page/ComparisonView.h"
 #include "ui/page/SummaryStrip.h"
+#include "ui/page/TickerInput.h"
 #include "ui/rankings/RankingRow.h"
 #include "ui/rankings/RankingTable.h"
 #include "ui/shell/QuickJumpPalette.h"
@@ -60,6 +61,18 @@ void checkReadable(const Node &window)
 const Node *named(const Node &root, Role role, const QString &name)
 {
     return root.find([&](const Node &n) { return n.is(role) && n.name == name; });
+}
+
+// What a screen reader was told has the keyboard, in order: the objects
+// that took the focused state in events libatspi takes.
+QStringList focusedNames(const atspi::Listener &listener)
+{
+    QStringList out;
+    for (const atspi::Event &event : listener.events())
+        if (event.intact() && event.member == u"StateChanged"_s && event.kind == u"focused"_s && event.detail1 == 1)
+            if (const std::optional<Node> node = atspi::readObject(event.path))
+                out.append(node->name);
+    return out;
 }
 
 } // namespace
@@ -309,6 +322,51 @@ private slots:
         QVERIFY(std::any_of(events.cbegin(), events.cend(), [](const atspi::Event &event) {
             return event.intact() && event.member == u"PropertyChange"_s && event.kind == u"accessible-name"_s;
         }));
+    }
+
+    // The ticker field's suggestions: a list of named items, the one Return
+    // adds selected and focused, and the arrows' moves heard.
+    void suggestions()
+    {
+        MainWindow &main = launch();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        auto *input = main.findChild<TickerInput *>();
+        QVERIFY(input);
+        input->focusField();
+        QTRY_VERIFY_WITH_TIMEOUT(input->field()->hasFocus(), 10000);
+        QTest::keyClicks(input->field(), u"a"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(input->suggestionsShown() && input->suggestions().size() >= 2, 10000);
+        const QList<TickerInfo> found = input->suggestions();
+        atspi::Listener listener;
+        QString second;
+        for (const int highlight : {0, 1}) {
+            if (highlight) {
+                QTest::keyClick(input->field(), Qt::Key_Down);
+                QTRY_COMPARE_WITH_TIMEOUT(input->highlight(), 1, 10000);
+            }
+            std::optional<Node> window = read(u"Kestrelview"_s, u"suggestions"_s);
+            QVERIFY(window);
+            checkReadable(*window);
+            const Node *list = named(*window, Role::list, u"Suggestions"_s);
+            QVERIFY(list);
+            const QList<const Node *> items = list->childrenWith(Role::listItem);
+            QCOMPARE(items.size(), found.size());
+            for (int i = 0; i < items.size(); ++i) {
+                QVERIFY2(items.at(i)->name.startsWith(found.at(i).symbol + u", "_s + found.at(i).name),
+                         qPrintable(items.at(i)->name));
+                QCOMPARE(items.at(i)->has(State::selected), i == highlight);
+                QCOMPARE(items.at(i)->has(State::focused), i == highlight);
+            }
+            for (int i = 0; i < items.size(); ++i) {
+                const QString cap = Format::marketCap(found.at(i).marketCap).value_or(QString());
+                if (!tenTickers.contains(found.at(i).symbol) && !cap.isEmpty())
+                    QVERIFY2(items.at(i)->name.endsWith(u"market cap "_s + cap), qPrintable(items.at(i)->name));
+            }
+            second = items.at(1)->name;
+        }
+        // Down moved the keyboard to the second one, and said so.
+        QTRY_VERIFY2_WITH_TIMEOUT(focusedNames(listener).contains(second), qPrintable(listener.dump()), 10000);
     }
 
     void otherWindows_data()
