@@ -9,6 +9,7 @@
 #include "ui/page/ComparisonView.h"
 #include "ui/page/SummaryStrip.h"
 #include "ui/page/TickerInput.h"
+#include "ui/rankings/MultiPeriodGrid.h"
 #include "ui/rankings/RankingRow.h"
 #include "ui/rankings/RankingTable.h"
 #include "ui/shell/QuickJumpPalette.h"
@@ -154,12 +155,13 @@ private slots:
             QVERIFY(row.has(State::focusable) && row.has(State::selectable));
             const QStringList cells = names(row.childrenWith(Role::tableCell));
             QCOMPARE(cells.size(), 10);
-            QCOMPARE(cells.at(0), QString::number(ranking.otherLines().at(i).rank));
+            // Each cell says its column, as nothing else tells a screen reader moving along the row.
+            QCOMPARE(cells.at(0), u"Rank, "_s + QString::number(ranking.otherLines().at(i).rank));
             QCOMPARE(cells.at(1), row.name);
-            QCOMPARE(cells.at(2), Format::price(line.price));
-            QCOMPARE(cells.at(3), Format::marketCap(line.marketCap).value_or(u"none"_s));
+            QCOMPARE(cells.at(2), u"Price, "_s + Format::price(line.price));
+            QCOMPARE(cells.at(3), u"Mkt Cap, "_s + Format::marketCap(line.marketCap).value_or(u"none"_s));
             const QString netReturn = RankingRow::metricText(line, RankingTableModel::Column::netReturn);
-            QVERIFY2(cells.at(4).startsWith(netReturn + u", rank "_s), qPrintable(cells.at(4)));
+            QVERIFY2(cells.at(4).startsWith(u"Return, "_s + netReturn + u", rank "_s), qPrintable(cells.at(4)));
         }
 
         // The legend: a chip per ticker in rank order, then the benchmark's.
@@ -367,6 +369,82 @@ private slots:
         }
         // Down moved the keyboard to the second one, and said so.
         QTRY_VERIFY2_WITH_TIMEOUT(focusedNames(listener).contains(second), qPrintable(listener.dump()), 10000);
+    }
+
+    // The keyboard in the rankings table and the grid: entering reads the
+    // row, Left and Right move along its cells, each read with its column,
+    // value and rank.
+    void cells()
+    {
+        MainWindow &main = launch();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        auto &table = *main.findChild<RankingTable *>();
+        atspi::Listener listener;
+        table.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&table, Qt::Key_Down); // the benchmark's line
+        QTest::keyClick(&table, Qt::Key_Down); // the leader's
+        const RankRow &leader = table.otherLines().first().row;
+        const QString row = leader.ticker + u' ' + leader.name;
+        QTRY_VERIFY2_WITH_TIMEOUT(focusedNames(listener).contains(row), qPrintable(listener.dump()), 10000);
+        // Each key read as it is pressed.
+        const auto lastFocused = [&] {
+            const QStringList names = focusedNames(listener);
+            return names.isEmpty() ? QString() : names.last();
+        };
+        const QString netReturn = RankingRow::metricText(leader, RankingTableModel::Column::netReturn);
+        const QString cell = u"Return, %1, rank 1 of 11"_s.arg(netReturn);
+        for (const QString &next : {u"Rank, 1"_s, row, u"Price, "_s + Format::price(leader.price),
+                                    u"Mkt Cap, "_s + Format::marketCap(leader.marketCap).value_or(u"none"_s), cell}) {
+            listener.clear();
+            QTest::keyClick(&table, Qt::Key_Right);
+            QTRY_COMPARE_WITH_TIMEOUT(lastFocused(), next, 10000);
+        }
+        std::optional<Node> window = read(u"Kestrelview"_s, u"table-focused"_s);
+        QVERIFY(window);
+        // The innermost focused object, under the table that has the keyboard.
+        const auto innermostFocused = [](const Node &root) {
+            const QList<const Node *> all = root.findAll([](const Node &n) { return n.has(State::focused); });
+            return all.isEmpty() ? nullptr : all.last();
+        };
+        const Node *focused = innermostFocused(*window);
+        QVERIFY(focused && focused->is(Role::tableCell));
+        QCOMPARE(focused->name, cell);
+        // Left from the first cell: the whole row again, and Down the next row.
+        listener.clear();
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(&table, Qt::Key_Left);
+        QTest::keyClick(&table, Qt::Key_Down);
+        const QString next = table.otherLines().at(1).row.ticker + u' ' + table.otherLines().at(1).row.name;
+        QTRY_COMPARE_WITH_TIMEOUT(lastFocused(), next, 10000);
+        window = read(u"Kestrelview"_s, u"table-row-focused"_s);
+        QVERIFY(window);
+        focused = innermostFocused(*window);
+        QVERIFY(focused && focused->is(Role::tableRow));
+        QCOMPARE(focused->name, next);
+        // Leaving and coming back reads the row it is on, not only the table.
+        main.findChild<TickerInput *>()->focusField();
+        QTRY_VERIFY_WITH_TIMEOUT(!table.hasFocus(), 10000);
+        listener.clear();
+        table.setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY2_WITH_TIMEOUT(focusedNames(listener).contains(next), qPrintable(listener.dump()), 10000);
+
+        // The grid's cells the same way.
+        auto &grid = *main.findChild<MultiPeriodGrid *>();
+        window = read(u"Kestrelview"_s, u"grid-tab"_s);
+        QVERIFY(window);
+        const Node *multiPeriod = named(*window, Role::pageTab, u"Multi-period"_s);
+        QVERIFY(multiPeriod && atspi::doAction(*multiPeriod, u"Press"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(grid.isVisible() && grid.otherLines().size() == 10, 10000);
+        listener.clear();
+        grid.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&grid, Qt::Key_Down);
+        QTest::keyClick(&grid, Qt::Key_Down);
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(&grid, Qt::Key_Right);
+        const QString period = grid.headerTitle(3);
+        QTRY_VERIFY2_WITH_TIMEOUT(lastFocused().startsWith(period + u", "_s) && lastFocused().contains(u", rank "_s),
+                                  qPrintable(focusedNames(listener).join(u'\n')), 10000);
     }
 
     void otherWindows_data()
