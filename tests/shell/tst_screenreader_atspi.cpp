@@ -6,6 +6,7 @@
 
 #include "model/Format.h"
 #include "support/AtSpiTree.h"
+#include "ui/chart/TickerInfoCard.h"
 #include "ui/page/ComparisonView.h"
 #include "ui/page/SummaryStrip.h"
 #include "ui/page/TickerInput.h"
@@ -445,6 +446,39 @@ private slots:
         const QString period = grid.headerTitle(3);
         QTRY_VERIFY2_WITH_TIMEOUT(lastFocused().startsWith(period + u", "_s) && lastFocused().contains(u", rank "_s),
                                   qPrintable(focusedNames(listener).join(u'\n')), 10000);
+    }
+
+    // A pinned ticker's card reads as what it shows: kind and facts, then
+    // each metric.
+    void tickerCard()
+    {
+        MainWindow &main = launch();
+        std::optional<Node> window = read(u"Kestrelview"_s, u"card-before"_s);
+        QVERIFY(window);
+        const Node *legend = named(*window, Role::list, u"Legend"_s);
+        QVERIFY(legend);
+        const Node *chip = legend->find([](const Node &n) { return n.is(Role::pushButton) && n.name.startsWith(u"MSFT, "_s); });
+        QVERIFY(chip && atspi::doAction(*chip, u"Toggle"_s));
+        auto *card = main.findChild<TickerInfoCard *>();
+        QVERIFY(card);
+        QTRY_VERIFY_WITH_TIMEOUT(card->isVisible() && card->fields().ticker == u"MSFT"_s, 10000);
+        const TickerInfoCard::Fields fields = card->fields();
+        QVERIFY(fields.info && fields.row);
+        window = read(u"Kestrelview"_s, u"card-pinned"_s);
+        QVERIFY(window);
+        checkReadable(*window);
+        const Node *read = named(*window, Role::panel, u"MSFT "_s + fields.info->name + u", pinned"_s);
+        QVERIFY2(read, qPrintable(window->dump().join(u'\n')));
+        const QStringList texts = names(read->childrenWith(Role::label));
+        QStringList expected{(QStringList{TickerInfoCard::kindText(fields)} + TickerInfoCard::details(fields))
+                                 .join(u" · "_s)};
+        QVERIFY2(expected.first().contains(fields.info->sector.value_or(u"-"_s)) && expected.first().contains(fields.info->industry.value_or(u"-"_s)),
+                 qPrintable(expected.first()));
+        expected += {u"Return: "_s + Format::percent(fields.row->netReturn, true),
+                     u"vs SPY: "_s + Format::percent(fields.row->vsBenchmark, true),
+                     u"CAGR: "_s + Format::percent(fields.row->cagr, true),
+                     u"Max DD: "_s + Format::percent(fields.row->maxDrawdown, true)};
+        QCOMPARE(texts, expected);
     }
 
     void otherWindows_data()
