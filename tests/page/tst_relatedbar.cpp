@@ -8,6 +8,7 @@
 #include "ui/page/RelatedPill.h"
 #include "ui/page/RelatedTickersBar.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -200,7 +201,10 @@ private slots:
             QCOMPARE(sent.query.hasQueryItem(u"tickers"_s), !tickers.isEmpty());
             QCOMPARE(sent.queryValue(u"tickers"_s), tickers.join(u','));
             QCOMPARE(tickersOf(page.bar->shown()), (QStringList{u"NVDA"_s, u"GOOGL"_s}));
-            QCOMPARE(page.bar->findChild<QWidget *>(u"relatedTitle"_s)->accessibleName(), u"RELATED TO THEM"_s);
+            QWidget *title = page.bar->findChild<QWidget *>(u"relatedTitle"_s);
+            QCOMPARE(title->accessibleName(), u"RELATED TO THEM"_s);
+            // A drawn caption, read as a label rather than an empty container.
+            QCOMPARE(QAccessible::queryAccessibleInterface(title)->role(), QAccessible::StaticText);
             QVERIFY(page.bar->isVisible());
         }
         QStringList reversed = tickers;

@@ -152,6 +152,9 @@ private slots:
         field->setFocus();
         QCOMPARE(pill->height(), 24);
         QCOMPARE(pill->accessibleName(), u"Add Microsoft. Peer of AAPL"_s);
+        // A name's own full stop is not doubled.
+        RelatedPill inc(entry(R"({"ticker":"TSLA","name":"Tesla, Inc.","kind":"peer","reason":"Peer of AAPL"})"));
+        QCOMPARE(inc.accessibleName(), u"Add Tesla, Inc. Peer of AAPL"_s);
 
         QSignalSpy clicks(pill, &QAbstractButton::clicked);
         QSignalSpy hovers(pill, &RelatedPill::hoverChanged);

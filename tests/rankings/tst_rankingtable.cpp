@@ -856,6 +856,9 @@ private slots:
         // Outside text in a button's tooltip is escaped.
         hoverAt(&table, table.lineRect(0).center());
         QCOMPARE(table.linkButtons()[1]->toolTip(), u"<qt>Open A&amp;B on Google Finance</qt>"_s);
+        // The boxes show only the sites' short titles; screen readers hear what they do.
+        QCOMPARE(table.linkButtons()[0]->accessibleName(), u"Open A&B on Yahoo Finance"_s);
+        QCOMPARE(table.linkButtons()[1]->accessibleName(), u"Open A&B on Google Finance"_s);
     }
 
     // Lines are painted from pictures kept between paints: after each change

@@ -6,8 +6,11 @@
 
 #include "model/Format.h"
 #include "support/AtSpiTree.h"
+#include "ui/chart/TickerInfoCard.h"
 #include "ui/page/ComparisonView.h"
 #include "ui/page/SummaryStrip.h"
+#include "ui/page/TickerInput.h"
+#include "ui/rankings/MultiPeriodGrid.h"
 #include "ui/rankings/RankingRow.h"
 #include "ui/rankings/RankingTable.h"
 #include "ui/shell/QuickJumpPalette.h"
@@ -60,6 +63,18 @@ void checkReadable(const Node &window)
 const Node *named(const Node &root, Role role, const QString &name)
 {
     return root.find([&](const Node &n) { return n.is(role) && n.name == name; });
+}
+
+// What a screen reader was told has the keyboard, in order: the objects
+// that took the focused state in events libatspi takes.
+QStringList focusedNames(const atspi::Listener &listener)
+{
+    QStringList out;
+    for (const atspi::Event &event : listener.events())
+        if (event.intact() && event.member == u"StateChanged"_s && event.kind == u"focused"_s && event.detail1 == 1)
+            if (const std::optional<Node> node = atspi::readObject(event.path))
+                out.append(node->name);
+    return out;
 }
 
 } // namespace
@@ -141,12 +156,13 @@ private slots:
             QVERIFY(row.has(State::focusable) && row.has(State::selectable));
             const QStringList cells = names(row.childrenWith(Role::tableCell));
             QCOMPARE(cells.size(), 10);
-            QCOMPARE(cells.at(0), QString::number(ranking.otherLines().at(i).rank));
+            // Each cell says its column, as nothing else tells a screen reader moving along the row.
+            QCOMPARE(cells.at(0), u"Rank, "_s + QString::number(ranking.otherLines().at(i).rank));
             QCOMPARE(cells.at(1), row.name);
-            QCOMPARE(cells.at(2), Format::price(line.price));
-            QCOMPARE(cells.at(3), Format::marketCap(line.marketCap).value_or(u"none"_s));
+            QCOMPARE(cells.at(2), u"Price, "_s + Format::price(line.price));
+            QCOMPARE(cells.at(3), u"Mkt Cap, "_s + Format::marketCap(line.marketCap).value_or(u"none"_s));
             const QString netReturn = RankingRow::metricText(line, RankingTableModel::Column::netReturn);
-            QVERIFY2(cells.at(4).startsWith(netReturn + u", rank "_s), qPrintable(cells.at(4)));
+            QVERIFY2(cells.at(4).startsWith(u"Return, "_s + netReturn + u", rank "_s), qPrintable(cells.at(4)));
         }
 
         // The legend: a chip per ticker in rank order, then the benchmark's.
@@ -273,6 +289,196 @@ private slots:
                 QCOMPARE(items.at(i)->has(State::focused), i == highlight);
             }
         }
+    }
+
+    // A new period is read out where the keyboard is not: the bridge's
+    // children-changed signal never reaches a screen reader, so the window
+    // names and shows its notification, which arrive intact.
+    void announcements()
+    {
+        MainWindow &main = launch();
+        atspi::Listener listener;
+        std::optional<Node> window = read(u"Kestrelview"_s, u"announcements"_s);
+        QVERIFY(window);
+        const Node *sixMonths = named(*window, Role::radioButton, u"6M"_s);
+        QVERIFY(sixMonths);
+        QVERIFY(atspi::doAction(*sixMonths, u"Press"_s));
+        const RankingTable &ranking = *main.findChild<RankingTable *>();
+        const auto said = [&]() -> QString {
+            for (const atspi::Event &event : listener.events()) {
+                if (!event.intact() || event.member != u"StateChanged"_s || event.kind != u"showing"_s
+                    || event.detail1 != 1)
+                    continue;
+                const std::optional<Node> shown = atspi::readObject(event.path);
+                if (shown && shown->roleName == u"notification"_s)
+                    return shown->name;
+            }
+            return {};
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(said().contains(u"leader"_s), qPrintable(listener.dump()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shell->store().comparison() && ranking.otherLines().size() == 10, 10000);
+        const RankRow &leader = ranking.otherLines().first().row;
+        QTRY_COMPARE_WITH_TIMEOUT(said(), u"11 tickers, leader %1 %2"_s.arg(leader.ticker, Format::percent(leader.netReturn, true)),
+                                  10000);
+        // Its name changes as a followed object's does, intact too.
+        const QList<atspi::Event> events = listener.events();
+        QVERIFY(std::any_of(events.cbegin(), events.cend(), [](const atspi::Event &event) {
+            return event.intact() && event.member == u"PropertyChange"_s && event.kind == u"accessible-name"_s;
+        }));
+    }
+
+    // The ticker field's suggestions: a list of named items, the one Return
+    // adds selected and focused, and the arrows' moves heard.
+    void suggestions()
+    {
+        MainWindow &main = launch();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        auto *input = main.findChild<TickerInput *>();
+        QVERIFY(input);
+        input->focusField();
+        QTRY_VERIFY_WITH_TIMEOUT(input->field()->hasFocus(), 10000);
+        QTest::keyClicks(input->field(), u"a"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(input->suggestionsShown() && input->suggestions().size() >= 2, 10000);
+        const QList<TickerInfo> found = input->suggestions();
+        atspi::Listener listener;
+        QString second;
+        for (const int highlight : {0, 1}) {
+            if (highlight) {
+                QTest::keyClick(input->field(), Qt::Key_Down);
+                QTRY_COMPARE_WITH_TIMEOUT(input->highlight(), 1, 10000);
+            }
+            std::optional<Node> window = read(u"Kestrelview"_s, u"suggestions"_s);
+            QVERIFY(window);
+            checkReadable(*window);
+            const Node *list = named(*window, Role::list, u"Suggestions"_s);
+            QVERIFY(list);
+            const QList<const Node *> items = list->childrenWith(Role::listItem);
+            QCOMPARE(items.size(), found.size());
+            for (int i = 0; i < items.size(); ++i) {
+                QVERIFY2(items.at(i)->name.startsWith(found.at(i).symbol + u", "_s + found.at(i).name),
+                         qPrintable(items.at(i)->name));
+                QCOMPARE(items.at(i)->has(State::selected), i == highlight);
+                QCOMPARE(items.at(i)->has(State::focused), i == highlight);
+            }
+            for (int i = 0; i < items.size(); ++i) {
+                const QString cap = Format::marketCap(found.at(i).marketCap).value_or(QString());
+                if (!tenTickers.contains(found.at(i).symbol) && !cap.isEmpty())
+                    QVERIFY2(items.at(i)->name.endsWith(u"market cap "_s + cap), qPrintable(items.at(i)->name));
+            }
+            second = items.at(1)->name;
+        }
+        // Down moved the keyboard to the second one, and said so.
+        QTRY_VERIFY2_WITH_TIMEOUT(focusedNames(listener).contains(second), qPrintable(listener.dump()), 10000);
+    }
+
+    // The keyboard in the rankings table and the grid: entering reads the
+    // row, Left and Right move along its cells, each read with its column,
+    // value and rank.
+    void cells()
+    {
+        MainWindow &main = launch();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        auto &table = *main.findChild<RankingTable *>();
+        atspi::Listener listener;
+        table.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&table, Qt::Key_Down); // the benchmark's line
+        QTest::keyClick(&table, Qt::Key_Down); // the leader's
+        const RankRow &leader = table.otherLines().first().row;
+        const QString row = leader.ticker + u' ' + leader.name;
+        QTRY_VERIFY2_WITH_TIMEOUT(focusedNames(listener).contains(row), qPrintable(listener.dump()), 10000);
+        // Each key read as it is pressed.
+        const auto lastFocused = [&] {
+            const QStringList names = focusedNames(listener);
+            return names.isEmpty() ? QString() : names.last();
+        };
+        const QString netReturn = RankingRow::metricText(leader, RankingTableModel::Column::netReturn);
+        const QString cell = u"Return, %1, rank 1 of 11"_s.arg(netReturn);
+        for (const QString &next : {u"Rank, 1"_s, row, u"Price, "_s + Format::price(leader.price),
+                                    u"Mkt Cap, "_s + Format::marketCap(leader.marketCap).value_or(u"none"_s), cell}) {
+            listener.clear();
+            QTest::keyClick(&table, Qt::Key_Right);
+            QTRY_COMPARE_WITH_TIMEOUT(lastFocused(), next, 10000);
+        }
+        std::optional<Node> window = read(u"Kestrelview"_s, u"table-focused"_s);
+        QVERIFY(window);
+        // The innermost focused object, under the table that has the keyboard.
+        const auto innermostFocused = [](const Node &root) {
+            const QList<const Node *> all = root.findAll([](const Node &n) { return n.has(State::focused); });
+            return all.isEmpty() ? nullptr : all.last();
+        };
+        const Node *focused = innermostFocused(*window);
+        QVERIFY(focused && focused->is(Role::tableCell));
+        QCOMPARE(focused->name, cell);
+        // Left from the first cell: the whole row again, and Down the next row.
+        listener.clear();
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(&table, Qt::Key_Left);
+        QTest::keyClick(&table, Qt::Key_Down);
+        const QString next = table.otherLines().at(1).row.ticker + u' ' + table.otherLines().at(1).row.name;
+        QTRY_COMPARE_WITH_TIMEOUT(lastFocused(), next, 10000);
+        window = read(u"Kestrelview"_s, u"table-row-focused"_s);
+        QVERIFY(window);
+        focused = innermostFocused(*window);
+        QVERIFY(focused && focused->is(Role::tableRow));
+        QCOMPARE(focused->name, next);
+        // Leaving and coming back reads the row it is on, not only the table.
+        main.findChild<TickerInput *>()->focusField();
+        QTRY_VERIFY_WITH_TIMEOUT(!table.hasFocus(), 10000);
+        listener.clear();
+        table.setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY2_WITH_TIMEOUT(focusedNames(listener).contains(next), qPrintable(listener.dump()), 10000);
+
+        // The grid's cells the same way.
+        auto &grid = *main.findChild<MultiPeriodGrid *>();
+        window = read(u"Kestrelview"_s, u"grid-tab"_s);
+        QVERIFY(window);
+        const Node *multiPeriod = named(*window, Role::pageTab, u"Multi-period"_s);
+        QVERIFY(multiPeriod && atspi::doAction(*multiPeriod, u"Press"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(grid.isVisible() && grid.otherLines().size() == 10, 10000);
+        listener.clear();
+        grid.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&grid, Qt::Key_Down);
+        QTest::keyClick(&grid, Qt::Key_Down);
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(&grid, Qt::Key_Right);
+        const QString period = grid.headerTitle(3);
+        QTRY_VERIFY2_WITH_TIMEOUT(lastFocused().startsWith(period + u", "_s) && lastFocused().contains(u", rank "_s),
+                                  qPrintable(focusedNames(listener).join(u'\n')), 10000);
+    }
+
+    // A pinned ticker's card reads as what it shows: kind and facts, then
+    // each metric.
+    void tickerCard()
+    {
+        MainWindow &main = launch();
+        std::optional<Node> window = read(u"Kestrelview"_s, u"card-before"_s);
+        QVERIFY(window);
+        const Node *legend = named(*window, Role::list, u"Legend"_s);
+        QVERIFY(legend);
+        const Node *chip = legend->find([](const Node &n) { return n.is(Role::pushButton) && n.name.startsWith(u"MSFT, "_s); });
+        QVERIFY(chip && atspi::doAction(*chip, u"Toggle"_s));
+        auto *card = main.findChild<TickerInfoCard *>();
+        QVERIFY(card);
+        QTRY_VERIFY_WITH_TIMEOUT(card->isVisible() && card->fields().ticker == u"MSFT"_s, 10000);
+        const TickerInfoCard::Fields fields = card->fields();
+        QVERIFY(fields.info && fields.row);
+        window = read(u"Kestrelview"_s, u"card-pinned"_s);
+        QVERIFY(window);
+        checkReadable(*window);
+        const Node *read = named(*window, Role::panel, u"MSFT "_s + fields.info->name + u", pinned"_s);
+        QVERIFY2(read, qPrintable(window->dump().join(u'\n')));
+        const QStringList texts = names(read->childrenWith(Role::label));
+        QStringList expected{(QStringList{TickerInfoCard::kindText(fields)} + TickerInfoCard::details(fields))
+                                 .join(u" · "_s)};
+        QVERIFY2(expected.first().contains(fields.info->sector.value_or(u"-"_s)) && expected.first().contains(fields.info->industry.value_or(u"-"_s)),
+                 qPrintable(expected.first()));
+        expected += {u"Return: "_s + Format::percent(fields.row->netReturn, true),
+                     u"vs SPY: "_s + Format::percent(fields.row->vsBenchmark, true),
+                     u"CAGR: "_s + Format::percent(fields.row->cagr, true),
+                     u"Max DD: "_s + Format::percent(fields.row->maxDrawdown, true)};
+        QCOMPARE(texts, expected);
     }
 
     void otherWindows_data()

@@ -13,6 +13,8 @@
 #include <QSet>
 #include <QThread>
 
+#include <QDBusMetaType>
+
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -140,7 +142,8 @@ public:
         return found.value(0);
     }
 
-    Node read(const QString &service, const QString &path, int depth = 0)
+    // The object at `path` and, unless `alone`, everything under it.
+    Node read(const QString &service, const QString &path, int depth = 0, bool alone = false)
     {
         Node node;
         node.path = path;
@@ -194,6 +197,8 @@ public:
             for (int column = 0; column < node.columns; ++column)
                 node.columnHeaders.append(refPath(answer(service, path, table, u"GetColumnHeader"_s, {column})));
         }
+        if (alone)
+            return node;
         const QList<Ref> children = refs(ask(u"GetChildren"_s));
         if (depth >= maxDepth) {
             fail(path + u" lies deeper than any window"_s);
@@ -354,12 +359,70 @@ private:
     QString m_address;
 };
 
+// The listened events as the registry hands them out: (bus name, event).
+struct ListenedEvent {
+    QString bus;
+    QString event;
+};
+
+QDBusArgument &operator<<(QDBusArgument &arg, const ListenedEvent &listened)
+{
+    arg.beginStructure();
+    arg << listened.bus << listened.event;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &arg, ListenedEvent &listened)
+{
+    arg.beginStructure();
+    arg >> listened.bus >> listened.event;
+    arg.endStructure();
+    return arg;
+}
+
+} // namespace
+} // namespace kv::test::atspi
+
+Q_DECLARE_METATYPE(kv::test::atspi::ListenedEvent)
+
+namespace kv::test::atspi {
+namespace {
+
+// The registry's side that the bridge asks: which events are listened to,
+// and whether a listener takes a key (none does).
+class RegistryObject : public QDBusVirtualObject {
+public:
+    explicit RegistryObject(QString listener) : m_listener(std::move(listener)) {}
+
+    QString introspect(const QString &) const override { return {}; }
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
+    {
+        if (message.interface() == u"org.a11y.atspi.Registry"_s && message.member() == u"GetRegisteredEvents"_s) {
+            QList<ListenedEvent> events;
+            for (const char *event : {"Focus:", "Object:StateChanged:", "Object:PropertyChange:AccessibleName",
+                                      "Object:PropertyChange:AccessibleDescription", "Object:ChildrenChanged:",
+                                      "Object:SelectionChanged:", "Object:ActiveDescendantChanged:"})
+                events.append({m_listener, QString::fromLatin1(event)});
+            return connection.send(message.createReply(QVariant::fromValue(events)));
+        }
+        if (message.interface() == u"org.a11y.atspi.DeviceEventController"_s
+            && message.member() == u"NotifyListenersSync"_s)
+            return connection.send(message.createReply(false));
+        return false;
+    }
+
+private:
+    QString m_listener;
+};
+
 } // namespace
 
 struct BusLauncher::Running {
     QThread thread;
     QObject context; // lives in the thread: what runs there runs through it
     std::unique_ptr<LauncherObject> object;
+    std::unique_ptr<RegistryObject> registry;
 };
 
 BusLauncher::BusLauncher()
@@ -377,8 +440,16 @@ BusLauncher::BusLauncher()
         &running.context,
         [&] {
             QDBusConnection bus = QDBusConnection::connectToBus(address, launcherConnection);
+            qDBusRegisterMetaType<ListenedEvent>();
+            qDBusRegisterMetaType<QList<ListenedEvent>>();
             running.object = std::make_unique<LauncherObject>(address);
-            if (!bus.registerVirtualObject(u"/org/a11y/bus"_s, running.object.get(), QDBusConnection::SingleNode))
+            running.registry = std::make_unique<RegistryObject>(bus.baseService());
+            // The registry first: the bridge asks it as soon as it finds the bus.
+            if (!bus.registerVirtualObject(u"/org/a11y/atspi/registry"_s, running.registry.get(),
+                                           QDBusConnection::SubPath)
+                || !bus.registerService(u"org.a11y.atspi.Registry"_s))
+                m_error = u"cannot stand in for the registry: "_s + bus.lastError().message();
+            else if (!bus.registerVirtualObject(u"/org/a11y/bus"_s, running.object.get(), QDBusConnection::SingleNode))
                 m_error = u"cannot serve /org/a11y/bus: "_s + bus.lastError().message();
             else if (!bus.registerService(u"org.a11y.Bus"_s))
                 m_error = u"cannot own org.a11y.Bus: "_s + bus.lastError().message();
@@ -398,8 +469,11 @@ BusLauncher::~BusLauncher()
                 QDBusConnection bus(launcherConnection);
                 bus.unregisterService(u"org.a11y.Bus"_s);
                 bus.unregisterObject(u"/org/a11y/bus"_s);
+                bus.unregisterService(u"org.a11y.atspi.Registry"_s);
+                bus.unregisterObject(u"/org/a11y/atspi/registry"_s, QDBusConnection::UnregisterTree);
             }
             running.object.reset();
+            running.registry.reset();
             QDBusConnection::disconnectFromBus(launcherConnection);
         },
         Qt::BlockingQueuedConnection);
@@ -424,6 +498,79 @@ std::optional<Node> readApplication()
     }
     qWarning().noquote() << "reading the accessible tree:" << errors.join(u"\n  "_s);
     return std::nullopt;
+}
+
+bool Event::intact() const { return signature == u"siiv(so)"_s || signature == u"siiva{sv}"_s; }
+
+QString Event::line() const
+{
+    return u"%1.%2 '%3' %4 %5 (%6)"_s.arg(interface.section(u'.', -1), member, kind)
+        .arg(detail1)
+        .arg(path, signature);
+}
+
+class Listener::Receiver : public QObject {
+    Q_OBJECT
+public:
+    QString name = u"kv-atspi-listener"_s;
+    std::optional<QDBusConnection> bus;
+    QList<Event> events;
+
+public slots:
+    void received(const QDBusMessage &message)
+    {
+        Event event;
+        event.interface = message.interface();
+        event.member = message.member();
+        event.path = message.path();
+        event.signature = message.signature();
+        const QVariantList arguments = message.arguments();
+        event.kind = arguments.value(0).toString();
+        event.detail1 = arguments.value(1).toInt();
+        events.append(event);
+    }
+};
+
+Listener::Listener() : m_receiver(std::make_unique<Receiver>())
+{
+    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    m_receiver->bus.emplace(QDBusConnection::connectToBus(address, m_receiver->name));
+    for (const char *kind : {"Object", "Focus", "Window"})
+        if (!m_receiver->bus->connect(QString(), QString(), u"org.a11y.atspi.Event."_s + QString::fromLatin1(kind),
+                                      QString(), m_receiver.get(), SLOT(received(QDBusMessage))))
+            qWarning().noquote() << "cannot listen to" << kind << "events:" << m_receiver->bus->lastError().message();
+}
+
+Listener::~Listener()
+{
+    m_receiver->bus.reset();
+    QDBusConnection::disconnectFromBus(m_receiver->name);
+}
+
+QList<Event> Listener::events() const { return m_receiver->events; }
+void Listener::clear() { m_receiver->events.clear(); }
+
+QString Listener::dump() const
+{
+    QStringList lines;
+    for (const Event &event : std::as_const(m_receiver->events))
+        lines.append(event.line());
+    return lines.join(u'\n');
+}
+
+std::optional<Node> readObject(const QString &path)
+{
+    Node node;
+    const QStringList errors = onBus([&](Session &session) {
+        const QString application = session.findApplication();
+        if (session.ok())
+            node = session.read(application, path, 0, true);
+    });
+    if (!errors.isEmpty()) {
+        qWarning().noquote() << "reading" << path << ":" << errors.join(u"\n  "_s);
+        return std::nullopt;
+    }
+    return node;
 }
 
 bool doAction(const Node &node, const QString &action)
@@ -471,3 +618,5 @@ void dumpIfAsked(const Node &root, const QString &file)
 }
 
 } // namespace kv::test::atspi
+
+#include "AtSpiTree.moc"

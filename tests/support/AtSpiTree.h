@@ -59,6 +59,7 @@ enum class State : uint {
     busy = 3,
     checked = 4,
     collapsed = 5,
+    defunct = 6,
     editable = 7,
     enabled = 8,
     expandable = 9,
@@ -115,6 +116,11 @@ struct Node {
 // and a screen reader are on, and gives the session bus itself as the
 // accessibility bus. Qt's bridge watches for that name and then serves
 // the application's tree there. Made after the QApplication.
+// It stands in for the registry too ("org.a11y.atspi.Registry"): it says
+// that a screen reader listens to the events a screen reader follows
+// (focus, states, names and descriptions, children, selection), so the
+// bridge sends them, and lets every key through as a screen reader that
+// has no key bound does.
 class BusLauncher {
 public:
     BusLauncher();
@@ -130,6 +136,43 @@ private:
     std::unique_ptr<Running> m_running;
     std::optional<QString> m_error;
 };
+
+// One event the bridge sent on the bus, as a listener receives it.
+struct Event {
+    QString interface; // "org.a11y.atspi.Event.Object", ".Focus", ...
+    QString member;    // "PropertyChange", "StateChanged", "Focus", ...
+    QString kind;      // its first argument: "accessible-name", "focused", ...
+    int detail1 = 0;
+    QString path;      // the object it is about
+    QString signature;
+    // Whether libatspi takes it: it drops any other signature ("Got invalid
+    // signature ... for signal ..."), and a screen reader never hears it.
+    bool intact() const;
+    QString line() const;
+};
+
+// Listens to the events of this process's bridge from a connection of its
+// own, from when it is made; they arrive while this thread runs its loop.
+class Listener {
+public:
+    Listener();
+    ~Listener();
+    Listener(const Listener &) = delete;
+    Listener &operator=(const Listener &) = delete;
+
+    QList<Event> events() const;
+    void clear();
+    // The events so far as lines, for a failure message.
+    QString dump() const;
+
+    class Receiver;
+
+private:
+    std::unique_ptr<Receiver> m_receiver;
+};
+
+// The object at `path` alone (its children left out), as the bus tells it now.
+std::optional<Node> readObject(const QString &path);
 
 // Reads the tree of this process's application from the bus, from a
 // worker thread with its own connection while this thread keeps serving

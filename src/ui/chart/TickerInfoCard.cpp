@@ -1,5 +1,7 @@
 #include "ui/chart/TickerInfoCard.h"
 
+#include "ui/common/PaintedAccessible.h"
+
 #include "model/Format.h"
 #include "model/Palette.h"
 #include "ui/common/ContinuousRect.h"
@@ -106,6 +108,7 @@ struct TickerInfoCard::Layout {
 
 TickerInfoCard::TickerInfoCard(QWidget *parent) : QWidget(parent)
 {
+    installTickerInfoCardAccessibility();
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
 }
@@ -115,6 +118,7 @@ void TickerInfoCard::setFields(const Fields &fields)
     if (fields == m_fields)
         return;
     m_fields = fields;
+    a11y::announceText(this, QAccessible::NameChanged);
     update();
 }
 

@@ -12,6 +12,9 @@
 
 namespace kv {
 
+// Gives ticker cards their accessible interface: the card's texts.
+void installTickerInfoCardAccessibility();
+
 // The small card that describes one ticker over the returns chart: symbol,
 // colour and name, what kind of security it is with a few universe facts,
 // and the headline metrics of the loaded comparison. Pure drawing: no state

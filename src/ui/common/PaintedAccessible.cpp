@@ -303,6 +303,15 @@ QList<int> PaintedTableAccessible::selectedRows() const
 
 int PaintedTableAccessible::selectedRowCount() const { return int(selectedRows().size()); }
 
+QString sentence(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return trimmed;
+    static const QString closing = QStringLiteral(".!?…");
+    return closing.contains(trimmed.back()) ? trimmed : trimmed + u'.';
+}
+
 void setDecorative(QWidget *widget) { widget->setProperty(decorativeKey, true); }
 
 void setRichToolTip(QWidget *widget, const QString &html)

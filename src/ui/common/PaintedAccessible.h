@@ -79,6 +79,10 @@ private:
     mutable QHash<quint64, QAccessible::Id> m_items;
 };
 
+// `text` as a sentence for screen readers: a full stop after it, unless
+// it ends in its own ("Tesla, Inc.") or in other closing punctuation.
+QString sentence(const QString &text);
+
 // Sets a rich-text tooltip, and its words without the markup as what
 // screen readers read for the widget: with no description of its own, Qt
 // reads out the tooltip, tags and all.

@@ -2,6 +2,7 @@
 
 #include "ui/common/KeyboardFocus.h"
 #include "ui/common/PageStyle.h"
+#include "ui/common/PaintedAccessible.h"
 #include "ui/common/RelatedStyle.h"
 #include "ui/page/RelatedCard.h"
 
@@ -51,7 +52,7 @@ RelatedPill::~RelatedPill()
 void RelatedPill::describe()
 {
     setText(m_item.ticker);
-    setAccessibleName(tr("Add %1. %2").arg(m_item.name.value_or(m_item.ticker), m_item.reason));
+    setAccessibleName(tr("Add %1 %2").arg(a11y::sentence(m_item.name.value_or(m_item.ticker)), m_item.reason));
 }
 
 void RelatedPill::setItem(RelatedTicker item)

@@ -8,6 +8,7 @@
 #include "store/Tips.h"
 #include "ui/common/FlowLayout.h"
 #include "ui/common/Motion.h"
+#include "ui/common/PaintedAccessible.h"
 #include "ui/common/RelatedStyle.h"
 #include "ui/common/TextContrast.h"
 #include "ui/page/MorePill.h"
@@ -44,9 +45,12 @@ qreal spring(qreal progress)
 // The strip's title: three small stars and the upper-cased label in the
 // brand colour, 4 apart.
 class StripTitle : public QWidget {
+    Q_OBJECT
 public:
     StripTitle(const QString &text, QWidget *parent) : QWidget(parent)
     {
+        // A drawn caption: read as a label.
+        a11y::readAs<QAccessible::StaticText, StripTitle>();
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setObjectName(QStringLiteral("relatedTitle"));
         setText(text);
@@ -507,3 +511,5 @@ void RelatedTickersBar::placeContent()
 }
 
 } // namespace kv
+
+#include "RelatedTickersBar.moc"

@@ -17,6 +17,10 @@ namespace kv {
 
 // Gives the summary strip its accessible interface: one text per card.
 void installSummaryStripAccessibility();
+class SummaryStrip;
+// Reads out what the strip now sums up ("11 tickers, leader TSLA +13.5%")
+// to a screen reader, wherever the keyboard is.
+void announceSummary(const SummaryStrip &strip, qsizetype tickers);
 
 // The four summary cards of a loaded comparison: leader, worst performer,
 // the benchmark's return and how many tickers beat it. Follows the store's

@@ -1,3 +1,4 @@
+#include "ui/common/Announcement.h"
 #include "ui/common/PaintedAccessible.h"
 #include "ui/page/SummaryStrip.h"
 
@@ -21,6 +22,16 @@ public:
 };
 
 } // namespace
+
+void announceSummary(const SummaryStrip &strip, qsizetype tickers)
+{
+    const QList<SummaryStrip::Card> &cards = strip.shown();
+    if (cards.isEmpty() || !cards.first().ticker)
+        return;
+    const SummaryStrip::Card &leader = cards.first();
+    a11y::announce(const_cast<SummaryStrip *>(&strip),
+                   QStringLiteral("%1 tickers, leader %2 %3").arg(tickers).arg(*leader.ticker, leader.value));
+}
 
 void installSummaryStripAccessibility() { a11y::registerViewOnce<SummaryStrip, SummaryStripAccessible>("kv::SummaryStrip"); }
 

@@ -138,14 +138,18 @@ private:
     qreal m_opacity = 0;
 };
 
+void installSuggestionsAccessibility();
+
 // The suggestions, drawn over whatever lies below (or above) the field. A
 // plain child of the window, so the field keeps the keyboard focus. When the
 // page has no room for every row it shows as many as fit and keeps the
 // highlighted one among them.
 class SuggestionList : public QWidget {
+    Q_OBJECT
 public:
     SuggestionList(TickerInput &input, QWidget *parent) : QWidget(parent), m_input(input)
     {
+        installSuggestionsAccessibility();
         // A click on a row would otherwise hand the focus to the first
         // ancestor that takes it, closing the list under the pointer: the
         // field keeps it. Tab never comes here.
@@ -178,6 +182,29 @@ public:
     }
     int rowsShown() const { return m_rows; }
     int firstRow() const { return m_first; }
+    // Where a row shows; empty while it is scrolled out of the box.
+    QRect rowRect(int row) const
+    {
+        if (row < m_first || row >= m_first + m_rows || row >= m_entries.size())
+            return {};
+        return QRect(shadow, shadow + 4 + (row - m_first) * rowHeight, m_width, rowHeight);
+    }
+    // What a row says: its symbol, company and market cap, and what marks it.
+    QString rowText(int row) const
+    {
+        const TickerInfo &info = m_entries.at(row);
+        QStringList parts{info.symbol};
+        if (!info.name.isEmpty())
+            parts.append(info.name);
+        if (info.isEtf)
+            parts.append(QStringLiteral("ETF"));
+        if (const QString marked = badge(info.symbol); !marked.isEmpty())
+            parts.append(marked);
+        else if (const auto cap = Format::marketCap(info.marketCap))
+            parts.append(QStringLiteral("market cap ") + *cap);
+        return parts.join(QStringLiteral(", "));
+    }
+    TickerInput &input() const { return m_input; }
     // Scrolls the rows so that `row` shows.
     void reveal(int row)
     {
@@ -317,6 +344,60 @@ private:
     int m_rows = 1;
     int m_first = 0;
 };
+
+namespace {
+
+// The suggestions read as a list of named items; the highlighted one (what
+// Return adds) is selected and, while the field has the keyboard, focused.
+class SuggestionListAccessible : public a11y::PaintedViewAccessible {
+public:
+    explicit SuggestionListAccessible(SuggestionList *list)
+        : PaintedViewAccessible(list, QAccessible::List, QStringLiteral("Suggestions"))
+    {
+    }
+    const SuggestionList *list() const { return static_cast<const SuggestionList *>(widget()); }
+
+    int itemCount() const override { return int(list()->entries().size()); }
+    QAccessible::Role itemRole(a11y::Item) const override { return QAccessible::ListItem; }
+    QString itemText(a11y::Item item, QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? list()->rowText(item.row) : QString();
+    }
+    QAccessible::State itemState(a11y::Item item) const override
+    {
+        QAccessible::State s = PaintedViewAccessible::itemState(item);
+        s.selectable = true;
+        s.selected = list()->input().highlight() == item.row;
+        s.focusable = true;
+        s.focused = s.selected && list()->input().field()->hasFocus();
+        return s;
+    }
+    // The keyboard stays in the field; the list only stands in for it.
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = PaintedViewAccessible::state();
+        s.focused = false;
+        return s;
+    }
+    QRect itemRect(a11y::Item item) const override { return list()->rowRect(item.row); }
+    QStringList itemActions(a11y::Item) const override { return {QAccessibleActionInterface::pressAction()}; }
+    void doItemAction(a11y::Item item, const QString &) override
+    {
+        list()->input().pick(list()->entries().at(item.row));
+    }
+    std::optional<a11y::Item> focusedItem() const override
+    {
+        const int highlight = list()->input().highlight();
+        return highlight >= 0 && highlight < itemCount() ? std::optional(a11y::Item{highlight}) : std::nullopt;
+    }
+};
+
+} // namespace
+
+void installSuggestionsAccessibility()
+{
+    a11y::registerViewOnce<SuggestionList, SuggestionListAccessible>("kv::SuggestionList");
+}
 
 TickerInput::TickerInput(Store &store, std::optional<QString> prefill, QWidget *parent)
     : QWidget(parent), m_store(store), m_prefill(std::move(prefill))
@@ -488,8 +569,10 @@ QWidget *TickerInput::suggestionList() const { return m_list.data(); }
 void TickerInput::setHighlight(int index)
 {
     m_highlight = index;
-    if (m_list)
+    if (m_list) {
         m_list->reveal(index);
+        a11y::announceFocus(m_list, true);
+    }
 }
 
 QWidget *TickerInput::noticeLine() const { return m_noticeLine; }
@@ -748,3 +831,5 @@ void TickerInput::resizeEvent(QResizeEvent *event)
 }
 
 } // namespace kv
+
+#include "TickerInput.moc"

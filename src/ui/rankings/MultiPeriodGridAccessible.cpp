@@ -24,8 +24,6 @@ public:
         return index < grid()->otherLines().size() ? &grid()->otherLines().at(index) : nullptr;
     }
 
-    int columnCount() const override { return 3 + int(grid()->layout().periods.size()); }
-
     QString headerText(int column) const override
     {
         QString text = grid()->headerTitle(column);
@@ -34,6 +32,8 @@ public:
                                              : QStringLiteral(", sorted descending");
         return text;
     }
+
+    QString columnTitle(int column) const override { return column == 0 ? QString() : grid()->headerTitle(column); }
 
     std::optional<int> headerCell(int column) const override { return column; }
 
@@ -68,8 +68,6 @@ public:
             text += QStringLiteral(", rank %1 of %2").arg(*rank).arg(*total);
         return text;
     }
-
-    QRectF columnSpan(int column) const override { return headerCellRect(column); }
 };
 
 } // namespace

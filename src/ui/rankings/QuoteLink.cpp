@@ -94,8 +94,10 @@ void QuoteLinkButton::setTicker(const QString &ticker, const std::optional<QStri
 {
     m_ticker = ticker;
     m_exchange = exchange;
-    a11y::setRichToolTip(this, rankingsstyle::tooltip(QStringLiteral("Open ") + ticker + QStringLiteral(" on ")
-                                      + quotelink::siteName(m_link)));
+    const QString what = QStringLiteral("Open ") + ticker + QStringLiteral(" on ") + quotelink::siteName(m_link);
+    a11y::setRichToolTip(this, rankingsstyle::tooltip(what));
+    // Its box shows only the site's short title.
+    setAccessibleName(what);
 }
 
 void QuoteLinkButton::paintEvent(QPaintEvent *)

@@ -40,6 +40,10 @@ int RankedLinesAccessible::itemCount() const
 
 int RankedLinesAccessible::cellCount(int) const { return columnCount(); }
 
+int RankedLinesAccessible::columnCount() const { return canvas()->lineCellCount(); }
+
+QRectF RankedLinesAccessible::columnSpan(int column) const { return canvas()->lineCellSpan(column); }
+
 QAccessible::Role RankedLinesAccessible::itemRole(Item item) const
 {
     if (item.cell < 0)
@@ -53,15 +57,17 @@ QString RankedLinesAccessible::itemText(Item item, QAccessible::Text t) const
     if (t == QAccessible::Name) {
         if (item.row == 0)
             return item.cell < 0 ? QStringLiteral("Column headers") : headerText(item.cell);
-        return item.cell < 0 ? lineName(*line) : cellText(*line, item.cell);
+        if (item.cell < 0)
+            return lineName(*line);
+        // A cell says which column it is in, as a screen reader moving
+        // along the row reads no header: "Return, +14.7%, rank 1 of 11".
+        const QString title = columnTitle(item.cell);
+        const QString value = cellText(*line, item.cell);
+        return title.isEmpty() ? value : title + QStringLiteral(", ") + value;
     }
-    if (t == QAccessible::Description && line) {
-        // A cell says which column it is in; the benchmark's row says what it is.
-        if (item.cell >= 0)
-            return headerText(item.cell);
-        if (*line < 0)
-            return QStringLiteral("Benchmark");
-    }
+    // The benchmark's row says what it is.
+    if (t == QAccessible::Description && line && *line < 0 && item.cell < 0)
+        return QStringLiteral("Benchmark");
     return {};
 }
 
@@ -77,16 +83,18 @@ QAccessible::State RankedLinesAccessible::itemState(Item item) const
         }
         return s;
     }
+    // A cell takes the keyboard from Left and Right; the focused one is
+    // marked by the view.
+    s.focusable = true;
     if (item.cell >= 0)
         return s;
     const int line = *lineOf(item.row);
-    s.focusable = true;
     s.selectable = true;
     s.checkable = true;
     s.checked = canvas()->focus().pinned().contains(tickerOf(line));
     s.selected = line < 0 ? key.kind == RankedLinesCanvas::Target::benchmark
                           : key.kind == RankedLinesCanvas::Target::line && key.index == line;
-    s.focused = s.selected && canvas()->hasFocus();
+    s.focused = s.selected && key.cell < 0 && canvas()->hasFocus();
     return s;
 }
 
@@ -149,9 +157,9 @@ std::optional<Item> RankedLinesAccessible::focusedItem() const
                 return Item{0, column};
         return std::nullopt;
     case RankedLinesCanvas::Target::benchmark:
-        return Item{1};
+        return Item{1, key.cell < columnCount() ? key.cell : -1};
     case RankedLinesCanvas::Target::line:
-        return Item{1 + bench + key.index};
+        return Item{1 + bench + key.index, key.cell < columnCount() ? key.cell : -1};
     case RankedLinesCanvas::Target::none:
         break;
     }

@@ -18,10 +18,13 @@ class RankedLinesAccessible : public a11y::PaintedTableAccessible {
 public:
     RankedLinesAccessible(RankedLinesCanvas *canvas, const QString &name);
 
-    // Cells per row, headers included.
-    int columnCount() const override = 0;
+    // Cells per row, headers included: the canvas's cells of a line.
+    int columnCount() const override;
     // A header cell's name, with its sort order when the lines are sorted by it.
     virtual QString headerText(int column) const = 0;
+    // What a data cell says before its value ("Return"); nothing where the
+    // value says it (the ticker).
+    virtual QString columnTitle(int column) const = 0;
     // The canvas's header cell of a column (the one a click sorts by), if it has one.
     virtual std::optional<int> headerCell(int column) const = 0;
     // A line's cell text; line -1 is the benchmark's.
@@ -29,7 +32,7 @@ public:
     // What a line is called: its ticker and name.
     virtual QString lineName(int line) const = 0;
     // A column's horizontal extent in the canvas.
-    virtual QRectF columnSpan(int column) const = 0;
+    QRectF columnSpan(int column) const;
 
     int itemCount() const override;
     int cellCount(int row) const override;

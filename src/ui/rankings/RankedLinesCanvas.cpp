@@ -324,9 +324,15 @@ std::optional<QRectF> RankedLinesCanvas::targetRect(const Target &target) const
         return target.index < headerCellCount() ? std::optional(toCanvas(headerCellRect(target.index)))
                                                 : std::nullopt;
     case Target::benchmark:
-        return benchmarkLineRect();
-    case Target::line:
-        return target.index < m_otherCount ? std::optional(lineRect(target.index)) : std::nullopt;
+    case Target::line: {
+        const std::optional<QRectF> line = target.kind == Target::benchmark ? benchmarkLineRect()
+                                           : target.index < m_otherCount ? std::optional(lineRect(target.index))
+                                                                         : std::nullopt;
+        if (!line || target.cell < 0 || target.cell >= lineCellCount())
+            return line;
+        const QRectF span = toCanvas(lineCellSpan(target.cell));
+        return QRectF(span.left(), line->top(), span.width(), line->height());
+    }
     case Target::none:
         break;
     }
@@ -444,6 +450,8 @@ void RankedLinesCanvas::setKeyTarget(Target target)
         setHoverIndex(m_key.index);
     if (m_key.kind == Target::header)
         ensureVisibleSideways(headerCellRect(m_key.index));
+    else if (m_key.cell >= 0)
+        ensureVisibleSideways(lineCellSpan(m_key.cell));
     // Bring it into view in every scroller around.
     m_keyScrolling = true;
     for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
@@ -468,9 +476,21 @@ void RankedLinesCanvas::moveKey(int step)
         column.append({Target::line, i});
     if (column.isEmpty())
         return;
-    const qsizetype at = column.indexOf(m_key);
+    const qsizetype at = column.indexOf(Target{m_key.kind, m_key.index});
     const qsizetype next = at < 0 ? 0 : std::clamp<qsizetype>(at + step, 0, column.size() - 1);
-    setKeyTarget(column.at(next));
+    Target target = column.at(next);
+    // Along a column of cells, the keyboard stays in its column.
+    if (target.kind != Target::header && m_key.kind != Target::header)
+        target.cell = m_key.cell;
+    setKeyTarget(target);
+}
+
+void RankedLinesCanvas::moveCell(int step)
+{
+    const int last = lineCellCount() - 1;
+    const int cell = step < 0 ? (m_key.cell <= 0 ? -1 : m_key.cell - 1) : std::min(m_key.cell + 1, last);
+    if (cell != m_key.cell)
+        setKeyTarget({m_key.kind, m_key.index, cell});
 }
 
 bool RankedLinesCanvas::keyboardMenu()
@@ -510,7 +530,8 @@ void RankedLinesCanvas::keyPressEvent(QKeyEvent *event)
             setKeyTarget({Target::header, std::clamp(m_key.index + step, 0, headerCellCount() - 1)});
             return;
         }
-        break;
+        moveCell(event->key() == Qt::Key_Left ? -1 : 1);
+        return;
     case Qt::Key_Space:
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -542,6 +563,8 @@ void RankedLinesCanvas::focusInEvent(QFocusEvent *event)
     QWidget::focusInEvent(event);
     if (m_key.kind == Target::none && isKeyboardFocusReason(event->reason()))
         moveKey(0);
+    else if (m_key.kind != Target::none)
+        a11y::announceFocus(this); // back where it was: that row, not only the table
     update();
 }
 

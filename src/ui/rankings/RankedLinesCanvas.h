@@ -26,8 +26,9 @@ class PicturedScrollBar;
 // the page clears the hover. The leading columns (frozenWidth) stay in place
 // while the others scroll sideways by scrollX under them. From the keyboard:
 // Up and Down move through the header and the lines, Left and Right through
-// the header cells, Space or Return sorts by a header cell or pins a line,
-// and the menu key opens a line's menu.
+// the header cells or the cells of a line (Left from its first cell goes
+// back to the whole line), Space or Return sorts by a header cell or pins a
+// line, and the menu key opens a line's menu.
 class RankedLinesCanvas : public QWidget {
     Q_OBJECT
     friend class RankedLinesAccessible;
@@ -94,6 +95,11 @@ protected:
     virtual int headerCellCount() const = 0;
     virtual QRectF headerCellRect(int cell) const = 0;
     virtual void activateHeaderCell(int cell) = 0;
+    // The cells of a line, left to right, and where each lies across
+    // (content coordinates): one under each header cell unless a subclass
+    // has more.
+    virtual int lineCellCount() const { return headerCellCount(); }
+    virtual QRectF lineCellSpan(int cell) const { return headerCellRect(cell); }
     // The tooltip of a hovered line at a point (canvas coordinates).
     virtual QString lineTooltip(int index, QPointF point) const = 0;
     // Where that tooltip holds, in content coordinates; the whole line
@@ -130,12 +136,15 @@ private:
     struct Target {
         enum Kind { none, header, benchmark, line } kind = none;
         int index = 0;
+        int cell = -1; // on a line: one of its cells, or the whole line
         bool operator==(const Target &) const = default;
     };
     Target targetAt(QPointF point) const;
     std::optional<QRectF> targetRect(const Target &target) const;
     void activate(const Target &target);
     void moveKey(int step);
+    // Left (-1) or Right (1) along the keyboard's line.
+    void moveCell(int step);
     // The menu of the keyboard's line; false when it is on none.
     bool keyboardMenu();
     void setKeyTarget(Target target);

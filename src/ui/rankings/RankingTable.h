@@ -81,6 +81,12 @@ protected:
     int headerCellCount() const override { return int(RankingTableModel::allColumns.size()); }
     QRectF headerCellRect(int cell) const override;
     void activateHeaderCell(int cell) override;
+    // The rank, then a cell under each header cell.
+    int lineCellCount() const override { return 1 + headerCellCount(); }
+    QRectF lineCellSpan(int cell) const override
+    {
+        return cell == 0 ? QRectF(Layout::inset, 0, Layout::rank, 0) : headerCellRect(cell - 1);
+    }
     QString lineTooltip(int index, QPointF point) const override;
     void showLineMenu(int index, QPoint globalPos) override;
     void layoutChanged() override;

@@ -29,8 +29,6 @@ public:
         return index < table()->otherLines().size() ? &table()->otherLines().at(index) : nullptr;
     }
 
-    int columnCount() const override { return 1 + int(RankingTableModel::allColumns.size()); }
-
     QString headerText(int column) const override
     {
         const auto c = columnAt(column);
@@ -42,6 +40,14 @@ public:
             text += table()->sort().ascending ? QStringLiteral(", sorted ascending")
                                               : QStringLiteral(", sorted descending");
         return text;
+    }
+
+    QString columnTitle(int column) const override
+    {
+        const auto c = columnAt(column);
+        if (!c)
+            return QStringLiteral("Rank");
+        return c == Column::ticker ? QString() : RankingTableModel::title(*c, tickerOf(-1));
     }
 
     std::optional<int> headerCell(int column) const override
@@ -85,14 +91,6 @@ public:
         if (const auto rank = table()->ranks().rankOf(*c, row.ticker))
             text += QStringLiteral(", rank %1 of %2").arg(rank->first).arg(rank->second);
         return text;
-    }
-
-    QRectF columnSpan(int column) const override
-    {
-        const auto c = columnAt(column);
-        if (!c)
-            return {RankingTableModel::Layout::inset, 0, RankingTableModel::Layout::rank, 0};
-        return headerCellRect(column - 1);
     }
 };
 
