@@ -693,12 +693,13 @@ bool BackdropGradient::copyTint(QPainter &p, const QRegion &area) const
 
 void BackdropGradient::paintArea(QPainter &p, const QRegion &area)
 {
-    // With sharp glows the picture is built in about the time drawing the
-    // tint directly takes, and is only copied after. A fading card's veil
-    // draws the backdrop at an opacity, which only the picture gives in one
-    // step. Otherwise (the first frames, a new pixel ratio) the tint is
-    // drawn directly until the glows and the picture are built off this thread.
-    if (p.opacity() < 1 || sharpGlows())
+    // A fading card's veil draws the backdrop at an opacity, which only the
+    // picture gives in one step. Otherwise, until the picture for this size
+    // is built (the first frames, and every frame while the window's size
+    // changes) the tint is drawn directly from the glows, which do not
+    // depend on the size; the picture is built off this thread once the
+    // size holds.
+    if (p.opacity() < 1)
         ensureTint();
     const bool ready = tintReady();
     if (!ready) {

@@ -154,7 +154,7 @@ public:
     void paintArea(QPainter &painter, const QRegion &area);
     // Whether the tint's picture for the current size and colours is built;
     // until it is, the backdrop draws the tint itself, to the same pixels.
-    // Only the first frames at a pixel ratio wait for it.
+    // Frames wait for it at a new pixel ratio and while the size changes.
     bool tintReady() const;
 
 protected:
