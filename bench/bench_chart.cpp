@@ -11,6 +11,9 @@
 // - the page's backdrop painted whole, while the window's size changes and
 //   once it has settled (QT_SCALE_FACTOR=2 for ratio 2).
 //
+// Run with --line-pictures DIR to save the line image beside its reference
+// at ratio 1 and 2, with where they differ.
+//
 // Run with --probe PATH-OF-SAMPLE-MARKET [--chart-only | --store-only] [--switches N] [--market-cpus 2,3]
 // [--window WxH] [--resize]
 // to measure, against tools/sample-market, the time from
@@ -238,6 +241,72 @@ void BM_LineImage(benchmark::State &state)
 // CPU is the whole process's: the bands run on the worker pool.
 BENCHMARK(BM_LineImage)->Args({600, 1})->Args({600, 2})->Args({10000, 1})->Args({10000, 2})
     ->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Saves the line image and its reference side by side, at ratio 1 and 2,
+// with a picture of where they differ (each channel's difference times 8),
+// and tells the largest difference and where it lies.
+int linePictures(const QString &dir)
+{
+    QDir().mkpath(dir);
+    for (const qreal dpr : {1.0, 2.0}) {
+        const ChartPainter::LineJob &job = lineJobOf(600, dpr);
+        const QImage own = ChartPainter::renderLines(job), reference = referenceLines(job);
+        if (own.size() != reference.size())
+            return std::fprintf(stderr, "the pictures' sizes differ\n"), 1;
+        QImage difference(own.size(), QImage::Format_RGB32);
+        int largest = 0, over8 = 0, over32 = 0;
+        QPoint at;
+        for (int y = 0; y < own.height(); ++y)
+            for (int x = 0; x < own.width(); ++x) {
+                const QRgb a = own.pixel(x, y), b = reference.pixel(x, y);
+                const int d[4] = {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))};
+                const int most = *std::max_element(d, d + 4);
+                if (most > largest)
+                    largest = most, at = {x, y};
+                over8 += most > 8;
+                over32 += most > 32;
+                difference.setPixel(x, y, qRgb(std::min(255, 8 * d[0]), std::min(255, 8 * d[1]), std::min(255, 8 * d[2])));
+            }
+        const auto onWhite = [](const QImage &lines) {
+            QImage image(lines.size(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QImage pixels = lines.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            pixels.setDevicePixelRatio(1);
+            QPainter(&image).drawImage(QPoint(), pixels);
+            return image;
+        };
+        QImage side(own.width() * 2, own.height(), QImage::Format_RGB32);
+        {
+            QPainter p(&side);
+            QImage left = onWhite(own), right = onWhite(reference);
+            left.setDevicePixelRatio(1);
+            right.setDevicePixelRatio(1);
+            p.drawImage(0, 0, left);
+            p.drawImage(own.width(), 0, right);
+        }
+        const QString name = QStringLiteral("%1/lines-%2x").arg(dir).arg(int(dpr));
+        side.save(name + QStringLiteral("-own-reference.png"));
+        // Around the largest difference, eight times as large: own, reference, difference.
+        const QRect around(at - QPoint(24, 16), QSize(48, 32));
+        QImage zoom(around.width() * 3, around.height(), QImage::Format_RGB32);
+        {
+            QPainter p(&zoom);
+            QImage left = onWhite(own), right = onWhite(reference);
+            left.setDevicePixelRatio(1);
+            right.setDevicePixelRatio(1);
+            p.drawImage(0, 0, left.copy(around));
+            p.drawImage(around.width(), 0, right.copy(around));
+            p.drawImage(2 * around.width(), 0, difference.copy(around));
+        }
+        zoom.scaled(zoom.size() * 8).save(name + QStringLiteral("-largest.png"));
+        difference.save(name + QStringLiteral("-difference.png"));
+        std::printf("ratio %d: largest difference %d at (%d, %d), own %08x, reference %08x; %d pixels differ by "
+                    "more than 8, %d by more than 32\n",
+                    int(dpr), largest, at.x(), at.y(), own.pixel(at), reference.pixel(at), over8, over32);
+    }
+    return 0;
+}
 
 void BM_LineImageReference(benchmark::State &state)
 {
@@ -747,6 +816,8 @@ int main(int argc, char **argv)
         qputenv("XDG_DATA_HOME", (dir.path() + QStringLiteral("/share")).toUtf8());
     }
     QApplication app(argc, argv);
+    if (argc >= 3 && qstrcmp(argv[1], "--line-pictures") == 0)
+        return linePictures(QString::fromLocal8Bit(argv[2]));
     if (probing)
         return probe(QString::fromLocal8Bit(argv[2]), dir, probed, after, marketCpus);
     benchmark::Initialize(&argc, argv);

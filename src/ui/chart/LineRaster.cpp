@@ -102,6 +102,9 @@ void LineRaster::strokeSegments(const Target &target, std::span<const QPointF> p
             continue;
         const float ax = float(points[k - 1].x()), ay = float(points[k - 1].y());
         const float dx = float(points[k].x()) - ax, dy = float(points[k].y()) - ay;
+        // Qt strokes nothing for a segment of no length, caps included.
+        if (dx == 0 && dy == 0)
+            continue;
         const Segment segment(dx, dy, reach);
         const float inverse = segment.inverseLength2;
         // Pixel rows and columns whose centres lie within reach, clamped to
