@@ -512,8 +512,15 @@ BackdropGradient::BackdropGradient(QWidget *parent) : QWidget(parent), m_settle(
 
 BackdropGradient::~BackdropGradient()
 {
-    // The job holds no pointer to the backdrop; it only must not outlive it.
+    // The jobs hold no pointer to the backdrop; they only must not outlive it.
     m_tintJob.waitForFinished();
+    m_glowJob.waitForFinished();
+}
+
+void BackdropGradient::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    buildGlows();
 }
 
 void BackdropGradient::paintEvent(QPaintEvent *event)
@@ -630,6 +637,27 @@ void BackdropGradient::ensureTint()
     // A job still running holds the old picture: this one starts afresh.
     m_tint = composeTint(m_tintJobRunning ? QImage() : std::move(m_tint), key.size, key.ratio, key.window, glows());
     m_tintKey = key;
+}
+
+void BackdropGradient::buildGlows()
+{
+    if (m_glowJobRunning || m_tintJobRunning || sharpGlows())
+        return;
+    ensureGlows();
+    const qreal ratio = devicePixelRatioF();
+    m_glowJobRunning = true;
+    auto *watcher = new QFutureWatcher<std::pair<QImage, QImage>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        m_glowJobRunning = false;
+        // Built for a ratio the backdrop has left, they are built again with the tint.
+        if (!sharpGlows())
+            m_sharpGlows = watcher->result();
+    });
+    m_glowJob = runInBackground([glows = m_glows, ratio] {
+        return std::pair{sharpened(glows.first, firstGlow, ratio), sharpened(glows.second, secondGlow, ratio)};
+    });
+    watcher->setFuture(m_glowJob);
 }
 
 void BackdropGradient::buildTint()
