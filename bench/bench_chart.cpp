@@ -435,13 +435,22 @@ struct Stall {
     double cpu = 0;
     long faults = 0; // pages the system handed over within it
     int over16 = 0;  // turns of more than 16 ms, of any length
+    // The turn with the most time on the CPU (what a busy machine does not
+    // stretch): its CPU time, and when it ended on the monotonic clock.
+    double mostCpu = 0;
+    double mostCpuAt = 0;
+    int cpuOver16 = 0; // turns of more than 16 ms on the CPU
     QString text() const
     {
-        return QStringLiteral("%1 ms (%2 on the CPU, %3 page faults); %4 turns over 16 ms")
+        return QStringLiteral("%1 ms (%2 on the CPU, %3 page faults); %4 turns over 16 ms; most on the CPU in one "
+                              "turn %5 ms (ending at %6 s), %7 turns over 16 ms on the CPU")
             .arg(wall, 0, 'f', 1)
             .arg(cpu, 0, 'f', 1)
             .arg(faults)
-            .arg(over16);
+            .arg(over16)
+            .arg(mostCpu, 0, 'f', 1)
+            .arg(mostCpuAt, 0, 'f', 3)
+            .arg(cpuOver16);
     }
 };
 
@@ -465,10 +474,22 @@ public:
             const qint64 cpu = threadCpuNs();
             const long faults = threadFaults();
             const double late = double(now - m_last) / 1e6 - 2.0;
-            if (late > m_worst.wall)
-                m_worst = {late, std::min(late, double(cpu - m_lastCpu) / 1e6), faults - m_lastFaults, m_worst.over16};
+            const double onCpu = std::min(late, double(cpu - m_lastCpu) / 1e6);
+            if (late > m_worst.wall) {
+                m_worst.wall = late;
+                m_worst.cpu = onCpu;
+                m_worst.faults = faults - m_lastFaults;
+            }
             if (late > 16)
                 ++m_worst.over16;
+            if (onCpu > m_worst.mostCpu) {
+                timespec t{};
+                clock_gettime(CLOCK_MONOTONIC, &t);
+                m_worst.mostCpu = onCpu;
+                m_worst.mostCpuAt = double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+            }
+            if (onCpu > 16)
+                ++m_worst.cpuOver16;
             m_last = now;
             m_lastCpu = cpu;
             m_lastFaults = faults;
@@ -741,12 +762,19 @@ int probe(const QString &sampleMarket, const QTemporaryDir &dir, Probed probed, 
         const auto worst = std::max_element(steps.begin(), steps.end(),
                                             [](const Stall &a, const Stall &b) { return a.wall < b.wall; });
         const qsizetype over16 = std::count_if(steps.begin(), steps.end(), [](const Stall &s) { return s.wall > 16; });
+        const qsizetype cpuOver16 = std::count_if(steps.begin(), steps.end(), [](const Stall &s) { return s.mostCpu > 16; });
+        const double mostCpu = std::max_element(steps.begin(), steps.end(), [](const Stall &a, const Stall &b) {
+                                   return a.mostCpu < b.mostCpu;
+                               })->mostCpu;
         std::printf("window dragged from 1020 to 1920 wide at %d high in %zu steps (%.0f ms): longest GUI-thread "
                     "stall %.1f ms (its step %.1f ms on the CPU, %ld page faults); per step a longest stall of "
                     "%.1f ms, %.1f ms on the CPU and %.0f page faults (medians); %lld steps stalled over 16 ms\n",
                     height, steps.size(), dragMs, worst->wall, worst->cpu, worst->faults,
                     median([](const Stall &s) { return s.wall; }), median([](const Stall &s) { return s.cpu; }),
                     median([](const Stall &s) { return s.faults; }), (long long)over16);
+        std::printf("during the drag the most on the CPU in one turn %.1f ms (median per step %.1f ms); %lld steps "
+                    "had a turn over 16 ms on the CPU\n",
+                    mostCpu, median([](const Stall &s) { return s.mostCpu; }), (long long)cpuOver16);
     }
 
     if (loaded && probed == Probed::page && switches > 0) {
