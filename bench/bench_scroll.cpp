@@ -7,6 +7,8 @@
 // the same of the process's CPU time in it ("cpu_median_ms", "cpu_p95_ms":
 // on a busy machine the wall time also holds waits for a core) and of the
 // GUI thread's alone ("gui_cpu_median_ms", "gui_cpu_p95_ms"), the GUI
+// thread's largest CPU time between two notches, while the event loop runs
+// as between a real wheel's notches ("between_cpu_max_ms"), the GUI
 // thread's page faults per frame ("faults") and the pixels a notch moved
 // ("step").
 //
@@ -245,7 +247,7 @@ void BM_ScrollStep(benchmark::State &state)
     settle(300);
     PaintCounter counter;
     canvas->installEventFilter(&counter);
-    std::vector<double> frames, cpu, guiCpu;
+    std::vector<double> frames, cpu, guiCpu, idleCpu;
     const long faultsBefore = threadFaults();
     int notch = -120; // down
     int moved = 0;
@@ -282,6 +284,12 @@ void BM_ScrollStep(benchmark::State &state)
         moved = std::abs(bar.value() - before);
         frames.push_back(seconds * 1000);
         state.SetIterationTime(seconds);
+        // Between notches the event loop runs, as it does between a real
+        // wheel's notches (some 15 ms apart when spun fast); untimed, but
+        // its GUI-thread CPU time is told.
+        const qint64 idleBefore = threadCpuNs();
+        settle(15);
+        idleCpu.push_back(double(threadCpuNs() - idleBefore) / 1e6);
     }
     canvas->removeEventFilter(&counter);
     state.counters["median_ms"] = quantile(frames, 0.5);
@@ -290,6 +298,7 @@ void BM_ScrollStep(benchmark::State &state)
     state.counters["cpu_p95_ms"] = quantile(cpu, 0.95);
     state.counters["gui_cpu_median_ms"] = quantile(guiCpu, 0.5);
     state.counters["gui_cpu_p95_ms"] = quantile(guiCpu, 0.95);
+    state.counters["between_cpu_max_ms"] = quantile(idleCpu, 1.0);
     state.counters["step"] = moved;
     state.counters["faults"] = benchmark::Counter(double(threadFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
     state.counters["paints"] = benchmark::Counter(counter.paints, benchmark::Counter::kAvgIterations);
