@@ -11,6 +11,9 @@
 // - the page's backdrop painted whole, while the window's size changes and
 //   once it has settled (QT_SCALE_FACTOR=2 for ratio 2).
 //
+// Run with --line-pictures DIR to save the line image beside its reference
+// at ratio 1 and 2, with where they differ.
+//
 // Run with --probe PATH-OF-SAMPLE-MARKET [--chart-only | --store-only] [--switches N] [--market-cpus 2,3]
 // [--window WxH] [--resize]
 // to measure, against tools/sample-market, the time from
@@ -239,6 +242,72 @@ void BM_LineImage(benchmark::State &state)
 BENCHMARK(BM_LineImage)->Args({600, 1})->Args({600, 2})->Args({10000, 1})->Args({10000, 2})
     ->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// Saves the line image and its reference side by side, at ratio 1 and 2,
+// with a picture of where they differ (each channel's difference times 8),
+// and tells the largest difference and where it lies.
+int linePictures(const QString &dir)
+{
+    QDir().mkpath(dir);
+    for (const qreal dpr : {1.0, 2.0}) {
+        const ChartPainter::LineJob &job = lineJobOf(600, dpr);
+        const QImage own = ChartPainter::renderLines(job), reference = referenceLines(job);
+        if (own.size() != reference.size())
+            return std::fprintf(stderr, "the pictures' sizes differ\n"), 1;
+        QImage difference(own.size(), QImage::Format_RGB32);
+        int largest = 0, over8 = 0, over32 = 0;
+        QPoint at;
+        for (int y = 0; y < own.height(); ++y)
+            for (int x = 0; x < own.width(); ++x) {
+                const QRgb a = own.pixel(x, y), b = reference.pixel(x, y);
+                const int d[4] = {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))};
+                const int most = *std::max_element(d, d + 4);
+                if (most > largest)
+                    largest = most, at = {x, y};
+                over8 += most > 8;
+                over32 += most > 32;
+                difference.setPixel(x, y, qRgb(std::min(255, 8 * d[0]), std::min(255, 8 * d[1]), std::min(255, 8 * d[2])));
+            }
+        const auto onWhite = [](const QImage &lines) {
+            QImage image(lines.size(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QImage pixels = lines.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            pixels.setDevicePixelRatio(1);
+            QPainter(&image).drawImage(QPoint(), pixels);
+            return image;
+        };
+        QImage side(own.width() * 2, own.height(), QImage::Format_RGB32);
+        {
+            QPainter p(&side);
+            QImage left = onWhite(own), right = onWhite(reference);
+            left.setDevicePixelRatio(1);
+            right.setDevicePixelRatio(1);
+            p.drawImage(0, 0, left);
+            p.drawImage(own.width(), 0, right);
+        }
+        const QString name = QStringLiteral("%1/lines-%2x").arg(dir).arg(int(dpr));
+        side.save(name + QStringLiteral("-own-reference.png"));
+        // Around the largest difference, eight times as large: own, reference, difference.
+        const QRect around(at - QPoint(24, 16), QSize(48, 32));
+        QImage zoom(around.width() * 3, around.height(), QImage::Format_RGB32);
+        {
+            QPainter p(&zoom);
+            QImage left = onWhite(own), right = onWhite(reference);
+            left.setDevicePixelRatio(1);
+            right.setDevicePixelRatio(1);
+            p.drawImage(0, 0, left.copy(around));
+            p.drawImage(around.width(), 0, right.copy(around));
+            p.drawImage(2 * around.width(), 0, difference.copy(around));
+        }
+        zoom.scaled(zoom.size() * 8).save(name + QStringLiteral("-largest.png"));
+        difference.save(name + QStringLiteral("-difference.png"));
+        std::printf("ratio %d: largest difference %d at (%d, %d), own %08x, reference %08x; %d pixels differ by "
+                    "more than 8, %d by more than 32\n",
+                    int(dpr), largest, at.x(), at.y(), own.pixel(at), reference.pixel(at), over8, over32);
+    }
+    return 0;
+}
+
 void BM_LineImageReference(benchmark::State &state)
 {
     const ChartPainter::LineJob &job = lineJobOf(int(state.range(0)), qreal(state.range(1)));
@@ -366,13 +435,22 @@ struct Stall {
     double cpu = 0;
     long faults = 0; // pages the system handed over within it
     int over16 = 0;  // turns of more than 16 ms, of any length
+    // The turn with the most time on the CPU (what a busy machine does not
+    // stretch): its CPU time, and when it ended on the monotonic clock.
+    double mostCpu = 0;
+    double mostCpuAt = 0;
+    int cpuOver16 = 0; // turns of more than 16 ms on the CPU
     QString text() const
     {
-        return QStringLiteral("%1 ms (%2 on the CPU, %3 page faults); %4 turns over 16 ms")
+        return QStringLiteral("%1 ms (%2 on the CPU, %3 page faults); %4 turns over 16 ms; most on the CPU in one "
+                              "turn %5 ms (ending at %6 s), %7 turns over 16 ms on the CPU")
             .arg(wall, 0, 'f', 1)
             .arg(cpu, 0, 'f', 1)
             .arg(faults)
-            .arg(over16);
+            .arg(over16)
+            .arg(mostCpu, 0, 'f', 1)
+            .arg(mostCpuAt, 0, 'f', 3)
+            .arg(cpuOver16);
     }
 };
 
@@ -396,10 +474,22 @@ public:
             const qint64 cpu = threadCpuNs();
             const long faults = threadFaults();
             const double late = double(now - m_last) / 1e6 - 2.0;
-            if (late > m_worst.wall)
-                m_worst = {late, std::min(late, double(cpu - m_lastCpu) / 1e6), faults - m_lastFaults, m_worst.over16};
+            const double onCpu = std::min(late, double(cpu - m_lastCpu) / 1e6);
+            if (late > m_worst.wall) {
+                m_worst.wall = late;
+                m_worst.cpu = onCpu;
+                m_worst.faults = faults - m_lastFaults;
+            }
             if (late > 16)
                 ++m_worst.over16;
+            if (onCpu > m_worst.mostCpu) {
+                timespec t{};
+                clock_gettime(CLOCK_MONOTONIC, &t);
+                m_worst.mostCpu = onCpu;
+                m_worst.mostCpuAt = double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+            }
+            if (onCpu > 16)
+                ++m_worst.cpuOver16;
             m_last = now;
             m_lastCpu = cpu;
             m_lastFaults = faults;
@@ -672,12 +762,19 @@ int probe(const QString &sampleMarket, const QTemporaryDir &dir, Probed probed, 
         const auto worst = std::max_element(steps.begin(), steps.end(),
                                             [](const Stall &a, const Stall &b) { return a.wall < b.wall; });
         const qsizetype over16 = std::count_if(steps.begin(), steps.end(), [](const Stall &s) { return s.wall > 16; });
+        const qsizetype cpuOver16 = std::count_if(steps.begin(), steps.end(), [](const Stall &s) { return s.mostCpu > 16; });
+        const double mostCpu = std::max_element(steps.begin(), steps.end(), [](const Stall &a, const Stall &b) {
+                                   return a.mostCpu < b.mostCpu;
+                               })->mostCpu;
         std::printf("window dragged from 1020 to 1920 wide at %d high in %zu steps (%.0f ms): longest GUI-thread "
                     "stall %.1f ms (its step %.1f ms on the CPU, %ld page faults); per step a longest stall of "
                     "%.1f ms, %.1f ms on the CPU and %.0f page faults (medians); %lld steps stalled over 16 ms\n",
                     height, steps.size(), dragMs, worst->wall, worst->cpu, worst->faults,
                     median([](const Stall &s) { return s.wall; }), median([](const Stall &s) { return s.cpu; }),
                     median([](const Stall &s) { return s.faults; }), (long long)over16);
+        std::printf("during the drag the most on the CPU in one turn %.1f ms (median per step %.1f ms); %lld steps "
+                    "had a turn over 16 ms on the CPU\n",
+                    mostCpu, median([](const Stall &s) { return s.mostCpu; }), (long long)cpuOver16);
     }
 
     if (loaded && probed == Probed::page && switches > 0) {
@@ -747,6 +844,8 @@ int main(int argc, char **argv)
         qputenv("XDG_DATA_HOME", (dir.path() + QStringLiteral("/share")).toUtf8());
     }
     QApplication app(argc, argv);
+    if (argc >= 3 && qstrcmp(argv[1], "--line-pictures") == 0)
+        return linePictures(QString::fromLocal8Bit(argv[2]));
     if (probing)
         return probe(QString::fromLocal8Bit(argv[2]), dir, probed, after, marketCpus);
     benchmark::Initialize(&argc, argv);

@@ -5,7 +5,10 @@
 // through the offscreen platform's backing store. Reported per window size
 // and tab: the median and 95th-percentile frame ("median_ms", "p95_ms"),
 // the same of the process's CPU time in it ("cpu_median_ms", "cpu_p95_ms":
-// on a busy machine the wall time also holds waits for a core), the GUI
+// on a busy machine the wall time also holds waits for a core) and of the
+// GUI thread's alone ("gui_cpu_median_ms", "gui_cpu_p95_ms"), the GUI
+// thread's largest CPU time between two notches, while the event loop runs
+// as between a real wheel's notches ("between_cpu_max_ms"), the GUI
 // thread's page faults per frame ("faults") and the pixels a notch moved
 // ("step").
 //
@@ -169,6 +172,15 @@ qint64 processCpuNs()
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
+// The GUI thread's own time on the CPU, in nanoseconds: what a busy
+// machine does not stretch.
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 // The GUI thread's minor page faults so far: memory the system hands over
 // anew, costly on some machines.
 long threadFaults()
@@ -235,7 +247,7 @@ void BM_ScrollStep(benchmark::State &state)
     settle(300);
     PaintCounter counter;
     canvas->installEventFilter(&counter);
-    std::vector<double> frames, cpu;
+    std::vector<double> frames, cpu, guiCpu, idleCpu;
     const long faultsBefore = threadFaults();
     int notch = -120; // down
     int moved = 0;
@@ -252,6 +264,7 @@ void BM_ScrollStep(benchmark::State &state)
         const int before = bar.value();
         const int paints = counter.paints;
         const qint64 cpuBefore = processCpuNs();
+        const qint64 guiBefore = threadCpuNs();
         QElapsedTimer clock;
         clock.start();
         turnWheel(target, viewport.mapToGlobal(at), notch);
@@ -262,6 +275,7 @@ void BM_ScrollStep(benchmark::State &state)
             break;
         }
         cpu.push_back(double(processCpuNs() - cpuBefore) / 1e6);
+        guiCpu.push_back(double(threadCpuNs() - guiBefore) / 1e6);
         if (counter.paints == paints && bar.value() != before) {
             // A repaint paced by a timer would not be timed here.
             state.SkipWithError("the step was not painted at once");
@@ -270,12 +284,21 @@ void BM_ScrollStep(benchmark::State &state)
         moved = std::abs(bar.value() - before);
         frames.push_back(seconds * 1000);
         state.SetIterationTime(seconds);
+        // Between notches the event loop runs, as it does between a real
+        // wheel's notches (some 15 ms apart when spun fast); untimed, but
+        // its GUI-thread CPU time is told.
+        const qint64 idleBefore = threadCpuNs();
+        settle(15);
+        idleCpu.push_back(double(threadCpuNs() - idleBefore) / 1e6);
     }
     canvas->removeEventFilter(&counter);
     state.counters["median_ms"] = quantile(frames, 0.5);
     state.counters["p95_ms"] = quantile(frames, 0.95);
     state.counters["cpu_median_ms"] = quantile(cpu, 0.5);
     state.counters["cpu_p95_ms"] = quantile(cpu, 0.95);
+    state.counters["gui_cpu_median_ms"] = quantile(guiCpu, 0.5);
+    state.counters["gui_cpu_p95_ms"] = quantile(guiCpu, 0.95);
+    state.counters["between_cpu_max_ms"] = quantile(idleCpu, 1.0);
     state.counters["step"] = moved;
     state.counters["faults"] = benchmark::Counter(double(threadFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
     state.counters["paints"] = benchmark::Counter(counter.paints, benchmark::Counter::kAvgIterations);

@@ -1,6 +1,7 @@
 #include "service/NetworkAccess.h"
 
 #include "model/Failure.h"
+#include "platform/WorkerPool.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -12,6 +13,9 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace kv {
 
@@ -131,6 +135,31 @@ Failure networkFailure(const QNetworkReply &reply, const QString &service)
 
 QString tooLargeText(qint64 maxBytes) { return Failure::tooLarge(maxBytes).text; }
 
+namespace {
+
+// Has the system hand over the pages of the room `body` has reserved but not
+// yet filled, off this thread: each page first written here would stop the
+// GUI thread while the system finds it (a 40-MB reply is some 10,000 pages).
+// Only page tables are filled and no byte changes, so the buffer may be
+// written, moved or freed meanwhile.
+void prefault(const QByteArray &body)
+{
+#if defined(MADV_POPULATE_WRITE)
+    static const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
+    const auto start = quintptr(body.constData());
+    const quintptr from = (start + quintptr(body.size()) + page - 1) & ~(page - 1);
+    const quintptr to = (start + quintptr(body.capacity())) & ~(page - 1);
+    // A small body's few pages are not worth a job.
+    if (to < from + 64 * page)
+        return;
+    runInBackground([from, to] { madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE); });
+#else
+    Q_UNUSED(body);
+#endif
+}
+
+} // namespace
+
 ReplyBody::ReplyBody(QNetworkReply *reply, const ReplyLimits &limits) : m_state(std::make_shared<State>())
 {
     m_state->maxBytes = limits.maxBytes;
@@ -147,8 +176,10 @@ ReplyBody::ReplyBody(QNetworkReply *reply, const ReplyLimits &limits) : m_state(
             return;
         if (length > state->maxBytes)
             cut(reply, *state, tooLargeText(state->maxBytes));
-        else if (state->body.isEmpty() && reply->rawHeader("Content-Encoding").isEmpty())
+        else if (state->body.isEmpty() && reply->rawHeader("Content-Encoding").isEmpty()) {
             state->body.reserve(length); // a compressed body's length is not its size
+            prefault(state->body);
+        }
     });
     QObject::connect(reply, &QIODevice::readyRead, reply, [reply, weak] {
         if (const auto state = weak.lock())
@@ -185,8 +216,10 @@ void ReplyBody::drain(QNetworkReply *reply, State &state)
             return;
         }
         // Appended in place: the buffer grows by doubling, never past the cap.
-        if (size + available > state.body.capacity())
+        if (size + available > state.body.capacity()) {
             state.body.reserve(qMin(qMax(2 * state.body.capacity(), size + available), state.maxBytes));
+            prefault(state.body);
+        }
         state.body.resize(size + available);
         const qint64 read = reply->read(state.body.data() + size, available);
         state.body.resize(size + qMax<qint64>(read, 0));

@@ -11,6 +11,7 @@
 #include "ui/chart/EndLabels.h"
 #include "ui/chart/ComparisonChart.h"
 #include "ui/chart/LabelPager.h"
+#include "ui/chart/LineRaster.h"
 #include "ui/common/Appearance.h"
 #include "ui/floating/WidgetChart.h"
 
@@ -277,6 +278,57 @@ private slots:
                 inked += qAlpha(banded.pixel(int(x * dpr), y)) > 128;
             QVERIFY2(inked >= 4, qPrintable(QString::number(x)));
         }
+    }
+
+    // A segment the line image strokes itself covers each pixel as Qt's
+    // own stroke with round caps does, within a few steps of a channel:
+    // flat, steep, diagonal and short ones, at the widths lines take on
+    // screens of ratio 1 and 2, with the painter scaled as on such a screen.
+    void rasterisedSegmentsMatchQt_data()
+    {
+        QTest::addColumn<QLineF>("segment"); // in device pixels
+        QTest::addColumn<qreal>("width");    // in device pixels
+        QTest::addColumn<qreal>("dpr");
+        const QList<std::pair<const char *, QLineF>> segments{{"flat", QLineF(5.3, 10.4, 31.7, 12.1)},
+                                                              {"steep", QLineF(12.2, 3.6, 15.9, 27.3)},
+                                                              {"diagonal", QLineF(5.3, 5.4, 25.3, 25.1)},
+                                                              {"short", QLineF(10.3, 10.4, 11.1, 12.0)},
+                                                              {"level", QLineF(4.5, 15.5, 30.5, 15.5)},
+                                                              {"upright", QLineF(16.0, 3.2, 16.0, 26.8)}};
+        for (const auto &[name, line] : segments)
+            for (const qreal width : {1.8, 2.0, 3.6})
+                for (const qreal dpr : {1.0, 2.0})
+                    QTest::addRow("%s, %g px, ratio %g", name, width, dpr) << line << width << dpr;
+    }
+    void rasterisedSegmentsMatchQt()
+    {
+        QFETCH(QLineF, segment);
+        QFETCH(qreal, width);
+        QFETCH(qreal, dpr);
+        const QColor colour(30, 90, 200);
+        const auto blank = [] {
+            QImage image(40, 32, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            return image;
+        };
+        QImage qt = blank();
+        {
+            QPainter p(&qt);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(dpr, dpr);
+            p.setPen(ChartPainter::linePen(colour, width / dpr, false));
+            p.drawLine(QLineF(segment.p1() / dpr, segment.p2() / dpr));
+        }
+        QImage own = blank();
+        const QPointF points[]{segment.p1(), segment.p2()};
+        LineRaster(width).strokeSegments({own.bits(), own.bytesPerLine(), own.rect()}, points, colour.rgba());
+        int largest = 0;
+        for (int y = 0; y < own.height(); ++y)
+            for (int x = 0; x < own.width(); ++x)
+                largest = std::max(largest, std::abs(qAlpha(own.pixel(x, y)) - qAlpha(qt.pixel(x, y))));
+        // Most cases differ by 1 to 5; a 2-px line at ratio 1 by up to 11,
+        // near the caps, which Qt draws as a coarse polygon at that width.
+        QVERIFY2(largest <= 12, qPrintable(u"largest difference %1"_s.arg(largest)));
     }
 
     // Dashes are 5 on and 4 off in points at every width.

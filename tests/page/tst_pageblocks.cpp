@@ -304,6 +304,11 @@ private slots:
         fresh.resize(1000, 640);
         QVERIFY(!resized.tintReady());
         QCOMPARE(resized.grab().toImage(), fresh.grab().toImage());
+        // Painting at a new size builds no window-sized picture on this
+        // thread; the one built once the size holds draws the same.
+        QVERIFY(!resized.tintReady());
+        QTRY_VERIFY_WITH_TIMEOUT(resized.tintReady(), 10000);
+        QCOMPARE(resized.grab().toImage(), fresh.grab().toImage());
         // The bottom-right glow follows the corner.
         QVERIFY(grown.pixel(1290, 890) != grown.pixel(690, 490));
         QCOMPARE(first.pixel(690, 490), grown.pixel(1290, 890));

@@ -18,6 +18,7 @@
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QMenu>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -438,6 +439,66 @@ private slots:
             const PaintedText text = paintedText(image, area.toAlignedRect());
             QVERIFY2(text.ratio >= Contrast::smallText, qPrintable(QString::fromLatin1(what) + u": "_s + text.describe()));
         }
+    }
+
+    // Between frames the grid draws the pictures of the lines just beyond
+    // those shown; a scroll step onto them then copies them, drawing no
+    // line, and shows what the lines drawn afresh show, light and dark.
+    void linesDrawnAhead_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void linesDrawnAhead()
+    {
+        QFETCH(bool, dark);
+        class Counted : public MultiPeriodGrid {
+        public:
+            using MultiPeriodGrid::MultiPeriodGrid;
+            QList<int> drawn;
+
+        protected:
+            void paintLine(QPainter &p, int index, const QRectF &line) override
+            {
+                drawn.append(index);
+                MultiPeriodGrid::paintLine(p, index, line);
+            }
+        };
+        ChartFocus focus;
+        auto *grid = new Counted(store(), focus, defaults());
+        QList<RankRow> rows = manyRows(40);
+        grid->setInputs(rows, withReturns(u"SPY"_s, manyRows(60).at(55).presetReturns), test::tickersOf(rows), u"SPY"_s);
+        QScrollArea page;
+        page.setWidgetResizable(true);
+        page.setWidget(grid);
+        page.setPalette(dark ? Appearance::darkPalette() : QPalette());
+        grid->setPalette(page.palette());
+        page.resize(1000, 400);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QScrollBar *bar = page.verticalScrollBar();
+        const qreal row = grid->lineRect(0).height();
+        bar->setValue(int(grid->lineRect(10).top()));
+        // The last line shown, and the three below it drawn ahead.
+        const int last = int(std::floor((bar->value() + page.viewport()->height() - 1 - grid->stackTop()) / row));
+        QVERIFY(last + 3 < grid->otherLines().size());
+        QTRY_VERIFY_WITH_TIMEOUT(grid->drawn.contains(last + 1) && grid->drawn.contains(last + 2)
+                                     && grid->drawn.contains(last + 3),
+                                 10000);
+        // Two lines further down, painted now: copied, none drawn.
+        bar->setValue(bar->value() + int(2 * row));
+        const qsizetype before = grid->drawn.size();
+        page.viewport()->repaint();
+        QCOMPARE(grid->drawn.mid(before), QList<int>());
+        const QImage copied = page.grab().toImage();
+        // Pinned and unpinned again: every picture is dropped and drawn anew.
+        focus.toggle(rows.front().ticker);
+        focus.toggle(rows.front().ticker);
+        const qsizetype copiedAt = grid->drawn.size();
+        const QImage fresh = page.grab().toImage();
+        QVERIFY(grid->drawn.size() > copiedAt);
+        QCOMPARE(copied, fresh);
     }
 
     void pictures()

@@ -320,11 +320,14 @@ QImage renderLines(const LineJob &job, const std::atomic_bool *cancelled)
         if (QThread::currentThread() != caller)
             yieldToInterface();
         const int x0 = pixels.width() * band / bands, x1 = pixels.width() * (band + 1) / bands;
-        QImage part(bits + qsizetype(x0) * 4, x1 - x0, pixels.height(), image.bytesPerLine(), image.format());
-        part.setDevicePixelRatio(dpr);
+        // The whole picture, clipped to the band: Qt rasterises a line cut
+        // at a picture's edge differently from one cut by a clip, and the
+        // bands must meet as if drawn in one.
+        QImage whole(bits, pixels.width(), pixels.height(), image.bytesPerLine(), image.format());
+        whole.setDevicePixelRatio(dpr);
         const Direct own = direct(x0, x1);
-        QPainter painter(&part);
-        painter.translate(-x0 / dpr, 0);
+        QPainter painter(&whole);
+        painter.setClipRect(QRectF(x0 / dpr, 0, (x1 - x0) / dpr, pixels.height() / dpr));
         strokeLines(painter, job, polygons, first, last, x0 / dpr - reach, x1 / dpr + reach, cancelled, &own);
     };
     if (bands == 1 || first == last) {

@@ -1,7 +1,9 @@
 #include "ui/chart/LineRaster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace kv {
 
@@ -71,62 +73,85 @@ struct Segment {
     float inverseLength2, along, across, length2Along, reachAcross;
 };
 
+// Scan lines per pixel. Across a segment's longer side its edges cross
+// each scan line at 45° or steeper, where a few samples of the exactly
+// covered length give the pixel's area within a step or two.
+constexpr int subLines = 8;
+
 } // namespace
 
-LineRaster::LineRaster(qreal width)
-{
-    const float radius = std::max(float(width), 0.0f) / 2;
-    // A pixel is covered by the part of its width, across the line at its
-    // centre, that the line covers.
-    m_reach = radius + 0.5f;
-    m_scale = steps / (m_reach * m_reach);
-    for (int i = 0; i < steps; ++i) {
-        const float distance = std::sqrt((float(i) + 0.5f) / m_scale);
-        const float covered = std::min(distance + 0.5f, radius) - std::max(distance - 0.5f, -radius);
-        m_coverage[i] = uchar(std::clamp(covered, 0.0f, 1.0f) * 255 + 0.5f);
-    }
-    m_coverage[steps] = 0;
-}
+LineRaster::LineRaster(qreal width) : m_radius(std::max(float(width), 0.0f) / 2) {}
 
 void LineRaster::strokeSegments(const Target &target, std::span<const QPointF> points, QRgb color) const
 {
     const QRect &clip = target.clip;
-    if (clip.isEmpty() || points.size() < 2 || qAlpha(color) == 0 || m_reach <= 0.5f)
+    if (clip.isEmpty() || points.size() < 2 || qAlpha(color) == 0 || m_radius <= 0)
         return;
-    const float reach = m_reach;
+    const float radius = m_radius;
     // Far beyond any picture (and past what a float holds exactly enough)
     // a point comes only from a broken scale: its segments are left out.
     const auto usable = [](const QPointF &p) { return std::abs(p.x()) < 1e6 && std::abs(p.y()) < 1e6; };
+    // The covered length of each pixel along a scan line, over its sub-lines.
+    thread_local std::vector<float> covered;
+    std::array<std::pair<float, float>, subLines> chords;
     for (size_t k = 1; k < points.size(); ++k) {
         if (!usable(points[k - 1]) || !usable(points[k]))
             continue;
         const float ax = float(points[k - 1].x()), ay = float(points[k - 1].y());
         const float dx = float(points[k].x()) - ax, dy = float(points[k].y()) - ay;
-        const Segment segment(dx, dy, reach);
-        const float inverse = segment.inverseLength2;
-        // Pixel rows and columns whose centres lie within reach, clamped to
-        // the clip in floating point: a point far off the picture is no
-        // integer.
-        const float top = std::max(float(clip.top()), std::ceil(std::min(ay, ay + dy) - reach - 0.5f));
-        const float bottom = std::min(float(clip.bottom()), std::floor(std::max(ay, ay + dy) + reach - 0.5f));
-        if (!(top <= bottom))
+        // Qt strokes nothing for a segment of no length, caps included.
+        if (dx == 0 && dy == 0)
             continue;
-        for (int y = int(top), last = int(bottom); y <= last; ++y) {
-            const float py = float(y) + 0.5f - ay;
-            const auto [from, to] = segment.row(py);
-            const float left = std::max(float(clip.left()), std::ceil(ax + from - 0.5f));
-            const float right = std::min(float(clip.right()), std::floor(ax + to - 0.5f));
-            if (!(left <= right))
+        // Scan lines run across the longer side: rows for a steep segment,
+        // columns for a flat one. `s` counts scan lines, `t` runs along them.
+        const bool columns = std::abs(dx) > std::abs(dy);
+        const float as = columns ? ax : ay, at = columns ? ay : ax;
+        const float ds = columns ? dx : dy, dt = columns ? dy : dx;
+        const int sLow = columns ? clip.left() : clip.top(), sHigh = columns ? clip.right() : clip.bottom();
+        const int tLow = columns ? clip.top() : clip.left(), tHigh = columns ? clip.bottom() : clip.right();
+        const Segment segment(dt, ds, radius);
+        // Scan lines the capsule reaches, clamped to the clip in floating
+        // point: a point far off the picture is no integer.
+        const float first = std::max(float(sLow), std::floor(std::min(as, as + ds) - radius));
+        const float last = std::min(float(sHigh), std::floor(std::max(as, as + ds) + radius));
+        if (!(first <= last))
+            continue;
+        for (int line = int(first), end = int(last); line <= end; ++line) {
+            float from = INFINITY, to = -INFINITY;
+            for (int i = 0; i < subLines; ++i) {
+                const auto [a, b] = segment.row(float(line) + (float(i) + 0.5f) / subLines - as);
+                // Within the clip, whose last pixel ends one past its index.
+                chords[i] = {std::max(at + a, float(tLow)), std::min(at + b, float(tHigh + 1))};
+                if (chords[i].first < chords[i].second)
+                    from = std::min(from, chords[i].first), to = std::max(to, chords[i].second);
+            }
+            if (!(from < to))
                 continue;
-            auto *row = reinterpret_cast<quint32 *>(target.bits + qsizetype(y) * target.bytesPerLine);
-            for (int x = int(left), end = int(right); x <= end; ++x) {
-                const float px = float(x) + 0.5f - ax;
-                const float t = std::clamp((px * dx + py * dy) * inverse, 0.0f, 1.0f);
-                const float ex = px - t * dx, ey = py - t * dy;
-                const int step = int(std::min((ex * ex + ey * ey) * m_scale, float(steps)));
-                // No branches: none covered leaves the pixel as it is.
-                const quint32 source = byteMul(color, m_coverage[step]);
-                row[x] = source + byteMul(row[x], 255 - qAlpha(source));
+            const int left = int(std::floor(from));
+            const int right = std::min(tHigh, int(std::ceil(to)) - 1);
+            covered.assign(size_t(right - left + 1), 0.0f);
+            for (const auto &[a, b] : chords) {
+                if (!(a < b))
+                    continue;
+                const int pa = int(std::floor(a)), pb = std::min(right, int(std::floor(b)));
+                if (pa >= pb) {
+                    covered[size_t(pa - left)] += b - a;
+                    continue;
+                }
+                covered[size_t(pa - left)] += float(pa + 1) - a;
+                for (int p = pa + 1; p < pb; ++p)
+                    covered[size_t(p - left)] += 1;
+                covered[size_t(pb - left)] += b - float(pb);
+            }
+            for (int p = left; p <= right; ++p) {
+                // As Qt's rasteriser turns an area into a coverage.
+                const int coverage = std::min(255, int(covered[size_t(p - left)] * (256.0f / subLines)));
+                if (coverage <= 0)
+                    continue;
+                const int x = columns ? line : p, y = columns ? p : line;
+                auto *pixel = reinterpret_cast<quint32 *>(target.bits + qsizetype(y) * target.bytesPerLine) + x;
+                const quint32 source = byteMul(color, quint32(coverage));
+                *pixel = source + byteMul(*pixel, 255 - qAlpha(source));
             }
         }
     }

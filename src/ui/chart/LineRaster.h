@@ -4,7 +4,6 @@
 #include <QRect>
 #include <QRgb>
 
-#include <array>
 #include <span>
 
 namespace kv {
@@ -12,7 +11,9 @@ namespace kv {
 // Antialiased lines with round caps, stroked straight into a premultiplied
 // ARGB32 picture. Qt's stroker builds and fills an outline for every round
 // cap, which is many times slower once a line is wider than a device pixel;
-// here each pixel near a segment is covered by its distance from it.
+// here each pixel is covered by the area of it the line covers, as Qt's
+// rasteriser covers it: exactly along each scan line, over a few scan lines
+// per pixel, scanning across the segment's longer side.
 class LineRaster {
 public:
     // A picture's pixels, written in place.
@@ -31,11 +32,7 @@ public:
     void strokeSegments(const Target &target, std::span<const QPointF> points, QRgb color) const;
 
 private:
-    static constexpr int steps = 1024;
-
-    float m_reach = 0;        // how far from a segment a pixel's centre is touched at all
-    float m_scale = 0;        // from a squared distance to a step of m_coverage
-    std::array<uchar, steps + 1> m_coverage{}; // by squared distance; 0 at and beyond the reach
+    float m_radius = 0; // half the width
 };
 
 } // namespace kv

@@ -512,8 +512,15 @@ BackdropGradient::BackdropGradient(QWidget *parent) : QWidget(parent), m_settle(
 
 BackdropGradient::~BackdropGradient()
 {
-    // The job holds no pointer to the backdrop; it only must not outlive it.
+    // The jobs hold no pointer to the backdrop; they only must not outlive it.
     m_tintJob.waitForFinished();
+    m_glowJob.waitForFinished();
+}
+
+void BackdropGradient::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    buildGlows();
 }
 
 void BackdropGradient::paintEvent(QPaintEvent *event)
@@ -632,6 +639,27 @@ void BackdropGradient::ensureTint()
     m_tintKey = key;
 }
 
+void BackdropGradient::buildGlows()
+{
+    if (m_glowJobRunning || m_tintJobRunning || sharpGlows())
+        return;
+    ensureGlows();
+    const qreal ratio = devicePixelRatioF();
+    m_glowJobRunning = true;
+    auto *watcher = new QFutureWatcher<std::pair<QImage, QImage>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        m_glowJobRunning = false;
+        // Built for a ratio the backdrop has left, they are built again with the tint.
+        if (!sharpGlows())
+            m_sharpGlows = watcher->result();
+    });
+    m_glowJob = runInBackground([glows = m_glows, ratio] {
+        return std::pair{sharpened(glows.first, firstGlow, ratio), sharpened(glows.second, secondGlow, ratio)};
+    });
+    watcher->setFuture(m_glowJob);
+}
+
 void BackdropGradient::buildTint()
 {
     if (m_tintJobRunning || tintReady())
@@ -693,12 +721,13 @@ bool BackdropGradient::copyTint(QPainter &p, const QRegion &area) const
 
 void BackdropGradient::paintArea(QPainter &p, const QRegion &area)
 {
-    // With sharp glows the picture is built in about the time drawing the
-    // tint directly takes, and is only copied after. A fading card's veil
-    // draws the backdrop at an opacity, which only the picture gives in one
-    // step. Otherwise (the first frames, a new pixel ratio) the tint is
-    // drawn directly until the glows and the picture are built off this thread.
-    if (p.opacity() < 1 || sharpGlows())
+    // A fading card's veil draws the backdrop at an opacity, which only the
+    // picture gives in one step. Otherwise, until the picture for this size
+    // is built (the first frames, and every frame while the window's size
+    // changes) the tint is drawn directly from the glows, which do not
+    // depend on the size; the picture is built off this thread once the
+    // size holds.
+    if (p.opacity() < 1)
         ensureTint();
     const bool ready = tintReady();
     if (!ready) {

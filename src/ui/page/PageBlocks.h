@@ -154,11 +154,12 @@ public:
     void paintArea(QPainter &painter, const QRegion &area);
     // Whether the tint's picture for the current size and colours is built;
     // until it is, the backdrop draws the tint itself, to the same pixels.
-    // Only the first frames at a pixel ratio wait for it.
+    // Frames wait for it at a new pixel ratio and while the size changes.
     bool tintReady() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     // What the tint's picture is drawn for.
@@ -175,6 +176,10 @@ private:
     // The glows to draw: sharpened ones once built for the current ratio.
     const std::pair<QImage, QImage> &glows() const;
     void ensureTint();
+    // Builds the glows at the device's resolution off the GUI thread, at
+    // once: they do not depend on the size, and the first frames blend them
+    // rather than scale the low-resolution ones up.
+    void buildGlows();
     // Builds the glows at the device's resolution and the tint's picture off
     // the GUI thread, once the size has settled.
     void buildTint();
@@ -192,6 +197,8 @@ private:
     QTimer *m_settle = nullptr;
     QFuture<std::pair<QImage, std::pair<QImage, QImage>>> m_tintJob;
     bool m_tintJobRunning = false;
+    QFuture<std::pair<QImage, QImage>> m_glowJob;
+    bool m_glowJobRunning = false;
 };
 
 } // namespace kv

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -50,6 +51,9 @@ RankedLinesCanvas::RankedLinesCanvas(ChartFocus &focus, qreal rowHeight, QWidget
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_drawAhead = new QTimer(this);
+    m_drawAhead->setSingleShot(true);
+    connect(m_drawAhead, &QTimer::timeout, this, &RankedLinesCanvas::drawAhead);
     connect(&m_focus, &ChartFocus::pinnedChanged, this, [this] {
         redrawLines();
         // Space pins the line under the keyboard: say so.
@@ -253,6 +257,8 @@ void RankedLinesCanvas::paintEvent(QPaintEvent *event)
     if (hasFocus() && m_key.kind != Target::none)
         if (const auto ring = targetRect(m_key))
             rankingsstyle::focusRing(p, *ring, this);
+    if (last >= first)
+        m_drawAhead->start();
 }
 
 void RankedLinesCanvas::keepPictures(int shown)
@@ -273,32 +279,68 @@ void RankedLinesCanvas::paintPictured(QPainter &p, int key, const QRectF &line, 
         draw(p, line);
         return;
     }
+    if (const QImage *image = picture(key, line, draw, &p, ratio))
+        p.drawImage(QPointF(std::floor(line.left()), std::floor(line.top()) - pictureMargin), *image);
+    else
+        draw(p, line);
+}
+
+QImage *RankedLinesCanvas::picture(int key, const QRectF &line, const DrawLine &draw, const QPainter *like, qreal ratio)
+{
+    if (like) {
+        m_pictureHints = like->renderHints();
+        m_pictureFont = like->font();
+        m_picturePen = like->pen();
+    }
+    QImage *kept = m_pictures.object(key);
+    if (kept && kept->devicePixelRatio() == ratio)
+        return kept;
     // The picture starts on a whole pixel, with a pixel to spare above and
     // below for smoothed edges; the line keeps its place inside it.
     const QPointF origin(std::floor(line.left()), std::floor(line.top()) - pictureMargin);
-    QImage *picture = m_pictures.object(key);
-    if (!picture || picture->devicePixelRatio() != ratio) {
-        const QSize size(int(std::ceil((line.right() - origin.x()) * ratio)),
-                         int(std::ceil((line.bottom() + pictureMargin - origin.y()) * ratio)));
-        auto made = std::make_unique<QImage>(size, QImage::Format_ARGB32_Premultiplied);
-        made->setDevicePixelRatio(ratio);
-        made->fill(Qt::transparent);
-        {
-            QPainter q(made.get());
-            q.setRenderHints(p.renderHints());
-            q.setFont(p.font());
-            q.setPen(p.pen());
-            q.translate(-origin);
-            draw(q, line);
-        }
-        const qsizetype cost = made->sizeInBytes();
-        picture = made.get();
-        if (!m_pictures.insert(key, made.release(), cost)) {
-            draw(p, line);
-            return;
-        }
+    const QSize size(int(std::ceil((line.right() - origin.x()) * ratio)),
+                     int(std::ceil((line.bottom() + pictureMargin - origin.y()) * ratio)));
+    auto made = std::make_unique<QImage>(size, QImage::Format_ARGB32_Premultiplied);
+    made->setDevicePixelRatio(ratio);
+    made->fill(Qt::transparent);
+    {
+        QPainter q(made.get());
+        q.setRenderHints(m_pictureHints);
+        q.setFont(m_pictureFont);
+        q.setPen(m_picturePen);
+        q.translate(-origin);
+        draw(q, line);
     }
-    p.drawImage(origin, *picture);
+    const qsizetype cost = made->sizeInBytes();
+    kept = made.get();
+    return m_pictures.insert(key, made.release(), cost) ? kept : nullptr;
+}
+
+void RankedLinesCanvas::drawAhead()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QRect seen = visibleRegion().boundingRect();
+    if (!isVisible() || seen.isEmpty() || m_otherCount == 0 || ratio != std::round(ratio))
+        return;
+    const qreal top = stackTop();
+    const int first = std::max(0, int(std::floor((seen.top() - top) / m_rowHeight)));
+    const int last = std::min(m_otherCount - 1, int(std::floor((seen.bottom() - top) / m_rowHeight)));
+    // A wheel notch shows about two more lines; a few pictures a turn keep
+    // each turn short.
+    constexpr int ahead = 3, perTurn = 2;
+    int drawn = 0;
+    for (int step = 1; step <= ahead; ++step)
+        for (const int i : {last + step, first - step}) {
+            if (i < 0 || i >= m_otherCount || m_pictures.contains(i))
+                continue;
+            if (drawn == perTurn) {
+                m_drawAhead->start();
+                return;
+            }
+            picture(i, contentLineRect(lineRect(i)), [this, i](QPainter &q, const QRectF &r) { paintLine(q, i, r); },
+                    nullptr, ratio);
+            ++drawn;
+        }
 }
 
 // --- Pointer ----------------------------------------------------------------

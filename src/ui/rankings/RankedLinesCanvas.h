@@ -1,13 +1,18 @@
 #pragma once
 
 #include <QCache>
+#include <QFont>
 #include <QImage>
 #include <QList>
+#include <QPainter>
+#include <QPen>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
+
+class QTimer;
 
 class QScrollBar;
 
@@ -160,8 +165,15 @@ private:
     // Drops the pictures: what the lines show changed.
     void redrawLines();
     void paintPictured(QPainter &p, int key, const QRectF &line, const DrawLine &draw);
+    // The picture of a line, drawn now with the painter state `like` has
+    // (or the last paint's, without one) when there is none; null when it
+    // cannot be kept.
+    QImage *picture(int key, const QRectF &line, const DrawLine &draw, const QPainter *like, qreal ratio);
     // Keeps the pictures of about twice the lines the window shows.
     void keepPictures(int shown);
+    // Between frames, draws the pictures of the few lines just beyond those
+    // shown, so that a scroll step copies them rather than drawing them.
+    void drawAhead();
     void ensureVisibleSideways(const QRectF &content);
 
     ChartFocus &m_focus;
@@ -176,6 +188,11 @@ private:
     bool m_keyScrolling = false;
     QList<QPointer<QObject>> m_followed;
     QCache<int, QImage> m_pictures;
+    // How the last paint's painter drew its pictures.
+    QPainter::RenderHints m_pictureHints;
+    QFont m_pictureFont;
+    QPen m_picturePen;
+    QTimer *m_drawAhead = nullptr;
 };
 
 // Holds a canvas at its own width and scrolls the canvas's columns sideways

@@ -25,6 +25,8 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -47,6 +49,9 @@ MainWindow::MainWindow(AppDelegate &app, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Kestrelview"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // The window fills its own background, only where no opaque child lies:
+    // otherwise Qt fills the whole new buffer at every step of a resize.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 
     auto *central = new QWidget(this);
     central->setMinimumSize(minimumContentSize);
@@ -152,6 +157,16 @@ void MainWindow::showEvent(QShowEvent *event)
     }
 }
 
+void MainWindow::paintEvent(QPaintEvent *event)
+{
+    {
+        QPainter p(this);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect &r : event->region())
+            p.fillRect(r, palette().brush(backgroundRole()));
+    }
+    QMainWindow::paintEvent(event);
+}
 
 QRect MainWindow::firstGeometry(const QRect &available, QSize wanted, QSize minimum)
 {
