@@ -184,6 +184,7 @@ QCoro::Task<Result<AccountService::Reply>> AccountService::perform(QNetworkReque
     // Redirects stay on the session API's origin: the bearer token must not
     // follow a redirect to another host.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    ReplyBody::prepare(request);
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(
         body ? networkAccessManager()->sendCustomRequest(request, method, *body)
              : networkAccessManager()->sendCustomRequest(request, method));
@@ -273,8 +274,9 @@ QCoro::Task<void> AccountService::persist()
     QJsonObject object;
     if (m_email)
         object.insert(QStringLiteral("email"), *m_email);
-    (void)writeFileAtomically(dataFilePath(accountFileName), json::write(QJsonDocument(object)),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString path = dataFilePath(accountFileName);
+    if (!writeFileAtomically(path, json::write(QJsonDocument(object)), QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        emit accountFileNotWritten(path);
 }
 
 QCoro::Task<void> AccountService::clear()

@@ -86,6 +86,8 @@ signals:
     void lastErrorChanged();
     void restoreFinished();
     void unopenedAddressChanged();
+    // The account file could not be written; the one before it stays.
+    void accountFileNotWritten(const QString &path);
 
 private:
     QCoro::Task<void> restore();

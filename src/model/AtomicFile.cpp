@@ -5,6 +5,10 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace kv {
 
@@ -19,8 +23,19 @@ Result<void> writeFileAtomically(const QString &path, const QByteArray &bytes,
         file.cancelWriting();
         return fail(Failure::file(QStringLiteral("Couldn’t set the permissions of %1").arg(QFileInfo(path).fileName())));
     }
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return fail(Failure::file(QStringLiteral("Couldn’t write %1: %2").arg(QFileInfo(path).fileName(), file.errorString())));
+    const auto failed = [&](const QString &why) {
+        file.cancelWriting(); // the temporary goes, the old file stays
+        return fail(Failure::file(QStringLiteral("Couldn’t write %1: %2").arg(QFileInfo(path).fileName(), why)));
+    };
+    // A short body is only buffered by write(), and commit() on Qt 6.4 renames
+    // the temporary even when its own final flush failed (a full disk): the
+    // bytes must be on the disk before the old file is given up.
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return failed(file.errorString());
+    if (::fsync(file.handle()) != 0)
+        return failed(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!file.commit())
+        return failed(file.errorString());
     return {};
 }
 

@@ -46,10 +46,18 @@ struct Failure {
     static Failure cancelled() { return make(Kind::Cancelled, QStringLiteral("Cancelled")); }
     static Failure file(QString text) { return make(Kind::File, std::move(text)); }
     static Failure account(QString text) { return make(Kind::Account, std::move(text)); }
-    // A reply refused for its size (on arrival or once read).
+    // A reply refused for its size as it arrived.
     static Failure tooLarge(qint64 maxBytes)
     {
         return transport(QStringLiteral("The server's reply was larger than %1 MB; it was refused.").arg(maxBytes >> 20));
+    }
+    // A reply within that size whose records, read, would hold more: many
+    // tiny values, each a few bytes of text and tens of memory.
+    static Failure tooLargeOnceRead(qint64 maxBytes)
+    {
+        return transport(
+            QStringLiteral("The server's reply would take more than %1 MB of memory once read; it was refused.")
+                .arg(maxBytes >> 20));
     }
     // A refused request: the text is the service's message when it sent one
     // (even an empty one), otherwise "Server returned <status>".

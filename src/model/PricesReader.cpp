@@ -2,6 +2,8 @@
 
 #include "model/OptionalNumber.h"
 
+#include <QStringDecoder>
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -18,6 +20,16 @@ using namespace Qt::StringLiterals;
 namespace kv {
 
 namespace {
+
+// The text of a string's UTF-8 bytes. QString::fromUtf8 drops a U+FEFF at
+// the start, which in a name or key is data (the document reader keeps it).
+QString text(std::string_view utf8)
+{
+    if (!utf8.starts_with("\xEF\xBB\xBF"))
+        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
+}
 
 enum class Kind { Object, Array, String, Number, True, False, Null, Invalid };
 
@@ -138,8 +150,7 @@ public:
     QString qstring()
     {
         std::string scratch;
-        const std::string_view text = string(scratch);
-        return QString::fromUtf8(text.data(), qsizetype(text.size()));
+        return text(string(scratch));
     }
 
     // Inlined so that the hot loops keep the result in registers.
@@ -470,7 +481,7 @@ public:
         PricesResponse out;
         const Fault fault = response(out);
         if (m_decoded > m_budget)
-            return fail(Failure::tooLarge(m_budget));
+            return fail(Failure::tooLargeOnceRead(m_budget));
         if (!t.atEnd() || t.bad())
             return std::nullopt;
         if (fault)
@@ -671,7 +682,7 @@ private:
         // units would put keys above U+FFFF before U+E000..U+FFFF).
         std::map<std::string, QString, std::less<>> faults;
         t.members([&](std::string_view rawKey) {
-            const QString key = QString::fromUtf8(rawKey.data(), qsizetype(rawKey.size()));
+            const QString key = text(rawKey);
             charge(64 + 2 * key.size()); // a map node and its key
             faults.erase(std::string(rawKey));
             out.remove(key);

@@ -109,6 +109,7 @@ QCoro::Task<Result<T>> fetch(Result<QUrl> url, std::chrono::milliseconds timeout
     QNetworkRequest request(*url);
     request.setTransferTimeout(int(timeout.count()));
     request.setRawHeader("User-Agent", APIClient::userAgent);
+    ReplyBody::prepare(request);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(networkAccessManager()->get(request));
     cancel.onCancel(reply.get(), [r = reply.get()] { r->abort(); });
     ReplyBody reader(reply.get(), limits);

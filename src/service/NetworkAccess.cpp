@@ -195,6 +195,8 @@ ReplyBody::ReplyBody(QNetworkReply *reply, const ReplyLimits &limits) : m_state(
     timer->start(limits.totalTime);
 }
 
+void ReplyBody::prepare(QNetworkRequest &request) { request.setDecompressedSafetyCheckThreshold(-1); }
+
 void ReplyBody::cut(QNetworkReply *reply, State &state, QString why)
 {
     if (state.refusal || reply->isFinished())

@@ -12,6 +12,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QNetworkRequest;
 
 namespace kv {
 
@@ -67,6 +68,12 @@ QString tooLargeText(qint64 maxBytes);
 class ReplyBody {
 public:
     ReplyBody(QNetworkReply *reply, const ReplyLimits &limits);
+
+    // Readies a request whose reply a ReplyBody will read. Qt inflates a
+    // compressed body as it is read, so the cap counts inflated bytes; Qt's
+    // own inflation limit (10 MB at a high ratio) would stop the body
+    // without ending the reply, which then waits for the transfer time-out.
+    static void prepare(QNetworkRequest &request);
 
     // Why the reply was cut off (it then reads as cancelled), or nothing.
     const std::optional<QString> &refusal() const { return m_state->refusal; }

@@ -107,9 +107,9 @@ Store::Store(Setup setup, QObject *parent)
     m_writer = std::make_unique<BackgroundFileWriter>(this, [this](const QString &path, const Result<void> &written) {
         // A failed write is dropped: the lists stay in memory and the next change tries again.
         if (!written)
-            notifyData(u"Kestrelview cannot write to its data folder “%1”. Changes to your lists are not being "
-                       "saved."_s.arg(QDir::toNativeSeparators(QFileInfo(path).path())));
+            notifyNotWritten(path);
     });
+    connect(m_account.get(), &AccountService::accountFileNotWritten, this, &Store::notifyNotWritten);
     connect(m_account.get(), &AccountService::statusChanged, this, &Store::listsChanged);
     connect(m_account.get(), &AccountService::statusChanged, this, &Store::accountStatusChanged);
 
@@ -185,6 +185,17 @@ void Store::notifyData(const QString &text)
     m_dataNoticeGiven = true;
     m_dataNotice = text;
     emit dataNoticeChanged();
+}
+
+void Store::notifyNotWritten(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const QString lost = name == listsFileName ? u"Changes to your lists are not being saved."_s
+                         : name == catalogFileName
+                             ? u"The curated lists are not being kept for the next start."_s
+                             : u"Your account’s e-mail address is not being kept for the next start."_s;
+    notifyData(u"Kestrelview cannot write to its data folder “%1”. %2"_s.arg(
+        QDir::toNativeSeparators(QFileInfo(path).path()), lost));
 }
 
 void Store::clearDataNotice()

@@ -289,6 +289,8 @@ private:
     // Queues an edit with the engine; the lists it reports meanwhile come from the store's own edit.
     void enqueue(accountsync::Op op);
     void notifyData(const QString &text);
+    // A data file that could not be written (the one before it stays).
+    void notifyNotWritten(const QString &path);
     // Stops the engine and cuts its callbacks; the caller deletes it.
     AccountSync *detachSync();
     void dropSync();
@@ -330,6 +332,9 @@ private:
     // Owned; dropped engines are stopped and deleted later, so that a pull
     // or push they are running unwinds safely.
     AccountSync *m_sync = nullptr;
+    // The account copies this engine's import made, by the local list each
+    // copies: a copy the server never took stands for its list, not beside it.
+    QHash<QUuid, QUuid> m_importedFrom;
     QHash<QString, Comparison> m_cache;
     Cancellation m_loadCancel;
     // What the load in flight is for: the list, and its key and compared

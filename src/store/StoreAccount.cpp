@@ -81,6 +81,7 @@ void Store::accountStatusChanged()
 AccountSync *Store::detachSync()
 {
     AccountSync *engine = std::exchange(m_sync, nullptr);
+    m_importedFrom.clear();
     if (engine)
         engine->stop(); // sends nothing more and calls nobody
     return engine;
@@ -168,9 +169,11 @@ void Store::keepUnsavedLists()
             op);
     }
     QList<ComparisonList> local = m_localLists;
-    for (const ComparisonList &list : m_sync->currentLists()) {
+    for (ComparisonList list : m_sync->currentLists()) {
         if (!edited.contains(list.id))
             continue;
+        // An imported copy takes the place of the local list it copies.
+        list.id = m_importedFrom.value(list.id, list.id);
         if (const auto index = indexOf(local, list.id))
             local[*index] = list;
         else
@@ -188,8 +191,10 @@ void Store::importLocalLists()
     for (const ComparisonList &list : m_localLists) {
         if (list.tickers.isEmpty())
             continue;
-        enqueue(accountsync::Create{.id = QUuid::createUuid(), .name = list.name, .tickers = list.tickers,
-                                            .preset = list.preset, .benchmark = list.benchmark, .at = now});
+        const QUuid copy = QUuid::createUuid();
+        m_importedFrom.insert(copy, list.id);
+        enqueue(accountsync::Create{.id = copy, .name = list.name, .tickers = list.tickers, .preset = list.preset,
+                                    .benchmark = list.benchmark, .at = now});
     }
     setImportOffer(std::nullopt);
 }

@@ -88,6 +88,7 @@ QCoro::Task<void> Store::loadCatalog()
     QNetworkRequest request(appendingPath(m_account->endpoints().web, u"data/collections.json"_s));
     request.setTransferTimeout(60000);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    ReplyBody::prepare(request);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(networkAccessManager()->get(request),
                                                                    [](QNetworkReply *r) { r->deleteLater(); });
     ReplyBody reader(reply.get(), ReplyLimits::catalogue());
@@ -113,7 +114,9 @@ QCoro::Task<void> Store::loadCatalog()
     setCatalog(std::move(*catalog));
     setCatalogState(false, std::nullopt);
     // The reply's own bytes, so that keys this version does not read survive.
-    (void)writeFileAtomically(dataFilePath(u"collections.json"_s), body);
+    const QString path = dataFilePath(u"collections.json"_s);
+    if (!writeFileAtomically(path, body))
+        notifyNotWritten(path);
 }
 
 } // namespace kv

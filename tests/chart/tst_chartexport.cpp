@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QDesktopServices>
 #include <QPushButton>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 using namespace kv;
 using namespace kv::test;
@@ -255,11 +257,18 @@ private slots:
         QVERIFY(QGuiApplication::clipboard()->mimeData()->hasFormat(u"image/png"_s));
         QVERIFY(menu.copied());
         QCOMPARE(menu.toolTip(), u"Copied to clipboard"_s);
-        // A second copy 1 s later: the checkmark still ends 1.5 s after the first.
-        QTest::qWait(1000);
+        // A second copy a moment later: the checkmark still ends 1.5 s after
+        // the first. The event loop does not run in the moment between, so
+        // the first reset is still to come; a witness due between the two
+        // resets (timers fire in the order they are due, however late) finds
+        // the checkmark gone.
+        QThread::msleep(300);
         menu.copyAction()->trigger();
         QCOMPARE(renders, 2);
-        QTRY_VERIFY_WITH_TIMEOUT(!menu.copied(), 800);
+        std::optional<bool> copiedAtWitness;
+        QTimer::singleShot(1350, Qt::PreciseTimer, &menu, [&] { copiedAtWitness = menu.copied(); });
+        QTRY_VERIFY_WITH_TIMEOUT(copiedAtWitness, 10000);
+        QCOMPARE(*copiedAtWitness, false);
         QVERIFY(menu.toolTip().contains(u"copies it"_s));
 
         // While the menu is open it holds the keyboard: the key copies from there.
@@ -417,10 +426,13 @@ private slots:
         ChartExportMenu menu(page.store(), focus, *f);
             menu.setRenderer([](const ComparisonList &, const Comparison &, bool) { return solid(Qt::green); });
             menu.setAutomationPath(path);
+            QElapsedTimer waited;
+            waited.start();
             menu.show();
-            QTest::qWait(1500);
             QVERIFY(!QFile::exists(path));
-            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 1500);
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 10000);
+            // A timer may end up to 5 % early, never more.
+            QCOMPARE_GE(waited.elapsed(), 1900);
             QCOMPARE(QImage(path).pixelColor(1, 1), QColor(Qt::green));
             QFile::remove(path);
             // Hidden before its 2 s: written at once.
@@ -443,17 +455,24 @@ private slots:
             menu.setAutomationPath(path);
             menu.show();
             page.store().setSelection(SidebarItem::list(page.other.id));
-            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 3000);
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 10000);
             QCOMPARE(rendered, u"Tech"_s);
             QFile::remove(path);
         }
-        // Never shown (the feature is off): nothing.
+        // Never shown (the feature is off): nothing. A menu shown after it
+        // writes its own file; had the hidden one waited too, its wait would
+        // have ended first.
         {
             const auto f = flags(page);
-        ChartExportMenu menu(page.store(), focus, *f);
+            ChartExportMenu menu(page.store(), focus, *f);
             menu.setRenderer([](const ComparisonList &, const Comparison &, bool) { return solid(); });
             menu.setAutomationPath(path);
-            QTest::qWait(2200);
+            const QString witnessPath = dir.filePath(u"witness.png"_s);
+            ChartExportMenu witness(page.store(), focus, *f);
+            witness.setRenderer([](const ComparisonList &, const Comparison &, bool) { return solid(); });
+            witness.setAutomationPath(witnessPath);
+            witness.show();
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(witnessPath), 10000);
             QVERIFY(!QFile::exists(path));
         }
     }

@@ -5,12 +5,18 @@
 
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kv;
 using namespace Qt::StringLiterals;
@@ -130,6 +136,60 @@ private slots:
         auto r = writeFileAtomically(dir.filePath("blocker/x.json"), "{}");
         QVERIFY(!r);
         QCOMPARE(r.error().kind, Failure::Kind::File);
+    }
+
+    // A disk that fills up during the write (here a file-size limit in a
+    // child process, whose writes then fail with EFBIG): the old file stays
+    // as it was, nothing is left beside it, and the write reports failure.
+    // A short body is the one only buffered until the commit.
+    void atomicWriteOnAFullDisk_data()
+    {
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<qsizetype>("bodyBytes");
+        QTest::addColumn<bool>("privateFile");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("small body") << qint64(8192) << qsizetype(11565) << false << false;
+        QTest::newRow("small body, owner only") << qint64(4096) << qsizetype(6000) << true << false;
+        QTest::newRow("large body") << qint64(256 << 10) << qsizetype(3 << 20) << false << false;
+        QTest::newRow("room enough") << qint64(64 << 10) << qsizetype(11565) << false << true;
+    }
+
+    void atomicWriteOnAFullDisk()
+    {
+        QFETCH(qint64, limit);
+        QFETCH(qsizetype, bodyBytes);
+        QFETCH(bool, privateFile);
+        QFETCH(bool, written);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"lists.json"_s);
+        const QByteArray old = "[" + QByteArray(2000, ' ') + "]";
+        QVERIFY(writeFileAtomically(path, old));
+        QByteArray body(bodyBytes, ' ');
+        body.front() = '[';
+        body.back() = ']';
+
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // Past the limit a write fails with EFBIG instead of killing the process.
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit size{rlim_t(limit), rlim_t(limit)};
+            if (::setrlimit(RLIMIT_FSIZE, &size) != 0)
+                ::_exit(10);
+            const auto permissions = privateFile ? std::optional(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+                                                 : std::nullopt;
+            const Result<void> r = writeFileAtomically(path, body, permissions);
+            if (r)
+                ::_exit(0);
+            const bool named = r.error().kind == Failure::Kind::File && r.error().text.contains(u"lists.json"_s);
+            ::_exit(named ? 1 : 11);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), written ? 0 : 1);
+        QCOMPARE(test::readFile(path), written ? body : old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"lists.json"_s});
     }
 
     void defaultsNotifyAndKeepJson()

@@ -245,6 +245,45 @@ private slots:
             QVERIFY(!dom && dom.error().kind == Failure::Kind::Unreadable);
     }
 
+    // Records that would hold more than the reader's budget are refused for
+    // that, in words that name it, not the reply's own size.
+    void refusalNamesTheBudget()
+    {
+        const QByteArray doc = prices(R"("series":[{"ticker":"A","performance":[],"dates":[)" + QByteArray("0,").repeated(200000)
+                                      + R"(0]}],"rankings":[])");
+        const auto stream = readPricesStreaming(doc, 1 << 20);
+        QVERIFY(stream && !*stream);
+        QCOMPARE(stream->error().text, u"The server's reply would take more than 1 MB of memory once read; it was refused."_s);
+    }
+
+    // A U+FEFF that opens a string is part of it (a name may start with
+    // one): both readers keep it, written raw or escaped, in values and keys.
+    void pricesKeepALeadingMark_data()
+    {
+        QTest::addColumn<QByteArray>("mark");
+        QTest::newRow("raw") << "\xef\xbb\xbf"_ba;
+        QTest::newRow("escaped") << R"(\ufeff)"_ba;
+    }
+
+    void pricesKeepALeadingMark()
+    {
+        QFETCH(QByteArray, mark);
+        const QByteArray doc = prices(R"("series":[{"ticker":")" + mark + R"(A","dates":[],"performance":[]}],)"
+                                      R"("rankings":[{"ticker":")" + mark + R"(A","preset_returns":{")" + mark
+                                      + R"(1Y":0.5}}],"skipped_tickers":[")" + mark + R"(B"])");
+        const QString marked = QChar(0xFEFF) + u"A"_s;
+        const auto dom = PricesResponse::fromJsonDocument(doc);
+        const auto stream = readPricesStreaming(doc, PricesResponse::maxDecodedBytes);
+        QVERIFY(dom && stream && *stream);
+        for (const PricesResponse &r : {*dom, **stream}) {
+            QCOMPARE(r.series.at(0).ticker, marked);
+            QCOMPARE(r.rankings.at(0).ticker, marked);
+            QCOMPARE(r.rankings.at(0).presetReturns->keys(), QStringList{QChar(0xFEFF) + u"1Y"_s});
+            QCOMPARE(r.skippedTickers, std::optional(QStringList{QChar(0xFEFF) + u"B"_s}));
+        }
+        QVERIFY(**stream == *dom);
+    }
+
     void pricesValues()
     {
         const auto r = PricesResponse::fromJson(prices(R"("series":[{"ticker":"SPY","dates":[1704153600000,1704240000000,1704326400000],

@@ -373,27 +373,70 @@ private slots:
 
     // A body that never ends is refused once it passes the size limit, and
     // one that trickles in without ever idling once it passes the total time.
+    // Each case leaves only its own limit to end the request: the other two
+    // (the idle time-out among them) lie far beyond what it can take.
     void endlessBodiesAreCutOff_data()
     {
         QTest::addColumn<int>("chunkBytes");
         QTest::addColumn<int>("everyMs");
+        QTest::addColumn<qint64>("totalMs");
         QTest::addColumn<QString>("text");
-        QTest::newRow("too large") << (64 << 10) << 0 << u"The server's reply was larger than 4 MB; it was refused."_s;
-        QTest::newRow("too slow") << 1 << 50 << u"The request took longer than 1 seconds and was stopped."_s;
+        QTest::newRow("too large") << (64 << 10) << 0 << qint64(std::chrono::milliseconds(ReplyLimits::defaultTotalTime).count())
+                                   << u"The server's reply was larger than 4 MB; it was refused."_s;
+        QTest::newRow("too slow") << 1 << 50 << qint64(1000) << u"The request took longer than 1 seconds and was stopped."_s;
     }
 
     void endlessBodiesAreCutOff()
     {
         QFETCH(int, chunkBytes);
         QFETCH(int, everyMs);
+        QFETCH(qint64, totalMs);
         QFETCH(QString, text);
         server->setOverride([=](const HttpRequest &) { return HttpResponse::endless(QByteArray(chunkBytes, 'x'), everyMs); });
-        const APIClient limited(server->url(QString()).toString(), std::chrono::milliseconds(800),
-                                ReplyLimits{.maxBytes = 4 << 20, .totalTime = std::chrono::seconds(1)});
-        const auto r = await(limited.prices({u"A"_s}, Timeframe::oneYear, std::nullopt, false), 30000);
+        const APIClient limited(server->url(QString()).toString(), std::chrono::minutes(5),
+                                ReplyLimits{.maxBytes = 4 << 20, .totalTime = std::chrono::milliseconds(totalMs)});
+        const auto r = await(limited.prices({u"A"_s}, Timeframe::oneYear, std::nullopt, false), 120000);
         QVERIFY(r && !*r);
         QCOMPARE(r->error().kind, Failure::Kind::Transport);
         QCOMPARE(r->error().text, text);
+    }
+
+    // Qt asks for compressed replies and inflates them itself: the cap holds
+    // for what a body inflates to, past Qt's own inflation limit (10 MB) too,
+    // and a body over it is refused at once rather than left to time out.
+    void compressedRepliesAreCappedByTheirInflatedSize_data()
+    {
+        QTest::addColumn<qint64>("inflatedBytes");
+        QTest::addColumn<QString>("text"); // "" for a reply read whole
+        QTest::newRow("inflates to 12 MB") << qint64(12 << 20) << QString();
+        QTest::newRow("inflates to 64 MB") << qint64(64 << 20)
+                                           << u"The server's reply was larger than 16 MB; it was refused."_s;
+    }
+
+    void compressedRepliesAreCappedByTheirInflatedSize()
+    {
+        QFETCH(qint64, inflatedBytes);
+        QFETCH(QString, text);
+        // The reply with blanks after its end: a document that inflates
+        // about a thousand times.
+        QByteArray plain = pricesReply;
+        plain.append(QByteArray(inflatedBytes - plain.size(), ' '));
+        HttpResponse deflated = HttpResponse::json(qCompress(plain).mid(4)); // a zlib stream, as "deflate" is
+        plain = QByteArray();
+        deflated.headers.append({"Content-Encoding"_ba, "deflate"_ba});
+        server->setOverride([deflated](const HttpRequest &) { return deflated; });
+        const APIClient capped(server->url(QString()).toString(), APIClient::defaultTimeout,
+                               ReplyLimits{.maxBytes = 16 << 20});
+        const auto r = await(capped.prices({u"A"_s}, Timeframe::oneYear, std::nullopt, false), 30000);
+        QVERIFY(r);
+        if (text.isEmpty()) {
+            QVERIFY2(*r, qPrintable(*r ? QString() : r->error().text));
+            QCOMPARE((*r)->series.at(0).ticker, u"A"_s);
+        } else {
+            QVERIFY(!*r);
+            QCOMPARE(r->error().text, text);
+        }
+        QVERIFY(lastRequest().header("Accept-Encoding").contains("deflate"));
     }
 
     // Replies the service marks cacheable are answered from the disk cache in
@@ -472,12 +515,12 @@ private slots:
             << u"prices"_s
             << HttpResponse::generated("{" + range + R"(,"rankings":[],"series":[{"ticker":"A","performance":[],"dates":[)",
                                        "0,", (ReplyLimits::prices().maxBytes - 300) / 2, "0]}]}")
-            << tooLarge(PricesResponse::maxDecodedBytes);
+            << Failure::tooLargeOnceRead(PricesResponse::maxDecodedBytes).text;
         QTest::newRow("prices: fullest rankings")
             << u"prices"_s
             << HttpResponse::generated("{" + range + R"(,"series":[],"rankings":[)", R"({"ticker":"A"},)",
                                        (ReplyLimits::prices().maxBytes - 300) / 15, R"({"ticker":"A"}]})")
-            << tooLarge(PricesResponse::maxDecodedBytes);
+            << Failure::tooLargeOnceRead(PricesResponse::maxDecodedBytes).text;
         QTest::newRow("catalogue: fullest valid")
             << u"catalogue"_s
             << HttpResponse::generated(R"({"categories":[],"collections":[)", R"({"id":"a","name":"A","tickers":["A"]},)",

@@ -7,6 +7,8 @@
 #include "support/FakeSettingsDocument.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -436,6 +438,60 @@ private slots:
         // Edits are local again.
         store.rename(local1.id, u"Mine again"_s);
         QVERIFY(names(h->savedLists()).contains(u"Mine again"_s));
+    }
+
+    // An account file that cannot be written leaves the sign-in in place
+    // for this run, and the user hears of it.
+    void anAccountFileNotWrittenIsTold()
+    {
+        QVERIFY(QDir().mkpath(h->data.file(u"account.json"_s)));
+        Store &store = h->open();
+        await(store.signIn());
+        QCOMPARE(store.account().status(), Status::signedIn);
+        QTRY_VERIFY_WITH_TIMEOUT(store.dataNotice(), 10000);
+        QVERIFY2(store.dataNotice()->contains(u"e-mail address is not being kept"_s), qPrintable(*store.dataNotice()));
+        QVERIFY(QFileInfo(h->data.file(u"account.json"_s)).isDir());
+    }
+
+    void anImportThatMeetsA401KeepsEachListOnce_data()
+    {
+        QTest::addColumn<bool>("renamed");
+        QTest::newRow("as imported") << false;
+        QTest::newRow("renamed after the import") << true;
+    }
+
+    // An import whose upload meets a 401 leaves each local list once, as the
+    // user last saw it, and the next sign-in offers the same lists again.
+    void anImportThatMeetsA401KeepsEachListOnce()
+    {
+        QFETCH(bool, renamed);
+        Store &store = h->openAndStart();
+        h->settle();
+        await(store.signIn());
+        QCOMPARE(store.importOffer(), std::optional(2));
+        document->failNext("PUT", FakeSettingsDocument::Fault::Status, 401);
+        store.importLocalLists();
+        QCOMPARE(store.lists().size(), 4);
+        if (renamed) {
+            const QList<ComparisonList> shown = store.lists();
+            const auto copy = std::ranges::find(shown, u"Local 1"_s, &ComparisonList::name);
+            QVERIFY(copy != shown.end() && copy->id != local1.id);
+            store.rename(copy->id, u"Renamed"_s);
+        }
+        QVERIFY(await(store.prepareToQuit()));
+        QCOMPARE(store.account().status(), Status::signedOut);
+        QCOMPARE(setNames(document->document()), (QStringList{u"Web A"_s, u"Web B"_s}));
+
+        const QStringList expected{renamed ? u"Renamed"_s : u"Local 1"_s, u"Local 2"_s, u"Empty"_s};
+        QCOMPARE(names(store.localLists()), expected);
+        QCOMPARE(names(h->savedLists()), expected);
+        QCOMPARE(store.localLists().at(0).id, local1.id);
+        QCOMPARE(store.localLists().at(1).id, local2.id);
+        QCOMPARE(store.localLists().at(1).tickers, local2.tickers);
+
+        await(store.signIn());
+        QCOMPARE(store.account().status(), Status::signedIn);
+        QCOMPARE(store.importOffer(), std::optional(2));
     }
 
     // A list made just before a 401 answers its upload is not lost: it stays

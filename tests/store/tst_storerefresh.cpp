@@ -3,6 +3,8 @@
 // the fake market and web origin on 127.0.0.1.
 #include "store/StoreHarness.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -501,6 +503,19 @@ private slots:
         QCOMPARE(changed.size(), adopted ? 1 : 0);
         if (adopted)
             QCOMPARE(store.catalog(), *FeaturedCatalog::fromJson(served));
+    }
+
+    // A catalogue that cannot be kept for the next start (here something
+    // else stands in its place) is still shown, and the user hears of it once.
+    void aCatalogueNotKeptIsTold()
+    {
+        QVERIFY(QDir().mkpath(h->data.file(u"collections.json"_s)));
+        Store &store = h->open();
+        await(store.start());
+        QCOMPARE(store.catalog(), *FeaturedCatalog::fromJson(h->market.data().catalogReply()));
+        QVERIFY(store.dataNotice());
+        QVERIFY2(store.dataNotice()->contains(u"curated lists are not being kept"_s), qPrintable(*store.dataNotice()));
+        QVERIFY(QFileInfo(h->data.file(u"collections.json"_s)).isDir());
     }
 
     void startSelectsOnlyWhenNothingIs()
