@@ -181,6 +181,7 @@ void SummaryStrip::showCards(QList<Card> next)
     m_from = std::exchange(m_cards, std::move(next));
     m_laidOut = false;
     a11y::announceItemsChanged(this);
+    const auto &comparison = m_store.comparison();
     announceSummary(*this, comparison ? comparison->tickerCount() : 0);
     if (roll) {
         m_progress = 0;
