@@ -170,7 +170,7 @@ void AppDelegate::openTour()
                                       [this, &windows] { Tour::showComparison(windows, [this] { bringForward(); }); });
             });
         },
-        windows);
+        windows, !m_environment.screenshotMode());
 }
 
 void AppDelegate::openSettings()

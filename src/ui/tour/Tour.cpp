@@ -62,24 +62,29 @@ void bringForward(QWidget *window)
 }
 
 // One search for the tour window; ends on the first attempt that finds it.
-void search(QPointer<QWidget> main, WindowRegistry &windows, int attempt)
+void search(QPointer<QWidget> main, WindowRegistry &windows, bool fitScreen, int attempt)
 {
     if (QWidget *tour = firstTourWindow(windows)) {
         // No tab groups here: the tour comes up where the main window stands,
         // as a tab of its group would, as far as the screen has room. The
         // insides are lined up: a window just shown may not know its frame
         // yet, and both frames are alike.
-        if (main && main != tour)
-            placeOnScreen(*tour, QRect(main->geometry().topLeft(), tour->size()), main);
+        if (main && main != tour) {
+            const QRect lined(main->geometry().topLeft(), tour->size());
+            if (fitScreen)
+                placeOnScreen(*tour, lined, main);
+            else if (tour->geometry() != lined)
+                tour->setGeometry(lined);
+        }
         bringForward(tour);
         return;
     }
     if (attempt + 1 >= searchAttempts)
         return;
     QPointer<WindowRegistry> registry = &windows;
-    QTimer::singleShot(searchIntervalMs, registry, [main, registry, attempt] {
+    QTimer::singleShot(searchIntervalMs, registry, [main, registry, fitScreen, attempt] {
         if (registry)
-            search(main, *registry, attempt + 1);
+            search(main, *registry, fitScreen, attempt + 1);
     });
 }
 
@@ -93,12 +98,12 @@ bool isPanel(const QWidget *window)
 
 QWidget *mainWindow(const WindowRegistry &windows) { return firstComparisonWindow(windows, true); }
 
-void open(const OpenWindow &openWindow, WindowRegistry &windows)
+void open(const OpenWindow &openWindow, WindowRegistry &windows, bool fitScreen)
 {
     QPointer<QWidget> main = mainWindow(windows);
     if (openWindow)
         openWindow();
-    search(main, windows, 0);
+    search(main, windows, fitScreen, 0);
 }
 
 void showComparison(WindowRegistry &windows, const OpenWindow &openMainWindow)

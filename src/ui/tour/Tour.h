@@ -30,8 +30,10 @@ bool isPanel(const QWidget *window);
 QWidget *mainWindow(const WindowRegistry &windows);
 
 // Finds the main window, opens the tour and, once it is there, puts it where
-// the main window stands (the place of a tab in its group) and brings it forward.
-void open(const OpenWindow &openWindow, WindowRegistry &windows);
+// the main window stands (the place of a tab in its group), as far as the
+// screen has room unless `fitScreen` is false (a capture is the same on any
+// screen), and brings it forward.
+void open(const OpenWindow &openWindow, WindowRegistry &windows, bool fitScreen = true);
 // Brings the main comparison window forward (shown again when hidden or
 // minimised); when there is none, `openMainWindow` opens one.
 void showComparison(WindowRegistry &windows, const OpenWindow &openMainWindow);
