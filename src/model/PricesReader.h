@@ -19,8 +19,8 @@ namespace kv {
 // so such bytes are read through PricesResponse::fromJsonDocument.
 //
 // Records that would hold more than `budget` bytes are refused
-// (Failure::tooLargeOnceRead): in a reply of many tiny values, each few bytes become
-// a record of tens.
+// (Failure::tooLargeOnceRead): in a reply of many tiny values, each few
+// bytes become a record of tens.
 std::optional<Result<PricesResponse>> readPricesStreaming(const QByteArray &bytes, qint64 budget);
 
 } // namespace kv

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "platform/Memory.h"
+
 #include <QAbstractAnimation>
 #include <QFile>
 #include <QImage>
@@ -63,6 +65,10 @@ qint64 residentBytes() { return statusBytes("VmRSS:"); }
 
 void resetPeakResident()
 {
+    // The peak starts from what is in use: heap that earlier cases freed but
+    // the allocator kept would otherwise count against the next case, more
+    // or less of it as the timing of threads and frees falls.
+    kv::releaseFreedMemory();
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
     if (refs.open(QIODevice::WriteOnly))
         refs.write("5");
