@@ -543,7 +543,11 @@ private slots:
         QCOMPARE(brand->height(), int(std::ceil(SidebarBrand::heightFor(width - 36))));
         SidebarRow *selected = rowOf(tech.id);
         const QPoint inside = selected->mapTo(&v, QPoint(3, selected->height() / 2));
-        QCOMPARE(image.pixelColor(inside * image.devicePixelRatio()), v.palette().color(QPalette::Active, QPalette::Highlight));
+        // The highlight's hue, as deep as white text on it needs.
+        const QColor fill = image.pixelColor(inside * image.devicePixelRatio());
+        const QColor highlight = v.palette().color(QPalette::Active, QPalette::Highlight);
+        QVERIFY2(std::abs(fill.hsvHue() - highlight.hsvHue()) <= 6, qPrintable(fill.name()));
+        QVERIFY2(Contrast::ratio(fill, Qt::white) >= Contrast::smallText, qPrintable(fill.name()));
         // The names follow the appearance.
         const SidebarRow *other = rowOf(empty.id);
         QCOMPARE(Palette::isDark(other->palette()), dark);
@@ -568,6 +572,38 @@ private slots:
             QVERIFY2(text.ratio >= Contrast::smallText,
                      qPrintable(row->metaObject()->className() + u" "_s + row->accessibleName() + u": "_s + text.describe()));
         }
+    }
+
+    // The selected row's "List actions" shows a ring from the keyboard, on
+    // a highlight of the ring's own colour.
+    void listActionsRingShows()
+    {
+        SidebarView &v = show();
+        v.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(v.window()));
+        SidebarRow *selected = rowOf(tech.id);
+        QVERIFY(selected->isProminent());
+        QWidget *button = selected->actionsButton();
+        QTRY_VERIFY_WITH_TIMEOUT(button->isVisible(), 10000);
+        const QRect box = button->geometry();
+        const auto standingOut = [&] {
+            const QImage image = selected->grab().toImage();
+            const QColor ground = image.pixelColor(3 * image.devicePixelRatio(), image.height() / 2);
+            int count = 0;
+            // The band just inside the button's edge, where the ring lies.
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    const bool band = x - box.left() < 4 || box.right() - x < 4 || y - box.top() < 4 || box.bottom() - y < 4;
+                    const QPoint at = QPoint(x, y) * image.devicePixelRatio();
+                    count += band && Contrast::ratio(image.pixelColor(at), ground) >= 3;
+                }
+            return count;
+        };
+        const int unfocused = standingOut();
+        button->setFocus(Qt::TabFocusReason);
+        QVERIFY(button->hasFocus());
+        QVERIFY2(standingOut() - unfocused > box.width() + box.height(),
+                 qPrintable(u"%1 → %2"_s.arg(unfocused).arg(standingOut())));
     }
 
     // The arrows move the keyboard through the rows in display order,
