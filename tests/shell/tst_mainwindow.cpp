@@ -245,14 +245,21 @@ private slots:
 
     // A screen reader can name every control a keyboard reaches: in the
     // window with a loaded page of ten tickers, in quick jump, in Settings.
-    void everyControlIsNamed()
+    // The application with a list of ten tickers, every feature on; the ten.
+    static QStringList launchTen(ShellHarness &shell)
     {
-        ShellHarness shell;
         const QStringList ten{u"AAPL"_s, u"MSFT"_s, u"NVDA"_s, u"GOOGL"_s, u"AMZN"_s,
                               u"META"_s, u"TSLA"_s, u"AVGO"_s, u"KO"_s,    u"PEP"_s};
         shell.backend.writeLists({StoreHarness::makeList(u"Ten"_s, ten)});
         shell.setFeatures(true);
         shell.launch();
+        return ten;
+    }
+
+    void everyControlIsNamed()
+    {
+        ShellHarness shell;
+        const QStringList ten = launchTen(shell);
         MainWindow &window = shell.window();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ComparisonView *>(window.detail())
@@ -307,11 +314,7 @@ private slots:
             QApplication::setPalette(Appearance::darkPalette());
         const auto restore = qScopeGuard([&] { QApplication::setPalette(light); });
         ShellHarness shell;
-        const QStringList ten{u"AAPL"_s, u"MSFT"_s, u"NVDA"_s, u"GOOGL"_s, u"AMZN"_s,
-                              u"META"_s, u"TSLA"_s, u"AVGO"_s, u"KO"_s,    u"PEP"_s};
-        shell.backend.writeLists({StoreHarness::makeList(u"Ten"_s, ten)});
-        shell.setFeatures(true);
-        shell.launch();
+        const QStringList ten = launchTen(shell);
         MainWindow &window = shell.window();
         window.resize(size.isEmpty() ? window.minimumSize() : size);
         window.activateWindow();

@@ -574,38 +574,6 @@ private slots:
         }
     }
 
-    // The selected row's "List actions" shows a ring from the keyboard, on
-    // a highlight of the ring's own colour.
-    void listActionsRingShows()
-    {
-        SidebarView &v = show();
-        v.window()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(v.window()));
-        SidebarRow *selected = rowOf(tech.id);
-        QVERIFY(selected->isProminent());
-        QWidget *button = selected->actionsButton();
-        QTRY_VERIFY_WITH_TIMEOUT(button->isVisible(), 10000);
-        const QRect box = button->geometry();
-        const auto standingOut = [&] {
-            const QImage image = selected->grab().toImage();
-            const QColor ground = image.pixelColor(3 * image.devicePixelRatio(), image.height() / 2);
-            int count = 0;
-            // The band just inside the button's edge, where the ring lies.
-            for (int y = box.top(); y <= box.bottom(); ++y)
-                for (int x = box.left(); x <= box.right(); ++x) {
-                    const bool band = x - box.left() < 4 || box.right() - x < 4 || y - box.top() < 4 || box.bottom() - y < 4;
-                    const QPoint at = QPoint(x, y) * image.devicePixelRatio();
-                    count += band && Contrast::ratio(image.pixelColor(at), ground) >= 3;
-                }
-            return count;
-        };
-        const int unfocused = standingOut();
-        button->setFocus(Qt::TabFocusReason);
-        QVERIFY(button->hasFocus());
-        QVERIFY2(standingOut() - unfocused > box.width() + box.height(),
-                 qPrintable(u"%1 → %2"_s.arg(unfocused).arg(standingOut())));
-    }
-
     // The arrows move the keyboard through the rows in display order,
     // Return and Space select, Left and Right close and open the curated
     // section and its categories; the focused row draws a ring.

@@ -1,14 +1,10 @@
 #include "ui/common/KeyboardFocus.h"
 
-#include "model/Contrast.h"
-
 #include <QAbstractButton>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QWidget>
-
-#include <algorithm>
 
 namespace kv {
 
@@ -68,18 +64,8 @@ void paintFocusRing(QPainter &painter, const QWidget &widget, qreal radius)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
-    const QColor highlight = widget.palette().color(QPalette::Active, QPalette::Highlight);
-    painter.setPen(QPen(highlight, 2));
+    painter.setPen(QPen(widget.palette().color(QPalette::Active, QPalette::Highlight), 2));
     painter.drawRoundedRect(QRectF(widget.rect()).adjusted(1, 1, -1, -1), radius, radius);
-    // A line of the colour that stands out from the highlight just inside
-    // it: on a ground of the highlight's own colour (a selected row) the
-    // ring still shows.
-    const QColor inner = Contrast::ratio(highlight, Qt::white) >= Contrast::ratio(highlight, Qt::black)
-                             ? QColor(Qt::white)
-                             : QColor(Qt::black);
-    painter.setPen(QPen(inner, 1));
-    painter.drawRoundedRect(QRectF(widget.rect()).adjusted(2.5, 2.5, -2.5, -2.5), std::max(0.0, radius - 1.5),
-                            std::max(0.0, radius - 1.5));
     painter.restore();
 }
 
