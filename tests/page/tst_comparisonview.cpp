@@ -1,6 +1,7 @@
 #include "model/ChartFocus.h"
 #include "model/Contrast.h"
 #include "model/Palette.h"
+#include "ui/common/RingedButton.h"
 #include "store/FeatureFlags.h"
 #include "store/StoreHarness.h"
 #include "support/PaintedText.h"
@@ -648,6 +649,35 @@ private slots:
         QCOMPARE(h->tips->active(), std::optional(Tip::relatedTickers));  // no hook tip replaced it
     }
 
+    // A flat button focused from the keyboard shows a ring; the style
+    // draws it the same focused or not.
+    void flatButtonShowsItsFocus()
+    {
+        QWidget window;
+        auto *button = new RingedButton(&window);
+        button->setText(QStringLiteral("Open on 127.0.0.1"));
+        button->resize(button->sizeHint());
+        auto *other = new QPushButton(QStringLiteral("Other"), &window);
+        other->move(0, 60);
+        window.resize(300, 120);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        other->setFocus(Qt::TabFocusReason);
+        const QImage unfocused = button->grab().toImage();
+        button->setFocus(Qt::TabFocusReason);
+        QVERIFY(button->hasFocus());
+        const QImage focused = button->grab().toImage();
+        int ring = 0;
+        const int y = int(2 * focused.devicePixelRatio());
+        for (int x = 0; x < focused.width(); ++x) {
+            const QColor edge = focused.pixelColor(x, y);
+            ring += edge != unfocused.pixelColor(x, y) && std::abs(edge.hsvHue() - Palette::brand().hsvHue()) <= 12
+                    && edge.hsvSaturation() > 60;
+        }
+        QVERIFY2(ring > focused.width() / 2, qPrintable(QString::number(ring)));
+    }
+
     void chartCardAndToolbar()
     {
         Store &store = start({StoreHarness::makeList("Empty", {}, 2), StoreHarness::makeList("List", {"AAPL"}, 1)});
@@ -665,6 +695,9 @@ private slots:
         web->click();
         QCOMPARE(browser.urls, QList<QUrl>{*store.webURL(*page.list())});
         QVERIFY(browser.urls[0].toString().endsWith("/t/AAPL?preset=1Y"));
+        // It shows a ring from the keyboard, which a flat button's style
+        // does not draw.
+        QVERIFY(qobject_cast<RingedButton *>(web));
 
         auto *card = page.findChild<QWidget *>("chartCard");
         QVERIFY(card);

@@ -156,12 +156,20 @@ private slots:
         QFETCH(QColor, fill);
         const QPalette palette = dark ? Appearance::darkPalette() : QApplication::palette();
         QCOMPARE(Palette::isDark(palette), dark);
-        const QColor page = Contrast::over(fill, palette.color(QPalette::Window));
-        const QColor card = Contrast::over(fill, style::cardFill(palette));
+        // The page and the cards, each also where the backdrop's glows tint it most.
+        QList<QColor> grounds;
+        for (const QColor &base : {palette.color(QPalette::Window), style::cardFill(palette)}) {
+            grounds.append(Contrast::over(fill, base));
+            for (const QColor &glow : style::backdropGlows())
+                grounds.append(Contrast::over(fill, Contrast::over(glow, base)));
+        }
         const QColor shown = style::readableText(ink, palette, fill);
-        QVERIFY2(Contrast::ratio(shown, page) >= Contrast::smallText, qPrintable(shown.name()));
-        QVERIFY2(Contrast::ratio(shown, card) >= Contrast::smallText, qPrintable(shown.name()));
-        if (Contrast::ratio(ink, page) >= Contrast::smallText && Contrast::ratio(ink, card) >= Contrast::smallText)
+        bool inkReads = true;
+        for (const QColor &ground : grounds) {
+            QVERIFY2(Contrast::ratio(shown, ground) >= Contrast::smallText, qPrintable(shown.name() + QStringLiteral(" on ") + ground.name()));
+            inkReads = inkReads && Contrast::ratio(ink, ground) >= Contrast::smallText;
+        }
+        if (inkReads)
             QCOMPARE(shown, ink);
         else
             QVERIFY(shown != ink);

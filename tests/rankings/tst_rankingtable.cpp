@@ -675,6 +675,34 @@ private slots:
         menu->close();
     }
 
+    // Remove reads at 4.5 : 1 in red on the menu, and white on its red
+    // highlight, in both appearances.
+    void removeReads_data() { lightAndDarkRows(); }
+    void removeReads()
+    {
+        QFETCH(bool, dark);
+        const QPalette light = QApplication::palette();
+        QApplication::setPalette(dark ? Appearance::darkPalette() : light);
+        ChartFocus focus;
+        RankingTable table(store(), focus, flags(false));
+        table.setInputs({rankRow(u"MSFT"_s, 0.1)}, std::nullopt, {u"MSFT"_s}, u"QQQ"_s, true);
+        std::unique_ptr<QMenu> menu(table.menu(u"MSFT"_s));
+        menu->popup(QPoint(20, 20));
+        QVERIFY(QTest::qWaitForWindowExposed(menu.get()));
+        QAction *remove = menu->actions().last();
+        QVERIFY(isDestructive(*remove));
+        const QRect item = menu->actionGeometry(remove);
+        const PaintedText plain = paintedText(sharpImage(*menu), item, Palette::negative());
+        QVERIFY2(plain.ratio >= Contrast::smallText, qPrintable(plain.describe()));
+        menu->setActiveAction(remove);
+        const PaintedText highlighted = paintedText(sharpImage(*menu), item);
+        QVERIFY2(highlighted.ink == QColor(Qt::white) && highlighted.ratio >= Contrast::smallText,
+                 qPrintable(highlighted.describe()));
+        qInfo().noquote() << "Remove:" << plain.describe() << "| highlighted:" << highlighted.describe();
+        menu->close();
+        QApplication::setPalette(light);
+    }
+
     // At narrow and wide widths: one text size per value column, never
     // below 9 points, each value within its cell; link boxes inside the
     // ticker column.

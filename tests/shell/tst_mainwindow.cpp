@@ -13,12 +13,18 @@
 #include "ui/tour/HelpSheet.h"
 #include "ui/shell/QuickJumpPalette.h"
 #include "support/AccessibleTree.h"
+#include "support/PaintedText.h"
+#include "model/Contrast.h"
+#include "model/Palette.h"
+#include "ui/common/Appearance.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QScrollArea>
 
 #include <QDialog>
 #include <QMessageBox>
@@ -239,14 +245,21 @@ private slots:
 
     // A screen reader can name every control a keyboard reaches: in the
     // window with a loaded page of ten tickers, in quick jump, in Settings.
-    void everyControlIsNamed()
+    // The application with a list of ten tickers, every feature on; the ten.
+    static QStringList launchTen(ShellHarness &shell)
     {
-        ShellHarness shell;
         const QStringList ten{u"AAPL"_s, u"MSFT"_s, u"NVDA"_s, u"GOOGL"_s, u"AMZN"_s,
                               u"META"_s, u"TSLA"_s, u"AVGO"_s, u"KO"_s,    u"PEP"_s};
         shell.backend.writeLists({StoreHarness::makeList(u"Ten"_s, ten)});
         shell.setFeatures(true);
         shell.launch();
+        return ten;
+    }
+
+    void everyControlIsNamed()
+    {
+        ShellHarness shell;
+        const QStringList ten = launchTen(shell);
         MainWindow &window = shell.window();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ComparisonView *>(window.detail())
@@ -278,6 +291,85 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(shell.app->settingsWindow()));
         QCOMPARE(unnamedIn(shell.app->settingsWindow()), QString());
         shell.app->settingsWindow()->close();
+    }
+
+    // The window's faint texts read at 4.5 : 1 as painted, on the grounds
+    // that lie under them: the page's tinted backdrop, the sidebar, a
+    // selected row's highlight, the curated header's badge.
+    void textsReadWhereTheyLie_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QSize>("size"); // empty: the window's least
+        for (const bool dark : {false, true}) {
+            QTest::addRow("%s, least", dark ? "dark" : "light") << dark << QSize();
+            QTest::addRow("%s, large", dark ? "dark" : "light") << dark << QSize(1500, 980);
+        }
+    }
+    void textsReadWhereTheyLie()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QSize, size);
+        const QPalette light = QApplication::palette();
+        if (dark)
+            QApplication::setPalette(Appearance::darkPalette());
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(light); });
+        ShellHarness shell;
+        const QStringList ten = launchTen(shell);
+        MainWindow &window = shell.window();
+        window.resize(size.isEmpty() ? window.minimumSize() : size);
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *page = qobject_cast<ComparisonView *>(window.detail());
+        QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<ComparisonView *>(window.detail())) && page->state() == PageState::loaded,
+                                 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.findChild<RankingTable *>()->otherLines().size(), 10, 10000);
+        QCOMPARE(Palette::isDark(window.palette()), dark);
+        if (const QString shots = qEnvironmentVariable("KV_TEST_SHOTS"); !shots.isEmpty())
+            window.grab().save(shots + u"/mainwindow-"_s + QString::fromLatin1(QTest::currentDataTag()) + u".png"_s);
+
+        const auto measure = [&](QWidget *text, QRect area = {}, std::optional<QColor> hue = std::nullopt) {
+            page->scrollArea()->ensureWidgetVisible(text);
+            QCoreApplication::processEvents();
+            if (area.isNull())
+                area = text->rect();
+            const QImage image = sharpImage(window);
+            const QRect at(text->mapTo(&window, area.topLeft()), area.size());
+            return hue ? paintedText(image, at, *hue) : paintedText(image, at);
+        };
+        const auto check = [&](const QString &what, const PaintedText &painted) {
+            qInfo().noquote() << what << painted.describe();
+            QVERIFY2(painted.ratio >= Contrast::smallText, qPrintable(what + u": "_s + painted.describe()));
+        };
+        QWidget *legend = nullptr;
+        for (auto *label : window.findChildren<ElidedLabel *>())
+            if (label->text() == u"LEGEND"_s)
+                legend = label;
+        QVERIFY(legend);
+        check(u"LEGEND"_s, measure(legend));
+        auto *subtitle = page->findChild<ElidedLabel *>(u"rankingsSubtitle"_s);
+        QVERIFY(subtitle);
+        check(u"rankings subtitle"_s, measure(subtitle));
+        auto *input = page->findChild<TickerInput *>();
+        QLabel *counter = nullptr;
+        for (auto *label : input->findChildren<QLabel *>())
+            if (label->text() == input->counterText())
+                counter = label;
+        QVERIFY(counter);
+        check(u"ticker count"_s, measure(counter));
+
+        // The selected list's row: white on the highlight.
+        SidebarRow *selected = nullptr;
+        for (auto *row : window.findChildren<SidebarRow *>())
+            if (row->isSelected())
+                selected = row;
+        QVERIFY(selected && selected->isProminent());
+        check(u"selected row"_s, measure(selected, QRect(40, 0, 80, selected->height())));
+        // The curated header's count, on its badge over the header's tint.
+        auto *curated = window.findChild<CuratedHeader *>();
+        QVERIFY(curated);
+        const QRect badge(curated->width() - 50, 0, 28, curated->height());
+        check(u"curated count"_s, measure(curated, badge.adjusted(0, curated->height() / 4, 0, -curated->height() / 4),
+                                          Palette::brand()));
     }
 
     // Offline start: with no catalogue kept and none to be had, "Browse

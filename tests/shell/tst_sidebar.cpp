@@ -543,7 +543,11 @@ private slots:
         QCOMPARE(brand->height(), int(std::ceil(SidebarBrand::heightFor(width - 36))));
         SidebarRow *selected = rowOf(tech.id);
         const QPoint inside = selected->mapTo(&v, QPoint(3, selected->height() / 2));
-        QCOMPARE(image.pixelColor(inside * image.devicePixelRatio()), v.palette().color(QPalette::Active, QPalette::Highlight));
+        // The highlight's hue, as deep as white text on it needs.
+        const QColor fill = image.pixelColor(inside * image.devicePixelRatio());
+        const QColor highlight = v.palette().color(QPalette::Active, QPalette::Highlight);
+        QVERIFY2(std::abs(fill.hsvHue() - highlight.hsvHue()) <= 6, qPrintable(fill.name()));
+        QVERIFY2(Contrast::ratio(fill, Qt::white) >= Contrast::smallText, qPrintable(fill.name()));
         // The names follow the appearance.
         const SidebarRow *other = rowOf(empty.id);
         QCOMPARE(Palette::isDark(other->palette()), dark);

@@ -22,9 +22,10 @@ namespace kv {
 
 namespace {
 
+// The window's text at `opacity`, as small text that reads where it lies.
 QColor paletteText(const QPalette &palette, qreal opacity)
 {
-    return style::withAlpha(palette.color(QPalette::WindowText), opacity);
+    return style::readableText(style::withAlpha(palette.color(QPalette::WindowText), opacity), palette);
 }
 
 QFont buttonFont() { return style::font(11, QFont::DemiBold); }

@@ -1,5 +1,6 @@
 #include "ui/common/MenuItems.h"
 
+#include "model/Contrast.h"
 #include "model/Palette.h"
 
 #include <QAction>
@@ -32,9 +33,14 @@ public:
         if (element != CE_MenuItem || !item || !m_texts.contains(item->text))
             return QProxyStyle::drawControl(element, option, painter, widget);
         QStyleOptionMenuItem tinted = *item;
+        // The red as small text that reads on the menu, and as a highlight
+        // that white reads on.
+        QColor ink = Palette::negative();
+        for (QPalette::ColorRole ground : {QPalette::Window, QPalette::Base, QPalette::Button})
+            ink = Contrast::readable(ink, item->palette.color(ground));
         for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
-            tinted.palette.setColor(role, Palette::negative());
-        tinted.palette.setColor(QPalette::Highlight, Palette::negative());
+            tinted.palette.setColor(role, ink);
+        tinted.palette.setColor(QPalette::Highlight, Contrast::readable(Palette::negative(), Qt::white));
         tinted.palette.setColor(QPalette::HighlightedText, Qt::white);
         QProxyStyle::drawControl(element, &tinted, painter, widget);
     }

@@ -77,6 +77,8 @@ QColor primary(const QWidget *widget, qreal opacity) { return relatedstyle::prim
 QColor secondary(const QWidget *widget) { return relatedstyle::secondary(widget); }
 QColor tertiary(const QWidget *widget) { return relatedstyle::tertiary(widget); }
 
+std::array<QColor, 2> backdropGlows() { return {withAlpha(Palette::brand(), 0.1), withAlpha(QColor(42, 183, 202), 0.06)}; }
+
 QColor cardFill(const QPalette &palette)
 {
     return palette.color(QPalette::Window).lighter(Palette::isDark(palette) ? 120 : 104);

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QString>
 
+#include <array>
+
 class QLineEdit;
 class QPainter;
 class QRectF;
@@ -22,6 +24,9 @@ void setPixelSizeF(QFont &font, qreal px);
 qreal pixelSize(const QFont &font);
 // The background of the page's cards, without their translucency.
 QColor cardFill(const QPalette &palette);
+// The page backdrop's two glows, from its top-left and bottom-right corners,
+// at their strongest: what the window colour is tinted with there.
+std::array<QColor, 2> backdropGlows();
 // Digits of equal width, for counters and dates.
 QFont monoDigits(qreal px, QFont::Weight weight = QFont::Normal);
 // Symbols in a fixed-width face.

@@ -23,11 +23,17 @@ QColor readableUnder(const QColor &ink, const QPalette &palette, const QList<QCo
             ground = Contrast::over(layer, ground);
         return ground;
     };
-    // Both grounds are light or both dark, and a translucent card lies
-    // between them: a tint that reads on one and then on the other reads on
-    // both and on all between.
-    const QColor onPage = Contrast::readable(ink, under(palette.color(QPalette::Window)), Contrast::smallText, veil);
-    return Contrast::readable(onPage, under(cardFill(palette)), Contrast::smallText, veil);
+    // The grounds are all light or all dark, and a translucent card lies
+    // between the page and a card: a tint that reads on one and then on the
+    // next reads on all of them and on all between. The page is the window
+    // colour tinted by the backdrop's glows, strongest in its corners.
+    QColor shown = ink;
+    for (const QColor &base : {palette.color(QPalette::Window), cardFill(palette)}) {
+        shown = Contrast::readable(shown, under(base), Contrast::smallText, veil);
+        for (const QColor &glow : backdropGlows())
+            shown = Contrast::readable(shown, under(Contrast::over(glow, base)), Contrast::smallText, veil);
+    }
+    return shown;
 }
 
 QColor placeholder(const QPalette &palette)

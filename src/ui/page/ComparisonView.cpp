@@ -18,6 +18,7 @@
 #include "ui/common/PageStyle.h"
 #include "ui/common/PaintedAccessible.h"
 #include "ui/common/PicturedScrollBar.h"
+#include "ui/common/RingedButton.h"
 #include "ui/common/Spinner.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/common/SystemFont.h"
@@ -281,7 +282,7 @@ ComparisonView::ComparisonView(Store &store, Services services, QWidget *parent)
     m_refresh = new RefreshButton(m_store, m_toolbar);
     m_refresh->setFlat(true);
     toolbarLayout->addWidget(m_refresh);
-    m_web = new QPushButton(m_toolbar);
+    m_web = new RingedButton(m_toolbar);
     m_web->setObjectName(QStringLiteral("openOnWeb"));
     m_web->setAutoDefault(false);
     m_web->setFlat(true);

@@ -616,9 +616,11 @@ bool BackdropGradient::tintReady() const { return m_tintKey == tintKey(); }
 
 void BackdropGradient::ensureGlows()
 {
-    if (m_glows.first.isNull())
-        m_glows = {glowQuarter(Palette::brand(), 0.1, 20, firstGlow, true),
-                   glowQuarter(QColor(42, 183, 202), 0.06, 20, secondGlow, false)};
+    if (m_glows.first.isNull()) {
+        const auto [first, second] = style::backdropGlows();
+        m_glows = {glowQuarter(first, first.alphaF(), 20, firstGlow, true),
+                   glowQuarter(second, second.alphaF(), 20, secondGlow, false)};
+    }
 }
 
 bool BackdropGradient::sharpGlows() const

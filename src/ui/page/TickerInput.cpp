@@ -533,8 +533,10 @@ void TickerInput::updateCounter()
 {
     const auto shown = list();
     m_counter->setText(counterText());
-    style::setTextColour(m_counter, shown && shown->tickers.size() >= Store::maxTickers ? Palette::negative()
-                                                                                           : style::secondary(this));
+    style::setTextColour(m_counter, style::readableText(shown && shown->tickers.size() >= Store::maxTickers
+                                                            ? Palette::negative()
+                                                            : style::secondary(this),
+                                                        palette()));
     if (m_list)
         updateSuggestions();
 }

@@ -145,7 +145,8 @@ QColor highlightOf(const SelectableRow &row)
 {
     if (!row.isSelected())
         return Qt::transparent;
-    return row.isProminent() ? row.palette().color(QPalette::Active, QPalette::Highlight)
+    // White text reads on the emphasised highlight: its least darker tint that lets it.
+    return row.isProminent() ? Contrast::readable(row.palette().color(QPalette::Active, QPalette::Highlight), Qt::white)
                              : sidebar::primary(row.palette(), 0.1);
 }
 
@@ -444,8 +445,13 @@ void CuratedHeader::paintEvent(QPaintEvent *)
     painter.setBrush(sidebar::withOpacity(Palette::brand(), 0.14));
     painter.drawRoundedRect(badgeRect, badge.height() / 2, badge.height() / 2);
     painter.setFont(badgeFont());
-    painter.setPen(Contrast::readable(Palette::brand(), Contrast::over(sidebar::withOpacity(Palette::brand(), 0.14),
-                                                                       sidebar::background(pal))));
+    // On the badge's tint over the header's, hovered or not.
+    QColor count = Palette::brand();
+    for (const qreal header : {0.10, 0.16})
+        count = Contrast::readable(count, Contrast::over(sidebar::withOpacity(Palette::brand(), 0.14),
+                                                         Contrast::over(sidebar::withOpacity(Palette::brand(), header),
+                                                                        sidebar::background(pal))));
+    painter.setPen(count);
     painter.drawText(badgeRect, Qt::AlignCenter, QString::number(m_count));
     right = badgeRect.left() - itemGap;
 
