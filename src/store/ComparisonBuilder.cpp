@@ -31,29 +31,30 @@ OptionalNumber at(const std::vector<OptionalNumber> &values, size_t i)
     return i < values.size() ? values[i] : OptionalNumber();
 }
 
-// One series' bars that carry a value, as indices into its dates.
-std::vector<size_t> barsWithValues(const TickerSeries &series)
+// The index of the series' first bar that carries a value.
+std::optional<size_t> firstBar(const TickerSeries &series)
 {
-    std::vector<size_t> out;
-    out.reserve(series.dates.size());
     for (size_t i = 0; i < series.dates.size(); ++i)
         if (at(series.performance, i))
-            out.push_back(i);
-    return out;
+            return i;
+    return std::nullopt;
 }
 
 // For each of the ascending `dates` from the series' first bar on, the
-// series' last bar at or before it: the bar a readout at that date shows.
-std::vector<size_t> barsAt(const TickerSeries &series, const std::vector<size_t> &bars,
-                           const std::vector<qint64> &dates)
+// series' last bar with a value at or before it: the bar a readout at that
+// date shows. One walk through the series, allocating only the result.
+std::vector<size_t> barsAt(const TickerSeries &series, const std::vector<qint64> &dates)
 {
     std::vector<size_t> out;
+    const size_t count = series.dates.size();
     size_t k = 0;
+    std::optional<size_t> last;
     for (const qint64 date : dates) {
-        while (k < bars.size() && series.dates[bars[k]] <= date)
-            ++k;
-        if (k > 0 && (out.empty() || out.back() != bars[k - 1]))
-            out.push_back(bars[k - 1]);
+        for (; k < count && series.dates[k] <= date; ++k)
+            if (at(series.performance, k))
+                last = k;
+        if (last && (out.empty() || out.back() != *last))
+            out.push_back(*last);
     }
     return out;
 }
@@ -84,17 +85,12 @@ ChartSeries chartSeries(const TickerSeries &series, const std::vector<size_t> &i
 QList<ChartSeries> sampledAlike(const std::vector<const TickerSeries *> &series, const QList<qint64> &calendar,
                                 qsizetype budget)
 {
-    std::vector<std::vector<size_t>> bars;
-    bars.reserve(series.size());
-    for (const TickerSeries *s : series)
-        bars.push_back(barsWithValues(*s));
-
     // The late starters' first bars come on top of the stride: the stride
     // leaves room for them, down to half the budget.
     std::vector<qint64> firsts;
-    for (size_t s = 0; s < series.size(); ++s)
-        if (!bars[s].empty())
-            firsts.push_back(series[s]->dates[bars[s].front()]);
+    for (const TickerSeries *s : series)
+        if (const std::optional<size_t> first = firstBar(*s))
+            firsts.push_back(s->dates[*first]);
     std::sort(firsts.begin(), firsts.end());
     firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
     const bool startsTheCalendar = !firsts.empty() && !calendar.isEmpty() && firsts.front() == calendar.first();
@@ -119,7 +115,7 @@ QList<ChartSeries> sampledAlike(const std::vector<const TickerSeries *> &series,
         dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
         std::vector<qint64> added;
         for (size_t s = 0; s < series.size(); ++s) {
-            kept[s] = barsAt(*series[s], bars[s], dates);
+            kept[s] = barsAt(*series[s], dates);
             for (const size_t i : kept[s])
                 if (!std::binary_search(dates.begin(), dates.end(), series[s]->dates[i]))
                     added.push_back(series[s]->dates[i]);
