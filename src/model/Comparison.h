@@ -88,8 +88,9 @@ struct Comparison {
     QList<LateStarter> lateStarters;
     // Every distinct bar time of the compared tickers in the reply, before
     // sampling, ascending: the trading calendar the time axis cuts by, so
-    // that equal stretches of trading time get equal width whatever each
-    // series' sampling stride. Empty for a comparison not built from a reply.
+    // that equal stretches of trading time get equal width however sparse
+    // the dates the series share after sampling. Empty for a comparison not
+    // built from a reply.
     QList<qint64> tradingDates;
 
     // The number of tickers shown: the rows, plus the benchmark when it is

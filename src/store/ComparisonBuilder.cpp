@@ -31,29 +31,30 @@ OptionalNumber at(const std::vector<OptionalNumber> &values, size_t i)
     return i < values.size() ? values[i] : OptionalNumber();
 }
 
-// One series' bars that carry a value, as indices into its dates.
-std::vector<size_t> barsWithValues(const TickerSeries &series)
+// The index of the series' first bar that carries a value.
+std::optional<size_t> firstBar(const TickerSeries &series)
 {
-    std::vector<size_t> out;
-    out.reserve(series.dates.size());
     for (size_t i = 0; i < series.dates.size(); ++i)
         if (at(series.performance, i))
-            out.push_back(i);
-    return out;
+            return i;
+    return std::nullopt;
 }
 
 // For each of the ascending `dates` from the series' first bar on, the
-// series' last bar at or before it: the bar a readout at that date shows.
-std::vector<size_t> barsAt(const TickerSeries &series, const std::vector<size_t> &bars,
-                           const std::vector<qint64> &dates)
+// series' last bar with a value at or before it: the bar a readout at that
+// date shows. One walk through the series, allocating only the result.
+std::vector<size_t> barsAt(const TickerSeries &series, const std::vector<qint64> &dates)
 {
     std::vector<size_t> out;
+    const size_t count = series.dates.size();
     size_t k = 0;
+    std::optional<size_t> last;
     for (const qint64 date : dates) {
-        while (k < bars.size() && series.dates[bars[k]] <= date)
-            ++k;
-        if (k > 0 && (out.empty() || out.back() != bars[k - 1]))
-            out.push_back(bars[k - 1]);
+        for (; k < count && series.dates[k] <= date; ++k)
+            if (at(series.performance, k))
+                last = k;
+        if (last && (out.empty() || out.back() != *last))
+            out.push_back(*last);
     }
     return out;
 }
@@ -74,37 +75,21 @@ ChartSeries chartSeries(const TickerSeries &series, const std::vector<size_t> &i
     return out;
 }
 
-// Samples every series at the same dates: a stride through the trading
-// calendar plus its last date and each series' first bar. Each series keeps,
-// for every sampled date, its last bar at or before it (null values are
-// skipped, never filled in), so a readout at any date a line has a point on
-// finds every series' bar of that day, or its last before it. A bar kept
-// off the sampled dates (a series without a bar on one) joins them, and the
-// other series are sampled there too.
-QList<ChartSeries> sampledAlike(const std::vector<const TickerSeries *> &series, const QList<qint64> &calendar,
-                                qsizetype budget)
+// The bars each series keeps when sampled at a stride through the trading
+// calendar of about `strideDates` dates, plus its last date and each series'
+// first bar. Each series keeps, for every sampled date, its last bar at or
+// before it (null values are skipped, never filled in), so a readout at any
+// date a line has a point on finds every series' bar of that day, or its last
+// before it. A bar kept off the sampled dates (a series without a bar on one)
+// joins them, and the other series are sampled there too.
+std::vector<std::vector<size_t>> barsAtSharedDates(const std::vector<const TickerSeries *> &series,
+                                                   const QList<qint64> &calendar, const std::vector<qint64> &firsts,
+                                                   qsizetype strideDates)
 {
-    std::vector<std::vector<size_t>> bars;
-    bars.reserve(series.size());
-    for (const TickerSeries *s : series)
-        bars.push_back(barsWithValues(*s));
-
-    // The late starters' first bars come on top of the stride: the stride
-    // leaves room for them, down to half the budget.
-    std::vector<qint64> firsts;
-    for (size_t s = 0; s < series.size(); ++s)
-        if (!bars[s].empty())
-            firsts.push_back(series[s]->dates[bars[s].front()]);
-    std::sort(firsts.begin(), firsts.end());
-    firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
-    const bool startsTheCalendar = !firsts.empty() && !calendar.isEmpty() && firsts.front() == calendar.first();
-    const qsizetype late = qsizetype(firsts.size()) - (startsTheCalendar ? 1 : 0);
-    const qsizetype strideBudget = std::max(budget / 2, budget - late);
-
     std::vector<qint64> dates = firsts;
     const size_t count = size_t(calendar.size());
     if (count > 0) {
-        const size_t step = std::max<size_t>(1, size_t(std::ceil(double(count) / double(strideBudget))));
+        const size_t step = std::max<size_t>(1, size_t(std::ceil(double(count) / double(strideDates))));
         for (size_t i = 0; i < count; i += step)
             dates.push_back(calendar[qsizetype(i)]);
         if ((count - 1) % step != 0)
@@ -119,7 +104,7 @@ QList<ChartSeries> sampledAlike(const std::vector<const TickerSeries *> &series,
         dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
         std::vector<qint64> added;
         for (size_t s = 0; s < series.size(); ++s) {
-            kept[s] = barsAt(*series[s], bars[s], dates);
+            kept[s] = barsAt(*series[s], dates);
             for (const size_t i : kept[s])
                 if (!std::binary_search(dates.begin(), dates.end(), series[s]->dates[i]))
                     added.push_back(series[s]->dates[i]);
@@ -127,6 +112,44 @@ QList<ChartSeries> sampledAlike(const std::vector<const TickerSeries *> &series,
         if (added.empty())
             break;
         dates.insert(dates.end(), added.begin(), added.end());
+    }
+    return kept;
+}
+
+// Samples every series at the same dates, within the budget per series and
+// in all. The late starters' first bars and the dates added for missing bars
+// come on top of the stride, so where they take the sampling over budget the
+// stride thins out and the dates are chosen again.
+QList<ChartSeries> sampledAlike(const std::vector<const TickerSeries *> &series, const QList<qint64> &calendar,
+                                qsizetype budget)
+{
+    std::vector<qint64> firsts;
+    for (const TickerSeries *s : series)
+        if (const std::optional<size_t> first = firstBar(*s))
+            firsts.push_back(s->dates[*first]);
+    std::sort(firsts.begin(), firsts.end());
+    firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
+    const bool startsTheCalendar = !firsts.empty() && !calendar.isEmpty() && firsts.front() == calendar.first();
+    const qsizetype late = qsizetype(firsts.size()) - (startsTheCalendar ? 1 : 0);
+
+    // One last point per series may come on top of the budget.
+    const qsizetype perSeries = budget + 1;
+    const qsizetype total = perSeries * qsizetype(series.size());
+    qsizetype strideDates = std::max(budget / 2, budget - late);
+    std::vector<std::vector<size_t>> kept;
+    for (;;) {
+        kept = barsAtSharedDates(series, calendar, firsts, strideDates);
+        qsizetype points = 0, most = 0;
+        for (const std::vector<size_t> &bars : kept) {
+            points += qsizetype(bars.size());
+            most = std::max(most, qsizetype(bars.size()));
+        }
+        if ((points <= total && most <= perSeries) || strideDates <= 1)
+            break;
+        // Fewer stride dates by the share the sampling is over, and at
+        // least by what one series is over, so that few rounds reach it.
+        const qsizetype scaled = qsizetype(double(strideDates) * double(total) / double(std::max(points, total)));
+        strideDates = std::max<qsizetype>(1, std::min({strideDates - 1, scaled, strideDates - (most - perSeries)}));
     }
 
     QList<ChartSeries> out;

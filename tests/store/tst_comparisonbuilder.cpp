@@ -5,6 +5,7 @@
 #include <QTimeZone>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace kv;
@@ -171,6 +172,79 @@ private slots:
             QCOMPARE(s.points.first().date, series[size_t(&s - c.series.data())].dates.front());
             for (const ChartPoint &p : s.points)
                 QVERIFY(first.contains(p.date));
+        }
+    }
+
+    // Forty years of 201 tickers, some starting late and each missing bars
+    // on days of its own, only on three days of each week, so that the bars
+    // kept before the gaps settle within the rounds of sampling: the
+    // dates added for them stay within the budget in all, and at every sampled
+    // date each line's point is its series' bar of that day or its last
+    // before it.
+    void sharedDatesKeepTheBudget_data()
+    {
+        QTest::addColumn<int>("lateEvery"); // every n-th ticker starts late
+        QTest::addColumn<int>("gapPeriod"); // 0: no missing bars
+        QTest::newRow("late starters") << 1 << 0;
+        QTest::newRow("late starters, gaps every week") << 1 << 101;
+        QTest::newRow("some late, gaps most weeks") << 3 << 400;
+        QTest::newRow("some late, a few gaps") << 4 << 2000;
+    }
+
+    void sharedDatesKeepTheBudget()
+    {
+        QFETCH(int, lateEvery);
+        QFETCH(int, gapPeriod);
+        constexpr int kTickers = 201;
+        constexpr int kDays = 10080;
+        const QStringList tickers = manyTickers(kTickers);
+        std::vector<TickerSeries> series;
+        for (int i = 0; i < kTickers; ++i) {
+            const int start = i % lateEvery == 0 ? 41 * i : 0;
+            TickerSeries s;
+            s.ticker = tickers[i];
+            s.adjClose.emplace();
+            for (int d = start; d < kDays; ++d) {
+                if (gapPeriod > 0 && d > start && d % 7 >= 1 && d % 7 <= 3 && (d + i) % gapPeriod == 0)
+                    continue;
+                s.dates.push_back(dayMs(1985, 6, 18) + qint64(d) * kDayMs);
+                s.performance.push_back(double(d - start) / 1000);
+                s.adjClose->push_back(100.0 + d);
+            }
+            series.push_back(std::move(s));
+        }
+        const auto c = buildComparison(reply(series), tickers, tickers[0], {});
+        QCOMPARE(c.series.size(), kTickers);
+
+        const qsizetype budget = comparisonPointBudget(kTickers);
+        qsizetype total = 0;
+        std::vector<qint64> sampled;
+        for (const ChartSeries &line : c.series) {
+            total += line.points.size();
+            for (const ChartPoint &p : line.points)
+                sampled.push_back(p.date);
+        }
+        QVERIFY2(total <= (budget + 1) * kTickers, qPrintable(QString::number(total)));
+        for (const ChartSeries &line : c.series)
+            QVERIFY2(line.points.size() <= budget + 1, qPrintable(line.ticker));
+        std::sort(sampled.begin(), sampled.end());
+        sampled.erase(std::unique(sampled.begin(), sampled.end()), sampled.end());
+
+        for (size_t i = 0; i < series.size(); ++i) {
+            const std::vector<qint64> &bars = series[i].dates;
+            const ChartSeries &line = c.series[qsizetype(i)];
+            QCOMPARE(line.points.first().date, bars.front());
+            QCOMPARE(line.points.last().date, bars.back());
+            for (const qint64 date : sampled) {
+                const auto after = std::upper_bound(bars.begin(), bars.end(), date);
+                const std::optional<ChartPoint> point = line.point(double(date));
+                QCOMPARE(point.has_value(), after != bars.begin());
+                if (point) {
+                    const size_t bar = size_t(after - bars.begin()) - 1;
+                    QCOMPARE(point->date, bars[bar]);
+                    QCOMPARE(point->value, *series[i].performance[bar]);
+                }
+            }
         }
     }
 
