@@ -613,6 +613,14 @@ private slots:
         QAccessibleInterface *button = QAccessible::queryAccessibleInterface(bubble->gotItButton());
         QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Got it"));
         shoot(QStringLiteral("tip after the first add"));
+        // One object tells a screen reader it has the keyboard: the field.
+        QStringList focused;
+        for (QWidget *w : page.window()->findChildren<QWidget *>())
+            if (QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w); a && a->state().focused)
+                focused << QStringLiteral("%1 (%2)%3").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(),
+                                                       w->isVisible() ? QString() : QStringLiteral(" hidden"));
+        QVERIFY2(focused == QStringList{QStringLiteral("QLineEdit (%1)").arg(field->objectName())},
+                 qPrintable(focused.join(QStringLiteral(", "))));
 
         QTest::keyClicks(field, "NVDA");
         QTest::keyClick(field, Qt::Key_Return);

@@ -154,7 +154,6 @@ public:
         // ancestor that takes it, closing the list under the pointer: the
         // field keeps it. Tab never comes here.
         setFocusPolicy(Qt::ClickFocus);
-        setFocusProxy(input.field());
         setAttribute(Qt::WA_ShowWithoutActivating);
         setMouseTracking(true);
         setAutoFillBackground(false);
@@ -246,6 +245,10 @@ protected:
             m_hoverRow = -1;
     }
     void leaveEvent(QEvent *) override { m_hoverRow = -1; }
+    // The proxy only while shown: a widget reports its proxy's focus as its
+    // own, and a hidden list would tell a screen reader it has the keyboard.
+    void showEvent(QShowEvent *) override { setFocusProxy(m_input.field()); }
+    void hideEvent(QHideEvent *) override { setFocusProxy(nullptr); }
     void mousePressEvent(QMouseEvent *event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
