@@ -1259,6 +1259,8 @@ private slots:
         page.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&page));
         QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
+        // The related bar's answer moves every section down once: jump after it.
+        QTRY_VERIFY_WITH_TIMEOUT(page.findChild<RelatedTickersBar *>()->isVisible(), 10000);
         QScrollBar *bar = page.scrollArea()->verticalScrollBar();
         page.jump(target);
         QTRY_VERIFY_WITH_TIMEOUT(page.periodsPinned() && !animationsRunning(&page), 10000);

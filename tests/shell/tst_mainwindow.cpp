@@ -18,6 +18,7 @@
 #include "model/Palette.h"
 #include "ui/common/Appearance.h"
 
+#include <QGraphicsEffect>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -327,8 +328,16 @@ private slots:
         if (const QString shots = qEnvironmentVariable("KV_TEST_SHOTS"); !shots.isEmpty())
             window.grab().save(shots + u"/mainwindow-"_s + QString::fromLatin1(QTest::currentDataTag()) + u".png"_s);
 
+        // The pinned period bar fades in and out over the page's top: a text
+        // is measured clear of it, once its fade has ended.
+        QWidget *bar = page->pinnedBar();
+        const auto barSettled = [&] {
+            return page->periodsPinned() ? !bar->graphicsEffect()->isEnabled() : !bar->isVisible();
+        };
+        bool unsettled = false;
         const auto measure = [&](QWidget *text, QRect area = {}, std::optional<QColor> hue = std::nullopt) {
-            page->scrollArea()->ensureWidgetVisible(text);
+            page->scrollArea()->ensureWidgetVisible(text, 50, bar->sizeHint().height() + 16);
+            unsettled = !QTest::qWaitFor(barSettled, 10000);
             QCoreApplication::processEvents();
             if (area.isNull())
                 area = text->rect();
@@ -338,6 +347,7 @@ private slots:
         };
         const auto check = [&](const QString &what, const PaintedText &painted) {
             qInfo().noquote() << what << painted.describe();
+            QVERIFY2(!unsettled, qPrintable(what + u": the pinned period bar was still fading"_s));
             QVERIFY2(painted.ratio >= Contrast::smallText, qPrintable(what + u": "_s + painted.describe()));
         };
         QWidget *legend = nullptr;
