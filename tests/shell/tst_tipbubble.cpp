@@ -7,6 +7,8 @@
 #include "ui/page/PresetsBar.h"
 #include "ui/shell/StartView.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -143,6 +145,55 @@ private slots:
         QTest::keyClick(gotIt, Qt::Key_Escape);
         QCOMPARE(backend.tips->active(), std::nullopt);
         QVERIFY(!backend.tips->isDone(Tip::periods));
+    }
+
+    // Escape in the control in use puts the tip away too, once that control
+    // has no use for it: the keyboard never has to go to the bubble first.
+    void escapeInTheControlPutsTheBubbleAway()
+    {
+        QWidget host;
+        host.resize(600, 400);
+        auto *group = new QWidget(&host);
+        group->setGeometry(20, 20, 300, 40);
+        auto *field = new QLineEdit(group);
+        field->setGeometry(0, 0, 200, 30);
+        // Escape first clears what is typed, as the ticker field does.
+        struct Clearing : QObject {
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                auto *edit = static_cast<QLineEdit *>(watched);
+                if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
+                    && !edit->text().isEmpty()) {
+                    edit->clear();
+                    return true;
+                }
+                return false;
+            }
+        } clearing;
+        field->installEventFilter(&clearing);
+        auto *elsewhere = new QPushButton(u"elsewhere"_s, &host);
+        elsewhere->setGeometry(20, 300, 200, 30);
+        StoreHarness backend;
+        TipAnchor anchor(Tip::periods, VerticalEdge::bottom, 60, *backend.tips, group, &host);
+        host.show();
+        host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        for (QWidget *control : {static_cast<QWidget *>(field), static_cast<QWidget *>(elsewhere)}) {
+            backend.tips->show(Tip::periods, 60);
+            QVERIFY(anchor.bubble() && anchor.bubble()->isVisible());
+            control->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY_WITH_TIMEOUT(control->hasFocus(), 10000);
+            if (control == field) {
+                QTest::keyClicks(field, u"NVDA"_s);
+                QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+                QVERIFY(field->text().isEmpty());
+                QCOMPARE(backend.tips->active(), std::optional(Tip::periods));
+            }
+            QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+            QCOMPARE(backend.tips->active(), std::nullopt);
+            QVERIFY(!backend.tips->isDone(Tip::periods));
+            QVERIFY(control->hasFocus());
+        }
     }
 
     void formsAndShadowCoverTheBubble_data()

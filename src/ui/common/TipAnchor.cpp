@@ -4,6 +4,7 @@
 #include "ui/common/ContinuousRect.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -23,6 +24,9 @@ TipAnchor::TipAnchor(Tip tip, VerticalEdge edge, int inset, Tips &tips, QWidget 
       m_fade(new QVariantAnimation(this))
 {
     watchUpTo(control, host, this);
+    // The host sees every key nothing inside the page used, Escape too.
+    if (host)
+        host->installEventFilter(this);
     m_fade->setDuration(150);
     m_fade->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -116,6 +120,18 @@ void TipAnchor::setNeverCover(QWidget *widget)
 
 bool TipAnchor::eventFilter(QObject *watched, QEvent *event)
 {
+    // Escape that the control in use did not take (an empty field, no
+    // suggestions up) puts the bubble away for now, as on the bubble itself:
+    // the keyboard never has to go to the bubble to be rid of it.
+    if (event->type() == QEvent::KeyPress && m_bubble && m_tips.active() == m_tip && m_bubble->isVisible()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            m_tips.dismiss(m_tip, false);
+            return true;
+        }
+    }
+    if (watched == m_host)
+        return QObject::eventFilter(watched, event);
     if (watched->isWidgetType()) {
         switch (event->type()) {
         case QEvent::Move:
