@@ -193,3 +193,25 @@ QStringList unnamedFocusable(const Node &root);
 void dumpIfAsked(const Node &root, const QString &file);
 
 } // namespace kv::test::atspi
+
+// The main() of a test that reads the tree, as QTEST_MAIN is for others:
+// the application, the stand-in bus launcher, and Qt's bridge turned on
+// (asking wakes it; it turns on once it has found the bus) before `Test` runs.
+#define KV_ATSPI_TEST_MAIN(Test)                                                                   \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        QApplication app(argc, argv);                                                              \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        kv::test::atspi::BusLauncher launcher;                                                     \
+        if (launcher.error()) {                                                                    \
+            qCritical().noquote() << "no accessibility bus:" << *launcher.error();                 \
+            return 1;                                                                              \
+        }                                                                                          \
+        if (!QTest::qWaitFor([] { return QAccessible::isActive(); }, 60000)) {                     \
+            qCritical() << "Qt's AT-SPI bridge did not turn on";                                   \
+            return 1;                                                                              \
+        }                                                                                          \
+        Test test;                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }
