@@ -160,6 +160,12 @@ private slots:
                                                               .arg(covered.bottom()).arg(typedIn.top()).arg(typedIn.bottom())));
 
         // Typed at once, while the tip shows: every key lands in the field.
+        typeInto(u"META"_s);
+        press(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(listHas(u"META"_s), 10000);
+        QCOMPARE(QApplication::focusWidget(), field);
+        QCOMPARE(tips.active(), std::optional(Tip::relatedTickers));
+
         // While the suggestions show, and as the arrows move along them, the
         // field still alone says it has the keyboard: the list tells only
         // which of its entries is current.
