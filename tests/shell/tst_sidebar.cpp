@@ -626,10 +626,16 @@ private slots:
         const QString counts = u"%1 → %2 of %3"_s.arg(before).arg(after).arg(band);
         QVERIFY2(before * 10 < band, qPrintable(counts));
         QVERIFY2(after * 10 >= band * 9, qPrintable(counts));
-        // Back to no ring once the keyboard leaves.
+        // Back to no ring once the keyboard leaves, for the row's own ring,
+        // which stands out from its highlight too.
         selected->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY_WITH_TIMEOUT(!button->hasFocus(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(hasKeyboardFocus(*selected), 10000);
         QCOMPARE(standingOut().first, before);
+        const QImage row = selected->grab().toImage();
+        const qreal ratio = row.devicePixelRatio();
+        const QColor ground = row.pixelColor((QPointF(4, selected->height() / 2.0) * ratio).toPoint());
+        const QColor ring = row.pixelColor((QPointF(1, selected->height() / 2.0) * ratio).toPoint());
+        QVERIFY2(Contrast::ratio(ring, ground) >= 3, qPrintable(ring.name() + u" on "_s + ground.name()));
     }
 
     // The arrows move the keyboard through the rows in display order,
