@@ -10,6 +10,7 @@
 #include "support/UrlRecorder.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/HelpButton.h"
+#include "ui/common/ListActions.h"
 #include "ui/common/PageStyle.h"
 #include "ui/common/MenuItems.h"
 #include "ui/rankings/QuoteLink.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolTip>
@@ -675,32 +677,45 @@ private slots:
         menu->close();
     }
 
-    // Remove reads at 4.5 : 1 in red on the menu, and white on its red
-    // highlight, in both appearances.
-    void removeReads_data() { lightAndDarkRows(); }
+    // The items that delete or remove read at 4.5 : 1 in red on the menu,
+    // and white on their red highlight, in both appearances: the table's
+    // Remove and the list actions' Delete.
+    void removeReads_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("item");
+        for (const bool dark : {false, true})
+            for (const QString &item : {u"Remove"_s, u"Delete"_s})
+                QTest::addRow("%s, %s", qPrintable(item), dark ? "dark" : "light") << dark << item;
+    }
     void removeReads()
     {
         QFETCH(bool, dark);
+        QFETCH(QString, item);
         const QPalette light = QApplication::palette();
         QApplication::setPalette(dark ? Appearance::darkPalette() : light);
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(light); });
         ChartFocus focus;
         RankingTable table(store(), focus, flags(false));
         table.setInputs({rankRow(u"MSFT"_s, 0.1)}, std::nullopt, {u"MSFT"_s}, u"QQQ"_s, true);
-        std::unique_ptr<QMenu> menu(table.menu(u"MSFT"_s));
+        QVERIFY(!store().lists().isEmpty());
+        std::unique_ptr<QMenu> menu(item == u"Remove"_s ? table.menu(u"MSFT"_s)
+                                                        : ListActions::menu(store(), store().lists().first()));
+        menu->setAttribute(Qt::WA_DeleteOnClose, false);
         menu->popup(QPoint(20, 20));
         QVERIFY(QTest::qWaitForWindowExposed(menu.get()));
         QAction *remove = menu->actions().last();
+        QVERIFY2(remove->text().startsWith(item), qPrintable(remove->text()));
         QVERIFY(isDestructive(*remove));
-        const QRect item = menu->actionGeometry(remove);
-        const PaintedText plain = paintedText(sharpImage(*menu), item, Palette::negative());
+        const QRect area = menu->actionGeometry(remove);
+        const PaintedText plain = paintedText(sharpImage(*menu), area, Palette::negative());
         QVERIFY2(plain.ratio >= Contrast::smallText, qPrintable(plain.describe()));
         menu->setActiveAction(remove);
-        const PaintedText highlighted = paintedText(sharpImage(*menu), item);
+        const PaintedText highlighted = paintedText(sharpImage(*menu), area);
         QVERIFY2(highlighted.ink == QColor(Qt::white) && highlighted.ratio >= Contrast::smallText,
                  qPrintable(highlighted.describe()));
-        qInfo().noquote() << "Remove:" << plain.describe() << "| highlighted:" << highlighted.describe();
+        qInfo().noquote() << item << plain.describe() << "| highlighted:" << highlighted.describe();
         menu->close();
-        QApplication::setPalette(light);
     }
 
     // At narrow and wide widths: one text size per value column, never

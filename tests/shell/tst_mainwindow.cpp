@@ -359,6 +359,11 @@ private slots:
         auto *subtitle = page->findChild<ElidedLabel *>(u"rankingsSubtitle"_s);
         QVERIFY(subtitle);
         check(u"rankings subtitle"_s, measure(subtitle));
+        // The same label over the multi-period grid, with its own text.
+        page->setRankingsTab(RankingsTab::multiPeriod);
+        QTRY_VERIFY_WITH_TIMEOUT(subtitle->text().contains(u"over each period"_s), 10000);
+        check(u"grid subtitle"_s, measure(subtitle));
+        page->setRankingsTab(RankingsTab::metrics);
         auto *input = page->findChild<TickerInput *>();
         QLabel *counter = nullptr;
         for (auto *label : input->findChildren<QLabel *>())

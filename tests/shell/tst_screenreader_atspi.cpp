@@ -6,7 +6,10 @@
 
 #include "model/Format.h"
 #include "support/AtSpiTree.h"
+#include "platform/GlobalHotKey.h"
 #include "ui/chart/TickerInfoCard.h"
+#include "ui/common/ShortcutText.h"
+#include "ui/floating/FloatingWidgetView.h"
 #include "ui/page/ComparisonView.h"
 #include "ui/page/SummaryStrip.h"
 #include "ui/page/TickerInput.h"
@@ -19,6 +22,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -411,6 +415,21 @@ private slots:
         const Node *focused = innermostFocused(*window);
         QVERIFY(focused && focused->is(Role::tableCell));
         QCOMPARE(focused->name, cell);
+        // Keys that come together are heard once, on the cell they end on,
+        // never that cell once per key; the next key, pressed apart, is
+        // heard after all of theirs.
+        listener.clear();
+        QTest::keyClick(&table, Qt::Key_Right);
+        QTest::keyClick(&table, Qt::Key_Right);
+        QTRY_VERIFY_WITH_TIMEOUT(lastFocused().startsWith(u"CAGR, "_s), 10000);
+        QTest::keyClick(&table, Qt::Key_Left);
+        QTRY_VERIFY_WITH_TIMEOUT(lastFocused().startsWith(u"vs SPY, "_s), 10000);
+        const QStringList heard = focusedNames(listener);
+        QVERIFY2(heard.size() >= 2 && heard.at(heard.size() - 2).startsWith(u"CAGR, "_s), qPrintable(heard.join(u'\n')));
+        for (qsizetype i = 1; i < heard.size(); ++i)
+            QVERIFY2(heard.at(i) != heard.at(i - 1), qPrintable(heard.join(u'\n')));
+        QTest::keyClick(&table, Qt::Key_Left);
+        QTRY_COMPARE_WITH_TIMEOUT(lastFocused(), cell, 10000);
         // Left from the first cell: the whole row again, and Down the next row.
         listener.clear();
         for (int i = 0; i < 5; ++i)
@@ -479,6 +498,88 @@ private slots:
                      u"CAGR: "_s + Format::percent(fields.row->cagr, true),
                      u"Max DD: "_s + Format::percent(fields.row->maxDrawdown, true)};
         QCOMPARE(texts, expected);
+    }
+
+    // Menu items read as their names; the key a menu shows after the name
+    // is the item's key binding, written as this desktop writes keys: in the
+    // menu bar, and in a widget's menu opened from its button.
+    void menuItems()
+    {
+        launch();
+        std::optional<Node> window = read(u"Kestrelview"_s, u"menus"_s);
+        QVERIFY(window);
+        const Node *bar = window->find([](const Node &n) { return n.is(Role::menuBar); });
+        QVERIFY(bar);
+        const QList<const Node *> items = bar->findAll([](const Node &n) { return n.is(Role::menuItem); });
+        QVERIFY(items.size() > 20);
+        const QString hotKey = shortcutText(GlobalHotKey::sequence());
+        QCOMPARE(hotKey, u"Ctrl+Alt+Super+E"_s);
+        const auto keyOf = [](const Node &item) { return item.keyBindings.value(0); };
+        for (const Node *item : items) {
+            QVERIFY2(!item->name.contains(u'\t') && !item->name.contains(u"Ctrl+"_s) && !item->name.contains(u'&'),
+                     qPrintable(item->line()));
+            QVERIFY2(!keyOf(*item).contains(u"Meta"_s), qPrintable(item->line()));
+        }
+        const QList<std::pair<QString, QString>> keyed{{u"Add Tickers…"_s, u"Ctrl+K"_s},
+                                                       {u"Log Scale"_s, u"Ctrl+Shift+L"_s},
+                                                       {u"Show Widgets from Any App"_s, hotKey},
+                                                       {u"Jump to List…"_s, QString()}};
+        for (const auto &[name, key] : keyed) {
+            const Node *item = named(*bar, Role::menuItem, name);
+            QVERIFY2(item, qPrintable(name));
+            QCOMPARE(keyOf(*item), key);
+        }
+
+        // A floating widget's menu, opened from its button and gone through
+        // with the arrows: each item heard as it takes the keyboard.
+        shell->app->widgets().open(*shell->store().selection());
+        QTRY_COMPARE_WITH_TIMEOUT(shell->app->widgets().panels().size(), 1, 10000);
+        const auto shownView = []() -> FloatingWidgetView * {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *found = qobject_cast<FloatingWidgetView *>(w);
+                if (!found)
+                    found = w->findChild<FloatingWidgetView *>();
+                if (found && w->isVisible())
+                    return found;
+            }
+            return nullptr;
+        };
+        FloatingWidgetView *view = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((view = shownView()), 10000);
+        QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+        atspi::Listener listener;
+        QTest::mouseClick(view->header()->menu(), Qt::LeftButton);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())), 10000);
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        const auto heard = [&] {
+            QList<Node> out;
+            for (const atspi::Event &event : listener.events())
+                if (event.intact() && event.member == u"StateChanged"_s && event.kind == u"focused"_s && event.detail1 == 1)
+                    if (std::optional<Node> node = atspi::readObject(event.path); node && node->is(Role::menuItem))
+                        out.append(*node);
+            return out;
+        };
+        const auto heardNamed = [&](const QString &name) -> std::optional<Node> {
+            for (const Node &node : heard())
+                if (node.name == name)
+                    return node;
+            return std::nullopt;
+        };
+        for (const QAction *action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTRY_COMPARE_WITH_TIMEOUT(menu->activeAction(), action, 10000);
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(heardNamed(u"Close Widget"_s), qPrintable(listener.dump()), 10000);
+        const std::optional<Node> front = heardNamed(u"Show Widgets from Any App"_s);
+        QVERIFY2(front, qPrintable(listener.dump()));
+        QCOMPARE(keyOf(*front), hotKey);
+        QVERIFY(heardNamed(u"List"_s));
+        for (const Node &item : heard())
+            QVERIFY2(!item.name.contains(u'\t') && !item.name.contains(hotKey), qPrintable(item.line()));
+        menu->close();
     }
 
     void otherWindows_data()

@@ -8,6 +8,7 @@
 #include "support/UrlRecorder.h"
 #include "ui/common/AppNotifier.h"
 #include "ui/common/Appearance.h"
+#include "ui/common/KeyboardFocus.h"
 #include "ui/common/ListActions.h"
 #include "ui/shell/AccountFooter.h"
 #include "ui/shell/CuratedSections.h"
@@ -572,6 +573,69 @@ private slots:
             QVERIFY2(text.ratio >= Contrast::smallText,
                      qPrintable(row->metaObject()->className() + u" "_s + row->accessibleName() + u": "_s + text.describe()));
         }
+    }
+
+    void listActionsRingShows_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    // The selected row's "List actions" shows a ring from the keyboard that
+    // stands out at 3 : 1 from the highlight it lies on, clear of the symbol.
+    void listActionsRingShows()
+    {
+        QFETCH(bool, dark);
+        SidebarView &v = show();
+        if (dark)
+            v.setPalette(Appearance::darkPalette());
+        // The highlight is the emphasised one only while the window is active.
+        QTRY_VERIFY_WITH_TIMEOUT(v.isActiveWindow(), 10000);
+        SidebarRow *selected = rowOf(tech.id);
+        QVERIFY(selected->isProminent());
+        ListActionsButton *button = selected->actionsButton();
+        QTRY_VERIFY_WITH_TIMEOUT(button->isVisible(), 10000);
+        const QRect box = button->geometry();
+        // The pixels of a circle just inside the button's edge, where the
+        // ring lies, against the highlight beside the row's leading edge.
+        const auto standingOut = [&] {
+            const QImage image = selected->grab().toImage();
+            const qreal ratio = image.devicePixelRatio();
+            const QColor ground = image.pixelColor((QPointF(3, selected->height() / 2.0) * ratio).toPoint());
+            const QPointF centre = QRectF(box).center();
+            const qreal outer = box.height() / 2.0;
+            int band = 0, strong = 0;
+            for (int y = 0; y < int(box.height() * ratio); ++y)
+                for (int x = 0; x < int(box.width() * ratio); ++x) {
+                    const QPointF at = QPointF(box.topLeft()) + QPointF(x + 0.5, y + 0.5) / ratio;
+                    const qreal distance = std::hypot(at.x() - centre.x(), at.y() - centre.y());
+                    if (distance < outer - 1.6 || distance > outer - 0.6)
+                        continue;
+                    ++band;
+                    strong += Contrast::ratio(image.pixelColor(int(at.x() * ratio), int(at.y() * ratio)), ground) >= 3;
+                }
+            return std::pair{strong, band};
+        };
+        const auto [before, band] = standingOut();
+        QVERIFY(band > 20);
+        button->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY_WITH_TIMEOUT(hasKeyboardFocus(*button), 10000);
+        const int after = standingOut().first;
+        if (const QString shots = qEnvironmentVariable("KV_TEST_SHOTS"); !shots.isEmpty())
+            v.grab().save(shots + u"/sidebar-ring-"_s + QString::fromLatin1(QTest::currentDataTag()) + u".png"_s);
+        const QString counts = u"%1 → %2 of %3"_s.arg(before).arg(after).arg(band);
+        QVERIFY2(before * 10 < band, qPrintable(counts));
+        QVERIFY2(after * 10 >= band * 9, qPrintable(counts));
+        // Back to no ring once the keyboard leaves, for the row's own ring,
+        // which stands out from its highlight too.
+        selected->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY_WITH_TIMEOUT(hasKeyboardFocus(*selected), 10000);
+        QCOMPARE(standingOut().first, before);
+        const QImage row = selected->grab().toImage();
+        const qreal ratio = row.devicePixelRatio();
+        const QColor ground = row.pixelColor((QPointF(4, selected->height() / 2.0) * ratio).toPoint());
+        const QColor ring = row.pixelColor((QPointF(1, selected->height() / 2.0) * ratio).toPoint());
+        QVERIFY2(Contrast::ratio(ring, ground) >= 3, qPrintable(ring.name() + u" on "_s + ground.name()));
     }
 
     // The arrows move the keyboard through the rows in display order,

@@ -176,6 +176,7 @@ public:
                 actions >> name >> description >> keys;
                 actions.endStructure();
                 node.actions.append(name);
+                node.keyBindings.append(keys);
             }
             actions.endArray();
         }
@@ -314,6 +315,8 @@ QString Node::line() const
         out += u" table %1x%2"_s.arg(rows).arg(columns);
     if (!actions.isEmpty())
         out += u" actions "_s + actions.join(u'/');
+    if (const QString keys = keyBindings.join(QString()); !keys.isEmpty())
+        out += u" keys "_s + keyBindings.join(u'/');
     return out;
 }
 

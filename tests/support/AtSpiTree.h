@@ -87,6 +87,7 @@ struct Node {
     quint64 states = 0;
     QStringList interfaces;
     QStringList actions;
+    QStringList keyBindings;      // the key of each action, "" where it has none
     QString text;                 // its Text interface's contents, if it has one
     int rows = -1, columns = -1; // its Table interface's size, if it has one
     QList<QStringList> cells;     // and the path of each cell it gives, by row and column

@@ -1,5 +1,7 @@
 #include "ui/common/KeyboardFocus.h"
 
+#include "model/Contrast.h"
+
 #include <QAbstractButton>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -57,14 +59,25 @@ bool hasKeyboardFocus(const QWidget &widget)
     return widget.hasFocus() && widget.property(keyboardFocusProperty).toBool();
 }
 
-void paintFocusRing(QPainter &painter, const QWidget &widget, qreal radius)
+QColor focusRingColour(const QPalette &palette, const QColor &ground)
+{
+    constexpr double standsOut = 3;
+    const QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
+    if (Contrast::ratio(highlight, ground) >= standsOut)
+        return highlight;
+    return Contrast::ratio(Qt::white, ground) >= Contrast::ratio(Qt::black, ground) ? QColor(Qt::white)
+                                                                                   : QColor(Qt::black);
+}
+
+void paintFocusRing(QPainter &painter, const QWidget &widget, qreal radius, std::optional<QColor> ground)
 {
     if (!hasKeyboardFocus(widget))
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(widget.palette().color(QPalette::Active, QPalette::Highlight), 2));
+    const QPalette &palette = widget.palette();
+    painter.setPen(QPen(ground ? focusRingColour(palette, *ground) : palette.color(QPalette::Active, QPalette::Highlight), 2));
     painter.drawRoundedRect(QRectF(widget.rect()).adjusted(1, 1, -1, -1), radius, radius);
     painter.restore();
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QColor>
 #include <Qt>
+
+#include <optional>
 
 class QAbstractButton;
 class QPainter;
+class QPalette;
 class QWidget;
 
 namespace kv {
@@ -22,9 +26,16 @@ void trackKeyboardFocus(QWidget *widget);
 // Whether `widget` has the focus and it came from the keyboard.
 bool hasKeyboardFocus(const QWidget &widget);
 
+// The colour of a focus ring drawn on `ground`: the highlight colour, or
+// where that does not stand out from the ground at 3 : 1 (a selected row's
+// highlight) white or black, whichever stands out more.
+QColor focusRingColour(const QPalette &palette, const QColor &ground);
+
 // The keyboard focus ring of a custom-drawn control (see trackKeyboardFocus):
-// a line in the highlight colour just inside its edge.
-void paintFocusRing(QPainter &painter, const QWidget &widget, qreal radius = 6);
+// a line just inside its edge, in the highlight colour, or in the colour
+// that stands out from `ground` when the control is drawn on one.
+void paintFocusRing(QPainter &painter, const QWidget &widget, qreal radius = 6,
+                    std::optional<QColor> ground = std::nullopt);
 
 // Return and Enter without modifiers press `button` as Space does (a plain
 // push button outside a dialog takes only Space).

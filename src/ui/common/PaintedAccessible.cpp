@@ -28,6 +28,7 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
 }
 
 constexpr const char *decorativeKey = "kvAccessibleDecorative";
+constexpr const char *focusPendingKey = "kvFocusAnnouncementPending";
 
 quint64 key(Item item) { return (quint64(quint32(item.row + 1)) << 32) | quint32(item.cell + 1); }
 
@@ -326,9 +327,16 @@ void announceFocus(QWidget *view, bool steered)
 {
     if (!listened())
         return;
+    // Keys that arrive together are heard once, on the item they end on.
+    const int pending = view->property(focusPendingKey).toInt();
+    view->setProperty(focusPendingKey, std::max(pending, steered ? 2 : 1));
+    if (pending)
+        return;
     // Read when delivered: Qt announces the view itself only after its
     // focus-in handler, where the keyboard often takes its first item.
-    QTimer::singleShot(0, view, [view, steered] {
+    QTimer::singleShot(0, view, [view] {
+        const bool steered = view->property(focusPendingKey).toInt() == 2;
+        view->setProperty(focusPendingKey, QVariant());
         PaintedViewAccessible *painted = paintedOf(view);
         const std::optional<Item> focused = painted ? painted->focusedItem() : std::nullopt;
         QAccessibleInterface *target = focused && (steered || view->hasFocus()) ? painted->item(*focused) : nullptr;

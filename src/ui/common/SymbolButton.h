@@ -23,6 +23,13 @@ public:
     void setTint(Colour tint);
     // The title's colour; none: the tint.
     void setTitleColour(Colour colour);
+    // Room left around the symbol on every side, so that the focus ring at
+    // the edge stands clear of a round symbol.
+    void setMargin(int margin);
+    int margin() const { return m_margin; }
+    // The colour the button is drawn on, where it is not the window's (a
+    // selected row's highlight): the focus ring stands out from it.
+    void setFocusGround(std::function<QColor()> ground);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -36,6 +43,8 @@ private:
     qreal m_symbolSize;
     Colour m_tint;
     Colour m_titleColour;
+    std::function<QColor()> m_focusGround;
+    int m_margin = 0;
 };
 
 } // namespace kv

@@ -4,6 +4,7 @@
 #include "store/Defaults.h"
 #include "store/FeatureFlags.h"
 #include "ui/common/Appearance.h"
+#include "ui/common/MenuAccessible.h"
 #include "ui/common/WindowPlacement.h"
 #include "ui/common/WindowRegistry.h"
 #include "ui/shell/MainWindow.h"
@@ -54,6 +55,7 @@ AppDelegate::AppDelegate(Setup setup, QObject *parent)
       m_screenshotFinish(setup.screenshotFinish),
       m_desktopBus(std::move(setup.desktopBus))
 {
+    a11y::installMenuAccessibility();
     m_store = std::make_unique<Store>(storeSetup(setup));
     WidgetManager::Setup widgets = std::move(setup.widgets);
     widgets.flags = &m_flags;

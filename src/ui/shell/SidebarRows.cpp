@@ -67,6 +67,8 @@ namespace {
 
 constexpr qreal rowLeading = 8;   // from the row's edge to its content
 constexpr qreal rowTrailing = 6;
+// Room round the list actions symbol, where its focus ring goes.
+constexpr int actionsMargin = 3;
 constexpr qreal rowInset = 3;     // the list's own space above and below a row
 constexpr qreal iconColumn = 26;
 constexpr qreal itemGap = 10;
@@ -192,6 +194,10 @@ SidebarRow::SidebarRow(Store &store, const ComparisonList &list, QWidget *parent
     m_actions->setTint([this](const QPalette &palette) {
         return isProminent() ? sidebar::withOpacity(Qt::white, 0.9) : Palette::sidebarSecondary(palette);
     });
+    // Its focus ring goes round the symbol with a gap, in a colour that
+    // stands out from the row's highlight.
+    m_actions->setMargin(actionsMargin);
+    m_actions->setFocusGround([this] { return textGround(); });
     m_actions->hide();
     refresh();
 }
@@ -222,8 +228,9 @@ QSize SidebarRow::sizeHint() const
 
 void SidebarRow::resizeEvent(QResizeEvent *event)
 {
+    // The margin round the symbol lies over the row's trailing inset.
     const QSize button = m_actions->sizeHint();
-    m_actions->setGeometry(int(width() - rowTrailing - button.width()), (height() - button.height()) / 2,
+    m_actions->setGeometry(int(width() - rowTrailing + actionsMargin - button.width()), (height() - button.height()) / 2,
                            button.width(), button.height());
     QWidget::resizeEvent(event);
 }
@@ -257,7 +264,7 @@ void SidebarRow::paintEvent(QPaintEvent *)
     const qreal textX = rowLeading + iconColumn + itemGap;
     qreal right = width() - rowTrailing;
     if (m_actions->isVisible())
-        right = m_actions->x() - itemGap;
+        right = m_actions->x() + actionsMargin - itemGap;
     const QFont name = nameFont(QFont::Medium);
     const QFont detail = detailFont();
     const qreal nameHeight = lineHeight(name);
@@ -268,7 +275,7 @@ void SidebarRow::paintEvent(QPaintEvent *)
     drawLine(painter, QRectF(textX, top + nameHeight + 2, right - textX, detailHeight), detailText(), detail,
              Contrast::readable(prominent ? sidebar::withOpacity(Qt::white, 0.8) : Palette::sidebarSecondary(pal),
                                 textGround()));
-    paintFocusRing(painter, *this);
+    paintFocusRing(painter, *this, 6, textGround());
 }
 
 void SidebarRow::enterEvent(QEnterEvent *event)
@@ -347,7 +354,7 @@ void FeaturedRow::paintEvent(QPaintEvent *)
     // The count stays secondary on the selected row too.
     drawLine(painter, QRectF(textX, top + nameHeight + 2, textWidth, lineHeight(caption)), detailText(), caption,
              sidebar::secondary(pal, textGround()));
-    paintFocusRing(painter, *this);
+    paintFocusRing(painter, *this, 6, textGround());
 }
 
 // --- HoverButton ---------------------------------------------------------------
