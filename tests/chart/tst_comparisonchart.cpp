@@ -264,8 +264,8 @@ private slots:
                     largest = d, at = {x / 4, y};
             }
         }
-        // Qt's round caps are polygons; where several overlap, what each
-        // covers differently from a circle adds up to 22 steps at most.
+        // Most of the picture is within 9 steps; where lines begin at the
+        // plot's left edge, their caps cut by the clip differ by up to 20.
         QVERIFY2(largest <= 24, qPrintable(u"largest difference %1 at (%2, %3)"_s.arg(largest).arg(at.x()).arg(at.y())));
         // Lines were drawn across the whole plot, in every band.
         for (int x = 100; x < 850; x += 50) {
@@ -340,9 +340,8 @@ private slots:
         for (int y = 0; y < own.height(); ++y)
             for (int x = 0; x < own.width(); ++x)
                 largest = std::max(largest, std::abs(qAlpha(own.pixel(x, y)) - qAlpha(qt.pixel(x, y))));
-        // Most differ by 1 to 8; a 3.6-px walk by 12, where its caps
-        // overlap: Qt draws each cap as a polygon.
-        QVERIFY2(largest <= 12, qPrintable(u"largest difference %1"_s.arg(largest)));
+        // Most differ by 1 to 4, a few by 5 or 6.
+        QVERIFY2(largest <= 8, qPrintable(u"largest difference %1"_s.arg(largest)));
     }
 
     // Dashes are 5 on and 4 off in points at every width.

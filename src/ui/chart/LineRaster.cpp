@@ -75,8 +75,10 @@ struct Segment {
 
 // Scan lines per pixel. Across a segment's longer side its edges cross
 // each scan line at 45° or steeper, where a few samples of the exactly
-// covered length give the pixel's area within a step or two.
-constexpr int subLines = 8;
+// covered length give the pixel's area within a step or two. Where a cap
+// ends, its edge runs along the scan line: twice as many samples keep the
+// caps of overlapping segments, summed, within a few steps of Qt's.
+constexpr int subLines = 8, capEndSubLines = 16;
 
 // What a line's segments cover of each pixel, summed over the segments,
 // until the line is blended: in tiles of 8 × 8 pixels, made as the line
@@ -92,7 +94,7 @@ public:
         m_grid.assign(size_t(m_columns) * size_t((clip.height() + tileSide - 1) / tileSide), -1);
     }
 
-    // The covered lengths of pixels [from, from + count) of scan line
+    // The covered areas of pixels [from, from + count) of scan line
     // `line`, along a column or a row, all within the clip.
     void add(bool columns, int line, int from, std::span<const float> covered)
     {
@@ -119,7 +121,7 @@ public:
                 auto *pixel = reinterpret_cast<quint32 *>(target.bits + qsizetype(top + r) * target.bytesPerLine) + left;
                 float *area = tile + r * tileSide;
                 for (int c = 0; c < columns; ++c) {
-                    const int coverage = std::min(255, int(area[c] * (256.0f / subLines)));
+                    const int coverage = std::min(255, int(area[c] * 256.0f));
                     area[c] = 0;
                     if (coverage <= 0)
                         continue;
@@ -172,9 +174,9 @@ void LineRaster::strokePolyline(const Target &target, std::span<const QPointF> p
     const auto usable = [](const QPointF &p) { return std::abs(p.x()) < 1e6 && std::abs(p.y()) < 1e6; };
     thread_local Coverage coverage;
     coverage.begin(clip);
-    // The covered length of each pixel along a scan line, over its sub-lines.
+    // The area of each pixel along a scan line the segment covers.
     thread_local std::vector<float> covered;
-    std::array<std::pair<float, float>, subLines> chords;
+    std::array<std::pair<float, float>, capEndSubLines> chords;
     for (size_t k = 1; k < points.size(); ++k) {
         if (k > 1 && (firstSegment + qsizetype(k) - 1) % segmentsPerFill == 0)
             coverage.blend(target, color);
@@ -195,36 +197,41 @@ void LineRaster::strokePolyline(const Target &target, std::span<const QPointF> p
         const Segment segment(dt, ds, radius);
         // Scan lines the capsule reaches, clamped to the clip in floating
         // point: a point far off the picture is no integer.
-        const float first = std::max(float(sLow), std::floor(std::min(as, as + ds) - radius));
-        const float last = std::min(float(sHigh), std::floor(std::max(as, as + ds) + radius));
+        const float capEnd0 = std::floor(std::min(as, as + ds) - radius);
+        const float capEnd1 = std::floor(std::max(as, as + ds) + radius);
+        const float first = std::max(float(sLow), capEnd0), last = std::min(float(sHigh), capEnd1);
         if (!(first <= last))
             continue;
         for (int line = int(first), end = int(last); line <= end; ++line) {
             float from = INFINITY, to = -INFINITY;
-            for (int i = 0; i < subLines; ++i) {
-                const auto [a, b] = segment.row(float(line) + (float(i) + 0.5f) / subLines - as);
+            const int n = float(line) == capEnd0 || float(line) == capEnd1 ? capEndSubLines : subLines;
+            for (int i = 0; i < n; ++i) {
+                const auto [a, b] = segment.row(float(line) + (float(i) + 0.5f) / n - as);
                 // Within the clip, whose last pixel ends one past its index.
-                chords[i] = {std::max(at + a, float(tLow)), std::min(at + b, float(tHigh + 1))};
-                if (chords[i].first < chords[i].second)
-                    from = std::min(from, chords[i].first), to = std::max(to, chords[i].second);
+                auto &chord = chords[size_t(i)];
+                chord = {std::max(at + a, float(tLow)), std::min(at + b, float(tHigh + 1))};
+                if (chord.first < chord.second)
+                    from = std::min(from, chord.first), to = std::max(to, chord.second);
             }
             if (!(from < to))
                 continue;
             const int left = int(std::floor(from));
             const int right = std::min(tHigh, int(std::ceil(to)) - 1);
             covered.assign(size_t(right - left + 1), 0.0f);
-            for (const auto &[a, b] : chords) {
+            const float weight = 1.0f / float(n);
+            for (int i = 0; i < n; ++i) {
+                const auto [a, b] = chords[size_t(i)];
                 if (!(a < b))
                     continue;
                 const int pa = int(std::floor(a)), pb = std::min(right, int(std::floor(b)));
                 if (pa >= pb) {
-                    covered[size_t(pa - left)] += b - a;
+                    covered[size_t(pa - left)] += (b - a) * weight;
                     continue;
                 }
-                covered[size_t(pa - left)] += float(pa + 1) - a;
+                covered[size_t(pa - left)] += (float(pa + 1) - a) * weight;
                 for (int p = pa + 1; p < pb; ++p)
-                    covered[size_t(p - left)] += 1;
-                covered[size_t(pb - left)] += b - float(pb);
+                    covered[size_t(p - left)] += weight;
+                covered[size_t(pb - left)] += (b - float(pb)) * weight;
             }
             coverage.add(columns, line, left, covered);
         }
