@@ -264,8 +264,9 @@ private slots:
                     largest = d, at = {x / 4, y};
             }
         }
-        // Most of the picture is within 9 steps; where lines begin at the
-        // plot's left edge, their caps cut by the clip differ by up to 20.
+        // Most of the picture is within 9 steps; up to 20 where every line
+        // begins, at one point of the plot's edge, its cap blended over all
+        // the others' there.
         QVERIFY2(largest <= 24, qPrintable(u"largest difference %1 at (%2, %3)"_s.arg(largest).arg(at.x()).arg(at.y())));
         // Lines were drawn across the whole plot, in every band.
         for (int x = 100; x < 850; x += 50) {
