@@ -3,8 +3,8 @@
 //   cached picture; the lines are never stroked again), at the page size;
 // - the work behind it when labels or pins change (axes, lines image and
 //   labels composed again) and when the scene is evaluated;
-// - the line image (201 × 600 and 201 × 10,000 points), stroked off the GUI
-//   thread;
+// - the line image (201 × 600 and 201 × 10,000 points, and 30 lines as
+//   wide as a short list's), stroked off the GUI thread;
 // - the chart's data for 201 × 10,000 points (axis and ranges), also off it;
 // - the floating widget's chart: a hover frame with 10 to 201 lines (run
 //   with QT_SCALE_FACTOR=2 for pixel ratio 2);
@@ -12,7 +12,7 @@
 //   once it has settled (QT_SCALE_FACTOR=2 for ratio 2).
 //
 // Run with --line-pictures DIR to save the line image beside its reference
-// at ratio 1 and 2, with where they differ.
+// at ratio 1 and 2, of 201 and of 30 lines, with where they differ.
 //
 // Run with --probe PATH-OF-SAMPLE-MARKET [--chart-only | --store-only] [--switches N] [--market-cpus 2,3]
 // [--window WxH] [--resize]
@@ -186,8 +186,9 @@ void BM_EvaluateScene(benchmark::State &state)
 BENCHMARK(BM_EvaluateScene)->Unit(benchmark::kMillisecond);
 
 // The line image as one painter strokes it: every series segment by segment
-// with round caps, the way the chart drew it before its bands and square
-// caps; the figure the line image is measured against.
+// with round caps (Qt fills them 16 at a time), the way the chart drew it
+// before its bands and square caps; the figure the line image is measured
+// against.
 QImage referenceLines(const ChartPainter::LineJob &job)
 {
     QImage image((job.size * job.devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -213,33 +214,49 @@ QImage referenceLines(const ChartPainter::LineJob &job)
     return image;
 }
 
-const ChartPainter::LineJob &lineJobOf(int bars, qreal dpr)
+// The line image of 201 lines (0.9 pt wide), or of 30 of them (29 and the
+// benchmark, 1.8 pt wide: wide enough for the own rasteriser at ratio 1).
+const ChartPainter::LineJob &lineJobOf(int bars, qreal dpr, int lines = 201)
 {
-    static std::map<std::pair<int, qreal>, ChartPainter::LineJob> jobs;
+    static std::map<std::tuple<int, qreal, int>, ChartPainter::LineJob> jobs;
     static std::map<int, Scene> scenes;
     auto it = scenes.find(bars);
     if (it == scenes.end())
         it = scenes.emplace(bars, bars).first;
-    auto job = jobs.find({bars, dpr});
-    if (job == jobs.end())
-        job = jobs.emplace(std::pair{bars, dpr}, ChartPainter::lineJob(it->second.scene, ink, dpr)).first;
+    auto job = jobs.find({bars, dpr, lines});
+    if (job == jobs.end()) {
+        ChartPainter::LineJob made = ChartPainter::lineJob(it->second.scene, ink, dpr);
+        if (lines < made.series.size()) {
+            // The benchmark is drawn last.
+            const qsizetype drop = made.series.size() - lines;
+            made.series.remove(lines - 1, drop);
+            made.colors.remove(lines - 1, drop);
+            made.dashed.remove(lines - 1, drop);
+            made.width = ChartScene::lineWidthFor(lines);
+        }
+        job = jobs.emplace(std::tuple{bars, dpr, lines}, std::move(made)).first;
+    }
     return job->second;
 }
 
 // The line image, off the GUI thread. "largest_difference" is the largest
 // channel difference from the reference picture.
-void BM_LineImage(benchmark::State &state)
+void lineImage(benchmark::State &state, int lines)
 {
     const int bars = int(state.range(0));
     const qreal dpr = qreal(state.range(1));
-    const ChartPainter::LineJob &job = lineJobOf(bars, dpr);
+    const ChartPainter::LineJob &job = lineJobOf(bars, dpr, lines);
     for (auto _ : state)
         benchmark::DoNotOptimize(ChartPainter::renderLines(job));
-    state.counters["points"] = 201.0 * bars;
+    state.counters["points"] = double(lines) * bars;
     state.counters["largest_difference"] = largestDifference(ChartPainter::renderLines(job), referenceLines(job));
 }
+void BM_LineImage(benchmark::State &state) { lineImage(state, 201); }
+void BM_LineImage30(benchmark::State &state) { lineImage(state, 30); }
 // CPU is the whole process's: the bands run on the worker pool.
 BENCHMARK(BM_LineImage)->Args({600, 1})->Args({600, 2})->Args({10000, 1})->Args({10000, 2})
+    ->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineImage30)->Args({600, 1})->Args({600, 2})->Args({10000, 1})->Args({10000, 2})
     ->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Saves the line image and its reference side by side, at ratio 1 and 2,
@@ -248,8 +265,8 @@ BENCHMARK(BM_LineImage)->Args({600, 1})->Args({600, 2})->Args({10000, 1})->Args(
 int linePictures(const QString &dir)
 {
     QDir().mkpath(dir);
-    for (const qreal dpr : {1.0, 2.0}) {
-        const ChartPainter::LineJob &job = lineJobOf(600, dpr);
+    for (const auto &[lines, dpr] : {std::pair{201, 1.0}, {201, 2.0}, {30, 1.0}, {30, 2.0}}) {
+        const ChartPainter::LineJob &job = lineJobOf(600, dpr, lines);
         const QImage own = ChartPainter::renderLines(job), reference = referenceLines(job);
         if (own.size() != reference.size())
             return std::fprintf(stderr, "the pictures' sizes differ\n"), 1;
@@ -285,7 +302,7 @@ int linePictures(const QString &dir)
             p.drawImage(0, 0, left);
             p.drawImage(own.width(), 0, right);
         }
-        const QString name = QStringLiteral("%1/lines-%2x").arg(dir).arg(int(dpr));
+        const QString name = QStringLiteral("%1/lines%2-%3x").arg(dir).arg(lines).arg(int(dpr));
         side.save(name + QStringLiteral("-own-reference.png"));
         // Around the largest difference, eight times as large: own, reference, difference.
         const QRect around(at - QPoint(24, 16), QSize(48, 32));
@@ -301,20 +318,24 @@ int linePictures(const QString &dir)
         }
         zoom.scaled(zoom.size() * 8).save(name + QStringLiteral("-largest.png"));
         difference.save(name + QStringLiteral("-difference.png"));
-        std::printf("ratio %d: largest difference %d at (%d, %d), own %08x, reference %08x; %d pixels differ by "
-                    "more than 8, %d by more than 32\n",
-                    int(dpr), largest, at.x(), at.y(), own.pixel(at), reference.pixel(at), over8, over32);
+        std::printf("%d lines, ratio %d: largest difference %d at (%d, %d), own %08x, reference %08x; %d pixels "
+                    "differ by more than 8, %d by more than 32\n",
+                    lines, int(dpr), largest, at.x(), at.y(), own.pixel(at), reference.pixel(at), over8, over32);
     }
     return 0;
 }
 
-void BM_LineImageReference(benchmark::State &state)
+void lineImageReference(benchmark::State &state, int lines)
 {
-    const ChartPainter::LineJob &job = lineJobOf(int(state.range(0)), qreal(state.range(1)));
+    const ChartPainter::LineJob &job = lineJobOf(int(state.range(0)), qreal(state.range(1)), lines);
     for (auto _ : state)
         benchmark::DoNotOptimize(referenceLines(job));
 }
+void BM_LineImageReference(benchmark::State &state) { lineImageReference(state, 201); }
+void BM_LineImage30Reference(benchmark::State &state) { lineImageReference(state, 30); }
 BENCHMARK(BM_LineImageReference)->Args({600, 1})->Args({600, 2})->Args({10000, 1})->Args({10000, 2})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineImage30Reference)->Args({600, 1})->Args({600, 2})->Args({10000, 1})->Args({10000, 2})
     ->Unit(benchmark::kMillisecond);
 
 // The floating widget's chart, timing its paints.

@@ -252,25 +252,22 @@ private slots:
             }
         }
         QCOMPARE(banded.size(), whole.size());
-        // Pixels on a line's edge are covered a little differently, and
-        // joints are blended twice in the image; nothing is missing or
-        // doubled, in any column (a band's edge) or anywhere else.
-        qint64 sum = 0, far = 0;
-        QList<int> farInColumn(whole.width());
+        // Nothing is missing or doubled, in any column (a band's edge), at
+        // any joint or anywhere else.
+        int largest = 0;
+        QPoint at;
         for (int y = 0; y < whole.height(); ++y) {
             const uchar *a = banded.constScanLine(y), *b = whole.constScanLine(y);
             for (int x = 0; x < whole.width() * 4; ++x) {
                 const int d = std::abs(int(a[x]) - int(b[x]));
-                sum += d;
-                if (d > 96 && x % 4 == 3)
-                    ++far, ++farInColumn[x / 4];
+                if (d > largest)
+                    largest = d, at = {x / 4, y};
             }
         }
-        const double pixels = double(whole.width()) * whole.height();
-        const double mean = double(sum) / (pixels * 4);
-        const int worstColumn = *std::max_element(farInColumn.begin(), farInColumn.end());
-        QVERIFY2(mean < 1.5 && far < pixels / 5000 && worstColumn < 10,
-                 qPrintable(u"mean %1, %2 far off, %3 in one column"_s.arg(mean).arg(far).arg(worstColumn)));
+        // Most of the picture is within 9 steps; up to 20 where every line
+        // begins, at one point of the plot's edge, its cap blended over all
+        // the others' there.
+        QVERIFY2(largest <= 24, qPrintable(u"largest difference %1 at (%2, %3)"_s.arg(largest).arg(at.x()).arg(at.y())));
         // Lines were drawn across the whole plot, in every band.
         for (int x = 100; x < 850; x += 50) {
             int inked = 0;
@@ -280,34 +277,50 @@ private slots:
         }
     }
 
-    // A segment the line image strokes itself covers each pixel as Qt's
-    // own stroke with round caps does, within a few steps of a channel:
-    // flat, steep, diagonal and short ones, at the widths lines take on
-    // screens of ratio 1 and 2, with the painter scaled as on such a screen.
+    // A line the line image strokes itself covers each pixel as Qt's own
+    // stroke of its segments with round caps does, within a few steps of a
+    // channel: single segments (flat, steep, diagonal, short), and polylines
+    // whose joints overlap, sharp and shallow, over more segments than Qt
+    // fills at once; at the chart's widths on screens of ratio 1, 1.5 and 2
+    // wherever the line image strokes them itself, with the painter scaled
+    // as on such a screen.
     void rasterisedSegmentsMatchQt_data()
     {
-        QTest::addColumn<QLineF>("segment"); // in device pixels
-        QTest::addColumn<qreal>("width");    // in device pixels
+        QTest::addColumn<QPolygonF>("points"); // in device pixels
+        QTest::addColumn<qreal>("width"); // in points
         QTest::addColumn<qreal>("dpr");
-        const QList<std::pair<const char *, QLineF>> segments{{"flat", QLineF(5.3, 10.4, 31.7, 12.1)},
-                                                              {"steep", QLineF(12.2, 3.6, 15.9, 27.3)},
-                                                              {"diagonal", QLineF(5.3, 5.4, 25.3, 25.1)},
-                                                              {"short", QLineF(10.3, 10.4, 11.1, 12.0)},
-                                                              {"level", QLineF(4.5, 15.5, 30.5, 15.5)},
-                                                              {"upright", QLineF(16.0, 3.2, 16.0, 26.8)}};
-        for (const auto &[name, line] : segments)
-            for (const qreal width : {1.8, 2.0, 3.6})
-                for (const qreal dpr : {1.0, 2.0})
-                    QTest::addRow("%s, %g px, ratio %g", name, width, dpr) << line << width << dpr;
+        QPolygonF walk, straight;
+        for (int k = 0; k <= 40; ++k) {
+            // A chart's line: steps of a device pixel or two up and down.
+            walk.append(QPointF(3.3 + 1.45 * k, 16.2 + 6 * std::sin(0.7 * k) + 3 * std::sin(2.3 * k + 1)));
+            straight.append(QPointF(3.3 + 1.45 * k, 10.4 + 0.31 * k));
+        }
+        const QList<std::pair<const char *, QPolygonF>> lines{
+            {"flat", {{5.3, 10.4}, {31.7, 12.1}}},
+            {"steep", {{12.2, 3.6}, {15.9, 27.3}}},
+            {"diagonal", {{5.3, 5.4}, {25.3, 25.1}}},
+            {"short", {{10.3, 10.4}, {11.1, 12.0}}},
+            {"level", {{4.5, 15.5}, {30.5, 15.5}}},
+            {"upright", {{16.0, 3.2}, {16.0, 26.8}}},
+            {"sharp joints", {{5.3, 10.2}, {30.1, 12.9}, {6.2, 15.4}, {32.0, 19.1}, {8.3, 24.6}}},
+            {"steep zigzag", {{5.3, 4.2}, {8.1, 26.9}, {11.2, 5.4}, {14.0, 27.1}, {17.3, 6.6}, {20.1, 26.3}}},
+            {"shallow joints", {{3.3, 20.2}, {13.1, 17.9}, {23.2, 19.4}, {33.0, 16.1}, {43.3, 18.6}, {55.1, 19.0}}},
+            {"walk", walk},
+            {"straight", straight}};
+        for (const auto &[name, line] : lines)
+            for (const qreal width : {0.9, 1.1, 1.8})
+                for (const qreal dpr : {1.0, 1.5, 2.0})
+                    if (width * dpr > 1)
+                        QTest::addRow("%s, %g pt, ratio %g", name, width, dpr) << line << width << dpr;
     }
     void rasterisedSegmentsMatchQt()
     {
-        QFETCH(QLineF, segment);
+        QFETCH(QPolygonF, points);
         QFETCH(qreal, width);
         QFETCH(qreal, dpr);
         const QColor colour(30, 90, 200);
         const auto blank = [] {
-            QImage image(40, 32, QImage::Format_ARGB32_Premultiplied);
+            QImage image(64, 40, QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::transparent);
             return image;
         };
@@ -316,19 +329,20 @@ private slots:
             QPainter p(&qt);
             p.setRenderHint(QPainter::Antialiasing);
             p.scale(dpr, dpr);
-            p.setPen(ChartPainter::linePen(colour, width / dpr, false));
-            p.drawLine(QLineF(segment.p1() / dpr, segment.p2() / dpr));
+            p.setPen(ChartPainter::linePen(colour, width, false));
+            QList<QLineF> segments;
+            for (qsizetype k = 1; k < points.size(); ++k)
+                segments.append(QLineF(points.at(k - 1) / dpr, points.at(k) / dpr));
+            p.drawLines(segments);
         }
         QImage own = blank();
-        const QPointF points[]{segment.p1(), segment.p2()};
-        LineRaster(width).strokeSegments({own.bits(), own.bytesPerLine(), own.rect()}, points, colour.rgba());
+        LineRaster(width * dpr).strokePolyline({own.bits(), own.bytesPerLine(), own.rect()}, points, colour.rgba());
         int largest = 0;
         for (int y = 0; y < own.height(); ++y)
             for (int x = 0; x < own.width(); ++x)
                 largest = std::max(largest, std::abs(qAlpha(own.pixel(x, y)) - qAlpha(qt.pixel(x, y))));
-        // Most cases differ by 1 to 5; a 2-px line at ratio 1 by up to 11,
-        // near the caps, which Qt draws as a coarse polygon at that width.
-        QVERIFY2(largest <= 12, qPrintable(u"largest difference %1"_s.arg(largest)));
+        // Most differ by 1 to 4, a few by 5 or 6.
+        QVERIFY2(largest <= 8, qPrintable(u"largest difference %1"_s.arg(largest)));
     }
 
     // Dashes are 5 on and 4 off in points at every width.

@@ -245,7 +245,7 @@ void strokeLines(QPainter &painter, const LineJob &job, const QList<QPolygonF> &
             devicePoints.resize(last - first + 1);
             for (qsizetype k = first; k <= last; ++k)
                 devicePoints[k - first] = points.at(k) * direct->dpr;
-            direct->raster.strokeSegments(direct->target, devicePoints, color.rgba());
+            direct->raster.strokePolyline(direct->target, devicePoints, color.rgba(), first);
             continue;
         }
         // Segment by segment: Qt strokes a long path wider than a device

@@ -75,14 +75,95 @@ struct Segment {
 
 // Scan lines per pixel. Across a segment's longer side its edges cross
 // each scan line at 45° or steeper, where a few samples of the exactly
-// covered length give the pixel's area within a step or two.
-constexpr int subLines = 8;
+// covered length give the pixel's area within a step or two. Where a cap
+// ends, its edge runs along the scan line: twice as many samples keep the
+// caps of overlapping segments, summed, within a few steps of Qt's.
+constexpr int subLines = 8, capEndSubLines = 16;
+
+// What a line's segments cover of each pixel, summed over the segments,
+// until the line is blended: in tiles of 8 × 8 pixels, made as the line
+// reaches them, so a line across the picture keeps only its own pixels.
+class Coverage {
+public:
+    void begin(const QRect &clip)
+    {
+        if (clip == m_clip)
+            return;
+        m_clip = clip;
+        m_columns = (clip.width() + tileSide - 1) / tileSide;
+        m_grid.assign(size_t(m_columns) * size_t((clip.height() + tileSide - 1) / tileSide), -1);
+    }
+
+    // The covered areas of pixels [from, from + count) of scan line
+    // `line`, along a column or a row, all within the clip.
+    void add(bool columns, int line, int from, std::span<const float> covered)
+    {
+        for (size_t i = 0; i < covered.size(); ++i) {
+            if (covered[i] <= 0)
+                continue;
+            const int p = from + int(i);
+            const int x = (columns ? line : p) - m_clip.left(), y = (columns ? p : line) - m_clip.top();
+            tileAt(x / tileSide, y / tileSide)[(y % tileSide) * tileSide + x % tileSide] += covered[i];
+        }
+    }
+
+    // Blends every covered pixel once with `color`, as Qt's rasteriser
+    // turns a summed area into a coverage: whole at most; and starts over.
+    void blend(const LineRaster::Target &target, QRgb color)
+    {
+        for (size_t slot = 0; slot < m_used.size(); ++slot) {
+            const int cell = m_used[slot];
+            float *tile = m_tiles.data() + slot * tileArea;
+            const int left = m_clip.left() + cell % m_columns * tileSide, top = m_clip.top() + cell / m_columns * tileSide;
+            const int rows = std::min(tileSide, m_clip.bottom() + 1 - top);
+            const int columns = std::min(tileSide, m_clip.right() + 1 - left);
+            for (int r = 0; r < rows; ++r) {
+                auto *pixel = reinterpret_cast<quint32 *>(target.bits + qsizetype(top + r) * target.bytesPerLine) + left;
+                float *area = tile + r * tileSide;
+                for (int c = 0; c < columns; ++c) {
+                    const int coverage = std::min(255, int(area[c] * 256.0f));
+                    area[c] = 0;
+                    if (coverage <= 0)
+                        continue;
+                    const quint32 source = byteMul(color, quint32(coverage));
+                    pixel[c] = source + byteMul(pixel[c], 255 - qAlpha(source));
+                }
+            }
+            m_grid[size_t(cell)] = -1;
+        }
+        m_used.clear();
+    }
+
+private:
+    static constexpr int tileSide = 8, tileArea = tileSide * tileSide;
+
+    float *tileAt(int column, int row)
+    {
+        const int cell = row * m_columns + column;
+        int &slot = m_grid[size_t(cell)];
+        if (slot < 0) {
+            slot = int(m_used.size());
+            m_used.push_back(cell);
+            // New tiles are zero; blended ones are left zero.
+            if (m_tiles.size() < m_used.size() * tileArea)
+                m_tiles.resize(m_used.size() * tileArea);
+        }
+        return m_tiles.data() + size_t(slot) * tileArea;
+    }
+
+    QRect m_clip;
+    int m_columns = 0;
+    std::vector<int> m_grid; // each tile's slot in m_tiles, or -1
+    std::vector<int> m_used; // the cells of the slots in use
+    std::vector<float> m_tiles;
+};
 
 } // namespace
 
 LineRaster::LineRaster(qreal width) : m_radius(std::max(float(width), 0.0f) / 2) {}
 
-void LineRaster::strokeSegments(const Target &target, std::span<const QPointF> points, QRgb color) const
+void LineRaster::strokePolyline(const Target &target, std::span<const QPointF> points, QRgb color,
+                                qsizetype firstSegment) const
 {
     const QRect &clip = target.clip;
     if (clip.isEmpty() || points.size() < 2 || qAlpha(color) == 0 || m_radius <= 0)
@@ -91,10 +172,14 @@ void LineRaster::strokeSegments(const Target &target, std::span<const QPointF> p
     // Far beyond any picture (and past what a float holds exactly enough)
     // a point comes only from a broken scale: its segments are left out.
     const auto usable = [](const QPointF &p) { return std::abs(p.x()) < 1e6 && std::abs(p.y()) < 1e6; };
-    // The covered length of each pixel along a scan line, over its sub-lines.
+    thread_local Coverage coverage;
+    coverage.begin(clip);
+    // The area of each pixel along a scan line the segment covers.
     thread_local std::vector<float> covered;
-    std::array<std::pair<float, float>, subLines> chords;
+    std::array<std::pair<float, float>, capEndSubLines> chords;
     for (size_t k = 1; k < points.size(); ++k) {
+        if (k > 1 && (firstSegment + qsizetype(k) - 1) % segmentsPerFill == 0)
+            coverage.blend(target, color);
         if (!usable(points[k - 1]) || !usable(points[k]))
             continue;
         const float ax = float(points[k - 1].x()), ay = float(points[k - 1].y());
@@ -112,49 +197,46 @@ void LineRaster::strokeSegments(const Target &target, std::span<const QPointF> p
         const Segment segment(dt, ds, radius);
         // Scan lines the capsule reaches, clamped to the clip in floating
         // point: a point far off the picture is no integer.
-        const float first = std::max(float(sLow), std::floor(std::min(as, as + ds) - radius));
-        const float last = std::min(float(sHigh), std::floor(std::max(as, as + ds) + radius));
+        const float capEnd0 = std::floor(std::min(as, as + ds) - radius);
+        const float capEnd1 = std::floor(std::max(as, as + ds) + radius);
+        const float first = std::max(float(sLow), capEnd0), last = std::min(float(sHigh), capEnd1);
         if (!(first <= last))
             continue;
         for (int line = int(first), end = int(last); line <= end; ++line) {
             float from = INFINITY, to = -INFINITY;
-            for (int i = 0; i < subLines; ++i) {
-                const auto [a, b] = segment.row(float(line) + (float(i) + 0.5f) / subLines - as);
+            const int n = float(line) == capEnd0 || float(line) == capEnd1 ? capEndSubLines : subLines;
+            for (int i = 0; i < n; ++i) {
+                const auto [a, b] = segment.row(float(line) + (float(i) + 0.5f) / n - as);
                 // Within the clip, whose last pixel ends one past its index.
-                chords[i] = {std::max(at + a, float(tLow)), std::min(at + b, float(tHigh + 1))};
-                if (chords[i].first < chords[i].second)
-                    from = std::min(from, chords[i].first), to = std::max(to, chords[i].second);
+                auto &chord = chords[size_t(i)];
+                chord = {std::max(at + a, float(tLow)), std::min(at + b, float(tHigh + 1))};
+                if (chord.first < chord.second)
+                    from = std::min(from, chord.first), to = std::max(to, chord.second);
             }
             if (!(from < to))
                 continue;
             const int left = int(std::floor(from));
             const int right = std::min(tHigh, int(std::ceil(to)) - 1);
             covered.assign(size_t(right - left + 1), 0.0f);
-            for (const auto &[a, b] : chords) {
+            const float weight = 1.0f / float(n);
+            for (int i = 0; i < n; ++i) {
+                const auto [a, b] = chords[size_t(i)];
                 if (!(a < b))
                     continue;
                 const int pa = int(std::floor(a)), pb = std::min(right, int(std::floor(b)));
                 if (pa >= pb) {
-                    covered[size_t(pa - left)] += b - a;
+                    covered[size_t(pa - left)] += (b - a) * weight;
                     continue;
                 }
-                covered[size_t(pa - left)] += float(pa + 1) - a;
+                covered[size_t(pa - left)] += (float(pa + 1) - a) * weight;
                 for (int p = pa + 1; p < pb; ++p)
-                    covered[size_t(p - left)] += 1;
-                covered[size_t(pb - left)] += b - float(pb);
+                    covered[size_t(p - left)] += weight;
+                covered[size_t(pb - left)] += (b - float(pb)) * weight;
             }
-            for (int p = left; p <= right; ++p) {
-                // As Qt's rasteriser turns an area into a coverage.
-                const int coverage = std::min(255, int(covered[size_t(p - left)] * (256.0f / subLines)));
-                if (coverage <= 0)
-                    continue;
-                const int x = columns ? line : p, y = columns ? p : line;
-                auto *pixel = reinterpret_cast<quint32 *>(target.bits + qsizetype(y) * target.bytesPerLine) + x;
-                const quint32 source = byteMul(color, quint32(coverage));
-                *pixel = source + byteMul(*pixel, 255 - qAlpha(source));
-            }
+            coverage.add(columns, line, left, covered);
         }
     }
+    coverage.blend(target, color);
 }
 
 } // namespace kv

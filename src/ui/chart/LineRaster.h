@@ -8,12 +8,12 @@
 
 namespace kv {
 
-// Antialiased lines with round caps, stroked straight into a premultiplied
-// ARGB32 picture. Qt's stroker builds and fills an outline for every round
-// cap, which is many times slower once a line is wider than a device pixel;
-// here each pixel is covered by the area of it the line covers, as Qt's
-// rasteriser covers it: exactly along each scan line, over a few scan lines
-// per pixel, scanning across the segment's longer side.
+// Antialiased lines of round-capped segments, stroked straight into a
+// premultiplied ARGB32 picture. Qt's stroker builds and fills an outline for
+// every round cap, which is many times slower once a line is wider than a
+// device pixel; here each pixel is covered by the area of it each segment
+// covers, as Qt's rasteriser covers it: exactly along each scan line, over a
+// few scan lines per pixel, scanning across the segment's longer side.
 class LineRaster {
 public:
     // A picture's pixels, written in place.
@@ -26,10 +26,18 @@ public:
     // Lines `width` device pixels wide.
     explicit LineRaster(qreal width);
 
-    // Strokes the segments between consecutive `points` (in device pixels),
-    // each blended on its own as QPainter::drawLines blends them. `color`
-    // is premultiplied.
-    void strokeSegments(const Target &target, std::span<const QPointF> points, QRgb color) const;
+    // Strokes the polyline through `points` (in device pixels) as
+    // QPainter::drawLines strokes its segments with round caps: Qt fills
+    // them 16 at a time as one outline, so within a fill a pixel is covered
+    // by the sum of what each segment covers of it, whole at most, and
+    // blended once; fills are blended one over the other. The segments are
+    // numbered from `firstSegment`, so that a part of a line drawn apart
+    // meets the rest. `color` is premultiplied.
+    void strokePolyline(const Target &target, std::span<const QPointF> points, QRgb color,
+                        qsizetype firstSegment = 0) const;
+
+    // How many segments Qt fills as one outline.
+    static constexpr qsizetype segmentsPerFill = 16;
 
 private:
     float m_radius = 0; // half the width
