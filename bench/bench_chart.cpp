@@ -15,7 +15,7 @@
 // at ratio 1 and 2, with where they differ.
 //
 // Run with --probe PATH-OF-SAMPLE-MARKET [--chart-only | --store-only] [--switches N] [--market-cpus 2,3]
-// [--window WxH] [--resize]
+// [--window WxH] [--resize] [--launch-only]
 // to measure, against tools/sample-market, the time from
 // launch to the first frame with lines (a 10-ticker 1Y list, with the GUI
 // thread's CPU time and page faults within it) and the longest
@@ -29,9 +29,10 @@
 // sizes the main window after launch; --resize then drags it from 1020 to
 // 1920 wide with the long list loaded, each step probed on its own. With
 // the whole page the resident memory is told after launch, with the long list, and back on the
-// short one once the store has handed freed memory back.
+// short one once the store has handed freed memory back. --launch-only stops at the first lines.
 #include "EventLoop.h"
 #include "Pictures.h"
+#include "platform/Memory.h"
 #include "ui/chart/ChartPainter.h"
 #include "ui/chart/ComparisonChart.h"
 #include "ui/floating/WidgetChart.h"
@@ -584,6 +585,7 @@ enum class Probed { page, chart, store };
 struct After {
     int switches = 0;
     bool resize = false;   // drag the window from 1020 to 1920 wide
+    bool launchOnly = false; // stop at the first lines
     QSize window;          // the main window's size; none for the application's own
 };
 
@@ -679,12 +681,16 @@ int probe(const QString &sampleMarket, const QTemporaryDir &dir, Probed probed, 
     const char *const goal = probed == Probed::store ? "its comparison" : "first lines";
     // The GUI thread's own share, which a busy machine does not stretch.
     std::printf("%s: set up to %s %s%.0f ms (%.0f ms after the process started; process start to set-up "
-                "%.0f ms); the GUI thread %.0f ms on the CPU and %ld page faults from set-up to then\n",
+                "%.0f ms); the GUI thread %.0f ms on the CPU and %ld page faults from set-up to then (%.0f ms on "
+                "the CPU before set-up, the market's start included)\n",
                 bare ? what : "application", goal, drawn ? "" : "(NOT DRAWN) ", launchMs,
                 beforeSetup + launchMs, beforeSetup, double(threadCpuNs() - setUpCpu) / 1e6,
-                threadFaults() - setUpFaults);
-    if (!drawn)
-        return 1;
+                threadFaults() - setUpFaults, double(setUpCpu) / 1e6);
+    if (!drawn || after.launchOnly) {
+        market.kill();
+        market.waitForFinished();
+        return drawn ? 0 : 1;
+    }
     waitFor([] { return false; }, 1500); // let the rest of the start settle
     if (!bare && after.window.isValid() && app->mainWindow()) {
         app->mainWindow()->resize(after.window);
@@ -828,6 +834,8 @@ int main(int argc, char **argv)
             after.switches = std::atoi(argv[++i]);
         else if (qstrcmp(argv[i], "--resize") == 0)
             after.resize = true;
+        else if (qstrcmp(argv[i], "--launch-only") == 0)
+            after.launchOnly = true;
         else if (qstrcmp(argv[i], "--window") == 0 && i + 1 < argc) {
             const QList<QByteArray> size = QByteArray(argv[++i]).split('x');
             after.window = QSize(size.value(0).toInt(), size.value(1).toInt());
@@ -836,6 +844,9 @@ int main(int argc, char **argv)
             for (const QByteArray &cpu : QByteArray(argv[++i]).split(','))
                 marketCpus.append(cpu.toInt());
     }
+    // The heap as the application's main() sets it.
+    if (probing)
+        keepLargeBlocks();
     QTemporaryDir dir;
     if (probing) {
         // A fresh home: the probe's defaults never touch the user's.

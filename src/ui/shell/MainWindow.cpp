@@ -6,6 +6,7 @@
 
 #include "ui/page/ComparisonView.h"
 
+#include "platform/Memory.h"
 #include "store/Defaults.h"
 #include "store/Store.h"
 #include "ui/common/NamedTimer.h"
@@ -150,6 +151,15 @@ QuickJumpPalette *MainWindow::quickJump() const
 
 void MainWindow::showEvent(QShowEvent *event)
 {
+    if (!m_shownOnce) {
+        // Room for the window's large blocks as large as its screen allows
+        // (its buffer, a resize's next one, the pictures of its views),
+        // before the first frame writes them.
+        const QScreen *screen = this->screen();
+        const QSize most = screen ? size().expandedTo(screen->availableGeometry().size()) : size();
+        const qreal ratio = devicePixelRatioF();
+        prepareLargeRoom(3 * std::size_t(most.width() * ratio) * std::size_t(most.height() * ratio) * 4);
+    }
     QMainWindow::showEvent(event);
     if (!m_shownOnce) {
         m_shownOnce = true;
