@@ -429,6 +429,13 @@ qint64 threadCpuNs()
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
+double monotonicSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 // The longest turn, and how much of it the GUI thread spent on the CPU: the
 // rest it waited for a core (other threads or processes ran).
 struct Stall {
@@ -484,10 +491,8 @@ public:
             if (late > 16)
                 ++m_worst.over16;
             if (onCpu > m_worst.mostCpu) {
-                timespec t{};
-                clock_gettime(CLOCK_MONOTONIC, &t);
                 m_worst.mostCpu = onCpu;
-                m_worst.mostCpuAt = double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+                m_worst.mostCpuAt = monotonicSeconds();
             }
             if (onCpu > 16)
                 ++m_worst.cpuOver16;
@@ -743,6 +748,7 @@ int probe(const QString &sampleMarket, const QTemporaryDir &dir, Probed probed, 
         waitFor([] { return false; }, 1000);
         QElapsedTimer drag;
         drag.start();
+        const double dragFrom = monotonicSeconds();
         // Each step probed on its own: its longest turn, and the faults and
         // CPU time of the whole step.
         std::vector<Stall> steps;
@@ -758,6 +764,8 @@ int probe(const QString &sampleMarket, const QTemporaryDir &dir, Probed probed, 
             steps.push_back(step);
         }
         const double dragMs = double(drag.nsecsElapsed()) / 1e6;
+        // For a profile of the drag alone (perf record -k mono, perf report --time).
+        std::printf("the drag ran from %.3f to %.3f s on the monotonic clock\n", dragFrom, monotonicSeconds());
         const auto median = [&](auto field) {
             std::vector<double> values;
             for (const Stall &s : steps)
