@@ -22,6 +22,7 @@
 #include "ui/tour/HelpSheet.h"
 #include "ui/tour/Tour.h"
 
+#include <QBackingStore>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -227,7 +228,30 @@ void MainWindow::moveEvent(QMoveEvent *event)
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
+    sizeBufferAhead();
     saveGeometryLater();
+}
+
+void MainWindow::sizeBufferAhead()
+{
+    // Under X11 the window's buffer is a segment shared with the server. Qt
+    // makes a new one for every size larger than the last, and keeps it for
+    // any size that needs more than half of it. A window dragged wider would
+    // write a new segment at every step, each of its pages a fault; with
+    // room ahead it draws into the same one all along.
+    QBackingStore *store = isVisible() ? backingStore() : nullptr;
+    if (!store)
+        return;
+    const QSize now = size();
+    const auto area = [](QSize s) { return qint64(s.width()) * s.height(); };
+    if (m_bufferRoom.width() >= now.width() && m_bufferRoom.height() >= now.height()
+        && area(m_bufferRoom) < 2 * area(now))
+        return;
+    // Only the pages the window's frames write are ever the system's: the
+    // room costs nothing until the window grows into it. The next frame
+    // sizes the buffer back to the window and keeps the segment.
+    m_bufferRoom = (QSizeF(now) * bufferRoomFactor).toSize();
+    store->resize(m_bufferRoom);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
