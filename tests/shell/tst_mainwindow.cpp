@@ -91,6 +91,7 @@ private slots:
     // A resize sizes the window's buffer ahead, as large as the window
     // system keeps it for the window (under twice its area); the frame sizes
     // it back, and the steps that fit draw into it without sizing it again.
+    // (Under X11 the buffer's shared segment then stays for those steps.)
     void aResizeSizesTheBufferAhead()
     {
         ShellHarness shell;
@@ -116,8 +117,9 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(store->size(), window.size(), 10000);
         }
         // Grown out of its room: sized ahead again.
-        window.resize(room.width() + 12, window.height());
-        QVERIFY(store->size().width() > window.width());
+        window.resize(room.width() + 12, room.height());
+        QVERIFY(area(store->size()) > area(window.size()));
+        QTRY_COMPARE_WITH_TIMEOUT(store->size(), window.size(), 10000);
     }
 
     // A first window fits the screen's available area (1920 x 1080 at 150 %

@@ -235,22 +235,24 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 void MainWindow::sizeBufferAhead()
 {
     // Under X11 the window's buffer is a segment shared with the server. Qt
-    // makes a new one for every size larger than the last, and keeps it for
-    // any size that needs more than half of it. A window dragged wider would
-    // write a new segment at every step, each of its pages a fault; with
-    // room ahead it draws into the same one all along.
+    // makes a new one for every size that needs more than the segment holds,
+    // and for every size that needs no more than half of it. A window
+    // dragged wider would write a new segment at every step, each of its
+    // pages a fault; with room ahead it draws into the same one all along.
     QBackingStore *store = isVisible() ? backingStore() : nullptr;
     if (!store)
         return;
     const QSize now = size();
     const auto area = [](QSize s) { return qint64(s.width()) * s.height(); };
-    if (m_bufferRoom.width() >= now.width() && m_bufferRoom.height() >= now.height()
-        && area(m_bufferRoom) < 2 * area(now))
+    if (area(now) <= area(m_bufferRoom) && area(m_bufferRoom) < 2 * area(now))
         return;
     // Only the pages the window's frames write are ever the system's: the
-    // room costs nothing until the window grows into it. The next frame
-    // sizes the buffer back to the window and keeps the segment.
+    // room costs nothing until the window grows into it. Through the
+    // smallest buffer first, so that a larger segment kept from before gives
+    // way to one of the room's size; the next frame sizes the buffer back to
+    // the window and keeps that segment.
     m_bufferRoom = (QSizeF(now) * bufferRoomFactor).toSize();
+    store->resize(QSize(1, 1));
     store->resize(m_bufferRoom);
 }
 
