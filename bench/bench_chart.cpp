@@ -379,7 +379,8 @@ BENCHMARK(BM_WidgetHoverFrame)->Arg(10)->Arg(51)->Arg(201)->UseManualTime()->Uni
 
 // The page's backdrop painted whole into a window-sized image at the
 // screen's pixel ratio, after it has settled once: while the window's size
-// changes (a new size at every frame) and once it has settled.
+// changes (a new size at every frame, from the corners' tints) and once it
+// has settled.
 void BM_BackdropPaint(benchmark::State &state)
 {
     const bool settled = state.range(0) != 0;
@@ -395,6 +396,13 @@ void BM_BackdropPaint(benchmark::State &state)
     }
     waitFor([&] { return backdrop.tintReady(); }, 10000);
     int height = 860;
+    if (!settled) {
+        // The first new size has the corners' tints built, as a drag's first step does.
+        backdrop.resize(1920, height = 862);
+        QPainter p(&target);
+        backdrop.paintArea(p, QRegion(backdrop.rect()));
+        waitFor([&] { return backdrop.cornersReady(); }, 10000);
+    }
     for (auto _ : state) {
         if (!settled)
             backdrop.resize(1920, height = height == 860 ? 862 : 860);
