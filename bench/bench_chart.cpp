@@ -15,7 +15,7 @@
 // at ratio 1 and 2, of 201 and of 30 lines, with where they differ.
 //
 // Run with --probe PATH-OF-SAMPLE-MARKET [--chart-only | --store-only] [--switches N] [--market-cpus 2,3]
-// [--window WxH] [--resize]
+// [--window WxH] [--resize] [--launch-only]
 // to measure, against tools/sample-market, the time from
 // launch to the first frame with lines (a 10-ticker 1Y list, with the GUI
 // thread's CPU time and page faults within it) and the longest
@@ -29,9 +29,10 @@
 // sizes the main window after launch; --resize then drags it from 1020 to
 // 1920 wide with the long list loaded, each step probed on its own. With
 // the whole page the resident memory is told after launch, with the long list, and back on the
-// short one once the store has handed freed memory back.
+// short one once the store has handed freed memory back. --launch-only stops at the first lines.
 #include "EventLoop.h"
 #include "Pictures.h"
+#include "platform/Memory.h"
 #include "ui/chart/ChartPainter.h"
 #include "ui/chart/ComparisonChart.h"
 #include "ui/floating/WidgetChart.h"
@@ -399,7 +400,8 @@ BENCHMARK(BM_WidgetHoverFrame)->Arg(10)->Arg(51)->Arg(201)->UseManualTime()->Uni
 
 // The page's backdrop painted whole into a window-sized image at the
 // screen's pixel ratio, after it has settled once: while the window's size
-// changes (a new size at every frame) and once it has settled.
+// changes (a new size at every frame, from the corners' tints) and once it
+// has settled.
 void BM_BackdropPaint(benchmark::State &state)
 {
     const bool settled = state.range(0) != 0;
@@ -415,6 +417,13 @@ void BM_BackdropPaint(benchmark::State &state)
     }
     waitFor([&] { return backdrop.tintReady(); }, 10000);
     int height = 860;
+    if (!settled) {
+        // The first new size has the corners' tints built, as a drag's first step does.
+        backdrop.resize(1920, height = 862);
+        QPainter p(&target);
+        backdrop.paintArea(p, QRegion(backdrop.rect()));
+        waitFor([&] { return backdrop.cornersReady(); }, 10000);
+    }
     for (auto _ : state) {
         if (!settled)
             backdrop.resize(1920, height = height == 860 ? 862 : 860);
@@ -447,6 +456,13 @@ qint64 threadCpuNs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+double monotonicSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 // The longest turn, and how much of it the GUI thread spent on the CPU: the
@@ -504,10 +520,8 @@ public:
             if (late > 16)
                 ++m_worst.over16;
             if (onCpu > m_worst.mostCpu) {
-                timespec t{};
-                clock_gettime(CLOCK_MONOTONIC, &t);
                 m_worst.mostCpu = onCpu;
-                m_worst.mostCpuAt = double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+                m_worst.mostCpuAt = monotonicSeconds();
             }
             if (onCpu > 16)
                 ++m_worst.cpuOver16;
@@ -605,6 +619,7 @@ enum class Probed { page, chart, store };
 struct After {
     int switches = 0;
     bool resize = false;   // drag the window from 1020 to 1920 wide
+    bool launchOnly = false; // stop at the first lines
     QSize window;          // the main window's size; none for the application's own
 };
 
@@ -700,12 +715,16 @@ int probe(const QString &sampleMarket, const QTemporaryDir &dir, Probed probed, 
     const char *const goal = probed == Probed::store ? "its comparison" : "first lines";
     // The GUI thread's own share, which a busy machine does not stretch.
     std::printf("%s: set up to %s %s%.0f ms (%.0f ms after the process started; process start to set-up "
-                "%.0f ms); the GUI thread %.0f ms on the CPU and %ld page faults from set-up to then\n",
+                "%.0f ms); the GUI thread %.0f ms on the CPU and %ld page faults from set-up to then (%.0f ms on "
+                "the CPU before set-up, the market's start included)\n",
                 bare ? what : "application", goal, drawn ? "" : "(NOT DRAWN) ", launchMs,
                 beforeSetup + launchMs, beforeSetup, double(threadCpuNs() - setUpCpu) / 1e6,
-                threadFaults() - setUpFaults);
-    if (!drawn)
-        return 1;
+                threadFaults() - setUpFaults, double(setUpCpu) / 1e6);
+    if (!drawn || after.launchOnly) {
+        market.kill();
+        market.waitForFinished();
+        return drawn ? 0 : 1;
+    }
     waitFor([] { return false; }, 1500); // let the rest of the start settle
     if (!bare && after.window.isValid() && app->mainWindow()) {
         app->mainWindow()->resize(after.window);
@@ -758,6 +777,7 @@ int probe(const QString &sampleMarket, const QTemporaryDir &dir, Probed probed, 
         waitFor([] { return false; }, 1000);
         QElapsedTimer drag;
         drag.start();
+        const double dragFrom = monotonicSeconds();
         // Each step probed on its own: its longest turn, and the faults and
         // CPU time of the whole step.
         std::vector<Stall> steps;
@@ -773,6 +793,8 @@ int probe(const QString &sampleMarket, const QTemporaryDir &dir, Probed probed, 
             steps.push_back(step);
         }
         const double dragMs = double(drag.nsecsElapsed()) / 1e6;
+        // For a profile of the drag alone (perf record -k mono, perf report --time).
+        std::printf("the drag ran from %.3f to %.3f s on the monotonic clock\n", dragFrom, monotonicSeconds());
         const auto median = [&](auto field) {
             std::vector<double> values;
             for (const Stall &s : steps)
@@ -849,6 +871,8 @@ int main(int argc, char **argv)
             after.switches = std::atoi(argv[++i]);
         else if (qstrcmp(argv[i], "--resize") == 0)
             after.resize = true;
+        else if (qstrcmp(argv[i], "--launch-only") == 0)
+            after.launchOnly = true;
         else if (qstrcmp(argv[i], "--window") == 0 && i + 1 < argc) {
             const QList<QByteArray> size = QByteArray(argv[++i]).split('x');
             after.window = QSize(size.value(0).toInt(), size.value(1).toInt());
@@ -857,6 +881,9 @@ int main(int argc, char **argv)
             for (const QByteArray &cpu : QByteArray(argv[++i]).split(','))
                 marketCpus.append(cpu.toInt());
     }
+    // The heap as the application's main() sets it.
+    if (probing)
+        keepLargeBlocks();
     QTemporaryDir dir;
     if (probing) {
         // A fresh home: the probe's defaults never touch the user's.

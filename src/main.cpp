@@ -1,5 +1,6 @@
 #include "BuildInfo.h"
 #include "platform/DataDirectory.h"
+#include "platform/Memory.h"
 #include "ui/common/AppIcon.h"
 #include "ui/shell/AppDelegate.h"
 #include "ui/shell/ShellEnvironment.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char *argv[])
 {
+    kv::keepLargeBlocks();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kestrelview"));
     QApplication::setApplicationName(QStringLiteral("Kestrelview"));

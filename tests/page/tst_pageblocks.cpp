@@ -309,6 +309,16 @@ private slots:
         QVERIFY(!resized.tintReady());
         QTRY_VERIFY_WITH_TIMEOUT(resized.tintReady(), 10000);
         QCOMPARE(resized.grab().toImage(), fresh.grab().toImage());
+        // Once the corners' tints are built, a new size copies their rows,
+        // the glows overlapping or apart, and draws what the picture does.
+        QTRY_VERIFY_WITH_TIMEOUT(resized.cornersReady(), 10000);
+        for (const QSize next : {QSize(760, 560), QSize(1500, 1000)}) {
+            resized.resize(next);
+            QVERIFY(!resized.tintReady());
+            const QImage fromCorners = rendered(resized);
+            QTRY_VERIFY_WITH_TIMEOUT(resized.tintReady(), 10000);
+            QCOMPARE(fromCorners, rendered(resized));
+        }
         // The bottom-right glow follows the corner.
         QVERIFY(grown.pixel(1290, 890) != grown.pixel(690, 490));
         QCOMPARE(first.pixel(690, 490), grown.pixel(1290, 890));

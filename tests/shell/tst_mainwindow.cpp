@@ -20,6 +20,7 @@
 
 #include <QGraphicsEffect>
 #include <QApplication>
+#include <QBackingStore>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -85,6 +86,40 @@ private slots:
         shell.settle();
         if (qEnvironmentVariableIsSet("KV_SAVE_IMAGES"))
             window.grab().save(qEnvironmentVariable("KV_SAVE_IMAGES") + u"/mainwindow.png"_s);
+    }
+
+    // A resize sizes the window's buffer ahead, as large as the window
+    // system keeps it for the window (under twice its area); the frame sizes
+    // it back, and the steps that fit draw into it without sizing it again.
+    // (Under X11 the buffer's shared segment then stays for those steps.)
+    void aResizeSizesTheBufferAhead()
+    {
+        ShellHarness shell;
+        shell.launch();
+        MainWindow &window = shell.window();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        shell.settle();
+        QBackingStore *store = window.backingStore();
+        QVERIFY(store);
+        QCOMPARE(store->size(), window.size());
+        const auto area = [](QSize s) { return qint64(s.width()) * s.height(); };
+
+        window.resize(window.width() + 12, window.height());
+        const QSize room = store->size();
+        QVERIFY2(room.width() > window.width() && room.height() > window.height() && area(room) < 2 * area(window.size()),
+                 qPrintable(QDebug::toString(room)));
+        QTRY_COMPARE_WITH_TIMEOUT(store->size(), window.size(), 10000);
+
+        for (int step = 0; step < 10; ++step) {
+            const QSize before = window.size();
+            window.resize(window.width() + 12, window.height());
+            QCOMPARE(store->size(), before);
+            QTRY_COMPARE_WITH_TIMEOUT(store->size(), window.size(), 10000);
+        }
+        // Grown out of its room: sized ahead again.
+        window.resize(room.width() + 12, room.height());
+        QVERIFY(area(store->size()) > area(window.size()));
+        QTRY_COMPARE_WITH_TIMEOUT(store->size(), window.size(), 10000);
     }
 
     // A first window fits the screen's available area (1920 x 1080 at 150 %

@@ -515,6 +515,7 @@ BackdropGradient::~BackdropGradient()
     // The jobs hold no pointer to the backdrop; they only must not outlive it.
     m_tintJob.waitForFinished();
     m_glowJob.waitForFinished();
+    m_cornerJob.waitForFinished();
 }
 
 void BackdropGradient::showEvent(QShowEvent *event)
@@ -688,35 +689,127 @@ void BackdropGradient::buildTint()
     watcher->setFuture(m_tintJob);
 }
 
-bool BackdropGradient::copyTint(QPainter &p, const QRegion &area) const
+namespace {
+
+// A raster image a painter draws into at a picture's own whole-pixel scale
+// and at a whole-pixel offset, at full opacity: there the picture's rows can
+// be copied straight, with none of the painter's work per blit.
+struct RowTarget {
+    QImage *image = nullptr;
+    QPoint offset;
+    int scale = 1;
+};
+
+RowTarget rowTarget(QPainter &p, const QImage &picture)
 {
-    // Only onto a raster image, at the tint's own scale, opaque, and where
-    // whole pixels meet whole pixels.
     QPaintEngine *engine = p.paintEngine();
     QPaintDevice *device = engine && engine->type() == QPaintEngine::Raster ? engine->paintDevice() : nullptr;
     if (!device || device->devType() != QInternal::Image || p.opacity() < 1)
-        return false;
+        return {};
     auto *target = static_cast<QImage *>(device);
     const bool formatsAgree = target->format() == QImage::Format_ARGB32_Premultiplied
-        || (target->format() == QImage::Format_RGB32 && m_tint.format() == QImage::Format_RGB32);
+        || (target->format() == QImage::Format_RGB32 && picture.format() == QImage::Format_RGB32);
     const QTransform t = p.deviceTransform();
-    const qreal ratio = m_tint.devicePixelRatio();
+    const qreal ratio = picture.devicePixelRatio();
     const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-6; };
     if (!formatsAgree || t.type() > QTransform::TxScale || !qFuzzyCompare(t.m11(), ratio)
         || !qFuzzyCompare(t.m22(), ratio) || !whole(t.dx()) || !whole(t.dy()) || !whole(ratio))
+        return {};
+    return {target, QPoint(qRound(t.dx()), qRound(t.dy())), qRound(ratio)};
+}
+
+// Copies the rows of `picture` under `r` (in the backdrop's points), the
+// picture's top-left lying at `at` (in points), into the target.
+void copyRows(const RowTarget &target, const QImage &picture, QPoint at, const QRect &r)
+{
+    const int scale = target.scale;
+    const QRect from = QRect((r.topLeft() - at) * scale, r.size() * scale) & picture.rect();
+    const QRect to = from.translated(at * scale + target.offset) & target.image->rect();
+    if (to.isEmpty())
+        return;
+    const QPoint source = to.topLeft() - at * scale - target.offset;
+    for (int y = 0; y < to.height(); ++y)
+        std::memcpy(target.image->scanLine(to.top() + y) + to.left() * 4,
+                    picture.constScanLine(source.y() + y) + source.x() * 4, size_t(to.width()) * 4);
+}
+
+// The tint under a glow, as paintTint draws it there: the window's colour,
+// the glow blended over it.
+QImage cornerTint(QColor window, const QImage &glow)
+{
+    QImage image(glow.size(), window.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(glow.devicePixelRatio());
+    QPainter p(&image);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(QRectF(QPointF(), glow.deviceIndependentSize()), window);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QPointF(0, 0), glow);
+    return image;
+}
+
+} // namespace
+
+bool BackdropGradient::copyTint(QPainter &p, const QRegion &area) const
+{
+    const RowTarget target = rowTarget(p, m_tint);
+    if (!target.image)
         return false;
-    const QPoint offset(qRound(t.dx()), qRound(t.dy()));
-    const int scale = qRound(ratio);
-    const QSize tintPixels = m_tintKey->size * m_tintKey->ratio;
-    for (const QRect &r : area) {
-        const QRect from = QRect(r.topLeft() * scale, r.size() * scale) & QRect(QPoint(), tintPixels);
-        const QRect to = from.translated(offset) & target->rect();
-        if (to.isEmpty())
-            continue;
-        const QPoint source = to.topLeft() - offset;
-        for (int y = 0; y < to.height(); ++y)
-            std::memcpy(target->scanLine(to.top() + y) + to.left() * 4,
-                        m_tint.constScanLine(source.y() + y) + source.x() * 4, size_t(to.width()) * 4);
+    const QRect tint(QPoint(), m_tintKey->size);
+    for (const QRect &r : area)
+        copyRows(target, m_tint, QPoint(), r & tint);
+    return true;
+}
+
+bool BackdropGradient::cornersReady() const
+{
+    return sharpGlows() && m_corners.ratio == devicePixelRatioF() && m_corners.window == palette().color(QPalette::Window);
+}
+
+void BackdropGradient::buildCorners()
+{
+    if (m_cornerJobRunning || cornersReady() || !sharpGlows())
+        return;
+    m_cornerJobRunning = true;
+    auto *watcher = new QFutureWatcher<Corners>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        m_cornerJobRunning = false;
+        m_corners = watcher->result();
+    });
+    m_cornerJob = runInBackground([glows = m_sharpGlows, window = palette().color(QPalette::Window),
+                                   ratio = devicePixelRatioF()] {
+        return Corners{cornerTint(window, glows.first), cornerTint(window, glows.second), ratio, window};
+    });
+    watcher->setFuture(m_cornerJob);
+}
+
+bool BackdropGradient::paintFromCorners(QPainter &p, const QRect &r) const
+{
+    const RowTarget target = cornersReady() ? rowTarget(p, m_corners.first) : RowTarget();
+    if (!target.image)
+        return false;
+    const QRect first(0, 0, qRound(firstGlow), qRound(firstGlow));
+    const QRect second(width() - qRound(secondGlow), height() - qRound(secondGlow), qRound(secondGlow),
+                       qRound(secondGlow));
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect &plain : QRegion(r) - first - second)
+        p.fillRect(plain, m_corners.window);
+    p.restore();
+    for (const QRect &under : (QRegion(r) & first) - second)
+        copyRows(target, m_corners.first, first.topLeft(), under);
+    for (const QRect &under : (QRegion(r) & second) - first)
+        copyRows(target, m_corners.second, second.topLeft(), under);
+    // Where both glows reach, the second is blended over the first's tint.
+    const QRect both = r & first & second;
+    if (!both.isEmpty()) {
+        copyRows(target, m_corners.first, first.topLeft(), both);
+        p.save();
+        p.setClipRect(both);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(second.topLeft(), m_sharpGlows.second);
+        p.restore();
     }
     return true;
 }
@@ -735,6 +828,7 @@ void BackdropGradient::paintArea(QPainter &p, const QRegion &area)
     if (!ready) {
         ensureGlows();
         m_settle->start();
+        buildCorners();
     }
     const qreal ratio = devicePixelRatioF();
     // The cards' shadows fall on the backdrop.
@@ -760,7 +854,8 @@ void BackdropGradient::paintArea(QPainter &p, const QRegion &area)
     for (const QRect &r : area) {
         p.setClipRect(r);
         if (!ready) {
-            paintTint(p, r, size(), window, glows());
+            if (!paintFromCorners(p, r))
+                paintTint(p, r, size(), window, glows());
         } else if (!copied) {
             p.setCompositionMode(QPainter::CompositionMode_Source);
             p.drawImage(r, m_tint, QRectF(r.topLeft() * ratio, r.size() * ratio));

@@ -156,6 +156,10 @@ public:
     // until it is, the backdrop draws the tint itself, to the same pixels.
     // Frames wait for it at a new pixel ratio and while the size changes.
     bool tintReady() const;
+    // Whether the tints of the two corners under their glows are built for
+    // the current pixel ratio and colours: while the size changes the
+    // backdrop copies their rows rather than blend the glows at every frame.
+    bool cornersReady() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -186,6 +190,19 @@ private:
     // Copies the tint of `area` into the painter's image row by row, where it
     // can; false where the painter must draw it.
     bool copyTint(QPainter &painter, const QRegion &area) const;
+    // Builds the corners' tints off the GUI thread from the sharpened glows.
+    void buildCorners();
+    // Paints the tint of `r` from the corners' tints, copying their rows
+    // where it can; false where the painter must draw it from the glows.
+    bool paintFromCorners(QPainter &painter, const QRect &r) const;
+
+    // The tint under each glow, opaque and as large as its glow: it does not
+    // depend on the backdrop's size.
+    struct Corners {
+        QImage first, second;
+        qreal ratio = 0;
+        QColor window;
+    };
 
     // The tint without the shadows, drawn once per size and colours: its
     // large translucent fills cost a few milliseconds at every frame. Only
@@ -199,6 +216,9 @@ private:
     bool m_tintJobRunning = false;
     QFuture<std::pair<QImage, QImage>> m_glowJob;
     bool m_glowJobRunning = false;
+    Corners m_corners;
+    QFuture<Corners> m_cornerJob;
+    bool m_cornerJobRunning = false;
 };
 
 } // namespace kv

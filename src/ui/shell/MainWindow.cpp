@@ -6,6 +6,7 @@
 
 #include "ui/page/ComparisonView.h"
 
+#include "platform/Memory.h"
 #include "store/Defaults.h"
 #include "store/Store.h"
 #include "ui/common/NamedTimer.h"
@@ -21,6 +22,7 @@
 #include "ui/tour/HelpSheet.h"
 #include "ui/tour/Tour.h"
 
+#include <QBackingStore>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -150,6 +152,15 @@ QuickJumpPalette *MainWindow::quickJump() const
 
 void MainWindow::showEvent(QShowEvent *event)
 {
+    if (!m_shownOnce) {
+        // Room for the window's large blocks as large as its screen allows
+        // (its buffer, a resize's next one, the pictures of its views),
+        // before the first frame writes them.
+        const QScreen *screen = this->screen();
+        const QSize most = screen ? size().expandedTo(screen->availableGeometry().size()) : size();
+        const qreal ratio = devicePixelRatioF();
+        prepareLargeRoom(3 * std::size_t(most.width() * ratio) * std::size_t(most.height() * ratio) * 4);
+    }
     QMainWindow::showEvent(event);
     if (!m_shownOnce) {
         m_shownOnce = true;
@@ -217,7 +228,32 @@ void MainWindow::moveEvent(QMoveEvent *event)
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
+    sizeBufferAhead();
     saveGeometryLater();
+}
+
+void MainWindow::sizeBufferAhead()
+{
+    // Under X11 the window's buffer is a segment shared with the server. Qt
+    // makes a new one for every size that needs more than the segment holds,
+    // and for every size that needs no more than half of it. A window
+    // dragged wider would write a new segment at every step, each of its
+    // pages a fault; with room ahead it draws into the same one all along.
+    QBackingStore *store = isVisible() ? backingStore() : nullptr;
+    if (!store)
+        return;
+    const QSize now = size();
+    const auto area = [](QSize s) { return qint64(s.width()) * s.height(); };
+    if (area(now) <= area(m_bufferRoom) && area(m_bufferRoom) < 2 * area(now))
+        return;
+    // Only the pages the window's frames write are ever the system's: the
+    // room costs nothing until the window grows into it. Through the
+    // smallest buffer first, so that a larger segment kept from before gives
+    // way to one of the room's size; the next frame sizes the buffer back to
+    // the window and keeps that segment.
+    m_bufferRoom = (QSizeF(now) * bufferRoomFactor).toSize();
+    store->resize(QSize(1, 1));
+    store->resize(m_bufferRoom);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -42,6 +42,9 @@ public:
     static inline const QString geometryKey = QStringLiteral("mainWindowGeometry");
     // Room left for the window manager's frame and title bar.
     static constexpr QSize frameAllowance{16, 48};
+    // How much larger than the window, each way, its buffer is sized ahead
+    // (under twice its area, which the window system would give back).
+    static constexpr qreal bufferRoomFactor = 1.4;
 
     // A first window's frame: `wanted`, smaller where the screen's available
     // area is smaller (never below `minimum`), centred in that area.
@@ -96,6 +99,8 @@ private:
     // The last window's size and place, or a first one that fits the screen.
     void placeWindow();
     void saveGeometryLater();
+    // Gives the window's buffer room to grow into before a resize needs it.
+    void sizeBufferAhead();
 
     AppDelegate &m_app;
     Store &m_store;
@@ -113,6 +118,7 @@ private:
     bool m_shownOnce = false;
     bool m_signedIn = false;
     QTimer *m_saveGeometry = nullptr;
+    QSize m_bufferRoom; // what the window's buffer was last sized ahead to
 };
 
 } // namespace kv
