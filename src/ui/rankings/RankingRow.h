@@ -63,7 +63,8 @@ struct RankingRow {
         bool bold = false;
         qreal decorations = 0;
     };
-    // Price, market cap or a metric; none for an incomplete line's metrics ("NA").
+    // Price, market cap or a metric; none for an incomplete line's metrics
+    // ("NA"). Without a widget, the cell has no colour.
     std::optional<ValueCell> valueCell(RankingTableModel::Column column, const QWidget *widget) const;
     static qreal usualTextSize(RankingTableModel::Column column);
 
@@ -90,7 +91,7 @@ public:
     using Column = RankingTableModel::Column;
 
     ColumnFit() = default;
-    ColumnFit(const std::vector<RankingRow> &rows, const QString &benchmark, const QWidget *widget);
+    ColumnFit(const std::vector<RankingRow> &rows, const QString &benchmark);
     // Widens the columns of `layout` that need it; each value column's text size.
     RankingRow::TextSizes fit(RankingTableModel::Layout &layout) const;
 

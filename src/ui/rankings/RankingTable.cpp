@@ -123,7 +123,7 @@ void RankingTable::measureLines()
         add(*m_benchmarkLine, true);
     for (const Line &line : m_others)
         add(line, false);
-    m_fit = ColumnFit(lines, m_benchmark, this);
+    m_fit = ColumnFit(lines, m_benchmark);
 }
 
 void RankingTable::layoutChanged()
