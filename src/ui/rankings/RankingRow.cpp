@@ -222,7 +222,7 @@ qreal ColumnFit::widest(Column column, int size) const
     return most;
 }
 
-ColumnFit::ColumnFit(const std::vector<RankingRow> &rows, const QString &benchmark)
+ColumnFit::ColumnFit(const std::vector<RankingRow> &rows, const QString &benchmark) : m_benchmark(benchmark)
 {
     for (Column column : valueColumns) {
         QList<Value> &list = m_values[column];
@@ -231,10 +231,32 @@ ColumnFit::ColumnFit(const std::vector<RankingRow> &rows, const QString &benchma
             if (const auto cell = line.valueCell(column, nullptr)) // measured, not coloured
                 list.append({cell->text, cell->bold, cell->decorations});
     }
+    // The ticker line holds the ticker and its link boxes on every line, the
+    // benchmark's flag included: boxes moved to the name line leave a name
+    // hardly any room.
+    for (const RankingRow &line : rows)
+        m_tickerLine = std::max(m_tickerLine, IdentityLayout::tickerLineWidth(line.row.ticker, line.isBenchmark));
+}
+
+bool ColumnFit::measureNext()
+{
+    if (m_measured >= valueColumns.size())
+        return false;
+    const Column column = valueColumns[m_measured++];
+    widest(column, qRound(RankingRow::usualTextSize(column)));
+    widest(column, smallestOf(column));
+    return m_measured < valueColumns.size();
+}
+
+void ColumnFit::need() const
+{
+    if (m_needed)
+        return;
+    m_needed = true;
     // Widths a column needs at its smallest size (or comfortably, at its
     // usual size), values and header title alike.
     const auto need = [&](Column column, bool comfortable) {
-        qreal most = rankingsstyle::headerLabelWidth(RankingTableModel::title(column, benchmark), false)
+        qreal most = rankingsstyle::headerLabelWidth(RankingTableModel::title(column, m_benchmark), false)
                          * (comfortable ? 1.0 : rankingsstyle::headerMinimumScale)
                      + chevronRoom + (RankingTableModel::help(column) ? headerHelpRoom : 0);
         const int size = comfortable ? qRound(RankingRow::usualTextSize(column)) : smallestOf(column);
@@ -252,15 +274,11 @@ ColumnFit::ColumnFit(const std::vector<RankingRow> &rows, const QString &benchma
         m_needs.insert(column, need(column, false));
         m_comfortable[size_t(column)] = need(column, true);
     }
-    // The ticker line holds the ticker and its link boxes on every line, the
-    // benchmark's flag included: boxes moved to the name line leave a name
-    // hardly any room.
-    for (const RankingRow &line : rows)
-        m_tickerLine = std::max(m_tickerLine, IdentityLayout::tickerLineWidth(line.row.ticker, line.isBenchmark));
 }
 
 RankingRow::TextSizes ColumnFit::fit(Layout &layout) const
 {
+    need();
     for (Column column : valueColumns)
         layout.widen(column, m_needs.value(column));
     if (m_tickerLine > 0)

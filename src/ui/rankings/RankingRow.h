@@ -91,7 +91,11 @@ public:
     using Column = RankingTableModel::Column;
 
     ColumnFit() = default;
+    // Takes the lines' values; measured when fitting, or a column at a
+    // time before.
     ColumnFit(const std::vector<RankingRow> &rows, const QString &benchmark);
+    // Measures one more column's values; false once all are measured.
+    bool measureNext();
     // Widens the columns of `layout` that need it; each value column's text size.
     RankingRow::TextSizes fit(RankingTableModel::Layout &layout) const;
 
@@ -104,10 +108,15 @@ private:
     // The widest a column's value and its decorations get at a whole size.
     qreal widest(Column column, int size) const;
     static int smallestOf(Column column);
+    // What each column needs, from its values and header title.
+    void need() const;
 
+    QString m_benchmark;
     QHash<Column, QList<Value>> m_values;
-    QHash<Column, qreal> m_needs;
-    std::array<qreal, 9> m_comfortable{};
+    size_t m_measured = 0; // columns measured ahead
+    mutable bool m_needed = false;
+    mutable QHash<Column, qreal> m_needs;
+    mutable std::array<qreal, 9> m_comfortable{};
     qreal m_tickerLine = 0;
     mutable QHash<QPair<int, int>, qreal> m_widest; // by column and size
 };

@@ -102,10 +102,12 @@ void RankingTable::recompute()
     m_benchmarkReturn = m_multiples && m_benchmarkRow ? m_benchmarkRow->netReturn : std::nullopt;
     // Measuring every value of 200 lines takes milliseconds that a new
     // list's first frame should not wait for: while the table is out of
-    // the window's sight (the page shows its chart), its lines are
-    // measured in a turn of their own, or at once when it comes into sight.
+    // the window's sight (hidden while the page loads, or below the
+    // chart), its lines are measured in a turn of their own, or at once
+    // when it comes into sight.
     m_fitDue = true;
-    const bool later = isVisible() && visibleRegion().isEmpty();
+    m_linesTaken = false;
+    const bool later = !isVisible() || visibleRegion().isEmpty();
     const bool refitted = !later && fit();
     setLines(m_benchmarkLine.has_value(), int(m_others.size()));
     if (refitted)
@@ -122,7 +124,9 @@ bool RankingTable::fit()
     m_fitDue = false;
     m_fitLater->stop();
     const Layout before = m_layout;
-    measureLines();
+    if (!m_linesTaken)
+        measureLines();
+    m_linesTaken = false;
     fitLayout();
     return !(before == m_layout);
 }
@@ -131,6 +135,17 @@ void RankingTable::fitWhenDue()
 {
     if (!m_fitDue)
         return;
+    // A little a turn: the lines' values, a column at a time, then the fit.
+    if (!m_linesTaken) {
+        measureLines();
+        m_linesTaken = true;
+        m_fitLater->start();
+        return;
+    }
+    if (m_fit.measureNext()) {
+        m_fitLater->start();
+        return;
+    }
     if (fit())
         emit contentChanged();
     redrawLines();

@@ -140,6 +140,7 @@ private:
     ColumnFit m_fit;
     // New lines not yet measured: the table was out of sight.
     bool m_fitDue = false;
+    bool m_linesTaken = false; // their values are in m_fit, not all measured
     QTimer *m_fitLater = nullptr;
     RankingRow::TextSizes m_textSizes;
     std::array<QuoteLinkButton *, 2> m_links{};
