@@ -1,5 +1,7 @@
 #include "model/Contrast.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 
@@ -35,7 +37,9 @@ double ratio(const QColor &a, const QColor &b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QColor readable(const QColor &text, const QColor &background, double minimum, const QColor &veil)
+namespace {
+
+QColor readableOnce(const QColor &text, const QColor &background, double minimum, const QColor &veil)
 {
     const QColor ground = background.toRgb();
     const QColor veiled = over(veil, ground);
@@ -58,6 +62,34 @@ QColor readable(const QColor &text, const QColor &background, double minimum, co
         (reads(blend(base, end, t), aim) ? high : low) = t;
     }
     return blend(base, end, high);
+}
+
+struct Asked {
+    quint64 text, background, veil;
+    double minimum;
+    bool operator==(const Asked &) const = default;
+};
+
+size_t qHash(const Asked &a, size_t seed = 0) { return qHashMulti(seed, a.text, a.background, a.veil, a.minimum); }
+
+} // namespace
+
+QColor readable(const QColor &text, const QColor &background, double minimum, const QColor &veil)
+{
+    if (!text.isValid() || !background.isValid() || !veil.isValid())
+        return readableOnce(text, background, minimum, veil);
+    // A page asks the same few questions for every line it paints, and each
+    // answer costs a search of many luminances: answers are kept, per
+    // thread, for the few colours a look uses.
+    thread_local QHash<Asked, QColor> answers;
+    const Asked asked{text.rgba64(), background.rgba64(), veil.rgba64(), minimum};
+    if (const auto known = answers.constFind(asked); known != answers.cend())
+        return *known;
+    if (answers.size() >= 4096)
+        answers.clear();
+    const QColor answer = readableOnce(text, background, minimum, veil);
+    answers.insert(asked, answer);
+    return answer;
 }
 
 } // namespace kv::Contrast

@@ -24,6 +24,7 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QToolTip>
 #include <QTest>
 #include <QVBoxLayout>
@@ -466,6 +467,94 @@ private slots:
         hoverAt(table, QPoint(300, int(table->stackTop() + 300)));
         QCOMPARE(table->hoverIndex(), std::nullopt);
         focus.setScrolling(false);
+    }
+
+    // A table out of the window's sight measures new lines in a later
+    // turn: what it then shows, or shows when scrolled into sight at once,
+    // is what a table that measured them at once shows.
+    void linesOutOfSightFitAsInSight_data()
+    {
+        QTest::addColumn<bool>("waits");
+        QTest::newRow("measured in a later turn") << true;
+        QTest::newRow("scrolled into sight at once") << false;
+    }
+    void linesOutOfSightFitAsInSight()
+    {
+        QFETCH(bool, waits);
+        // The store's own comparison in first: the tables follow the store.
+        store();
+        m_page->loaded();
+        const QList<RankRow> rows = manyRows(30);
+        // Values that need wider columns and smaller sizes than before.
+        QList<RankRow> wider = rows;
+        wider[3].price = 123456.78;
+        wider[5].marketCap = 3.2e12;
+        wider[7].netReturn = 12345.67;
+        wider[8].vsBenchmark = 9876.54;
+        // A table on a page, below `above` pixels of other content.
+        struct Page {
+            ChartFocus focus;
+            QScrollArea area;
+            RankingTable *table = nullptr;
+            HorizontalScroller *scroller = nullptr;
+        };
+        const auto makePage = [&](Page &page, int above, const QList<RankRow> &shown) {
+            page.table = new RankingTable(store(), page.focus, flags(true));
+            page.table->setInputs(shown, rankRow(u"SPY"_s, 0.1), tickersOf(shown), u"SPY"_s, false);
+            page.area.setWidgetResizable(true);
+            auto *inner = new QWidget;
+            auto *column = new QVBoxLayout(inner);
+            auto *spacer = new QWidget;
+            spacer->setFixedHeight(above);
+            column->addWidget(spacer);
+            page.scroller = new HorizontalScroller(page.table);
+            column->addWidget(page.scroller);
+            page.area.setWidget(inner);
+            page.area.resize(900, 500);
+            page.area.show();
+        };
+        Page page;
+        makePage(page, 2000, rows);
+        QVERIFY(QTest::qWaitForWindowExposed(&page.area));
+        RankingTable *table = page.table;
+        QTRY_VERIFY(table->visibleRegion().isEmpty());
+        QSignalSpy changed(table, &RankedLinesCanvas::contentChanged);
+        table->setInputs(wider, rankRow(u"SPY"_s, 0.1), tickersOf(wider), u"SPY"_s, false);
+        if (waits)
+            QTRY_VERIFY_WITH_TIMEOUT(changed.size() >= 1, 10000);
+        page.area.verticalScrollBar()->setValue(page.area.verticalScrollBar()->maximum());
+        QTRY_VERIFY(!table->visibleRegion().isEmpty());
+        // Drawn alike over the same ground.
+        const auto picture = [](QWidget *widget) {
+            QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            widget->render(&image, {}, {}, QWidget::DrawChildren);
+            return image;
+        };
+        const QImage shown = picture(table);
+
+        Page fresh;
+        makePage(fresh, 0, wider);
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh.area));
+        QTRY_COMPARE(fresh.table->size(), table->size());
+        QCOMPARE(table->layout(), fresh.table->layout());
+        for (Column c : RankingTableModel::allColumns)
+            QCOMPARE(table->textSize(c), fresh.table->textSize(c));
+        // The benchmark's cells land a step or two apart on the two pages
+        // however they are measured; columns fitted to other lines move
+        // whole texts.
+        const QImage expected = picture(fresh.table);
+        QCOMPARE(shown.size(), expected.size());
+        int most = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb a = shown.pixel(x, y), b = expected.pixel(x, y);
+                most = std::max({most, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                 std::abs(qBlue(a) - qBlue(b))});
+            }
+        QVERIFY2(most <= 2, qPrintable(QString::number(most)));
+        // The scroller follows the fitted columns.
+        QTRY_COMPARE(page.scroller->scrollBar()->maximum(), fresh.scroller->scrollBar()->maximum());
     }
 
     void scrollsSidewaysUnderFrozenColumns()

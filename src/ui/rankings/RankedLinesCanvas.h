@@ -85,6 +85,8 @@ protected:
     bool hasBenchmarkLine() const { return m_benchmarkLine; }
     int otherCount() const { return m_otherCount; }
     void setHoverIndex(std::optional<int> index);
+    // Drops the pictures: what the lines show changed.
+    void redrawLines();
     ChartFocus &focus() const { return m_focus; }
 
     virtual qreal headerHeight() const = 0;
@@ -162,8 +164,6 @@ private:
     // picture first when there is none; `key` is its index, -1 for the
     // benchmark's.
     using DrawLine = std::function<void(QPainter &, const QRectF &)>;
-    // Drops the pictures: what the lines show changed.
-    void redrawLines();
     void paintPictured(QPainter &p, int key, const QRectF &line, const DrawLine &draw);
     // The picture of a line, drawn now with the painter state `like` has
     // (or the last paint's, without one) when there is none; null when it

@@ -58,6 +58,44 @@ QString trimmedSpaces(QString text)
     return text.mid(start, end - start);
 }
 
+// The widths of texts in one font that the table measures on every new
+// list and sort (values, tickers, link titles, rank numbers): each is
+// shaped once per thread; switching back to a list measures nothing anew.
+class KeptWidths {
+public:
+    explicit KeptWidths(const QFont &font) : m_widths(widthsOf(font)), m_metrics(m_widths.metrics) {}
+
+    qreal operator()(const QString &text)
+    {
+        if (const auto known = m_widths.texts.constFind(text); known != m_widths.texts.cend())
+            return *known;
+        if (m_widths.texts.size() >= 50000)
+            m_widths.texts.clear();
+        const qreal width = m_metrics.horizontalAdvance(text);
+        m_widths.texts.insert(text, width);
+        return width;
+    }
+
+private:
+    struct Widths {
+        QFontMetricsF metrics;
+        QHash<QString, qreal> texts;
+    };
+    static Widths &widthsOf(const QFont &font)
+    {
+        thread_local QHash<QFont, std::shared_ptr<Widths>> fonts;
+        std::shared_ptr<Widths> &widths = fonts[font];
+        if (!widths)
+            widths = std::make_shared<Widths>(Widths{QFontMetricsF(font), {}});
+        return *widths;
+    }
+
+    Widths &m_widths;
+    const QFontMetricsF &m_metrics;
+};
+
+qreal keptWidth(const QFont &font, const QString &text) { return std::ceil(KeptWidths(font)(text)); }
+
 } // namespace
 
 qreal IdentityLayout::measure(const QString &text, const QFont &font)
@@ -67,9 +105,9 @@ qreal IdentityLayout::measure(const QString &text, const QFont &font)
 
 qreal IdentityLayout::tickerLineWidth(const QString &ticker, bool flagged)
 {
-    qreal x = textX + measure(ticker, rankingsstyle::tickerFont()) + (flagged ? flagWidth : 0) + 10;
+    qreal x = textX + keptWidth(rankingsstyle::tickerFont(), ticker) + (flagged ? flagWidth : 0) + 10;
     for (QuoteLink link : quotelink::allCases)
-        x += measure(quotelink::title(link), rankingsstyle::linkFont()) + 10 + linkGap;
+        x += keptWidth(rankingsstyle::linkFont(), quotelink::title(link)) + 10 + linkGap;
     return x;
 }
 
@@ -115,7 +153,7 @@ IdentityLayout::IdentityLayout(const QString &ticker, const QString &fullName, q
 
 qreal RankingRow::badgeWidth(int rank)
 {
-    const qreal bw = IdentityLayout::measure(QString::number(rank), digits(10, QFont::DemiBold));
+    const qreal bw = keptWidth(digits(10, QFont::DemiBold), QString::number(rank));
     return bw <= 14 ? 22 : bw + 8;
 }
 
@@ -139,22 +177,23 @@ std::optional<RankingRow::ValueCell> RankingRow::valueCell(Column column, const 
         const QString text = column == Column::price ? Format::price(row.price)
                                                      : Format::marketCap(row.marketCap).value_or(QString());
         if (text.isEmpty())
-            return ValueCell{QStringLiteral("—"), style::secondary(widget)};
-        return ValueCell{text, style::primary(widget, 0.85)};
+            return ValueCell{QStringLiteral("—"), widget ? style::secondary(widget) : QColor()};
+        return ValueCell{text, widget ? style::primary(widget, 0.85) : QColor()};
     }
     if (row.incomplete)
         return std::nullopt;
     ValueCell cell;
     cell.text = metricText(row, column);
     const bool signedValue = column != Column::volatility && column != Column::sharpe;
-    cell.colour = signedValue ? rankingsstyle::signColour(RankingTableModel::value(row, column), widget)
-                              : style::primary(widget);
+    if (widget)
+        cell.colour = signedValue ? rankingsstyle::signColour(RankingTableModel::value(row, column), widget)
+                                  : style::primary(widget);
     cell.bold = column == Column::netReturn;
     if (const auto rank = ranks.rankOf(column, row.ticker))
         cell.decorations += badgeWidth(rank->first) + 5;
     if (column == Column::vsBenchmark && !isBenchmark)
         if (const auto multiple = Format::benchmarkMultiple(row.netReturn, benchmarkReturn, benchmark))
-            cell.decorations += IdentityLayout::measure(multiple->text, digits(10, QFont::Bold)) + 10 + 6;
+            cell.decorations += keptWidth(digits(10, QFont::Bold), multiple->text) + 10 + 6;
     return cell;
 }
 
@@ -175,27 +214,49 @@ qreal ColumnFit::widest(Column column, int size) const
     const QPair<int, int> key(int(column), size);
     if (const auto known = m_widest.constFind(key); known != m_widest.cend())
         return *known;
-    const QFontMetricsF regular(digits(size, QFont::Normal)), bold(digits(size, QFont::DemiBold));
+    KeptWidths regular(digits(size, QFont::Normal)), bold(digits(size, QFont::DemiBold));
     qreal most = 0;
     for (const Value &v : m_values.value(column))
-        most = std::max(most, (v.bold ? bold : regular).horizontalAdvance(v.text) + v.decorations);
+        most = std::max(most, (v.bold ? bold : regular)(v.text) + v.decorations);
     m_widest.insert(key, most);
     return most;
 }
 
-ColumnFit::ColumnFit(const std::vector<RankingRow> &rows, const QString &benchmark, const QWidget *widget)
+ColumnFit::ColumnFit(const std::vector<RankingRow> &rows, const QString &benchmark) : m_benchmark(benchmark)
 {
     for (Column column : valueColumns) {
         QList<Value> &list = m_values[column];
         list.reserve(qsizetype(rows.size()));
         for (const RankingRow &line : rows)
-            if (const auto cell = line.valueCell(column, widget))
+            if (const auto cell = line.valueCell(column, nullptr)) // measured, not coloured
                 list.append({cell->text, cell->bold, cell->decorations});
     }
+    // The ticker line holds the ticker and its link boxes on every line, the
+    // benchmark's flag included: boxes moved to the name line leave a name
+    // hardly any room.
+    for (const RankingRow &line : rows)
+        m_tickerLine = std::max(m_tickerLine, IdentityLayout::tickerLineWidth(line.row.ticker, line.isBenchmark));
+}
+
+bool ColumnFit::measureNext()
+{
+    if (m_measured >= valueColumns.size())
+        return false;
+    const Column column = valueColumns[m_measured++];
+    widest(column, qRound(RankingRow::usualTextSize(column)));
+    widest(column, smallestOf(column));
+    return m_measured < valueColumns.size();
+}
+
+void ColumnFit::need() const
+{
+    if (m_needed)
+        return;
+    m_needed = true;
     // Widths a column needs at its smallest size (or comfortably, at its
     // usual size), values and header title alike.
     const auto need = [&](Column column, bool comfortable) {
-        qreal most = rankingsstyle::headerLabelWidth(RankingTableModel::title(column, benchmark), false)
+        qreal most = rankingsstyle::headerLabelWidth(RankingTableModel::title(column, m_benchmark), false)
                          * (comfortable ? 1.0 : rankingsstyle::headerMinimumScale)
                      + chevronRoom + (RankingTableModel::help(column) ? headerHelpRoom : 0);
         const int size = comfortable ? qRound(RankingRow::usualTextSize(column)) : smallestOf(column);
@@ -213,15 +274,11 @@ ColumnFit::ColumnFit(const std::vector<RankingRow> &rows, const QString &benchma
         m_needs.insert(column, need(column, false));
         m_comfortable[size_t(column)] = need(column, true);
     }
-    // The ticker line holds the ticker and its link boxes on every line, the
-    // benchmark's flag included: boxes moved to the name line leave a name
-    // hardly any room.
-    for (const RankingRow &line : rows)
-        m_tickerLine = std::max(m_tickerLine, IdentityLayout::tickerLineWidth(line.row.ticker, line.isBenchmark));
 }
 
 RankingRow::TextSizes ColumnFit::fit(Layout &layout) const
 {
+    need();
     for (Column column : valueColumns)
         layout.widen(column, m_needs.value(column));
     if (m_tickerLine > 0)

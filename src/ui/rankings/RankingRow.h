@@ -63,7 +63,8 @@ struct RankingRow {
         bool bold = false;
         qreal decorations = 0;
     };
-    // Price, market cap or a metric; none for an incomplete line's metrics ("NA").
+    // Price, market cap or a metric; none for an incomplete line's metrics
+    // ("NA"). Without a widget, the cell has no colour.
     std::optional<ValueCell> valueCell(RankingTableModel::Column column, const QWidget *widget) const;
     static qreal usualTextSize(RankingTableModel::Column column);
 
@@ -90,7 +91,11 @@ public:
     using Column = RankingTableModel::Column;
 
     ColumnFit() = default;
-    ColumnFit(const std::vector<RankingRow> &rows, const QString &benchmark, const QWidget *widget);
+    // Takes the lines' values; measured when fitting, or a column at a
+    // time before.
+    ColumnFit(const std::vector<RankingRow> &rows, const QString &benchmark);
+    // Measures one more column's values; false once all are measured.
+    bool measureNext();
     // Widens the columns of `layout` that need it; each value column's text size.
     RankingRow::TextSizes fit(RankingTableModel::Layout &layout) const;
 
@@ -103,10 +108,15 @@ private:
     // The widest a column's value and its decorations get at a whole size.
     qreal widest(Column column, int size) const;
     static int smallestOf(Column column);
+    // What each column needs, from its values and header title.
+    void need() const;
 
+    QString m_benchmark;
     QHash<Column, QList<Value>> m_values;
-    QHash<Column, qreal> m_needs;
-    std::array<qreal, 9> m_comfortable{};
+    size_t m_measured = 0; // columns measured ahead
+    mutable bool m_needed = false;
+    mutable QHash<Column, qreal> m_needs;
+    mutable std::array<qreal, 9> m_comfortable{};
     qreal m_tickerLine = 0;
     mutable QHash<QPair<int, int>, qreal> m_widest; // by column and size
 };

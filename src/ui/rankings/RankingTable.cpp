@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QTimeZone>
+#include <QTimer>
 
 namespace kv {
 
@@ -27,6 +28,11 @@ RankingTable::RankingTable(Store &store, ChartFocus &focus, FeatureFlags &flags,
     : RankedLinesCanvas(focus, rowHeight, parent), m_store(store), m_flags(flags)
 {
     setObjectName(QStringLiteral("RankingTable"));
+    m_fitLater = new QTimer(this);
+    m_fitLater->setSingleShot(true);
+    // A real interval: the turn after the page's paint, not before it.
+    m_fitLater->setInterval(1);
+    connect(m_fitLater, &QTimer::timeout, this, &RankingTable::fitWhenDue);
     for (QuoteLink link : quotelink::allCases) {
         auto *button = new QuoteLinkButton(link, this);
         button->hide();
@@ -94,15 +100,83 @@ void RankingTable::recompute()
     }
     m_multiples = m_flags.isEnabled(Feature::benchmarkMultiple);
     m_benchmarkReturn = m_multiples && m_benchmarkRow ? m_benchmarkRow->netReturn : std::nullopt;
-    const Layout before = m_layout;
-    measureLines();
-    fitLayout();
+    // Measuring every value of 200 lines takes milliseconds that a new
+    // list's first frame should not wait for: while the table is out of
+    // the window's sight (hidden while the page loads, or below the
+    // chart), its lines are measured in a turn of their own, or at once
+    // when it comes into sight.
+    m_fitDue = true;
+    m_linesTaken = false;
+    const bool later = !isVisible() || visibleRegion().isEmpty();
+    const bool refitted = !later && fit();
     setLines(m_benchmarkLine.has_value(), int(m_others.size()));
-    if (!(before == m_layout))
+    if (refitted)
         emit contentChanged();
+    if (later)
+        m_fitLater->start();
     placeHelp();
     placeLinks();
     update();
+}
+
+bool RankingTable::fit()
+{
+    m_fitDue = false;
+    m_fitLater->stop();
+    const Layout before = m_layout;
+    if (!m_linesTaken)
+        measureLines();
+    m_linesTaken = false;
+    fitLayout();
+    return !(before == m_layout);
+}
+
+void RankingTable::fitWhenDue()
+{
+    if (!m_fitDue)
+        return;
+    // A little a turn: the lines' values, a column at a time, then the fit.
+    if (!m_linesTaken) {
+        measureLines();
+        m_linesTaken = true;
+        m_fitLater->start();
+        return;
+    }
+    if (m_fit.measureNext()) {
+        m_fitLater->start();
+        return;
+    }
+    if (fit())
+        emit contentChanged();
+    redrawLines();
+    placeHelp();
+    placeLinks();
+}
+
+void RankingTable::ensureFitted() const
+{
+    if (!m_fitDue)
+        return;
+    auto *self = const_cast<RankingTable *>(this);
+    // Pictures drawn ahead before the fit show the old columns.
+    self->redrawLines();
+    if (!self->fit())
+        return;
+    QMetaObject::invokeMethod(
+        self,
+        [self] {
+            emit self->contentChanged();
+            self->placeHelp();
+            self->placeLinks();
+            self->update();
+        },
+        Qt::QueuedConnection);
+}
+
+void RankingTable::paintEvent(QPaintEvent *event)
+{
+    ensureFitted();
+    RankedLinesCanvas::paintEvent(event);
 }
 
 void RankingTable::fitLayout()
@@ -123,12 +197,15 @@ void RankingTable::measureLines()
         add(*m_benchmarkLine, true);
     for (const Line &line : m_others)
         add(line, false);
-    m_fit = ColumnFit(lines, m_benchmark, this);
+    m_fit = ColumnFit(lines, m_benchmark);
 }
 
 void RankingTable::layoutChanged()
 {
-    fitLayout();
+    if (m_fitDue)
+        fit();
+    else
+        fitLayout();
     placeHelp();
     placeLinks();
 }
@@ -174,6 +251,12 @@ void RankingTable::placeLinks()
 
 QRectF RankingTable::headerCellRect(Column column) const
 {
+    ensureFitted();
+    return cellRect(column);
+}
+
+QRectF RankingTable::cellRect(Column column) const
+{
     const QRectF header = headerRect();
     return {m_layout.left(column), header.top(), m_layout.width(column), header.height()};
 }
@@ -189,7 +272,7 @@ void RankingTable::placeHelp()
 {
     const qreal frozen = frozenWidth();
     for (const auto &[column, button] : m_help) {
-        const QRectF cell = headerCellRect(column);
+        const QRectF cell = cellRect(column);
         const qreal right = cell.right() - RankingTableModel::rightMargin(cell.width());
         const QRectF box(right - helpBox - scrollX(), cell.center().y() - helpBox / 2, helpBox, helpBox);
         button->setGeometry(box.toAlignedRect());
@@ -206,7 +289,7 @@ void RankingTable::paintHeader(QPainter &p, const QRectF &header)
     rankingsstyle::headerLabel(p, QRectF(Layout::inset, header.top(), Layout::rank, header.height()), Qt::AlignHCenter,
                                QStringLiteral("#"), std::nullopt, false, this);
     for (Column column : RankingTableModel::allColumns) {
-        QRectF cell = headerCellRect(column);
+        QRectF cell = cellRect(column);
         const bool active = column == m_sort.column;
         const std::optional<bool> chevron = active ? std::optional(m_sort.ascending) : std::nullopt;
         const QString title = RankingTableModel::title(column, m_benchmark);

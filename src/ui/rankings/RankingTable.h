@@ -12,6 +12,7 @@
 #include <optional>
 
 class QMenu;
+class QTimer;
 
 namespace kv {
 
@@ -50,9 +51,17 @@ public:
     RankingTableModel::Sort sort() const { return m_sort; }
     // A header click on a column.
     void clickHeader(Column column);
-    const Layout &layout() const { return m_layout; }
+    const Layout &layout() const
+    {
+        ensureFitted();
+        return m_layout;
+    }
     // The text size of a value column, one for all its cells.
-    qreal textSize(Column column) const { return m_textSizes.value(column, RankingRow::usualTextSize(column)); }
+    qreal textSize(Column column) const
+    {
+        ensureFitted();
+        return m_textSizes.value(column, RankingRow::usualTextSize(column));
+    }
     const ColumnRanks &ranks() const { return m_ranks; }
     const std::optional<Line> &benchmarkLine() const { return m_benchmarkLine; }
     const QList<Line> &otherLines() const { return m_others; }
@@ -90,6 +99,7 @@ protected:
     QString lineTooltip(int index, QPointF point) const override;
     void showLineMenu(int index, QPoint globalPos) override;
     void layoutChanged() override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void follow();
@@ -98,6 +108,14 @@ private:
     void fitLayout();
     // Measures the lines' values for fitting the columns.
     void measureLines();
+    // Measures and fits the lines; whether the columns changed.
+    bool fit();
+    // Fits the lines now if their fit waits, and tells what changed.
+    void fitWhenDue();
+    // The same where only the columns may change now (a paint, a query):
+    // the rest is told in the next turn.
+    void ensureFitted() const;
+    QRectF cellRect(Column column) const;
     void placeLinks();
     void placeHelp();
     std::optional<QString> exchangeOf(const QString &ticker) const;
@@ -120,6 +138,10 @@ private:
     std::optional<double> m_benchmarkReturn;
     Layout m_layout;
     ColumnFit m_fit;
+    // New lines not yet measured: the table was out of sight.
+    bool m_fitDue = false;
+    bool m_linesTaken = false; // their values are in m_fit, not all measured
+    QTimer *m_fitLater = nullptr;
     RankingRow::TextSizes m_textSizes;
     std::array<QuoteLinkButton *, 2> m_links{};
     QList<QPair<Column, HelpButton *>> m_help;
