@@ -622,23 +622,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    atspi::BusLauncher launcher;
-    if (launcher.error()) {
-        qCritical().noquote() << "no accessibility bus:" << *launcher.error();
-        return 1;
-    }
-    // Asking wakes the bridge; it turns on once it has found the bus.
-    if (!QTest::qWaitFor([] { return QAccessible::isActive(); }, 60000)) {
-        qCritical() << "Qt's AT-SPI bridge did not turn on";
-        return 1;
-    }
-    TestScreenReader test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+KV_ATSPI_TEST_MAIN(TestScreenReader)
 
 #include "tst_screenreader_atspi.moc"
