@@ -1,4 +1,5 @@
 #include "platform/Memory.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QPaintEvent>
@@ -68,7 +69,12 @@ class TestWindowBuffers : public QObject {
 
 private slots:
     // As main() does, before anything else.
-    void initTestCase() { keepLargeBlocks(); }
+    void initTestCase()
+    {
+        if (!test::heapIsTheCLibrarys())
+            QSKIP("the sanitizer's allocator keeps its own pages");
+        keepLargeBlocks();
+    }
 
     // A window dragged wider gets a larger buffer at every step. Its pages
     // come from the buffers freed before it, not new from the system: each

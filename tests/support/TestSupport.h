@@ -132,6 +132,17 @@ constexpr bool peakMemoryIsMeaningful()
 #endif
 }
 
+// Whether malloc is the C library's own. The address sanitizer brings its
+// own allocator, which glibc's tuning does not reach.
+constexpr bool heapIsTheCLibrarys()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#else
+    return true;
+#endif
+}
+
 // Sets an environment variable for the life of this object.
 class ScopedEnv {
 public:
