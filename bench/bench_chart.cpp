@@ -818,6 +818,16 @@ int probe(const QString &sampleMarket, const QTemporaryDir &dir, Probed probed, 
         std::printf("during the drag the most on the CPU in one turn %.1f ms (median per step %.1f ms); %lld steps "
                     "had a turn over 16 ms on the CPU\n",
                     mostCpu, median([](const Stall &s) { return s.mostCpu; }), (long long)cpuOver16);
+        // Which steps, for a profile of those turns alone.
+        QStringList heavy;
+        for (size_t i = 0; i < steps.size(); ++i)
+            if (steps[i].mostCpu > 16)
+                heavy.append(QStringLiteral("%1 wide %2 ms (ending at %3 s)")
+                                 .arg(1020 + 12 * int(i))
+                                 .arg(steps[i].mostCpu, 0, 'f', 1)
+                                 .arg(steps[i].mostCpuAt, 0, 'f', 3));
+        if (!heavy.isEmpty())
+            std::printf("those turns: %s\n", qPrintable(heavy.join(QStringLiteral(", "))));
     }
 
     if (loaded && probed == Probed::page && switches > 0) {

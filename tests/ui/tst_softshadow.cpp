@@ -13,6 +13,14 @@ namespace {
 constexpr qreal blur = 14, radius = 16;
 const QPointF offset(0, 5);
 
+QByteArray column(const QImage &image, int x)
+{
+    QByteArray out;
+    for (int y = 0; y < image.height(); ++y)
+        out.append(reinterpret_cast<const char *>(image.constScanLine(y)) + 4 * x, 4);
+    return out;
+}
+
 QImage shadowOf(QSizeF card, qreal dpr)
 {
     const QRectF rect(QPointF(40, 30), card);
@@ -24,17 +32,19 @@ QImage shadowOf(QSizeF card, qreal dpr)
     return image;
 }
 
+void ratios()
+{
+    QTest::addColumn<qreal>("dpr");
+    QTest::newRow("1x") << 1.0;
+    QTest::newRow("2x") << 2.0;
+}
+
 } // namespace
 
 class TestSoftShadow : public QObject {
     Q_OBJECT
 private slots:
-    void longSidesStretchWithoutSeams_data()
-    {
-        QTest::addColumn<qreal>("dpr");
-        QTest::newRow("1x") << 1.0;
-        QTest::newRow("2x") << 2.0;
-    }
+    void longSidesStretchWithoutSeams_data() { ratios(); }
 
     void longSidesStretchWithoutSeams()
     {
@@ -63,6 +73,36 @@ private slots:
         QVERIFY(tall.pixelColor(edge, middle).alpha() > 60);
         QVERIFY(tall.pixelColor(edge, middle).alpha() < 200);
         QCOMPARE(tall.pixelColor(edge - int(20 * dpr), middle).alpha(), 0);
+    }
+
+    void widerCardsReuseTheirPieces_data() { ratios(); }
+
+    void widerCardsReuseTheirPieces()
+    {
+        QFETCH(qreal, dpr);
+        // A card dragged wider, a step at a time, as its window grows.
+        const QImage wide = shadowOf(QSizeF(700, 400), dpr);
+        const qint64 made = softShadowPiecesMade();
+        QImage wider;
+        for (int width = 712; width <= 1300; width += 12)
+            wider = shadowOf(QSizeF(width, 400), dpr);
+        QCOMPARE(softShadowPiecesMade(), made);
+        // Left corners alike, right corners alike (counted from the right),
+        // and every column the same between them, wider than one tile.
+        const int band = int(120 * dpr), extra = wider.width() - wide.width();
+        for (int x = 0; x < band; ++x) {
+            QCOMPARE(column(wide, x), column(wider, x));
+            const int fromRight = wide.width() - 1 - x;
+            QCOMPARE(column(wide, fromRight), column(wider, fromRight + extra));
+        }
+        const QByteArray middle = column(wider, band);
+        for (int x = band; x < wider.width() - band; ++x)
+            QCOMPARE(column(wider, x), middle);
+        // Half dark at the shadow's edge, the card's moved down by the offset.
+        const int edge = int((30 + offset.y()) * dpr);
+        QVERIFY(wider.pixelColor(wider.width() / 2, edge).alpha() > 60);
+        QVERIFY(wider.pixelColor(wider.width() / 2, edge).alpha() < 200);
+        QCOMPARE(wider.pixelColor(wider.width() / 2, 0).alpha(), 0);
     }
 };
 

@@ -11,7 +11,10 @@
 #include <QPaintEvent>
 #include <QPainterPath>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
+
+#include <cstring>
 
 #include <cmath>
 
@@ -240,16 +243,21 @@ void ComparisonChart::composeBase()
 {
     const qreal dpr = pixelRatio();
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
-    keepLargeEnough(m_base, pixels, QImage::Format_ARGB32_Premultiplied, dpr);
+    // Room for the chart as wide as its screen: a window dragged wider
+    // never makes a new picture (and has the system hand over all its pages
+    // in one frame).
+    const QSize room = screen() ? (QSizeF(screen()->size()) * dpr).toSize() : QSize();
+    keepLargeEnough(m_base, pixels, QImage::Format_ARGB32_Premultiplied, dpr, room);
     m_baseSize = pixels;
     m_baseValid = true;
     if (pixels.isEmpty())
         return;
     const ChartInk ink = ChartInk::from(palette());
+    // Cleared a row at a time: the raster engine would hand a fill this
+    // tall to its thread pool, and waking it costs more than the clearing.
+    for (int y = 0; y < pixels.height(); ++y)
+        std::memset(m_base.scanLine(y), 0, size_t(pixels.width()) * sizeof(QRgb));
     QPainter p(&m_base);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(QRect(QPoint(), size()), Qt::transparent);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     ChartPainter::paintAxes(p, m_scene, ink);
     if (hasLines()) {
         p.drawImage(QPointF(0, 0), m_lines);

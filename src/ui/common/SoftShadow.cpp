@@ -91,30 +91,39 @@ QImage blurredShape(QSize size, qreal radius, qreal blur, qreal dpr)
 
 struct ShadowKey {
     QSize blurred;
-    int width; // the stretched width in device pixels; 0 for the unstretched image
     qreal radius, blur, dpr;
-    qreal opacity; // what the stretched bands carry; 0 for the unstretched image
+    qreal opacity; // what the short shadow carries; 0 for the blurred image
     bool operator==(const ShadowKey &) const = default;
 };
 
 size_t qHash(const ShadowKey &key, size_t seed = 0)
 {
-    return qHashMulti(seed, key.blurred.width(), key.blurred.height(), key.width, key.radius, key.blur, key.dpr,
+    return qHashMulti(seed, key.blurred.width(), key.blurred.height(), key.radius, key.blur, key.dpr,
                       key.opacity);
 }
 
-// A long shadow but for its middle: the bands above and below it, and a
-// tile of each side band, whose rows are all alike (device pixels).
+// A long shadow but for its middle, at a short length: its corners as they
+// are and its edges a tile long, every column of the top and bottom tiles and
+// every row of the side tiles alike (device pixels). Laid out at any size by
+// repeating the tiles, so that a card of a new size costs no new picture.
 struct Bands {
-    QImage top, bottom, left, right;
+    QImage shadow;
     QColor shade;
 };
 
 // Rows of a side tile: under the raster engine's thread-pool threshold, and
-// a tall card's sides cost a few blits of the rows on screen.
-constexpr int tileRows = 64;
+// a tall card's sides cost a few blits of the rows on screen. The top and
+// bottom tiles are wider: their rows are few.
+constexpr int tileRows = 64, tileColumns = 256;
+
+qint64 piecesMade = 0;
 
 } // namespace
+
+qint64 softShadowPiecesMade()
+{
+    return piecesMade;
+}
 
 void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, qreal opacity, qreal blur, QPointF offset)
 {
@@ -132,7 +141,7 @@ void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, qreal 
         ? QSize(std::min(size.width(), 2 * reach + 1), std::min(size.height(), 2 * reach + 1))
         : size;
     // Looked up for every card at every frame: a plain key, no text.
-    const ShadowKey key{blurred, 0, radius, blur, dpr, 0};
+    const ShadowKey key{blurred, radius, blur, dpr, 0};
     static QCache<ShadowKey, QImage> cache(24);
     QImage *image = cache.object(key);
     if (!image) {
@@ -161,50 +170,41 @@ void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, qreal 
         };
         const auto xs = cuts(image->width(), full.width()), ys = cuts(image->height(), full.height());
         const auto ws = spans(image->width(), full.width()), hs = spans(image->height(), full.height());
-        // Stretching pieces at every frame is slow: the bands round the
-        // middle are stretched once per width and then copied as they are,
-        // the sides a tile at a time, so that a card growing taller costs
-        // nothing new. The bands carry the shadow's opacity, so that a card
-        // at rest has its shadow copied as it is; one fading draws them
-        // fainter through the painter.
-        const ShadowKey sized{blurred, full.width(), radius, blur, dpr, opacity};
+        // Stretching pieces at every frame is slow: a short shadow is made
+        // once from the pieces, carrying the shadow's opacity so that a card
+        // at rest has its shadow copied as it is (one fading draws it fainter
+        // through the painter), and its tiles are laid along the edges at
+        // any size. A card resized costs nothing new.
+        const ShadowKey sized{blurred, radius, blur, dpr, opacity};
         static QCache<ShadowKey, Bands> banded(16 * 1024 * 1024);
         Bands *bands = banded.object(sized);
         const int topRows = ys[1].second, bottomRows = full.height() - ys[2].second;
-        const int sideRows = hs[1].second, rightFrom = xs[2].second;
+        const int leftColumns = xs[1].second, rightColumns = full.width() - xs[2].second;
+        const int shortWidth = leftColumns + tileColumns + rightColumns;
+        const int shortHeight = topRows + tileRows + bottomRows;
         if (!bands) {
             auto made = std::make_unique<Bands>();
-            // The pieces as they fall in `area` of a shadow whose middle is a tile high.
-            const int shortHeight = ys[1].second + std::min(tileRows, sideRows) + bottomRows;
-            const auto shortYs = cuts(image->height(), shortHeight);
-            const auto shortHs = spans(image->height(), shortHeight);
-            const auto band = [&](QRect area) {
-                QImage out(area.size(), QImage::Format_ARGB32_Premultiplied);
-                out.fill(Qt::transparent);
-                QPainter p(&out);
-                p.setOpacity(opacity);
-                p.translate(-area.topLeft());
-                for (size_t i = 0; i < 3; ++i)
-                    for (size_t j = 0; j < 3; ++j) {
-                        if ((i == 1 && j == 1) || ws[i].first <= 0 || shortHs[j].first <= 0 || ws[i].second <= 0
-                            || shortHs[j].second <= 0)
-                            continue;
-                        p.drawImage(QRect(xs[i].second, shortYs[j].second, ws[i].second, shortHs[j].second), *image,
-                                    QRect(xs[i].first, shortYs[j].first, ws[i].first, shortHs[j].first));
-                    }
-                p.end();
-                out.setDevicePixelRatio(dpr);
-                return out;
-            };
-            const int tile = shortHs[1].second;
-            made->top = band(QRect(0, 0, full.width(), topRows));
-            made->bottom = band(QRect(0, shortYs[2].second, full.width(), bottomRows));
-            made->left = band(QRect(0, topRows, xs[1].second, tile));
-            made->right = band(QRect(rightFrom, topRows, full.width() - rightFrom, tile));
+            const auto shortXs = cuts(image->width(), shortWidth), shortYs = cuts(image->height(), shortHeight);
+            const auto shortWs = spans(image->width(), shortWidth), shortHs = spans(image->height(), shortHeight);
+            QImage out(shortWidth, shortHeight, QImage::Format_ARGB32_Premultiplied);
+            out.fill(Qt::transparent);
+            QPainter p(&out);
+            p.setOpacity(opacity);
+            for (size_t i = 0; i < 3; ++i)
+                for (size_t j = 0; j < 3; ++j) {
+                    if ((i == 1 && j == 1) || shortWs[i].first <= 0 || shortHs[j].first <= 0
+                        || shortWs[i].second <= 0 || shortHs[j].second <= 0)
+                        continue;
+                    p.drawImage(QRect(shortXs[i].second, shortYs[j].second, shortWs[i].second, shortHs[j].second),
+                                *image, QRect(shortXs[i].first, shortYs[j].first, shortWs[i].first, shortHs[j].first));
+                }
+            p.end();
+            out.setDevicePixelRatio(dpr);
+            made->shadow = std::move(out);
             made->shade = QColor::fromRgba(image->pixel(xs[1].first, ys[1].first));
             made->shade.setAlphaF(made->shade.alphaF() * float(opacity));
-            const qsizetype cost = made->top.sizeInBytes() + made->bottom.sizeInBytes() + made->left.sizeInBytes()
-                + made->right.sizeInBytes();
+            ++piecesMade;
+            const qsizetype cost = made->shadow.sizeInBytes();
             bands = made.get();
             if (!banded.insert(sized, made.release(), cost))
                 bands = nullptr;
@@ -213,19 +213,31 @@ void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, qreal 
             painter.setOpacity(outer);
             // Most frames repaint a few small areas: pieces outside them are skipped.
             const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
-            const auto place = [&](const QImage &piece, QPoint at, QRect part) {
+            const QImage &piece = bands->shadow;
+            const auto place = [&](QPoint at, QRect part) {
                 const QRectF target(origin + QPointF(at) / dpr, QSizeF(part.size()) / dpr);
-                if (!piece.isNull() && !part.isEmpty() && (clip.isNull() || clip.intersects(target)))
+                if (!part.isEmpty() && (clip.isNull() || clip.intersects(target)))
                     painter.drawImage(target.topLeft(), piece, part);
             };
-            place(bands->top, QPoint(0, 0), bands->top.rect());
-            place(bands->bottom, QPoint(0, ys[2].second), bands->bottom.rect());
-            // The sides, a tile at a time: every row of a side is the same.
-            const int tile = std::max(1, bands->left.height());
-            for (int y = 0; y < sideRows; y += tile) {
-                const int rows = std::min(tile, sideRows - y);
-                place(bands->left, QPoint(0, topRows + y), QRect(0, 0, bands->left.width(), rows));
-                place(bands->right, QPoint(rightFrom, topRows + y), QRect(0, 0, bands->right.width(), rows));
+            const int middleColumns = full.width() - leftColumns - rightColumns;
+            const int middleRows = full.height() - topRows - bottomRows;
+            // The corners as they are.
+            place(QPoint(0, 0), QRect(0, 0, leftColumns, topRows));
+            place(QPoint(xs[2].second, 0), QRect(shortWidth - rightColumns, 0, rightColumns, topRows));
+            place(QPoint(0, ys[2].second), QRect(0, shortHeight - bottomRows, leftColumns, bottomRows));
+            place(QPoint(xs[2].second, ys[2].second),
+                  QRect(shortWidth - rightColumns, shortHeight - bottomRows, rightColumns, bottomRows));
+            // The edges, a tile at a time.
+            for (int x = 0; x < middleColumns; x += tileColumns) {
+                const int columns = std::min(tileColumns, middleColumns - x);
+                place(QPoint(leftColumns + x, 0), QRect(leftColumns, 0, columns, topRows));
+                place(QPoint(leftColumns + x, ys[2].second),
+                      QRect(leftColumns, shortHeight - bottomRows, columns, bottomRows));
+            }
+            for (int y = 0; y < middleRows; y += tileRows) {
+                const int rows = std::min(tileRows, middleRows - y);
+                place(QPoint(0, topRows + y), QRect(0, topRows, leftColumns, rows));
+                place(QPoint(xs[2].second, topRows + y), QRect(shortWidth - rightColumns, topRows, rightColumns, rows));
             }
             // The middle is one shade all over.
             const QRect m(xs[1].second, ys[1].second, ws[1].second, hs[1].second);

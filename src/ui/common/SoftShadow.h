@@ -13,4 +13,7 @@ namespace kv {
 void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, qreal opacity, qreal blur,
                      QPointF offset);
 
+// How many short shadows (the pieces a long one is laid out from) were made.
+qint64 softShadowPiecesMade();
+
 } // namespace kv

@@ -1,4 +1,5 @@
 #include "ui/shell/MainWindow.h"
+#include "ui/shell/WindowToolBar.h"
 #include "ui/shell/FocusKeeper.h"
 #include "ui/shell/HairlineSplitter.h"
 
@@ -78,7 +79,7 @@ MainWindow::MainWindow(AppDelegate &app, QWidget *parent)
     detailLayout->setSpacing(0);
     // The window's toolbar holds the page's items (refresh, open on the web)
     // at its trailing end while a list is shown.
-    m_toolbar = new QToolBar(QStringLiteral("Page"), this);
+    m_toolbar = new WindowToolBar(QStringLiteral("Page"), this);
     m_toolbar->setObjectName(QStringLiteral("windowToolbar"));
     m_toolbar->setMovable(false);
     m_toolbar->setFloatable(false);
