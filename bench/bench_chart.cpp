@@ -35,6 +35,7 @@
 #include "platform/Memory.h"
 #include "ui/chart/ChartPainter.h"
 #include "ui/chart/ComparisonChart.h"
+#include "ui/chart/LegendCanvas.h"
 #include "ui/floating/WidgetChart.h"
 #include "ui/page/PageBlocks.h"
 #include "ui/shell/AppDelegate.h"
@@ -781,6 +782,8 @@ int probe(const QString &sampleMarket, const QTemporaryDir &dir, Probed probed, 
         // Each step probed on its own: its longest turn, and the faults and
         // CPU time of the whole step.
         std::vector<Stall> steps;
+        LegendCanvas *legendCanvas = window->findChild<LegendCanvas *>();
+        const int legendRenders = legendCanvas ? legendCanvas->renders() : 0;
         for (int width = 1020; width <= 1920; width += 12) {
             const long faults = threadFaults();
             const qint64 cpu = threadCpuNs();
@@ -793,6 +796,8 @@ int probe(const QString &sampleMarket, const QTemporaryDir &dir, Probed probed, 
             steps.push_back(step);
         }
         const double dragMs = double(drag.nsecsElapsed()) / 1e6;
+        if (legendCanvas)
+            std::printf("the legend was drawn %d times in the drag\n", legendCanvas->renders() - legendRenders);
         // For a profile of the drag alone (perf record -k mono, perf report --time).
         std::printf("the drag ran from %.3f to %.3f s on the monotonic clock\n", dragFrom, monotonicSeconds());
         const auto median = [&](auto field) {

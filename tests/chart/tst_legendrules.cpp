@@ -137,6 +137,60 @@ private slots:
         QCOMPARE(wider, fresh.grab().toImage());
     }
 
+    void resizedLegendKeepsItsPictureWhileTheChipsStay_data()
+    {
+        QTest::addColumn<bool>("pinned");
+        QTest::newRow("plain") << false;
+        QTest::newRow("a chip pinned") << true;
+    }
+
+    void resizedLegendKeepsItsPictureWhileTheChipsStay()
+    {
+        QFETCH(bool, pinned);
+        QList<LegendEntry> entries;
+        QList<QColor> colors;
+        for (int i = 0; i < 10; ++i) {
+            entries.append({u"T%1"_s.arg(i), i + 1, 0.01 * i, false});
+            colors.append(Palette::seriesColor(i));
+        }
+        const ChipLayout layout(entries, 600, false);
+        const qreal right = std::max_element(layout.items.cbegin(), layout.items.cend(), [](const auto &a, const auto &b) {
+                                return a.frame.right() < b.frame.right();
+                            })->frame.right();
+        ChartFocus focus;
+        if (pinned)
+            focus.setPinned({entries.first().ticker});
+        LegendCanvas canvas(focus), fresh(focus);
+        const int height = int(std::ceil(layout.items.last().frame.bottom()));
+        canvas.resize(int(std::ceil(right)) + 4, height);
+        canvas.setChips(entries, layout.items, colors);
+        fresh.setChips(entries, layout.items, colors);
+        canvas.grab();
+        const int renders = canvas.renders();
+        // Dragged wider a step at a time, the chips where they were: the
+        // picture is kept, and is what a new drawing at that size would be.
+        const int from = canvas.width();
+        for (int width = from + 12; width <= from + 60; width += 12) {
+            canvas.resize(width, height);
+            fresh.resize(canvas.size());
+            QCOMPARE(canvas.grab().toImage(), fresh.grab().toImage());
+        }
+        // Narrower than the chips' right end, they are cut as a new drawing cuts them.
+        canvas.resize(int(right) - 30, height);
+        fresh.resize(canvas.size());
+        QCOMPARE(canvas.grab().toImage(), fresh.grab().toImage());
+        QCOMPARE(canvas.renders(), renders);
+        // Chips flowed anew for a taller area: drawn anew.
+        const ChipLayout reflowed(entries, 300, false);
+        const QSize taller(300, int(std::ceil(reflowed.items.last().frame.bottom())));
+        canvas.resize(taller);
+        canvas.setChips(entries, reflowed.items, colors);
+        fresh.resize(taller);
+        fresh.setChips(entries, reflowed.items, colors);
+        QCOMPARE(canvas.grab().toImage(), fresh.grab().toImage());
+        QVERIFY(canvas.renders() > renders);
+    }
+
     void entries_data()
     {
         QTest::addColumn<QStringList>("tickers");

@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -158,7 +159,23 @@ void LegendCanvas::changeEvent(QEvent *event)
 void LegendCanvas::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    invalidate();
+    if (!holdsChips())
+        invalidate();
+}
+
+bool LegendCanvas::holdsChips() const
+{
+    // Chips that stay where they were, all inside the last picture: it is
+    // what a new one would be, and beyond it a new one is empty. A window
+    // dragged wider redraws its legend only when the chips flow anew.
+    if (m_dirty || m_image.isNull() || !m_building.isNull() || m_image.devicePixelRatio() != devicePixelRatioF())
+        return false;
+    const QRectF drawn(QPointF(), m_image.deviceIndependentSize()), now(rect());
+    // A pinned chip's rim and the smoothing of its edge reach past its
+    // frame; a new picture would hold what of them lies in its size.
+    return std::all_of(m_items.cbegin(), m_items.cend(), [&](const ChipItem &item) {
+        return drawn.contains(item.frame.adjusted(-2, -2, 2, 2) & now);
+    });
 }
 
 namespace {

@@ -62,6 +62,7 @@ private:
     void renderSlice(bool sliced);
     void continueLater();
     bool fitsLastPicture() const;
+    bool holdsChips() const;
 
     ChartFocus &m_focus;
     QList<LegendEntry> m_entries;
