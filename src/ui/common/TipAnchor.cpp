@@ -122,8 +122,11 @@ bool TipAnchor::eventFilter(QObject *watched, QEvent *event)
 {
     // Escape that the control in use did not take (an empty field, no
     // suggestions up) puts the bubble away for now, as on the bubble itself:
-    // the keyboard never has to go to the bubble to be rid of it.
-    if (event->type() == QEvent::KeyPress && m_bubble && m_tips.active() == m_tip && m_bubble->isVisible()) {
+    // the keyboard never has to go to the bubble to be rid of it. Only the
+    // host's copy counts: a key reaches it once every widget inside has
+    // passed it on, whereas the control's own filter runs before it acts.
+    if (watched == m_host && event->type() == QEvent::KeyPress && m_bubble && m_tips.active() == m_tip
+        && m_bubble->isVisible()) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Escape && !(key->modifiers() & ~Qt::KeypadModifier)) {
             m_tips.dismiss(m_tip, false);
