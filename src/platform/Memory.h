@@ -27,4 +27,11 @@ void keepLargeBlocks();
 // and nothing stays allocated; with keepLargeBlocks only.
 void prepareLargeRoom(std::size_t bytes);
 
+// Has the system hand over the pages of [begin, begin + bytes) at once, as
+// the first writes to them would one at a time, without changing what they
+// hold. Where each first write is a fault (16-19 µs on a virtual machine),
+// one call takes about a tenth of that a page. Worth it only for memory
+// about to be written whole, such as a window's new buffer.
+void populateForWriting(const void *begin, std::size_t bytes);
+
 } // namespace kv
