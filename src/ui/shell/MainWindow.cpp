@@ -187,7 +187,7 @@ void MainWindow::readyBuffer(const QPainter &painter)
     // The window paints first in every frame. A new buffer's pages would
     // each be a fault at their first write, the frame's children included:
     // 4,500 of them for a 1320 × 860 window at twice the pixels. Handed over
-    // at once, they cost about a tenth; every pixel of it is painted anyway.
+    // in one call they cost about half; every pixel of it is painted anyway.
     const QPaintEngine *engine = painter.paintEngine();
     const QPaintDevice *device = engine ? engine->paintDevice() : nullptr;
     if (!device || device->devType() != QInternal::Image)
