@@ -7,6 +7,7 @@
 #include <malloc.h>
 #endif
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace kv {
 
@@ -57,6 +58,22 @@ void prepareLargeRoom(std::size_t bytes)
         madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
     std::free(block);
 #else
+    (void)bytes;
+#endif
+}
+
+void populateForWriting(const void *begin, std::size_t bytes)
+{
+#if defined(MADV_POPULATE_WRITE)
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(begin);
+    const std::uintptr_t from = start & ~(page - 1);
+    const std::uintptr_t to = (start + bytes + page - 1) & ~(page - 1);
+    // An older kernel refuses the advice; the pages then come at first write.
+    if (bytes > 0)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    (void)begin;
     (void)bytes;
 #endif
 }

@@ -27,4 +27,12 @@ void keepLargeBlocks();
 // and nothing stays allocated; with keepLargeBlocks only.
 void prepareLargeRoom(std::size_t bytes);
 
+// Has the system hand over the pages of [begin, begin + bytes) at once, as
+// the first writes to them would one at a time, without changing what they
+// hold. Where each first write is a fault (12-25 µs on a virtual machine),
+// the call takes 1-2 µs a page; the first writes then still cost the
+// machine's own first touch, about half in all. Worth it only for memory
+// about to be written whole, such as a window's new buffer.
+void populateForWriting(const void *begin, std::size_t bytes);
+
 } // namespace kv

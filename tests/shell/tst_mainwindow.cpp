@@ -30,10 +30,16 @@
 
 #include <QDialog>
 #include <QMessageBox>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
+
+#include <linux/perf_event.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace kv;
 using namespace kv::test;
@@ -50,6 +56,53 @@ QPushButton *button(QWidget *parent, const QString &text)
 }
 
 QString tickersAsked(const HttpRequest &request) { return request.queryValue(u"tickers"_s); }
+
+// The page faults this thread takes from here on, as traps: pages the
+// system hands over in one call are not among them.
+class FaultTraps {
+public:
+    FaultTraps()
+    {
+        perf_event_attr attr{};
+        attr.type = PERF_TYPE_SOFTWARE;
+        attr.size = sizeof attr;
+        attr.config = PERF_COUNT_SW_PAGE_FAULTS;
+        attr.exclude_kernel = 1;
+        attr.exclude_hv = 1;
+        m_fd = int(syscall(SYS_perf_event_open, &attr, 0, -1, -1, PERF_FLAG_FD_CLOEXEC));
+    }
+    ~FaultTraps()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    FaultTraps(const FaultTraps &) = delete;
+    FaultTraps &operator=(const FaultTraps &) = delete;
+    bool counts() const { return m_fd >= 0; }
+    long long count() const
+    {
+        long long n = 0;
+        return m_fd >= 0 && read(m_fd, &n, sizeof n) == sizeof n ? n : -1;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// Where the frames paint: the window's buffer, and how many pages it spans.
+class BufferProbe : public QWidget {
+public:
+    explicit BufferProbe(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    long long pages = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        if (const QPaintDevice *device = p.paintEngine()->paintDevice(); device && device->devType() == QInternal::Image)
+            pages = static_cast<const QImage *>(device)->sizeInBytes() / 4096;
+    }
+};
 
 } // namespace
 
@@ -120,6 +173,35 @@ private slots:
         window.resize(room.width() + 12, room.height());
         QVERIFY(area(store->size()) > area(window.size()));
         QTRY_COMPARE_WITH_TIMEOUT(store->size(), window.size(), 10000);
+    }
+
+    // A frame into a new buffer has the system hand over the buffer's pages
+    // at once: page by page, at their first writes, each is a trap (16-19 µs
+    // on a virtual machine), as many as the buffer has pages.
+    void aNewBufferIsHandedOverAtOnce()
+    {
+        ShellHarness shell;
+        shell.launch();
+        MainWindow &window = shell.window();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        shell.settle();
+        auto *probe = new BufferProbe(window.centralWidget());
+        probe->setGeometry(0, 0, 4, 4);
+        probe->show();
+        const FaultTraps traps;
+        if (!traps.counts())
+            QSKIP("this system counts no page faults for a thread");
+        QCoreApplication::processEvents();
+        // Out of the room sized ahead: a buffer anew, written whole.
+        for (int step = 0; step < 3; ++step) {
+            const long long from = traps.count();
+            window.resize(window.size() * 3 / 2);
+            window.repaint();
+            const long long taken = traps.count() - from;
+            QCOMPARE(window.backingStore()->size(), window.size());
+            QVERIFY(probe->pages > 0);
+            QVERIFY2(taken < probe->pages / 4, qPrintable(u"%1 traps in a frame into a buffer of %2 pages"_s.arg(taken).arg(probe->pages)));
+        }
     }
 
     // A first window fits the screen's available area (1920 x 1080 at 150 %

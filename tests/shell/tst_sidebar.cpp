@@ -475,9 +475,11 @@ private slots:
     }
 
     // A rename asked for elsewhere (the page header) opens the same alert.
+    // The alert is made only then: the sidebar's first show builds none.
     void renameFromElsewhere()
     {
         SidebarView &v = show();
+        QVERIFY(!v.findChild<QDialog *>());
         store().setRenamingListID(solo.id);
         QVERIFY(v.renameAlert());
         QCOMPARE(v.renameField()->text(), u"<b>x</b>"_s);

@@ -28,6 +28,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -173,11 +174,33 @@ void MainWindow::paintEvent(QPaintEvent *event)
 {
     {
         QPainter p(this);
+        readyBuffer(p);
         p.setCompositionMode(QPainter::CompositionMode_Source);
         for (const QRect &r : event->region())
             p.fillRect(r, palette().brush(backgroundRole()));
     }
     QMainWindow::paintEvent(event);
+}
+
+void MainWindow::readyBuffer(const QPainter &painter)
+{
+    // The window paints first in every frame. A new buffer's pages would
+    // each be a fault at their first write, the frame's children included:
+    // 4,500 of them for a 1320 × 860 window at twice the pixels. Handed over
+    // in one call they cost about half; every pixel of it is painted anyway.
+    const QPaintEngine *engine = painter.paintEngine();
+    const QPaintDevice *device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return;
+    const auto &buffer = *static_cast<const QImage *>(device);
+    const uchar *bits = buffer.constBits();
+    const qsizetype bytes = buffer.sizeInBytes();
+    if (bits == m_readyBuffer && bytes <= m_readyBytes)
+        return;
+    const qsizetype from = bits == m_readyBuffer ? m_readyBytes : 0;
+    populateForWriting(bits + from, std::size_t(bytes - from));
+    m_readyBuffer = bits;
+    m_readyBytes = bytes;
 }
 
 QRect MainWindow::firstGeometry(const QRect &available, QSize wanted, QSize minimum)
@@ -255,6 +278,9 @@ void MainWindow::sizeBufferAhead()
     m_bufferRoom = (QSizeF(now) * bufferRoomFactor).toSize();
     store->resize(QSize(1, 1));
     store->resize(m_bufferRoom);
+    // A new segment, possibly where the last one lay.
+    m_readyBuffer = nullptr;
+    m_readyBytes = 0;
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -101,6 +101,8 @@ private:
     void saveGeometryLater();
     // Gives the window's buffer room to grow into before a resize needs it.
     void sizeBufferAhead();
+    // Has the pages of the buffer a frame paints into handed over at once.
+    void readyBuffer(const QPainter &painter);
 
     AppDelegate &m_app;
     Store &m_store;
@@ -119,6 +121,9 @@ private:
     bool m_signedIn = false;
     QTimer *m_saveGeometry = nullptr;
     QSize m_bufferRoom; // what the window's buffer was last sized ahead to
+    // The buffer's pages already handed over: from its first byte, so many.
+    const uchar *m_readyBuffer = nullptr;
+    qsizetype m_readyBytes = 0;
 };
 
 } // namespace kv

@@ -169,38 +169,6 @@ SidebarView::SidebarView(Store &store, Defaults &defaults, QWidget *parent)
     barLayout->addWidget(m_footer);
     outer->addWidget(bar);
 
-    // The rename alert.
-    m_renameAlert = new QDialog(this);
-    m_renameAlert->setWindowTitle(u"Rename List"_s);
-    m_renameAlert->setWindowModality(Qt::WindowModal);
-    auto *alertLayout = new QVBoxLayout(m_renameAlert);
-    auto *title = new QLabel(u"Rename List"_s, m_renameAlert);
-    title->setFont(sidebar::font(13, QFont::Bold));
-    alertLayout->addWidget(title);
-    auto *fieldLabel = new QLabel(u"Name"_s, m_renameAlert);
-    alertLayout->addWidget(fieldLabel);
-    m_renameField = new QLineEdit(m_renameAlert);
-    m_renameField->setPlaceholderText(u"Name"_s);
-    style::followPlaceholderColour(m_renameField, style::placeholder);
-    m_renameField->setAccessibleName(u"Name"_s);
-    m_renameField->setMinimumWidth(240);
-    fieldLabel->setBuddy(m_renameField);
-    alertLayout->addWidget(m_renameField);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, m_renameAlert);
-    buttons->button(QDialogButtonBox::Save)->setText(u"Save"_s);
-    buttons->button(QDialogButtonBox::Cancel)->setText(u"Cancel"_s);
-    alertLayout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, m_renameAlert, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, m_renameAlert, &QDialog::reject);
-    connect(m_renameField, &QLineEdit::textChanged, this, [this](const QString &text) { m_draftName = text; });
-    connect(m_renameAlert, &QDialog::finished, this, [this](int result) {
-        if (result == QDialog::Accepted) {
-            if (const std::optional<QUuid> id = m_store.renamingListID())
-                m_store.rename(*id, m_draftName);
-        }
-        m_store.setRenamingListID(std::nullopt);
-    });
-
     connect(m_addRow, &QAbstractButton::clicked, &m_store, &Store::addList);
     connect(m_curatedHeader, &QAbstractButton::clicked, this,
             [this] { toggleCurated(!curated::isExpanded(m_defaults)); });
@@ -219,7 +187,7 @@ SidebarView::SidebarView(Store &store, Defaults &defaults, QWidget *parent)
     // stands: the list's name is taken only on a change of the request.
     if (store.renamingListID()) {
         QTimer::singleShot(0, this, [this] {
-            if (m_store.renamingListID() && !m_renameAlert->isVisible())
+            if (m_store.renamingListID() && !renameAlert())
                 openRenameAlert();
         });
     }
@@ -257,7 +225,7 @@ CuratedHeader *SidebarView::curatedHeader() const
     return m_curatedSection->isVisibleTo(m_content) ? m_curatedHeader : nullptr;
 }
 
-QDialog *SidebarView::renameAlert() const { return m_renameAlert->isVisible() ? m_renameAlert : nullptr; }
+QDialog *SidebarView::renameAlert() const { return m_renameAlert && m_renameAlert->isVisible() ? m_renameAlert : nullptr; }
 
 void SidebarView::select(const SidebarItem &item) { m_store.setSelection(item); }
 
@@ -508,7 +476,8 @@ void SidebarView::renameRequested()
 {
     const std::optional<QUuid> id = m_store.renamingListID();
     if (!id) {
-        m_renameAlert->hide();
+        if (m_renameAlert)
+            m_renameAlert->hide();
         return;
     }
     for (const ComparisonList &list : m_store.lists()) {
@@ -520,8 +489,46 @@ void SidebarView::renameRequested()
     openRenameAlert();
 }
 
+void SidebarView::makeRenameAlert()
+{
+    m_renameAlert = new QDialog(this);
+    m_renameAlert->setWindowTitle(u"Rename List"_s);
+    m_renameAlert->setWindowModality(Qt::WindowModal);
+    auto *alertLayout = new QVBoxLayout(m_renameAlert);
+    auto *title = new QLabel(u"Rename List"_s, m_renameAlert);
+    title->setFont(sidebar::font(13, QFont::Bold));
+    alertLayout->addWidget(title);
+    auto *fieldLabel = new QLabel(u"Name"_s, m_renameAlert);
+    alertLayout->addWidget(fieldLabel);
+    m_renameField = new QLineEdit(m_renameAlert);
+    m_renameField->setPlaceholderText(u"Name"_s);
+    style::followPlaceholderColour(m_renameField, style::placeholder);
+    m_renameField->setAccessibleName(u"Name"_s);
+    m_renameField->setMinimumWidth(240);
+    fieldLabel->setBuddy(m_renameField);
+    alertLayout->addWidget(m_renameField);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, m_renameAlert);
+    buttons->button(QDialogButtonBox::Save)->setText(u"Save"_s);
+    buttons->button(QDialogButtonBox::Cancel)->setText(u"Cancel"_s);
+    alertLayout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, m_renameAlert, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, m_renameAlert, &QDialog::reject);
+    connect(m_renameField, &QLineEdit::textChanged, this, [this](const QString &text) { m_draftName = text; });
+    connect(m_renameAlert, &QDialog::finished, this, [this](int result) {
+        if (result == QDialog::Accepted) {
+            if (const std::optional<QUuid> id = m_store.renamingListID())
+                m_store.rename(*id, m_draftName);
+        }
+        m_store.setRenamingListID(std::nullopt);
+    });
+}
+
 void SidebarView::openRenameAlert()
 {
+    // Made when first asked for: its standard buttons look up their icons
+    // in the icon theme, some 10 ms of the window's first show otherwise.
+    if (!m_renameAlert)
+        makeRenameAlert();
     m_renameField->setText(m_draftName);
     m_renameField->selectAll();
     m_renameField->setFocus();

@@ -67,7 +67,8 @@ public:
     const QList<FeaturedRow *> &featuredRows() const { return m_featuredOrder; }
     AccountFooter *accountFooter() const { return m_footer; }
 
-    // The rename alert while it is open, its field, and the text it keeps.
+    // The rename alert while it is open, its field (none before the alert
+    // was first opened), and the text it keeps.
     QDialog *renameAlert() const;
     QLineEdit *renameField() const { return m_renameField; }
     QString draftName() const { return m_draftName; }
@@ -88,6 +89,7 @@ private:
     void select(const SidebarItem &item);
     void renameRequested();
     void openRenameAlert();
+    void makeRenameAlert();
     void arrange(const QList<QWidget *> &order);
     void retire(QWidget *row);
     void toggleCurated(bool expanded);
@@ -127,8 +129,8 @@ private:
     // curated toggles; 0 for changes that come from elsewhere.
     int m_revealMs = 0;
 
-    QDialog *m_renameAlert;
-    QLineEdit *m_renameField;
+    QDialog *m_renameAlert = nullptr;
+    QLineEdit *m_renameField = nullptr;
     QString m_draftName;
 };
 
