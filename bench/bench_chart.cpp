@@ -263,7 +263,8 @@ BENCHMARK(BM_LineImage30)->Args({600, 1})->Args({600, 2})->Args({10000, 1})->Arg
     ->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Saves the line image and its reference side by side, at ratio 1 and 2,
-// with a picture of where they differ (each channel's difference times 8),
+// on white and on the dark appearance's ground, with a picture of where they
+// differ (each channel's difference times 8),
 // and tells the largest difference and where it lies.
 int linePictures(const QString &dir, int bars)
 {
@@ -289,9 +290,9 @@ int linePictures(const QString &dir, int bars)
                 over8 += most > 8;
                 difference.setPixel(x, y, qRgb(std::min(255, 8 * d[0]), std::min(255, 8 * d[1]), std::min(255, 8 * d[2])));
             }
-        const auto onWhite = [](const QImage &lines) {
+        const auto onWhite = [](const QImage &lines, QColor ground = Qt::white) {
             QImage image(lines.size(), QImage::Format_RGB32);
-            image.fill(Qt::white);
+            image.fill(ground);
             QImage pixels = lines.convertToFormat(QImage::Format_ARGB32_Premultiplied);
             pixels.setDevicePixelRatio(1);
             QPainter(&image).drawImage(QPoint(), pixels);
@@ -308,6 +309,15 @@ int linePictures(const QString &dir, int bars)
         }
         const QString name = QStringLiteral("%1/lines%2-%3x").arg(dir).arg(lines).arg(int(dpr));
         side.save(name + QStringLiteral("-own-reference.png"));
+        {
+            QPainter p(&side);
+            QImage left = onWhite(own, QColor(0x1e, 0x1e, 0x20)), right = onWhite(reference, QColor(0x1e, 0x1e, 0x20));
+            left.setDevicePixelRatio(1);
+            right.setDevicePixelRatio(1);
+            p.drawImage(0, 0, left);
+            p.drawImage(own.width(), 0, right);
+        }
+        side.save(name + QStringLiteral("-own-reference-dark.png"));
         // Around the largest difference, eight times as large: own, reference, difference.
         const QRect around(at - QPoint(24, 16), QSize(48, 32));
         QImage zoom(around.width() * 3, around.height(), QImage::Format_RGB32);
