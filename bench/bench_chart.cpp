@@ -11,8 +11,9 @@
 // - the page's backdrop painted whole, while the window's size changes and
 //   once it has settled (QT_SCALE_FACTOR=2 for ratio 2).
 //
-// Run with --line-pictures DIR to save the line image beside its reference
-// at ratio 1 and 2, of 201 and of 30 lines, with where they differ.
+// Run with --line-pictures DIR [BARS] to save the line image beside its
+// reference at ratio 1 and 2, of 201 and of 30 lines, with where they differ
+// (600 bars unless told).
 //
 // Run with --probe PATH-OF-SAMPLE-MARKET [--chart-only | --store-only] [--switches N] [--market-cpus 2,3]
 // [--window WxH] [--resize] [--launch-only]
@@ -262,18 +263,19 @@ BENCHMARK(BM_LineImage30)->Args({600, 1})->Args({600, 2})->Args({10000, 1})->Arg
     ->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Saves the line image and its reference side by side, at ratio 1 and 2,
-// with a picture of where they differ (each channel's difference times 8),
+// on white and on the dark appearance's ground, with a picture of where they
+// differ (each channel's difference times 8),
 // and tells the largest difference and where it lies.
-int linePictures(const QString &dir)
+int linePictures(const QString &dir, int bars)
 {
     QDir().mkpath(dir);
     for (const auto &[lines, dpr] : {std::pair{201, 1.0}, {201, 2.0}, {30, 1.0}, {30, 2.0}}) {
-        const ChartPainter::LineJob &job = lineJobOf(600, dpr, lines);
+        const ChartPainter::LineJob &job = lineJobOf(bars, dpr, lines);
         const QImage own = ChartPainter::renderLines(job), reference = referenceLines(job);
         if (own.size() != reference.size())
             return std::fprintf(stderr, "the pictures' sizes differ\n"), 1;
         QImage difference(own.size(), QImage::Format_RGB32);
-        int largest = 0, over8 = 0, over32 = 0;
+        int largest = 0, over2 = 0, over4 = 0, over8 = 0;
         QPoint at;
         for (int y = 0; y < own.height(); ++y)
             for (int x = 0; x < own.width(); ++x) {
@@ -283,13 +285,14 @@ int linePictures(const QString &dir)
                 const int most = *std::max_element(d, d + 4);
                 if (most > largest)
                     largest = most, at = {x, y};
+                over2 += most > 2;
+                over4 += most > 4;
                 over8 += most > 8;
-                over32 += most > 32;
                 difference.setPixel(x, y, qRgb(std::min(255, 8 * d[0]), std::min(255, 8 * d[1]), std::min(255, 8 * d[2])));
             }
-        const auto onWhite = [](const QImage &lines) {
+        const auto onWhite = [](const QImage &lines, QColor ground = Qt::white) {
             QImage image(lines.size(), QImage::Format_RGB32);
-            image.fill(Qt::white);
+            image.fill(ground);
             QImage pixels = lines.convertToFormat(QImage::Format_ARGB32_Premultiplied);
             pixels.setDevicePixelRatio(1);
             QPainter(&image).drawImage(QPoint(), pixels);
@@ -306,6 +309,15 @@ int linePictures(const QString &dir)
         }
         const QString name = QStringLiteral("%1/lines%2-%3x").arg(dir).arg(lines).arg(int(dpr));
         side.save(name + QStringLiteral("-own-reference.png"));
+        {
+            QPainter p(&side);
+            QImage left = onWhite(own, QColor(0x1e, 0x1e, 0x20)), right = onWhite(reference, QColor(0x1e, 0x1e, 0x20));
+            left.setDevicePixelRatio(1);
+            right.setDevicePixelRatio(1);
+            p.drawImage(0, 0, left);
+            p.drawImage(own.width(), 0, right);
+        }
+        side.save(name + QStringLiteral("-own-reference-dark.png"));
         // Around the largest difference, eight times as large: own, reference, difference.
         const QRect around(at - QPoint(24, 16), QSize(48, 32));
         QImage zoom(around.width() * 3, around.height(), QImage::Format_RGB32);
@@ -321,8 +333,8 @@ int linePictures(const QString &dir)
         zoom.scaled(zoom.size() * 8).save(name + QStringLiteral("-largest.png"));
         difference.save(name + QStringLiteral("-difference.png"));
         std::printf("%d lines, ratio %d: largest difference %d at (%d, %d), own %08x, reference %08x; %d pixels "
-                    "differ by more than 8, %d by more than 32\n",
-                    lines, int(dpr), largest, at.x(), at.y(), own.pixel(at), reference.pixel(at), over8, over32);
+                    "differ by more than 2, %d by more than 4, %d by more than 8\n",
+                    lines, int(dpr), largest, at.x(), at.y(), own.pixel(at), reference.pixel(at), over2, over4, over8);
     }
     return 0;
 }
@@ -908,7 +920,7 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     if (argc >= 3 && qstrcmp(argv[1], "--line-pictures") == 0)
-        return linePictures(QString::fromLocal8Bit(argv[2]));
+        return linePictures(QString::fromLocal8Bit(argv[2]), argc >= 4 ? std::max(2, atoi(argv[3])) : 600);
     if (probing)
         return probe(QString::fromLocal8Bit(argv[2]), dir, probed, after, marketCpus);
     benchmark::Initialize(&argc, argv);

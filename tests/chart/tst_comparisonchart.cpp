@@ -56,6 +56,34 @@ int bestRow(const QImage &image, int x, int from, int to, Score score)
     return best;
 }
 
+// The largest difference of any channel of any pixel of two pictures of a
+// size, and where it lies.
+std::pair<int, QPoint> largestDifference(const QImage &one, const QImage &other)
+{
+    int largest = 0;
+    QPoint at;
+    for (int y = 0; y < one.height(); ++y) {
+        const uchar *a = one.constScanLine(y), *b = other.constScanLine(y);
+        for (int x = 0; x < one.width() * 4; ++x) {
+            const int d = std::abs(int(a[x]) - int(b[x]));
+            if (d > largest)
+                largest = d, at = {x / 4, y};
+        }
+    }
+    return {largest, at};
+}
+
+// Strokes the segments between `points` (in device pixels) as the chart
+// would with Qt, on a painter scaled by `dpr`.
+void strokeWithQt(QPainter &painter, const QPolygonF &points, const QColor &colour, qreal width, qreal dpr)
+{
+    painter.setPen(ChartPainter::linePen(colour, width, false));
+    QList<QLineF> segments;
+    for (qsizetype k = 1; k < points.size(); ++k)
+        segments.append(QLineF(points.at(k - 1) / dpr, points.at(k) / dpr));
+    painter.drawLines(segments);
+}
+
 double blueness(const QColor &c) { return c.blue() - (c.red() + c.green()) / 2.0; }
 double darkness(const QColor &c) { return 255 - (c.red() + c.green() + c.blue()) / 3.0; }
 
@@ -254,20 +282,9 @@ private slots:
         QCOMPARE(banded.size(), whole.size());
         // Nothing is missing or doubled, in any column (a band's edge), at
         // any joint or anywhere else.
-        int largest = 0;
-        QPoint at;
-        for (int y = 0; y < whole.height(); ++y) {
-            const uchar *a = banded.constScanLine(y), *b = whole.constScanLine(y);
-            for (int x = 0; x < whole.width() * 4; ++x) {
-                const int d = std::abs(int(a[x]) - int(b[x]));
-                if (d > largest)
-                    largest = d, at = {x / 4, y};
-            }
-        }
-        // Most of the picture is within 9 steps; up to 20 where every line
-        // begins, at one point of the plot's edge, its cap blended over all
-        // the others' there.
-        QVERIFY2(largest <= 24, qPrintable(u"largest difference %1 at (%2, %3)"_s.arg(largest).arg(at.x()).arg(at.y())));
+        const auto [largest, at] = largestDifference(banded, whole);
+        // Within 3 steps everywhere, where every line begins too.
+        QVERIFY2(largest <= 4, qPrintable(u"largest difference %1 at (%2, %3)"_s.arg(largest).arg(at.x()).arg(at.y())));
         // Lines were drawn across the whole plot, in every band.
         for (int x = 100; x < 850; x += 50) {
             int inked = 0;
@@ -289,12 +306,16 @@ private slots:
         QTest::addColumn<QPolygonF>("points"); // in device pixels
         QTest::addColumn<qreal>("width"); // in points
         QTest::addColumn<qreal>("dpr");
-        QPolygonF walk, straight;
+        QPolygonF walk, straight, dense;
         for (int k = 0; k <= 40; ++k) {
             // A chart's line: steps of a device pixel or two up and down.
             walk.append(QPointF(3.3 + 1.45 * k, 16.2 + 6 * std::sin(0.7 * k) + 3 * std::sin(2.3 * k + 1)));
             straight.append(QPointF(3.3 + 1.45 * k, 10.4 + 0.31 * k));
         }
+        // Many more points than pixels (40 years of days): a dozen caps
+        // and more summed over each pixel of a fill.
+        for (int k = 0; k <= 200; ++k)
+            dense.append(QPointF(4.1 + 0.27 * k, 20.3 + 7 * std::sin(0.09 * k) + 1.6 * std::sin(1.9 * k)));
         const QList<std::pair<const char *, QPolygonF>> lines{
             {"flat", {{5.3, 10.4}, {31.7, 12.1}}},
             {"steep", {{12.2, 3.6}, {15.9, 27.3}}},
@@ -302,11 +323,13 @@ private slots:
             {"short", {{10.3, 10.4}, {11.1, 12.0}}},
             {"level", {{4.5, 15.5}, {30.5, 15.5}}},
             {"upright", {{16.0, 3.2}, {16.0, 26.8}}},
+            {"far end", {{10.3, 12.4}, {300000.7, 200000.1}}},
             {"sharp joints", {{5.3, 10.2}, {30.1, 12.9}, {6.2, 15.4}, {32.0, 19.1}, {8.3, 24.6}}},
             {"steep zigzag", {{5.3, 4.2}, {8.1, 26.9}, {11.2, 5.4}, {14.0, 27.1}, {17.3, 6.6}, {20.1, 26.3}}},
             {"shallow joints", {{3.3, 20.2}, {13.1, 17.9}, {23.2, 19.4}, {33.0, 16.1}, {43.3, 18.6}, {55.1, 19.0}}},
             {"walk", walk},
-            {"straight", straight}};
+            {"straight", straight},
+            {"dense", dense}};
         for (const auto &[name, line] : lines)
             for (const qreal width : {0.9, 1.1, 1.8})
                 for (const qreal dpr : {1.0, 1.5, 2.0})
@@ -329,11 +352,7 @@ private slots:
             QPainter p(&qt);
             p.setRenderHint(QPainter::Antialiasing);
             p.scale(dpr, dpr);
-            p.setPen(ChartPainter::linePen(colour, width, false));
-            QList<QLineF> segments;
-            for (qsizetype k = 1; k < points.size(); ++k)
-                segments.append(QLineF(points.at(k - 1) / dpr, points.at(k) / dpr));
-            p.drawLines(segments);
+            strokeWithQt(p, points, colour, width, dpr);
         }
         QImage own = blank();
         LineRaster(width * dpr).strokePolyline({own.bits(), own.bytesPerLine(), own.rect()}, points, colour.rgba());
@@ -341,8 +360,52 @@ private slots:
         for (int y = 0; y < own.height(); ++y)
             for (int x = 0; x < own.width(); ++x)
                 largest = std::max(largest, std::abs(qAlpha(own.pixel(x, y)) - qAlpha(qt.pixel(x, y))));
-        // Most differ by 1 to 4, a few by 5 or 6.
-        QVERIFY2(largest <= 8, qPrintable(u"largest difference %1"_s.arg(largest)));
+        // Qt rounds where each edge crosses a pixel: at most 2 steps apart.
+        QVERIFY2(largest <= 3, qPrintable(u"largest difference %1"_s.arg(largest)));
+    }
+
+    // Every line of a chart begins at one point, where its start cap is
+    // blended over all the others: a cap covered a step differently from
+    // Qt's, line after line, shifts that pixel's colour many steps. Lines of
+    // the chart's colours fanning out from one point, each stroked on its
+    // own, look like Qt's there too.
+    void pointWhereLinesBeginMatchesQt_data()
+    {
+        QTest::addColumn<qreal>("width"); // in points
+        QTest::addColumn<qreal>("dpr");
+        QTest::newRow("0.9 pt, ratio 2") << 0.9 << 2.0;
+        QTest::newRow("1.1 pt, ratio 1.5") << 1.1 << 1.5;
+        QTest::newRow("1.8 pt, ratio 1") << 1.8 << 1.0;
+        QTest::newRow("1.8 pt, ratio 2") << 1.8 << 2.0;
+    }
+    void pointWhereLinesBeginMatchesQt()
+    {
+        QFETCH(qreal, width);
+        QFETCH(qreal, dpr);
+        const auto blank = [] {
+            QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            return image;
+        };
+        QImage qt = blank(), own = blank();
+        QPainter p(&qt);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(dpr, dpr);
+        const QPointF start(6.37, 24.21); // in device pixels
+        for (int i = 0; i < 201; ++i) {
+            const QColor colour = Palette::seriesColor(i);
+            // Three segments each, leaving the point at many angles.
+            const qreal angle = -1.2 + 2.4 * i / 200;
+            const QPolygonF points{start, start + QPointF(std::cos(angle), std::sin(angle)) * 5.3,
+                                   start + QPointF(11.2, 14 * std::sin(angle) + std::sin(0.7 * i)),
+                                   start + QPointF(30.5, 18 * std::sin(1.3 * angle))};
+            strokeWithQt(p, points, colour, width, dpr);
+            LineRaster(width * dpr).strokePolyline({own.bits(), own.bytesPerLine(), own.rect()}, points, colour.rgba());
+        }
+        p.end();
+        const auto [largest, at] = largestDifference(own, qt);
+        // A step's difference in a cap, blended 201 times over: at most 4.
+        QVERIFY2(largest <= 6, qPrintable(u"largest difference %1 at (%2, %3)"_s.arg(largest).arg(at.x()).arg(at.y())));
     }
 
     // Dashes are 5 on and 4 off in points at every width.

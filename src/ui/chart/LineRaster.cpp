@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <numbers>
 #include <vector>
 
 namespace kv {
@@ -19,66 +21,67 @@ inline quint32 byteMul(quint32 x, quint32 a)
     return x | t;
 }
 
-// A segment from the origin to (dx, dy), and the x range of a row where
-// points lie within `reach` of it.
-struct Segment {
-    Segment(float dx, float dy, float reach) : dx(dx), dy(dy), reach(reach)
-    {
-        const float length2 = dx * dx + dy * dy;
-        const float length = std::sqrt(length2);
-        inverseLength2 = length2 > 0 ? 1 / length2 : 0;
-        // Between the ends, 0 <= x dx + y dy <= length² and
-        // |x dy - y dx| <= reach × length, each a range of x for a row.
-        along = dx != 0 ? 1 / dx : 0;
-        across = dy != 0 ? 1 / dy : 0;
-        length2Along = length2 * along;
-        reachAcross = reach * length * across;
-    }
-
-    std::pair<float, float> row(float y) const
-    {
-        float from = INFINITY, to = -INFINITY;
-        const auto disc = [&](float cx, float cy) {
-            const float h = reach * reach - (y - cy) * (y - cy);
-            if (h >= 0) {
-                const float w = std::sqrt(h);
-                from = std::min(from, cx - w);
-                to = std::max(to, cx + w);
-            }
+// A round cap as Qt outlines it: two quarter circles, each the cubic Qt
+// draws for one, from the side at +n through the tip to the side at -n, in
+// (along the segment, along n) for a radius of 1, each cut into `pieces`
+// lines at even steps of the curve. Qt halves each cubic until its pieces
+// are flat enough, which at a radius under 1, 2 or more device pixels
+// leaves mostly 8, 16 or 32 pieces; a few more or fewer at some angles
+// differ from the even ones by a fraction of a step. Caps overlap by the
+// dozen where a line's points are close, so their outlines must agree.
+constexpr int mostCapPoints = 64;
+std::span<const std::pair<double, double>> capOutline(double radius)
+{
+    using Outline = std::array<std::pair<double, double>, mostCapPoints>;
+    const auto make = [](int pieces) {
+        constexpr double kappa = 0.5522847498;
+        Outline out{};
+        const auto cubic = [](double p0, double p1, double p2, double p3, double t) {
+            const double u = 1 - t;
+            return u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3;
         };
-        disc(0, 0);
-        disc(dx, dy);
-        if (inverseLength2 == 0)
-            return {from, to}; // a point: its disc
-        float lo = -INFINITY, hi = INFINITY;
-        if (dx != 0) {
-            const float x0 = -y * dy * along, x1 = x0 + length2Along;
-            lo = std::min(x0, x1), hi = std::max(x0, x1);
-        } else if (!(y >= std::min(0.0f, dy) && y <= std::max(0.0f, dy))) {
-            return {from, to};
+        for (int k = 1; k <= pieces; ++k) {
+            const double t = double(k) / pieces;
+            out[size_t(k - 1)] = {cubic(0, kappa, 1, 1, t), cubic(1, 1, kappa, 0, t)};
+            out[size_t(k - 1 + pieces)] = {cubic(1, 1, kappa, 0, t), cubic(0, -kappa, -1, -1, t)};
         }
-        if (dy != 0) {
-            const float centre = y * dx * across;
-            lo = std::max(lo, centre - std::abs(reachAcross));
-            hi = std::min(hi, centre + std::abs(reachAcross));
-        } else if (std::abs(y) > reach) {
-            return {from, to};
-        }
-        if (lo <= hi)
-            from = std::min(from, lo), to = std::max(to, hi);
-        return {from, to};
-    }
+        return out;
+    };
+    static const Outline fine = make(8), finer = make(16), finest = make(32);
+    if (radius < 1)
+        return std::span(fine).first(16);
+    if (radius < 2)
+        return std::span(finer).first(32);
+    return std::span(finest);
+}
 
-    float dx, dy, reach;
-    float inverseLength2, along, across, length2Along, reachAcross;
-};
+// Whole numbers below and above `v`, without a library call: `v` is well
+// within an int.
+inline int floorOf(float v)
+{
+    const int i = int(v);
+    return i - (float(i) > v);
+}
+inline int ceilOf(float v)
+{
+    const int i = int(v);
+    return i + (float(i) < v);
+}
 
-// Scan lines per pixel. Across a segment's longer side its edges cross
-// each scan line at 45° or steeper, where a few samples of the exactly
-// covered length give the pixel's area within a step or two. Where a cap
-// ends, its edge runs along the scan line: twice as many samples keep the
-// caps of overlapping segments, summed, within a few steps of Qt's.
-constexpr int subLines = 8, capEndSubLines = 16;
+// `v` in 64ths of a pixel, rounded as Qt rounds a point of an outline:
+// halves up.
+inline qint64 toSixtyFourths(double v)
+{
+    const double scaled = v * 64 + 0.5;
+    const auto i = qint64(scaled);
+    return i - (double(i) > scaled);
+}
+
+// The antiderivative of min(max(u, 0), 1).
+inline float rampIntegral(float u)
+{
+    return u <= 0 ? 0 : u < 1 ? u * u / 2 : u - 0.5f;
+}
 
 // What a line's segments cover of each pixel, summed over the segments,
 // until the line is blended: in tiles of 8 × 8 pixels, made as the line
@@ -108,7 +111,10 @@ public:
     }
 
     // Blends every covered pixel once with `color`, as Qt's rasteriser
-    // turns a summed area into a coverage: whole at most; and starts over.
+    // turns a summed area into a coverage: in 256ths, rounded up (its
+    // outlines of strokes run the way that makes the area negative, and it
+    // shifts it down), whole at most; and starts over. Float sums of an
+    // exact area are off by far less than the 1/100 step allowed for.
     void blend(const LineRaster::Target &target, QRgb color)
     {
         for (size_t slot = 0; slot < m_used.size(); ++slot) {
@@ -121,7 +127,7 @@ public:
                 auto *pixel = reinterpret_cast<quint32 *>(target.bits + qsizetype(top + r) * target.bytesPerLine) + left;
                 float *area = tile + r * tileSide;
                 for (int c = 0; c < columns; ++c) {
-                    const int coverage = std::min(255, int(area[c] * 256.0f));
+                    const int coverage = std::min(255, ceilOf(area[c] * 256.0f - 0.01f));
                     area[c] = 0;
                     if (coverage <= 0)
                         continue;
@@ -160,7 +166,7 @@ private:
 
 } // namespace
 
-LineRaster::LineRaster(qreal width) : m_radius(std::max(float(width), 0.0f) / 2) {}
+LineRaster::LineRaster(qreal width) : m_radius(std::max(width, 0.0) / 2) {}
 
 void LineRaster::strokePolyline(const Target &target, std::span<const QPointF> points, QRgb color,
                                 qsizetype firstSegment) const
@@ -168,72 +174,174 @@ void LineRaster::strokePolyline(const Target &target, std::span<const QPointF> p
     const QRect &clip = target.clip;
     if (clip.isEmpty() || points.size() < 2 || qAlpha(color) == 0 || m_radius <= 0)
         return;
-    const float radius = m_radius;
+    const double radius = m_radius;
     // Far beyond any picture (and past what a float holds exactly enough)
     // a point comes only from a broken scale: its segments are left out.
     const auto usable = [](const QPointF &p) { return std::abs(p.x()) < 1e6 && std::abs(p.y()) < 1e6; };
+    const auto cap = capOutline(radius);
+    // How far from the middle of the segment a scan line holds its
+    // outline: the segment runs at 45° or steeper across the scan lines,
+    // and the outline's corners are rounded to 1/64.
+    const float reach = float(radius * std::numbers::sqrt2) + 1.1f;
+    const int rowSize = int(2 * reach) + 4;
     thread_local Coverage coverage;
     coverage.begin(clip);
-    // The area of each pixel along a scan line the segment covers.
+    thread_local std::vector<float> rows;
+    thread_local std::vector<int> windows; // where each scan line's pixels begin
+    std::array<std::pair<int, int>, 2 * mostCapPoints + 3> outline; // (scan line, along it), in 64ths
     thread_local std::vector<float> covered;
-    std::array<std::pair<float, float>, capEndSubLines> chords;
     for (size_t k = 1; k < points.size(); ++k) {
         if (k > 1 && (firstSegment + qsizetype(k) - 1) % segmentsPerFill == 0)
             coverage.blend(target, color);
         if (!usable(points[k - 1]) || !usable(points[k]))
             continue;
-        const float ax = float(points[k - 1].x()), ay = float(points[k - 1].y());
-        const float dx = float(points[k].x()) - ax, dy = float(points[k].y()) - ay;
+        const double ax = points[k - 1].x(), ay = points[k - 1].y();
+        const double dx = points[k].x() - ax, dy = points[k].y() - ay;
         // Qt strokes nothing for a segment of no length, caps included.
         if (dx == 0 && dy == 0)
             continue;
         // Scan lines run across the longer side: rows for a steep segment,
         // columns for a flat one. `s` counts scan lines, `t` runs along them.
         const bool columns = std::abs(dx) > std::abs(dy);
-        const float as = columns ? ax : ay, at = columns ? ay : ax;
-        const float ds = columns ? dx : dy, dt = columns ? dy : dx;
         const int sLow = columns ? clip.left() : clip.top(), sHigh = columns ? clip.right() : clip.bottom();
         const int tLow = columns ? clip.top() : clip.left(), tHigh = columns ? clip.bottom() : clip.right();
-        const Segment segment(dt, ds, radius);
-        // Scan lines the capsule reaches, clamped to the clip in floating
-        // point: a point far off the picture is no integer.
-        const float capEnd0 = std::floor(std::min(as, as + ds) - radius);
-        const float capEnd1 = std::floor(std::max(as, as + ds) + radius);
-        const float first = std::max(float(sLow), capEnd0), last = std::min(float(sHigh), capEnd1);
-        if (!(first <= last))
+
+        // The outline Qt fills for the segment: its sides, half a width
+        // off, and its caps, each corner rounded to 1/64 of a pixel as Qt
+        // rounds them, counted in 64ths from a whole pixel at the start.
+        const double length = std::hypot(dx, dy);
+        const double ux = dx / length, uy = dy / length, nx = uy, ny = -ux;
+        const double ox = std::floor(ax), oy = std::floor(ay);
+        const qint64 ox64 = qint64(ox) * 64, oy64 = qint64(oy) * 64;
+        int corners = 0;
+        int sMin = std::numeric_limits<int>::max(), sMax = std::numeric_limits<int>::min();
+        const auto corner = [&](double x, double y) {
+            const int rx = int(toSixtyFourths(x) - ox64), ry = int(toSixtyFourths(y) - oy64);
+            const int s = columns ? rx : ry;
+            sMin = std::min(sMin, s), sMax = std::max(sMax, s);
+            outline[size_t(corners++)] = {s, columns ? ry : rx};
+        };
+        // The end cap turns from the side at +n to the one at -n, the start
+        // cap the same way round from the start.
+        std::array<std::pair<double, double>, mostCapPoints> turnAll;
+        const auto turn = std::span(turnAll).first(cap.size());
+        for (size_t i = 0; i < cap.size(); ++i)
+            turn[i] = {radius * (cap[i].first * ux + cap[i].second * nx), radius * (cap[i].first * uy + cap[i].second * ny)};
+        const double bx = ax + dx, by = ay + dy;
+        corner(ax + radius * nx, ay + radius * ny);
+        corner(bx + radius * nx, by + radius * ny);
+        for (const auto &[x, y] : turn)
+            corner(bx + x, by + y);
+        corner(ax - radius * nx, ay - radius * ny);
+        for (const auto &[x, y] : turn)
+            corner(ax - x, ay - y);
+
+        // Scan lines the outline reaches, within the clip.
+        const int origin = int(columns ? ox : oy);
+        const int firstLine = std::max(sLow - origin, sMin >> 6), lastLine = std::min(sHigh - origin, sMax >> 6);
+        if (firstLine > lastLine)
             continue;
-        for (int line = int(first), end = int(last); line <= end; ++line) {
-            float from = INFINITY, to = -INFINITY;
-            const int n = float(line) == capEnd0 || float(line) == capEnd1 ? capEndSubLines : subLines;
-            for (int i = 0; i < n; ++i) {
-                const auto [a, b] = segment.row(float(line) + (float(i) + 0.5f) / n - as);
-                // Within the clip, whose last pixel ends one past its index.
-                auto &chord = chords[size_t(i)];
-                chord = {std::max(at + a, float(tLow)), std::min(at + b, float(tHigh + 1))};
-                if (chord.first < chord.second)
-                    from = std::min(from, chord.first), to = std::max(to, chord.second);
+        const int lineCount = lastLine - firstLine + 1;
+        rows.assign(size_t(lineCount) * size_t(rowSize), 0.0f);
+        // Each scan line keeps a window of the outline, around where the
+        // segment's middle crosses it.
+        const float as = float(columns ? ax - ox : ay - oy), at = float(columns ? ay - oy : ax - ox);
+        const float ds = float(columns ? dx : dy), slope = float(columns ? dy / dx : dx / dy);
+        const float sFrom = std::min(0.0f, ds), sTo = std::max(0.0f, ds);
+        windows.resize(size_t(lineCount));
+        for (int line = firstLine; line <= lastLine; ++line)
+            windows[size_t(line - firstLine)] = floorOf(at + std::clamp(float(line) + 0.5f - as, sFrom, sTo) * slope - reach);
+        // Outlines run one way round: the sums come out negative where the
+        // scan lines are columns.
+        const float orientation = columns ? -1.0f : 1.0f;
+        // Each edge adds to the pixels of each scan line it crosses the
+        // area of it between the edge and the far end of the line, signed
+        // by the way the edge runs; summed along the line from its start,
+        // the areas are what the outline covers of each pixel, exactly, as
+        // Qt's rasteriser sums them.
+        //
+        // A piece of an edge within pixel `p` of a scan line, `height` of
+        // it, leaving `part` of the pixel on its far side.
+        const auto withinPixel = [&](int line, int p, float height, float part, float sign) {
+            float *row = rows.data() + size_t(line - firstLine) * size_t(rowSize);
+            const int i = std::clamp(p - windows[size_t(line - firstLine)], 0, rowSize - 2);
+            row[i] += sign * (part - height);
+            row[i + 1] -= sign * part;
+        };
+        // A piece of an edge within one scan line, `height` of it, from
+        // `ta` to `tb` along it, with the sign of the way it runs.
+        const auto piece = [&](int line, float height, float ta, float tb, float sign) {
+            const int window = windows[size_t(line - firstLine)];
+            float *row = rows.data() + size_t(line - firstLine) * size_t(rowSize);
+            const auto at = [&](int p) -> float & { return row[std::clamp(p - window, 0, rowSize - 1)]; };
+            // Left of the edge the whole height, right of it nothing,
+            // between the mean of what it leaves of each pixel.
+            const float lo = std::min(ta, tb), hi = std::max(ta, tb);
+            int pLow = floorOf(lo);
+            if (hi <= float(pLow + 1) || hi - lo < 1e-3f) {
+                // Within one pixel (most pieces), or as good as upright:
+                // what it leaves of the pixel is the height times the
+                // mean distance.
+                const float middle = (ta + tb) / 2;
+                pLow = floorOf(middle);
+                withinPixel(line, pLow, height, height * (middle - float(pLow)), sign);
+                return;
             }
-            if (!(from < to))
+            const int pHigh = ceilOf(hi) - 1;
+            const float perWidth = height / (tb - ta);
+            float previous = height;
+            for (int p = pLow; p <= pHigh; ++p) {
+                const float part = (rampIntegral(tb - float(p)) - rampIntegral(ta - float(p))) * perWidth;
+                at(p) += sign * (part - previous);
+                previous = part;
+            }
+            at(pHigh + 1) -= sign * previous;
+        };
+        constexpr float sixtyFourth = 1.0f / 64;
+        for (int i = 0; i < corners; ++i) {
+            const auto [s0, t0] = outline[size_t(i)];
+            const auto [s1, t1] = outline[size_t(i + 1 < corners ? i + 1 : 0)];
+            if (s0 == s1)
                 continue;
-            const int left = int(std::floor(from));
-            const int right = std::min(tHigh, int(std::ceil(to)) - 1);
-            covered.assign(size_t(right - left + 1), 0.0f);
-            const float weight = 1.0f / float(n);
-            for (int i = 0; i < n; ++i) {
-                const auto [a, b] = chords[size_t(i)];
-                if (!(a < b))
+            const float sign = s1 > s0 ? orientation : -orientation;
+            const int from = std::min(s0, s1), to = std::max(s0, s1);
+            const int lineFrom = from >> 6;
+            if (to <= (lineFrom + 1) * 64) {
+                // Within one scan line, as most of a cap's edges are.
+                if (lineFrom < firstLine || lineFrom > lastLine)
                     continue;
-                const int pa = int(std::floor(a)), pb = std::min(right, int(std::floor(b)));
-                if (pa >= pb) {
-                    covered[size_t(pa - left)] += (b - a) * weight;
-                    continue;
-                }
-                covered[size_t(pa - left)] += (float(pa + 1) - a) * weight;
-                for (int p = pa + 1; p < pb; ++p)
-                    covered[size_t(p - left)] += weight;
-                covered[size_t(pb - left)] += (b - float(pb)) * weight;
+                const float height = float(to - from) * sixtyFourth;
+                const int p = std::min(t0, t1) >> 6;
+                if (std::max(t0, t1) <= (p + 1) * 64)
+                    withinPixel(lineFrom, p, height, height * float(t0 + t1 - 128 * p) * (sixtyFourth / 2), sign);
+                else
+                    piece(lineFrom, height, float(t0) * sixtyFourth, float(t1) * sixtyFourth, sign);
+                continue;
             }
-            coverage.add(columns, line, left, covered);
+            // In doubles: an end far off the picture is no float to 1/64.
+            const double f0 = s0 / 64.0, g0 = t0 / 64.0, edgeSlope = double(t1 - t0) / double(s1 - s0);
+            const int lineTo = std::min(lastLine, to >> 6);
+            for (int line = std::max(firstLine, lineFrom); line <= lineTo; ++line) {
+                const double sa = std::max(from / 64.0, double(line)), sb = std::min(to / 64.0, double(line + 1));
+                if (sb > sa)
+                    piece(line, float(sb - sa), float(g0 + (sa - f0) * edgeSlope), float(g0 + (sb - f0) * edgeSlope), sign);
+            }
+        }
+        const int tOrigin = int(columns ? oy : ox);
+        for (int line = firstLine; line <= lastLine; ++line) {
+            const float *row = rows.data() + size_t(line - firstLine) * size_t(rowSize);
+            const int window = windows[size_t(line - firstLine)] + tOrigin;
+            const int left = std::max(tLow, window), right = std::min(tHigh, window + rowSize - 1);
+            if (left > right)
+                continue;
+            covered.resize(size_t(right - left + 1));
+            float sum = 0;
+            for (int p = window; p <= right; ++p) {
+                sum += row[p - window];
+                if (p >= left)
+                    covered[size_t(p - left)] = std::max(0.0f, sum);
+            }
+            coverage.add(columns, line + origin, left, covered);
         }
     }
     coverage.blend(target, color);

@@ -11,9 +11,10 @@ namespace kv {
 // Antialiased lines of round-capped segments, stroked straight into a
 // premultiplied ARGB32 picture. Qt's stroker builds and fills an outline for
 // every round cap, which is many times slower once a line is wider than a
-// device pixel; here each pixel is covered by the area of it each segment
-// covers, as Qt's rasteriser covers it: exactly along each scan line, over a
-// few scan lines per pixel, scanning across the segment's longer side.
+// device pixel; here each segment's outline is the one Qt fills, corners
+// rounded to 1/64 of a pixel as Qt rounds them, and covers each pixel by the
+// exact area of it, as Qt's rasteriser covers it, scanning across the
+// segment's longer side.
 class LineRaster {
 public:
     // A picture's pixels, written in place.
@@ -40,7 +41,7 @@ public:
     static constexpr qsizetype segmentsPerFill = 16;
 
 private:
-    float m_radius = 0; // half the width
+    double m_radius = 0; // half the width
 };
 
 } // namespace kv
