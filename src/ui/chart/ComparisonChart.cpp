@@ -53,8 +53,15 @@ ComparisonChart::ComparisonChart(Store &store, ChartFocus &focus, FeatureFlags &
       m_store(store),
       m_focus(focus),
       m_flags(flags),
+      m_sizeSettle(new QTimer(this)),
       m_pager(new LabelPager([this](int page) { setLabelPage(page); }, this))
 {
+    // A drag of the window's edge resizes the chart at every frame: a line
+    // image begun for one step would be thrown away at the next.
+    m_sizeSettle->setObjectName(QStringLiteral("sizeSettle"));
+    m_sizeSettle->setSingleShot(true);
+    m_sizeSettle->setInterval(120);
+    connect(m_sizeSettle, &QTimer::timeout, this, &ComparisonChart::requestLines);
     installChartAccessibility();
     setAccessibleName(QStringLiteral("Returns chart"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -185,6 +192,15 @@ ComparisonChart::LineKey ComparisonChart::lineKey() const
 
 bool ComparisonChart::hasLines() const { return m_scene.data && m_linesKey && *m_linesKey == lineKey(); }
 
+bool ComparisonChart::linesStretch() const
+{
+    // Only the geometry changed since the lines were drawn.
+    return m_linesKey && m_scene.data && m_linesKey->comparison == m_scene.inputs.comparison.id
+           && m_linesKey->domain == m_scene.mapper.y && m_linesKey->log == m_scene.inputs.logScale
+           && m_linesKey->tickers == m_scene.inputs.tickers && m_linesKey->ink == ChartInk::from(palette())
+           && !m_linesKey->plot.isEmpty();
+}
+
 void ComparisonChart::cancelLines()
 {
     if (m_cancelLines)
@@ -203,6 +219,10 @@ void ComparisonChart::requestLines()
     if ((m_linesKey && *m_linesKey == key) || (m_pendingKey && *m_pendingKey == key))
         return;
     cancelLines();
+    // While the size changes the last lines are stretched onto the plot;
+    // they are drawn anew once the size holds.
+    if (m_sizeSettle->isActive() && linesStretch())
+        return;
     m_pendingKey = key;
     m_cancelLines = std::make_shared<std::atomic_bool>(false);
     const quint64 generation = ++m_generation;
@@ -231,6 +251,7 @@ void ComparisonChart::requestLines()
             watcher->deleteLater();
             return;
         }
+        ++m_lineJobs;
         m_linesJob = runInBackground([job, cancel] {
             const JobCount running;
             return ChartPainter::renderLines(job, cancel.get());
@@ -261,10 +282,7 @@ void ComparisonChart::composeBase()
     ChartPainter::paintAxes(p, m_scene, ink);
     if (hasLines()) {
         p.drawImage(QPointF(0, 0), m_lines);
-    } else if (m_linesKey && m_scene.data && m_linesKey->comparison == m_scene.inputs.comparison.id
-               && m_linesKey->domain == m_scene.mapper.y && m_linesKey->log == m_scene.inputs.logScale
-               && m_linesKey->tickers == m_scene.inputs.tickers && m_linesKey->ink == ink
-               && !m_linesKey->plot.isEmpty()) {
+    } else if (linesStretch()) {
         // Only the geometry changed: stretch the last lines onto the new plot
         // until their redraw arrives.
         const QRectF from = m_linesKey->plot, to = m_scene.plot();
@@ -326,6 +344,7 @@ void ComparisonChart::resizeEvent(QResizeEvent *)
     for (const auto &[layer, kind] : m_layers)
         if (layer)
             layer->setGeometry(rect());
+    m_sizeSettle->start();
     evaluate();
 }
 

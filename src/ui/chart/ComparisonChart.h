@@ -29,6 +29,7 @@
 #include <QFuture>
 #include <QImage>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -80,6 +81,8 @@ public:
     // often the scene was evaluated (inputs, data, size, pins, page, palette).
     int rebuilds() const { return m_rebuilds; }
     int evaluations() const { return m_evaluations; }
+    // How many line images this chart has begun.
+    int lineJobs() const { return m_lineJobs; }
     // Line and data jobs of all charts that are running on other threads.
     static int runningJobs();
 
@@ -117,6 +120,7 @@ private:
     void cancelLines();
     void restack();
     LineKey lineKey() const;
+    bool linesStretch() const;
     qreal pixelRatio() const;
     void composeBase();
 
@@ -139,6 +143,10 @@ private:
     std::optional<LineKey> m_pendingKey;
     std::shared_ptr<std::atomic_bool> m_cancelLines;
     quint64 m_generation = 0;
+    int m_lineJobs = 0;
+    // Runs while the chart's size changes; lines that only need to stretch
+    // are drawn anew once it ends.
+    QTimer *m_sizeSettle;
 
     QImage m_base; // axes, lines and end labels, composed in its top-left m_baseSize
     QSize m_baseSize;

@@ -1,4 +1,5 @@
 #include "ui/chart/LegendView.h"
+#include "model/KeptWidths.h"
 #include "ui/chart/ChartAccessibility.h"
 #include "ui/common/PaintedAccessible.h"
 #include "ui/common/KeyboardFocus.h"
@@ -81,10 +82,11 @@ QString LegendShowAllButton::label() const
 
 QSize LegendShowAllButton::sizeHint() const
 {
-    const QFontMetricsF metrics(showAllFont());
-    qreal w = 12 + metrics.horizontalAdvance(text()) + 5 + 9 + 12;
+    const QFont font = showAllFont();
+    const QFontMetricsF metrics(font);
+    qreal w = 12 + keptAdvance(font, text()) + 5 + 9 + 12;
     if (!m_more.isEmpty())
-        w += metrics.horizontalAdvance(m_more) + 5;
+        w += keptAdvance(font, m_more) + 5;
     return QSize(qCeil(w), qCeil(5 + metrics.height() + 5));
 }
 

@@ -1,4 +1,5 @@
 #include "ui/page/SummaryStrip.h"
+#include "model/KeptWidths.h"
 #include "ui/common/PaintedAccessible.h"
 
 #include "model/Format.h"
@@ -265,10 +266,10 @@ void SummaryStrip::layOut()
         if (card.ticker) {
             // The value keeps every character: the ticker gives way to it.
             const QFontMetricsF km(tickerFont());
-            const qreal room = std::max<qreal>(0, inner.width() - vm.horizontalAdvance(card.value) - 8);
+            const qreal room = std::max<qreal>(0, inner.width() - keptAdvance(valueFont(), card.value) - 8);
             const QString ticker = km.elidedText(*card.ticker, Qt::ElideRight, room);
             laid.ticker = staticText(ticker);
-            x += (ticker.isEmpty() ? 0 : km.horizontalAdvance(ticker) + 8);
+            x += (ticker.isEmpty() ? 0 : keptAdvance(tickerFont(), ticker) + 8);
         }
         laid.valueX = x;
         laid.value = staticText(vm.elidedText(card.value, Qt::ElideRight, inner.right() - x));
