@@ -41,4 +41,13 @@ qreal keptAdvance(const QFont &font, const QString &text)
     return width;
 }
 
+QString keptElided(const QFont &font, const QString &text, Qt::TextElideMode mode, qreal width)
+{
+    // The metrics answer with the whole text when it fits, measured as
+    // keptAdvance measures it; U+009C separates variants, which they pick.
+    if (!text.contains(QChar(0x9c)) && keptAdvance(font, text) <= width)
+        return text;
+    return QFontMetricsF(font).elidedText(text, mode, width);
+}
+
 } // namespace kv

@@ -11,4 +11,8 @@ namespace kv {
 // texts (tickers, values, captions) at every step of a window's resize.
 qreal keptAdvance(const QFont &font, const QString &text);
 
+// `text` elided to `width` in `font`, as QFontMetricsF(font).elidedText
+// gives it; a text that fits is shown whole without being shaped again.
+QString keptElided(const QFont &font, const QString &text, Qt::TextElideMode mode, qreal width);
+
 } // namespace kv

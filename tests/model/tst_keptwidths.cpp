@@ -46,6 +46,22 @@ private slots:
         }).join();
         QVERIFY(same);
     }
+
+    // Elided as the metrics elide, at widths about where each text fits.
+    void elidedAsTheMetricsElide()
+    {
+        QFont font(u"DejaVu Sans"_s);
+        font.setPointSizeF(10.5);
+        const QFontMetricsF metrics(font);
+        const QStringList texts{u"Microsoft Corporation"_s, u"W"_s, u"AAPL +26.3%"_s, QString(),
+                                u"Long variant"_s + QChar(0x9c) + u"Short"_s};
+        for (const QString &text : texts) {
+            const qreal advance = metrics.horizontalAdvance(text);
+            for (const qreal width : {0.0, advance / 2, advance - 1 / 64.0, advance - 0.001, advance, advance + 0.004, advance + 5})
+                for (const Qt::TextElideMode mode : {Qt::ElideRight, Qt::ElideMiddle, Qt::ElideLeft})
+                    QCOMPARE(keptElided(font, text, mode, width), metrics.elidedText(text, mode, width));
+        }
+    }
 };
 
 QTEST_MAIN(TestKeptWidths)

@@ -239,7 +239,11 @@ qreal TickerLegend::chipWidth(qreal width) const
 void TickerLegend::relayout()
 {
     m_heightAt.clear();
-    m_sizes = ChipLayout::sizes(m_entries, m_editable);
+    const QString fonts = chipfont::ticker().key() + u'|' + chipfont::value().key();
+    if (m_sized.entries != m_entries || m_sized.editable != m_editable || m_sized.fonts != fonts) {
+        m_sizes = ChipLayout::sizes(m_entries, m_editable);
+        m_sized = {m_entries, m_editable, fonts};
+    }
     m_layout = ChipLayout(m_sizes, chipWidth(m_width > 0 ? m_width : 800));
     m_visible = legend::visibleItems(m_layout, m_expanded);
     m_canvas->setChips(m_entries, m_visible, m_colors);

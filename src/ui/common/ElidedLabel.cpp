@@ -89,7 +89,7 @@ QStringList ElidedLabel::lines(const QString &text, const QFont &font, qreal wid
         return {};
     const QFontMetricsF metrics(font);
     if (maxLines <= 1)
-        return {metrics.elidedText(flat, mode, width)};
+        return {keptElided(font, flat, mode, width)};
 
     QTextLayout layout(flat, font);
     QTextOption option;
