@@ -566,7 +566,10 @@ private slots:
         resized.resize(600, 300);
         resized.show();
         QTRY_VERIFY(resized.hasLines());
+        // Resized while shown, its picture is drawn off the GUI thread before the paint.
+        const int ahead = resized.composedAhead();
         resized.resize(1100, 500);
+        QCOMPARE(resized.composedAhead(), ahead + 1);
         QTRY_VERIFY(resized.hasLines());
         resized.grab();
         resized.resize(800, 360);

@@ -83,6 +83,7 @@ ComparisonChart::~ComparisonChart()
     cancelLines();
     m_linesJob.waitForFinished();
     m_dataJob.waitForFinished();
+    m_composing.waitForFinished();
 }
 
 void ComparisonChart::follow()
@@ -170,8 +171,8 @@ void ComparisonChart::evaluate()
         m_pager->centerAt(m_scene.pagerCenter);
         m_pager->raise();
     }
-    m_baseValid = false;
     requestLines();
+    invalidateBase();
     update();
     emit sceneChanged();
 }
@@ -239,7 +240,7 @@ void ComparisonChart::requestLines()
             return;
         m_lines = image;
         m_linesKey = key;
-        m_baseValid = false;
+        invalidateBase();
         update();
         emit linesShown();
     });
@@ -260,44 +261,102 @@ void ComparisonChart::requestLines()
     });
 }
 
-void ComparisonChart::composeBase()
+ComparisonChart::BaseJob ComparisonChart::baseJob()
 {
     const qreal dpr = pixelRatio();
-    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    BaseJob job;
+    job.pixels = (QSizeF(size()) * dpr).toSize();
     // Room for the chart as wide as its screen: a window dragged wider
     // never makes a new picture (and has the system hand over all its pages
     // in one frame).
     const QSize room = screen() ? (QSizeF(screen()->size()) * dpr).toSize() : QSize();
-    keepLargeEnough(m_base, pixels, QImage::Format_ARGB32_Premultiplied, dpr, room);
-    m_baseSize = pixels;
-    m_baseValid = true;
-    if (pixels.isEmpty())
+    keepLargeEnough(m_base, job.pixels, QImage::Format_ARGB32_Premultiplied, dpr, room);
+    job.scene = m_scene;
+    job.ink = ChartInk::from(palette());
+    if (hasLines()) {
+        job.lines = m_lines;
+    } else if (linesStretch()) {
+        // Only the geometry changed: the last lines are stretched onto the
+        // new plot until their redraw arrives.
+        job.lines = m_lines;
+        job.stretchFrom = m_linesKey->plot;
+    }
+    return job;
+}
+
+void ComparisonChart::drawBase(QImage &base, const BaseJob &job)
+{
+    if (job.pixels.isEmpty())
         return;
-    const ChartInk ink = ChartInk::from(palette());
     // Cleared a row at a time: the raster engine would hand a fill this
     // tall to its thread pool, and waking it costs more than the clearing.
-    for (int y = 0; y < pixels.height(); ++y)
-        std::memset(m_base.scanLine(y), 0, size_t(pixels.width()) * sizeof(QRgb));
-    QPainter p(&m_base);
-    ChartPainter::paintAxes(p, m_scene, ink);
-    if (hasLines()) {
-        p.drawImage(QPointF(0, 0), m_lines);
-    } else if (linesStretch()) {
-        // Only the geometry changed: stretch the last lines onto the new plot
-        // until their redraw arrives.
-        const QRectF from = m_linesKey->plot, to = m_scene.plot();
+    for (int y = 0; y < job.pixels.height(); ++y)
+        std::memset(base.scanLine(y), 0, size_t(job.pixels.width()) * sizeof(QRgb));
+    QPainter p(&base);
+    const ChartScene &scene = job.scene;
+    ChartPainter::paintAxes(p, scene, job.ink);
+    if (!job.lines.isNull() && job.stretchFrom.isEmpty()) {
+        p.drawImage(QPointF(0, 0), job.lines);
+    } else if (!job.lines.isNull()) {
+        const QRectF from = job.stretchFrom, to = scene.plot();
         p.save();
-        p.setClipRect(m_scene.clip.rect);
+        p.setClipRect(scene.clip.rect);
         QTransform t;
         t.translate(to.left(), to.top());
         t.scale(to.width() / from.width(), to.height() / from.height());
         t.translate(-from.left(), -from.top());
         p.setTransform(t, true);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QPointF(0, 0), m_lines);
+        p.drawImage(QPointF(0, 0), job.lines);
         p.restore();
     }
-    ChartPainter::paintEndLabels(p, m_scene, ink);
+    ChartPainter::paintEndLabels(p, scene, job.ink);
+}
+
+void ComparisonChart::composeBase()
+{
+    const BaseJob job = baseJob();
+    m_baseSize = job.pixels;
+    m_baseValid = true;
+    drawBase(m_base, job);
+}
+
+void ComparisonChart::composeAhead()
+{
+    // A new picture is begun off this thread as soon as it is wanted (a
+    // resize lays the page out before it paints it), so that the frame
+    // finds it ready; the paint waits for it, or draws it itself.
+    if (!isVisible() || m_holdPaint || m_composing.isRunning() || size().isEmpty())
+        return;
+    takeComposed();
+    BaseJob job = baseJob();
+    m_composedFor = {m_baseGeneration, job.pixels};
+    ++m_composedAhead;
+    m_composing = QtConcurrent::run(&framePool(), [image = std::exchange(m_base, QImage()), job = std::move(job)]() mutable {
+        drawBase(image, job);
+        return image;
+    });
+}
+
+void ComparisonChart::takeComposed()
+{
+    if (!m_composing.isValid())
+        return;
+    QImage image = m_composing.result();
+    m_composing = {};
+    // Kept even when the chart has moved on since: its memory serves the next.
+    m_base = std::move(image);
+    if (m_composedFor.generation == m_baseGeneration) {
+        m_baseSize = m_composedFor.pixels;
+        m_baseValid = true;
+    }
+}
+
+void ComparisonChart::invalidateBase()
+{
+    m_baseValid = false;
+    ++m_baseGeneration;
+    composeAhead();
 }
 
 void ComparisonChart::paintEvent(QPaintEvent *event)
@@ -307,6 +366,7 @@ void ComparisonChart::paintEvent(QPaintEvent *event)
         QTimer::singleShot(0, this, qOverload<>(&QWidget::update));
         return;
     }
+    takeComposed();
     if (!m_baseValid || m_baseSize != (QSizeF(size()) * pixelRatio()).toSize())
         composeBase();
     QPainter p(this);
