@@ -796,6 +796,8 @@ int probe(const QString &sampleMarket, const QTemporaryDir &dir, Probed probed, 
         std::vector<Stall> steps;
         LegendCanvas *legendCanvas = window->findChild<LegendCanvas *>();
         const int legendRenders = legendCanvas ? legendCanvas->renders() : 0;
+        ComparisonChart *dragged = window->findChild<ComparisonChart *>();
+        const int composedAhead = dragged ? dragged->composedAhead() : 0;
         for (int width = 1020; width <= 1920; width += 12) {
             const long faults = threadFaults();
             const qint64 cpu = threadCpuNs();
@@ -810,6 +812,9 @@ int probe(const QString &sampleMarket, const QTemporaryDir &dir, Probed probed, 
         const double dragMs = double(drag.nsecsElapsed()) / 1e6;
         if (legendCanvas)
             std::printf("the legend was drawn %d times in the drag\n", legendCanvas->renders() - legendRenders);
+        if (dragged)
+            std::printf("the chart's picture was drawn off the GUI thread %d times in the drag\n",
+                        dragged->composedAhead() - composedAhead);
         // For a profile of the drag alone (perf record -k mono, perf report --time).
         std::printf("the drag ran from %.3f to %.3f s on the monotonic clock\n", dragFrom, monotonicSeconds());
         const auto median = [&](auto field) {

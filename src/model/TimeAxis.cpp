@@ -1,4 +1,5 @@
 #include "model/TimeAxis.h"
+#include "model/KeptWidths.h"
 
 #include "model/Comparison.h"
 #include "model/Format.h"
@@ -182,23 +183,20 @@ class LabelMeasure {
 public:
     LabelMeasure()
     {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-            m_regular.emplace(TimeAxis::tickFont(false));
-            m_semibold.emplace(TimeAxis::tickFont(true));
-        }
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            m_fonts.emplace(TimeAxis::tickFont(false), TimeAxis::tickFont(true));
     }
 
     double width(const QString &text, bool major) const
     {
-        const auto &metrics = major ? m_semibold : m_regular;
-        if (metrics)
-            return metrics->horizontalAdvance(text);
+        if (m_fonts)
+            return keptAdvance(major ? m_fonts->second : m_fonts->first, text);
         return text.size() * 11.5 * (major ? 0.62 : 0.58);
     }
 
 private:
-    std::optional<QFontMetricsF> m_regular;
-    std::optional<QFontMetricsF> m_semibold;
+    // Regular and semibold.
+    std::optional<std::pair<QFont, QFont>> m_fonts;
 };
 
 // Dates usually arrive as one ascending run per series: merging the runs

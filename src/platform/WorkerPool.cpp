@@ -13,6 +13,12 @@ QThreadPool &workerPool()
     return pool;
 }
 
+QThreadPool &framePool()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
 void yieldToInterface()
 {
     // Qt's thread priorities do nothing under the normal scheduler, and its

@@ -16,6 +16,12 @@ namespace kv {
 // behind our long jobs.
 QThreadPool &workerPool();
 
+// The pool for work that a frame about to be painted waits for (a picture
+// drawn while the GUI thread lays out and paints the rest): at the
+// interface's own priority, so that a busy machine does not hold the frame
+// behind it.
+QThreadPool &framePool();
+
 // Lowers the calling thread below the interface's priority (once per thread),
 // so that background work never takes a core from the GUI thread.
 void yieldToInterface();

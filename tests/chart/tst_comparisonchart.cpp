@@ -20,8 +20,10 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
+#include <thread>
 
 using namespace kv;
 using namespace kv::test;
@@ -627,7 +629,10 @@ private slots:
         resized.resize(600, 300);
         resized.show();
         QTRY_VERIFY(resized.hasLines());
+        // Resized while shown, its picture is drawn off the GUI thread before the paint.
+        const int ahead = resized.composedAhead();
         resized.resize(1100, 500);
+        QCOMPARE(resized.composedAhead(), ahead + 1);
         QTRY_VERIFY(resized.hasLines());
         resized.grab();
         resized.resize(800, 360);
@@ -636,6 +641,104 @@ private slots:
         fresh.show();
         QTRY_VERIFY_WITH_TIMEOUT(resized.hasLines() && fresh.hasLines(), 10000);
         QCOMPARE(resized.grab().toImage(), fresh.grab().toImage());
+    }
+
+    // While the size changes (a window's edge dragged), the last lines are
+    // stretched onto the plot and no line image is begun for a size that
+    // the next step replaces. Once the size holds one is, and the chart
+    // draws what a chart made at that size draws.
+    void linesWaitForTheSizeToHold()
+    {
+        PageHarness page({u"AAPL"_s, u"MSFT"_s, u"NVDA"_s});
+        page.loaded();
+        Defaults defaults(page.h.defaultsDir.filePath(u"flags.ini"_s));
+        FeatureFlags flags({}, false, defaults, {});
+        ChartFocus focus;
+        ComparisonChart chart(page.store(), focus, flags);
+        chart.resize(600, 300);
+        chart.show();
+        QTRY_VERIFY_WITH_TIMEOUT(chart.hasLines(), 10000);
+        auto *settle = chart.findChild<QTimer *>(u"sizeSettle"_s);
+        QVERIFY(settle);
+        QVERIFY(settle->isSingleShot());
+        QVERIFY(settle->interval() > 0);
+        // The size holds when the test says so.
+        settle->setInterval(3600 * 1000);
+        const int begun = chart.lineJobs();
+        QImage stretched;
+        for (int width = 612; width <= 900; width += 12) {
+            chart.resize(width, 300);
+            QVERIFY(settle->isActive());
+            stretched = chart.grab().toImage();
+            // The turn after the paint, when an image would begin.
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(chart.lineJobs(), begun);
+        QVERIFY(!chart.hasLines());
+        // The lines show meanwhile: the plot's left half has their colours.
+        const QRect half = chart.scene().plot().toAlignedRect().adjusted(0, 0, -int(chart.scene().plot().width() / 2), 0);
+        int coloured = 0;
+        for (int y = half.top(); y < half.bottom(); ++y)
+            for (int x = half.left(); x < half.right(); ++x) {
+                const QColor c = stretched.pixelColor(x, y);
+                coloured += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 80;
+            }
+        QVERIFY2(coloured > 1000, qPrintable(QString::number(coloured)));
+
+        settle->setInterval(0);
+        settle->start();
+        QTRY_VERIFY_WITH_TIMEOUT(chart.hasLines(), 10000);
+        QCOMPARE(chart.lineJobs(), begun + 1);
+        ComparisonChart fresh(page.store(), focus, flags);
+        fresh.resize(chart.size());
+        fresh.show();
+        QTRY_VERIFY_WITH_TIMEOUT(fresh.hasLines(), 10000);
+        QCOMPARE(chart.grab().toImage(), fresh.grab().toImage());
+    }
+
+    // The end labels' texts come from pictures kept across frames, per
+    // thread. A chart drawn after many others (other widths, so labels that
+    // moved; the other palette) is what a drawing with nothing kept is: one
+    // made on another thread, at pixel ratio 1 and 2.
+    void keptLabelsDrawAsNew_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("1x") << 1.0;
+        QTest::newRow("2x") << 2.0;
+    }
+
+    void keptLabelsDrawAsNew()
+    {
+        QFETCH(qreal, ratio);
+        PageHarness page({u"AAPL"_s, u"MSFT"_s, u"NVDA"_s, u"AMZN"_s, u"TSLA"_s, u"KO"_s});
+        page.loaded();
+        Defaults defaults(page.h.defaultsDir.filePath(u"flags.ini"_s));
+        FeatureFlags flags({}, false, defaults, {});
+        ChartFocus focus;
+        ComparisonChart chart(page.store(), focus, flags);
+        QTRY_VERIFY_WITH_TIMEOUT(chart.inputs(), 10000);
+        const ChartInputs inputs = *chart.inputs();
+        const ChartInk darkInk{Qt::white, QColor(255, 255, 255, 150), QColor(0x1e, 0x1e, 0x20)};
+        const auto draw = [&](QSize size, const ChartInk &ink) {
+            QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            const ChartScene scene = ChartPainter::paint(painter, inputs, {}, QSizeF(size), ink);
+            return std::pair{image, scene.labels.size()};
+        };
+        for (int width = 600; width <= 900; width += 7)
+            for (const ChartInk &ink : {lightInk, darkInk})
+                draw({width, 320}, ink);
+        for (const QSize size : {QSize(761, 320), QSize(880, 331)}) {
+            for (const ChartInk &ink : {lightInk, darkInk}) {
+                const auto [here, labels] = draw(size, ink);
+                QVERIFY(labels >= 6);
+                QImage there;
+                std::thread([&] { there = draw(size, ink).first; }).join();
+                QCOMPARE(here, there);
+            }
+        }
     }
 
     void lateImagesAreDropped()

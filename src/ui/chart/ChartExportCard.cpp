@@ -1,4 +1,5 @@
 #include "ui/chart/ChartExportCard.h"
+#include "model/KeptWidths.h"
 
 #include "account/Endpoints.h"
 #include "model/DateLabel.h"
@@ -36,7 +37,7 @@ QFont productFont() { return style::font(14, QFont::Bold); }
 QFont siteFont() { return style::font(12.5); }
 
 qreal lineHeight(const QFont &font) { return QFontMetricsF(font).height(); }
-qreal advance(const QFont &font, const QString &text) { return QFontMetricsF(font).horizontalAdvance(text); }
+qreal advance(const QFont &font, const QString &text) { return keptAdvance(font, text); }
 
 qreal periodRowHeight()
 {

@@ -2,6 +2,7 @@
 
 #include "model/Contrast.h"
 #include "model/Format.h"
+#include "model/KeptWidths.h"
 #include "platform/WorkerPool.h"
 #include "ui/chart/LineRaster.h"
 #include "ui/common/PageStyle.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <unordered_map>
 
 namespace kv::ChartPainter {
 
@@ -378,7 +380,7 @@ void paintAxes(QPainter &painter, const ChartScene &scene, const ChartInk &ink)
         drawVerticalLine(painter, x, plot.top(), plot.bottom());
         const QFont font = ChartScene::axisFont(tick.major);
         const QFontMetricsF metrics(font);
-        const double w = metrics.horizontalAdvance(tick.label);
+        const double w = keptAdvance(font, tick.label);
         const double left = std::clamp(x - w / 2, 0.0, std::max(0.0, right - w));
         painter.setFont(font);
         painter.setPen(faded(ink.primary, tick.major ? 0.85 : 0.7));
@@ -393,6 +395,57 @@ void paintAxes(QPainter &painter, const ChartScene &scene, const ChartInk &ink)
     painter.restore();
 }
 
+namespace {
+
+// What one end label's texts look like: a picture of them depends on
+// nothing else. Where the label falls within a device pixel is part of it,
+// so that a label moved by whole pixels draws the same picture.
+struct LabelLook {
+    QString ticker, value;
+    QRgb tickerInk = 0, valueInk = 0;
+    qreal ratio = 1;
+    QPointF within; // the label's top-left, less whole device pixels
+    bool operator==(const LabelLook &) const = default;
+};
+
+struct LabelLookHash {
+    size_t operator()(const LabelLook &l) const noexcept
+    {
+        return qHashMulti(0, l.ticker, l.value, l.tickerInk, l.valueInk, l.ratio, l.within.x(), l.within.y());
+    }
+};
+
+// Room around the texts for ink past their advances.
+constexpr qreal labelMargin = 4;
+
+// The texts of a label whose top-left lies at `look.within` (in device
+// pixels) of the picture's margin corner.
+QImage labelPicture(const LabelLook &look, const QFont &tickerFont, const QFont &valueFont)
+{
+    const qreal tickerWidth = keptAdvance(tickerFont, look.ticker);
+    const qreal valueWidth = keptAdvance(valueFont, look.value);
+    const qreal ratio = look.ratio;
+    const QPointF at(labelMargin + look.within.x() / ratio, labelMargin + look.within.y() / ratio);
+    const QSizeF size(2 * labelMargin + tickerWidth + 4 + valueWidth + 2, 2 * labelMargin + ChartScale::labelHeight + 1);
+    QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(tickerFont);
+    painter.setPen(QColor::fromRgba(look.tickerInk));
+    painter.drawText(QRectF(at.x(), at.y(), tickerWidth + 1, ChartScale::labelHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     look.ticker);
+    painter.setFont(valueFont);
+    painter.setPen(QColor::fromRgba(look.valueInk));
+    painter.drawText(QRectF(at.x() + tickerWidth + 4, at.y(), valueWidth + 1, ChartScale::labelHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter, look.value);
+    return image;
+}
+
+} // namespace
+
 void paintEndLabels(QPainter &painter, const ChartScene &scene, const ChartInk &ink)
 {
     if (scene.labels.isEmpty())
@@ -403,8 +456,22 @@ void paintEndLabels(QPainter &painter, const ChartScene &scene, const ChartInk &
     painter.setClipRect(scene.clip.rect, Qt::IntersectClip);
     const QFont tickerFont = ChartScene::labelTickerFont();
     const QFont valueFont = ChartScene::labelValueFont();
-    const QFontMetricsF tickerMetrics(tickerFont);
-    const QFontMetricsF valueMetrics(valueFont);
+    // The labels' texts come from pictures kept per look: a chart resized
+    // (or a window dragged wider) moves its labels and shapes no text again.
+    thread_local std::unordered_map<LabelLook, QImage, LabelLookHash> pictures;
+    thread_local QString fonts;
+    const QString fontsNow = tickerFont.key() + u'|' + valueFont.key();
+    if (fonts != fontsNow || pictures.size() > 2000) {
+        pictures.clear();
+        fonts = fontsNow;
+    }
+    // Pictures are placed on whole pixels of the device, which the painter
+    // only scales by its pixel ratio; any other transform draws the texts
+    // directly.
+    const QTransform device = painter.deviceTransform();
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const bool placeable = painter.worldTransform().type() <= QTransform::TxTranslate && device.type() <= QTransform::TxScale
+                           && device.m11() == ratio && device.m22() == ratio;
     for (const EndLabel &label : scene.labels) {
         const QColor color = ChartRules::colorOf(label.ticker(), scene.colors, ink);
         painter.setPen(Qt::NoPen);
@@ -412,18 +479,33 @@ void paintEndLabels(QPainter &painter, const ChartScene &scene, const ChartInk &
         painter.drawEllipse(QPointF(label.x, label.lineY), 2.5, 2.5);
         const double top = label.y - ChartScale::labelHeight / 2;
         const double x = label.x + 8;
-        const double tickerWidth = tickerMetrics.horizontalAdvance(label.ticker());
         // The dot keeps the series colour; the small texts take a tint that reads on the card.
-        painter.setFont(tickerFont);
-        painter.setPen(Contrast::readable(color, ink.background));
-        painter.drawText(QRectF(x, top, tickerWidth + 1, ChartScale::labelHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         label.ticker());
+        const QColor tickerInk = Contrast::readable(color, ink.background);
+        const QColor valueInk = Contrast::readable(faded(color, 0.8), ink.background);
         const QString value = Format::percent(label.value, true);
-        painter.setFont(valueFont);
-        painter.setPen(Contrast::readable(faded(color, 0.8), ink.background));
-        painter.drawText(QRectF(x + tickerWidth + 4, top, valueMetrics.horizontalAdvance(value) + 1,
-                                ChartScale::labelHeight),
-                         Qt::AlignLeft | Qt::AlignVCenter, value);
+        if (!placeable) {
+            const double tickerWidth = keptAdvance(tickerFont, label.ticker());
+            painter.setFont(tickerFont);
+            painter.setPen(tickerInk);
+            painter.drawText(QRectF(x, top, tickerWidth + 1, ChartScale::labelHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                             label.ticker());
+            painter.setFont(valueFont);
+            painter.setPen(valueInk);
+            painter.drawText(QRectF(x + tickerWidth + 4, top, keptAdvance(valueFont, value) + 1,
+                                    ChartScale::labelHeight),
+                             Qt::AlignLeft | Qt::AlignVCenter, value);
+            continue;
+        }
+        const QPointF corner = device.map(QPointF(x - labelMargin, top - labelMargin));
+        const QPoint whole(int(std::floor(corner.x())), int(std::floor(corner.y())));
+        const LabelLook look{label.ticker(), value, tickerInk.rgba(), valueInk.rgba(), ratio, corner - QPointF(whole)};
+        auto found = pictures.find(look);
+        if (found == pictures.end())
+            found = pictures.emplace(look, labelPicture(look, tickerFont, valueFont)).first;
+        painter.save();
+        painter.resetTransform();
+        painter.drawImage(QPointF(whole) / ratio, found->second);
+        painter.restore();
     }
     painter.restore();
 }

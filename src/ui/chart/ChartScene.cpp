@@ -1,4 +1,5 @@
 #include "ui/chart/ChartScene.h"
+#include "model/KeptWidths.h"
 
 #include "ui/chart/EndLabels.h"
 #include "ui/common/PageStyle.h"
@@ -74,10 +75,10 @@ ChartScene ChartScene::build(const ChartInputs &inputs, std::shared_ptr<const Ch
     const double plotHeight = std::max(0.0, size.height() - topInset - bottom);
     scene.yMarks = ChartAxes::yTicks(domain, log, plotHeight);
 
-    const QFontMetricsF yMetrics(axisFont());
+    const QFont yFont = axisFont();
     double labelWidth = 0;
     for (double v : scene.yMarks)
-        labelWidth = std::max(labelWidth, yMetrics.horizontalAdvance(ChartAxes::yMarkLabel(v, log)));
+        labelWidth = std::max(labelWidth, keptAdvance(yFont, ChartAxes::yMarkLabel(v, log)));
     const double left = std::ceil(labelWidth) + axisGap;
     const QRectF plot(left, topInset, std::max(0.0, size.width() - left - ChartScale::labelGutter),
                       plotHeight);

@@ -53,8 +53,15 @@ ComparisonChart::ComparisonChart(Store &store, ChartFocus &focus, FeatureFlags &
       m_store(store),
       m_focus(focus),
       m_flags(flags),
+      m_sizeSettle(new QTimer(this)),
       m_pager(new LabelPager([this](int page) { setLabelPage(page); }, this))
 {
+    // A drag of the window's edge resizes the chart at every frame: a line
+    // image begun for one step would be thrown away at the next.
+    m_sizeSettle->setObjectName(QStringLiteral("sizeSettle"));
+    m_sizeSettle->setSingleShot(true);
+    m_sizeSettle->setInterval(120);
+    connect(m_sizeSettle, &QTimer::timeout, this, &ComparisonChart::requestLines);
     installChartAccessibility();
     setAccessibleName(QStringLiteral("Returns chart"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -76,6 +83,7 @@ ComparisonChart::~ComparisonChart()
     cancelLines();
     m_linesJob.waitForFinished();
     m_dataJob.waitForFinished();
+    m_composing.waitForFinished();
 }
 
 void ComparisonChart::follow()
@@ -163,8 +171,8 @@ void ComparisonChart::evaluate()
         m_pager->centerAt(m_scene.pagerCenter);
         m_pager->raise();
     }
-    m_baseValid = false;
     requestLines();
+    invalidateBase();
     update();
     emit sceneChanged();
 }
@@ -185,6 +193,15 @@ ComparisonChart::LineKey ComparisonChart::lineKey() const
 
 bool ComparisonChart::hasLines() const { return m_scene.data && m_linesKey && *m_linesKey == lineKey(); }
 
+bool ComparisonChart::linesStretch() const
+{
+    // Only the geometry changed since the lines were drawn.
+    return m_linesKey && m_scene.data && m_linesKey->comparison == m_scene.inputs.comparison.id
+           && m_linesKey->domain == m_scene.mapper.y && m_linesKey->log == m_scene.inputs.logScale
+           && m_linesKey->tickers == m_scene.inputs.tickers && m_linesKey->ink == ChartInk::from(palette())
+           && !m_linesKey->plot.isEmpty();
+}
+
 void ComparisonChart::cancelLines()
 {
     if (m_cancelLines)
@@ -203,6 +220,10 @@ void ComparisonChart::requestLines()
     if ((m_linesKey && *m_linesKey == key) || (m_pendingKey && *m_pendingKey == key))
         return;
     cancelLines();
+    // While the size changes the last lines are stretched onto the plot;
+    // they are drawn anew once the size holds.
+    if (m_sizeSettle->isActive() && linesStretch())
+        return;
     m_pendingKey = key;
     m_cancelLines = std::make_shared<std::atomic_bool>(false);
     const quint64 generation = ++m_generation;
@@ -219,7 +240,7 @@ void ComparisonChart::requestLines()
             return;
         m_lines = image;
         m_linesKey = key;
-        m_baseValid = false;
+        invalidateBase();
         update();
         emit linesShown();
     });
@@ -231,6 +252,7 @@ void ComparisonChart::requestLines()
             watcher->deleteLater();
             return;
         }
+        ++m_lineJobs;
         m_linesJob = runInBackground([job, cancel] {
             const JobCount running;
             return ChartPainter::renderLines(job, cancel.get());
@@ -239,47 +261,102 @@ void ComparisonChart::requestLines()
     });
 }
 
-void ComparisonChart::composeBase()
+ComparisonChart::BaseJob ComparisonChart::baseJob()
 {
     const qreal dpr = pixelRatio();
-    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    BaseJob job;
+    job.pixels = (QSizeF(size()) * dpr).toSize();
     // Room for the chart as wide as its screen: a window dragged wider
     // never makes a new picture (and has the system hand over all its pages
     // in one frame).
     const QSize room = screen() ? (QSizeF(screen()->size()) * dpr).toSize() : QSize();
-    keepLargeEnough(m_base, pixels, QImage::Format_ARGB32_Premultiplied, dpr, room);
-    m_baseSize = pixels;
-    m_baseValid = true;
-    if (pixels.isEmpty())
+    keepLargeEnough(m_base, job.pixels, QImage::Format_ARGB32_Premultiplied, dpr, room);
+    job.scene = m_scene;
+    job.ink = ChartInk::from(palette());
+    if (hasLines()) {
+        job.lines = m_lines;
+    } else if (linesStretch()) {
+        // Only the geometry changed: the last lines are stretched onto the
+        // new plot until their redraw arrives.
+        job.lines = m_lines;
+        job.stretchFrom = m_linesKey->plot;
+    }
+    return job;
+}
+
+void ComparisonChart::drawBase(QImage &base, const BaseJob &job)
+{
+    if (job.pixels.isEmpty())
         return;
-    const ChartInk ink = ChartInk::from(palette());
     // Cleared a row at a time: the raster engine would hand a fill this
     // tall to its thread pool, and waking it costs more than the clearing.
-    for (int y = 0; y < pixels.height(); ++y)
-        std::memset(m_base.scanLine(y), 0, size_t(pixels.width()) * sizeof(QRgb));
-    QPainter p(&m_base);
-    ChartPainter::paintAxes(p, m_scene, ink);
-    if (hasLines()) {
-        p.drawImage(QPointF(0, 0), m_lines);
-    } else if (m_linesKey && m_scene.data && m_linesKey->comparison == m_scene.inputs.comparison.id
-               && m_linesKey->domain == m_scene.mapper.y && m_linesKey->log == m_scene.inputs.logScale
-               && m_linesKey->tickers == m_scene.inputs.tickers && m_linesKey->ink == ink
-               && !m_linesKey->plot.isEmpty()) {
-        // Only the geometry changed: stretch the last lines onto the new plot
-        // until their redraw arrives.
-        const QRectF from = m_linesKey->plot, to = m_scene.plot();
+    for (int y = 0; y < job.pixels.height(); ++y)
+        std::memset(base.scanLine(y), 0, size_t(job.pixels.width()) * sizeof(QRgb));
+    QPainter p(&base);
+    const ChartScene &scene = job.scene;
+    ChartPainter::paintAxes(p, scene, job.ink);
+    if (!job.lines.isNull() && job.stretchFrom.isEmpty()) {
+        p.drawImage(QPointF(0, 0), job.lines);
+    } else if (!job.lines.isNull()) {
+        const QRectF from = job.stretchFrom, to = scene.plot();
         p.save();
-        p.setClipRect(m_scene.clip.rect);
+        p.setClipRect(scene.clip.rect);
         QTransform t;
         t.translate(to.left(), to.top());
         t.scale(to.width() / from.width(), to.height() / from.height());
         t.translate(-from.left(), -from.top());
         p.setTransform(t, true);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QPointF(0, 0), m_lines);
+        p.drawImage(QPointF(0, 0), job.lines);
         p.restore();
     }
-    ChartPainter::paintEndLabels(p, m_scene, ink);
+    ChartPainter::paintEndLabels(p, scene, job.ink);
+}
+
+void ComparisonChart::composeBase()
+{
+    const BaseJob job = baseJob();
+    m_baseSize = job.pixels;
+    m_baseValid = true;
+    drawBase(m_base, job);
+}
+
+void ComparisonChart::composeAhead()
+{
+    // A new picture is begun off this thread as soon as it is wanted (a
+    // resize lays the page out before it paints it), so that the frame
+    // finds it ready; the paint waits for it, or draws it itself.
+    if (!isVisible() || m_holdPaint || m_composing.isRunning() || size().isEmpty())
+        return;
+    takeComposed();
+    BaseJob job = baseJob();
+    m_composedFor = {m_baseGeneration, job.pixels};
+    ++m_composedAhead;
+    m_composing = QtConcurrent::run(&framePool(), [image = std::exchange(m_base, QImage()), job = std::move(job)]() mutable {
+        drawBase(image, job);
+        return image;
+    });
+}
+
+void ComparisonChart::takeComposed()
+{
+    if (!m_composing.isValid())
+        return;
+    QImage image = m_composing.result();
+    m_composing = {};
+    // Kept even when the chart has moved on since: its memory serves the next.
+    m_base = std::move(image);
+    if (m_composedFor.generation == m_baseGeneration) {
+        m_baseSize = m_composedFor.pixels;
+        m_baseValid = true;
+    }
+}
+
+void ComparisonChart::invalidateBase()
+{
+    m_baseValid = false;
+    ++m_baseGeneration;
+    composeAhead();
 }
 
 void ComparisonChart::paintEvent(QPaintEvent *event)
@@ -289,6 +366,7 @@ void ComparisonChart::paintEvent(QPaintEvent *event)
         QTimer::singleShot(0, this, qOverload<>(&QWidget::update));
         return;
     }
+    takeComposed();
     if (!m_baseValid || m_baseSize != (QSizeF(size()) * pixelRatio()).toSize())
         composeBase();
     QPainter p(this);
@@ -326,6 +404,7 @@ void ComparisonChart::resizeEvent(QResizeEvent *)
     for (const auto &[layer, kind] : m_layers)
         if (layer)
             layer->setGeometry(rect());
+    m_sizeSettle->start();
     evaluate();
 }
 

@@ -29,6 +29,7 @@
 #include <QFuture>
 #include <QImage>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -80,6 +81,10 @@ public:
     // often the scene was evaluated (inputs, data, size, pins, page, palette).
     int rebuilds() const { return m_rebuilds; }
     int evaluations() const { return m_evaluations; }
+    // How many line images this chart has begun.
+    int lineJobs() const { return m_lineJobs; }
+    // How many of its pictures were drawn off the GUI thread, ahead of the paint.
+    int composedAhead() const { return m_composedAhead; }
     // Line and data jobs of all charts that are running on other threads.
     static int runningJobs();
 
@@ -117,8 +122,24 @@ private:
     void cancelLines();
     void restack();
     LineKey lineKey() const;
+    bool linesStretch() const;
     qreal pixelRatio() const;
+
+    // What the static picture is drawn from: the scene, the line image
+    // (stretched from the plot it was drawn for, when that is not empty).
+    struct BaseJob {
+        QSize pixels;
+        ChartScene scene;
+        ChartInk ink;
+        QImage lines;
+        QRectF stretchFrom;
+    };
+    BaseJob baseJob();
+    static void drawBase(QImage &base, const BaseJob &job);
     void composeBase();
+    void composeAhead();
+    void takeComposed();
+    void invalidateBase();
 
     Store &m_store;
     ChartFocus &m_focus;
@@ -139,10 +160,22 @@ private:
     std::optional<LineKey> m_pendingKey;
     std::shared_ptr<std::atomic_bool> m_cancelLines;
     quint64 m_generation = 0;
+    int m_lineJobs = 0;
+    // Runs while the chart's size changes; lines that only need to stretch
+    // are drawn anew once it ends.
+    QTimer *m_sizeSettle;
 
     QImage m_base; // axes, lines and end labels, composed in its top-left m_baseSize
     QSize m_baseSize;
     bool m_baseValid = false;
+    quint64 m_baseGeneration = 0; // counts what made the picture out of date
+    // The picture being drawn ahead of the paint, and what it was begun for.
+    QFuture<QImage> m_composing;
+    struct {
+        quint64 generation = 0;
+        QSize pixels;
+    } m_composedFor;
+    int m_composedAhead = 0;
     bool m_holdPaint = false; // skip one frame: a large comparison just arrived
     Veil m_veil;
 

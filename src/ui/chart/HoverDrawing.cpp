@@ -1,4 +1,5 @@
 #include "ui/chart/HoverDrawing.h"
+#include "model/KeptWidths.h"
 
 #include "model/Contrast.h"
 #include "model/Format.h"
@@ -28,7 +29,7 @@ using ChartHover::panelWidth;
 
 qreal measure(const QFont &font, const QString &text, qreal limit = 400)
 {
-    return qMin(limit, QFontMetricsF(font).horizontalAdvance(text));
+    return qMin(limit, keptAdvance(font, text));
 }
 
 // Draws `text` with its vertical centre at `cy`, its leading edge at `x`

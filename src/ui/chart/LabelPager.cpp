@@ -1,4 +1,5 @@
 #include "ui/chart/LabelPager.h"
+#include "model/KeptWidths.h"
 
 #include "ui/common/PageStyle.h"
 #include "ui/common/SymbolIcon.h"
@@ -68,7 +69,7 @@ void LabelPager::setPages(int page, int pages)
 
 QSize LabelPager::sizeHint() const
 {
-    const double textWidth = QFontMetricsF(textFont()).horizontalAdvance(text());
+    const double textWidth = keptAdvance(textFont(), text());
     return {int(std::ceil(18 + spacing + textWidth + spacing + 18)), 14};
 }
 

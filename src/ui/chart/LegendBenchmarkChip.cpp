@@ -1,4 +1,5 @@
 #include "ui/chart/LegendBenchmarkChip.h"
+#include "model/KeptWidths.h"
 
 #include "model/ChartFocus.h"
 #include "model/Format.h"
@@ -178,7 +179,7 @@ void LegendBenchmarkChip::paintEvent(QPaintEvent *)
     p.setPen(style::primary(this));
     p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, m_benchmark);
     if (m_value) {
-        const qreal tickerWidth = std::ceil(QFontMetricsF(chipfont::ticker()).horizontalAdvance(m_benchmark));
+        const qreal tickerWidth = std::ceil(keptAdvance(chipfont::ticker(), m_benchmark));
         p.setFont(chipfont::value());
         p.setPen(legend::valueColour(*m_value, this));
         p.drawText(line.adjusted(tickerWidth + gap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,

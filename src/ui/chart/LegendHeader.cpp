@@ -1,4 +1,5 @@
 #include "ui/chart/LegendHeader.h"
+#include "model/KeptWidths.h"
 
 #include "model/ChartFocus.h"
 #include "model/HelpTopic.h"
@@ -42,7 +43,7 @@ LegendTextButton::LegendTextButton(const QString &symbol, const QString &text, Q
 
 QSize LegendTextButton::sizeHint() const
 {
-    const qreal w = 2 + 11 + 4 + QFontMetricsF(buttonFont()).horizontalAdvance(text()) + 2;
+    const qreal w = 2 + 11 + 4 + keptAdvance(buttonFont(), text()) + 2;
     return QSize(qCeil(w), LegendHeader::height);
 }
 

@@ -1,4 +1,5 @@
 #include "ui/chart/LegendView.h"
+#include "model/KeptWidths.h"
 #include "ui/chart/ChartAccessibility.h"
 #include "ui/common/PaintedAccessible.h"
 #include "ui/common/KeyboardFocus.h"
@@ -81,10 +82,11 @@ QString LegendShowAllButton::label() const
 
 QSize LegendShowAllButton::sizeHint() const
 {
-    const QFontMetricsF metrics(showAllFont());
-    qreal w = 12 + metrics.horizontalAdvance(text()) + 5 + 9 + 12;
+    const QFont font = showAllFont();
+    const QFontMetricsF metrics(font);
+    qreal w = 12 + keptAdvance(font, text()) + 5 + 9 + 12;
     if (!m_more.isEmpty())
-        w += metrics.horizontalAdvance(m_more) + 5;
+        w += keptAdvance(font, m_more) + 5;
     return QSize(qCeil(w), qCeil(5 + metrics.height() + 5));
 }
 
@@ -237,7 +239,11 @@ qreal TickerLegend::chipWidth(qreal width) const
 void TickerLegend::relayout()
 {
     m_heightAt.clear();
-    m_sizes = ChipLayout::sizes(m_entries, m_editable);
+    const QString fonts = chipfont::ticker().key() + u'|' + chipfont::value().key();
+    if (m_sized.entries != m_entries || m_sized.editable != m_editable || m_sized.fonts != fonts) {
+        m_sizes = ChipLayout::sizes(m_entries, m_editable);
+        m_sized = {m_entries, m_editable, fonts};
+    }
     m_layout = ChipLayout(m_sizes, chipWidth(m_width > 0 ? m_width : 800));
     m_visible = legend::visibleItems(m_layout, m_expanded);
     m_canvas->setChips(m_entries, m_visible, m_colors);

@@ -125,6 +125,12 @@ private:
     std::optional<int> m_hover;
     QList<LegendEntry> m_entries;
     QList<ChipLayout::Size> m_sizes; // measured at the last layout
+    // What m_sizes were measured for: a new width only flows the chips anew.
+    struct Sized {
+        QList<LegendEntry> entries;
+        bool editable = false;
+        QString fonts;
+    } m_sized;
     ChipLayout m_layout;
     // Heights at widths other than the present one, until the next layout.
     mutable QHash<int, int> m_heightAt;

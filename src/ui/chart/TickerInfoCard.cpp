@@ -1,4 +1,5 @@
 #include "ui/chart/TickerInfoCard.h"
+#include "model/KeptWidths.h"
 
 #include "ui/common/PaintedAccessible.h"
 
@@ -43,7 +44,7 @@ QFont metricLabelFont()
 }
 QFont metricValueFont() { return style::monoDigits(12.5, QFont::DemiBold); }
 
-qreal textWidth(const QFont &font, const QString &text) { return std::ceil(QFontMetricsF(font).horizontalAdvance(text)); }
+qreal textWidth(const QFont &font, const QString &text) { return std::ceil(keptAdvance(font, text)); }
 
 qreal kindLineWidth(const QStringList &items)
 {

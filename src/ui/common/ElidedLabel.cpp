@@ -1,4 +1,5 @@
 #include "ui/common/ElidedLabel.h"
+#include "model/KeptWidths.h"
 
 #include "ui/common/PaintedAccessible.h"
 
@@ -88,7 +89,7 @@ QStringList ElidedLabel::lines(const QString &text, const QFont &font, qreal wid
         return {};
     const QFontMetricsF metrics(font);
     if (maxLines <= 1)
-        return {metrics.elidedText(flat, mode, width)};
+        return {keptElided(font, flat, mode, width)};
 
     QTextLayout layout(flat, font);
     QTextOption option;
@@ -120,7 +121,7 @@ QStringList ElidedLabel::shownLines() const
 QSize ElidedLabel::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    const qreal width = metrics.horizontalAdvance(oneLine(m_text));
+    const qreal width = keptAdvance(font(), oneLine(m_text));
     const QMargins m = contentsMargins();
     return {int(std::ceil(width)) + m.left() + m.right(), int(std::ceil(metrics.height())) + m.top() + m.bottom()};
 }

@@ -1,4 +1,5 @@
 #include "ui/floating/FloatingWidgetView.h"
+#include "model/KeptWidths.h"
 
 #include "model/Contrast.h"
 #include "model/Format.h"
@@ -338,7 +339,7 @@ qreal WidgetFooter::naturalWidth(Form form) const
 {
     qreal width = 0;
     for (const Piece &piece : pieces(form))
-        width += piece.gapBefore + QFontMetricsF(piece.font).horizontalAdvance(piece.text);
+        width += piece.gapBefore + keptAdvance(piece.font, piece.text);
     return width;
 }
 
@@ -388,7 +389,7 @@ void WidgetFooter::paintEvent(QPaintEvent *)
             colour = style::primary(this);
         else if (piece.role == 3)
             colour = style::signText(piece.value, colour, WidgetChart::cardColour(palette()));
-        const qreal w = QFontMetricsF(piece.font).horizontalAdvance(piece.text);
+        const qreal w = keptAdvance(piece.font, piece.text);
         const QString shown = x + w > width() ? QFontMetrics(piece.font).elidedText(piece.text, Qt::ElideRight,
                                                                                      int(std::max(0.0, width() - x)))
                                               : piece.text;

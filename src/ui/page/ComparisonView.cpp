@@ -1,4 +1,5 @@
 #include "ui/page/ComparisonView.h"
+#include "model/KeptWidths.h"
 
 #include "model/ChartFocus.h"
 #include "model/ListPeriod.h"
@@ -132,7 +133,7 @@ public:
 
     QSize sizeHint() const override
     {
-        const qreal title = QFontMetricsF(font()).horizontalAdvance(text());
+        const qreal title = keptAdvance(font(), text());
         return QSize(qCeil(2 * ring + padding + symbolSize + gap + title + padding), plateHeight + 2 * ring);
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -477,7 +478,7 @@ void ComparisonView::fitJumpBar()
     }
     QWidget *title = m_title->isVisibleTo(m_titleRow) ? static_cast<QWidget *>(m_title) : m_fixedTitle;
     const QFont font = m_title->isVisibleTo(m_titleRow) ? m_title->title()->font() : m_fixedTitle->font();
-    const int kept = qCeil(QFontMetricsF(font).horizontalAdvance(keptTitle(m_list->name)));
+    const int kept = qCeil(keptAdvance(font, keptTitle(m_list->name)));
     const int others = row->minimumSize().width() - title->minimumSizeHint().width() - m_jumpBar->minimumSizeHint().width();
     const QMargins page = m_page->layout()->contentsMargins();
     const int room = m_scroll->viewport()->width() - page.left() - page.right();

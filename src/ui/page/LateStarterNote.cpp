@@ -1,4 +1,5 @@
 #include "ui/page/LateStarterNote.h"
+#include "model/KeptWidths.h"
 
 #include "ui/common/MenuItems.h"
 
@@ -56,8 +57,8 @@ public:
 
     QSize sizeHint() const override
     {
-        const qreal w = QFontMetricsF(tickerFont()).horizontalAdvance(text()) + gap +
-                        QFontMetricsF(dayFont()).horizontalAdvance(m_day);
+        const qreal w = keptAdvance(tickerFont(), text()) + gap +
+                        keptAdvance(dayFont(), m_day);
         return QSize(qCeil(w + 2 * padding), height24);
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -80,7 +81,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box(rect());
         style::capsule(p, box, chipTint(), style::withAlpha(Palette::brand(), 0.25));
-        const qreal tickerWidth = QFontMetricsF(tickerFont()).horizontalAdvance(text());
+        const qreal tickerWidth = keptAdvance(tickerFont(), text());
         p.setFont(tickerFont());
         p.setPen(style::primary(this));
         p.drawText(QRectF(padding, 0, tickerWidth + 1, box.height()), Qt::AlignVCenter | Qt::AlignLeft, text());

@@ -1,4 +1,5 @@
 #include "ui/page/MorePill.h"
+#include "model/KeptWidths.h"
 
 #include "model/Palette.h"
 #include "ui/common/KeyboardFocus.h"
@@ -36,7 +37,7 @@ QFont MorePill::titleFont() const { return sizedFont(this, 11.5, QFont::DemiBold
 
 int MorePill::widthFor(const QString &title) const
 {
-    const qreal text = QFontMetricsF(titleFont()).horizontalAdvance(title);
+    const qreal text = keptAdvance(titleFont(), title);
     return int(std::ceil(inset + text + gap + symbolSize + inset));
 }
 
@@ -52,7 +53,7 @@ void MorePill::paintEvent(QPaintEvent *)
     style::capsule(painter, bounds, fill, hasKeyboardFocus(*this) ? brand : QColor(), 2);
 
     const QFont f = titleFont();
-    const qreal textWidth = QFontMetricsF(f).horizontalAdvance(text());
+    const qreal textWidth = keptAdvance(f, text());
     painter.setFont(f);
     painter.setPen(style::readableText(brand, palette(), fill));
     painter.drawText(QRectF(inset, 0, textWidth + 1, bounds.height()), Qt::AlignLeft | Qt::AlignVCenter, text());

@@ -1,4 +1,5 @@
 #include "ui/page/PeriodBar.h"
+#include "model/KeptWidths.h"
 #include "ui/common/PaintedAccessible.h"
 
 #include "model/DateLabel.h"
@@ -55,7 +56,7 @@ public:
 
     QSize sizeHint() const override
     {
-        return QSize(qCeil(chipWidth() + 10 + QFontMetricsF(datesFont()).horizontalAdvance(m_dates)) + 1, 24);
+        return QSize(qCeil(chipWidth() + 10 + keptAdvance(datesFont(), m_dates)) + 1, 24);
     }
     QSize minimumSizeHint() const override { return QSize(qMin(qCeil(chipWidth()), 60), 24); }
 
@@ -68,7 +69,7 @@ protected:
 
     qreal chipWidth() const
     {
-        qreal w = 18 + QFontMetricsF(chipFont()).horizontalAdvance(m_chip);
+        qreal w = 18 + keptAdvance(chipFont(), m_chip);
         if (m_scenario)
             w += markSize + markGap;
         return w;
@@ -130,7 +131,7 @@ public:
 
     QSize sizeHint() const override
     {
-        return QSize(qCeil(textLeft() + QFontMetricsF(font()).horizontalAdvance(m_text)) + 1, 24);
+        return QSize(qCeil(textLeft() + keptAdvance(font(), m_text)) + 1, 24);
     }
     QSize minimumSizeHint() const override { return QSize(qCeil(textLeft() + 24), 24); }
 
@@ -187,7 +188,7 @@ QFont ScaleToggle::segmentFont(bool chosen) const
 qreal ScaleToggle::segmentWidth(bool log) const
 {
     // As wide chosen as not, so the segments keep their places.
-    return qCeil(QFontMetricsF(segmentFont(true)).horizontalAdvance(title(log))) + 2 * segmentPadding;
+    return qCeil(keptAdvance(segmentFont(true), title(log))) + 2 * segmentPadding;
 }
 
 QRect ScaleToggle::segmentRect(bool log) const

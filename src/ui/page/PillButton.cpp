@@ -1,4 +1,5 @@
 #include "ui/page/PillButton.h"
+#include "model/KeptWidths.h"
 #include "ui/common/ButtonAccessible.h"
 #include "ui/common/PaintedAccessible.h"
 
@@ -96,7 +97,7 @@ const QList<PillButton::Measured> &PillButton::measured(const QList<Part> &parts
             m_measured.append({style::pixelSize(part.font) + 1, true});
             continue;
         }
-        const qreal w = QFontMetricsF(part.font).horizontalAdvance(part.text);
+        const qreal w = keptAdvance(part.font, part.text);
         m_measured.append({part.badge ? w + 2 * badgePad : w, false});
     }
     return m_measured;

@@ -1,4 +1,5 @@
 #include "ui/page/PresetsBar.h"
+#include "model/KeptWidths.h"
 #include "ui/common/ButtonAccessible.h"
 
 #include "model/Palette.h"
@@ -53,7 +54,7 @@ public:
     static QString text() { return QStringLiteral("PERIOD"); }
     QSize sizeHint() const override
     {
-        const qreal w = captionIcon + captionGap + QFontMetricsF(captionFont()).horizontalAdvance(text()) + 2;
+        const qreal w = captionIcon + captionGap + keptAdvance(captionFont(), text()) + 2;
         return {int(std::ceil(w)), captionHeight};
     }
 

@@ -1,4 +1,5 @@
 #include "ui/page/RefreshButton.h"
+#include "model/KeptWidths.h"
 
 #include "model/MarketTime.h"
 #include "ui/common/KeyboardFocus.h"
@@ -99,7 +100,7 @@ void RefreshButton::follow()
 QSize RefreshButton::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    const qreal w = padding.left() + iconSide + gap + metrics.horizontalAdvance(text()) + padding.right();
+    const qreal w = padding.left() + iconSide + gap + keptAdvance(font(), text()) + padding.right();
     const qreal h = padding.top() + std::max(iconSide, metrics.height()) + padding.bottom();
     return {int(std::ceil(w)), int(std::ceil(h))};
 }

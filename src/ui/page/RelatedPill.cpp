@@ -1,4 +1,5 @@
 #include "ui/page/RelatedPill.h"
+#include "model/KeptWidths.h"
 
 #include "ui/common/KeyboardFocus.h"
 #include "ui/common/PageStyle.h"
@@ -74,7 +75,7 @@ QFont RelatedPill::tickerFont() const { return sizedFont(this, 11.5, QFont::Bold
 
 QSize RelatedPill::sizeHint() const
 {
-    const qreal text = QFontMetricsF(tickerFont()).horizontalAdvance(m_item.ticker);
+    const qreal text = keptAdvance(tickerFont(), m_item.ticker);
     return {int(std::ceil(leadingInset + circleSize + gap + text + trailingInset)), pillHeight};
 }
 

@@ -1,4 +1,5 @@
 #include "ui/page/RelatedTickersBar.h"
+#include "model/KeptWidths.h"
 
 #include "model/Palette.h"
 #include "model/RelatedCache.h"
@@ -68,7 +69,7 @@ public:
 
     QSize sizeHint() const override
     {
-        return {int(std::ceil(iconSize + gap + QFontMetricsF(titleFont()).horizontalAdvance(m_text))), lineHeight};
+        return {int(std::ceil(iconSize + gap + keptAdvance(titleFont(), m_text))), lineHeight};
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 

@@ -1,4 +1,5 @@
 #include "ui/page/SummaryStrip.h"
+#include "model/KeptWidths.h"
 #include "ui/common/PaintedAccessible.h"
 
 #include "model/Format.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace kv {
 
@@ -252,7 +254,17 @@ QString SummaryStrip::shownValue(int index) const { return m_laid.value(index).v
 void SummaryStrip::layOut()
 {
     m_laidOut = true;
-    m_laid.clear();
+    // A text laid out before keeps its shaped glyphs: a window dragged
+    // wider lays the strip out at every step, mostly with the same texts.
+    const QList<Laid> before = std::exchange(m_laid, {});
+    const auto kept = [&before](int i, auto field, const QString &text) {
+        if (i < before.size()) {
+            const auto &old = field(before.at(i));
+            if (old && old->text() == text)
+                return *old;
+        }
+        return staticText(text);
+    };
     m_rollArea = QRect();
     const QFontMetricsF tm(titleFont());
     const QFontMetricsF vm(valueFont());
@@ -260,18 +272,19 @@ void SummaryStrip::layOut()
         const Card &card = m_cards.at(i);
         const QRectF inner = cardRect(i).adjusted(14, 10, -14, -10);
         Laid laid;
-        laid.title = staticText(tm.elidedText(card.title.toUpper(), Qt::ElideRight, int(inner.width())));
+        laid.title = kept(i, [](const Laid &l) { return &l.title; },
+                          keptElided(titleFont(), card.title.toUpper(), Qt::ElideRight, int(inner.width())));
         qreal x = inner.left();
         if (card.ticker) {
             // The value keeps every character: the ticker gives way to it.
-            const QFontMetricsF km(tickerFont());
-            const qreal room = std::max<qreal>(0, inner.width() - vm.horizontalAdvance(card.value) - 8);
-            const QString ticker = km.elidedText(*card.ticker, Qt::ElideRight, room);
-            laid.ticker = staticText(ticker);
-            x += (ticker.isEmpty() ? 0 : km.horizontalAdvance(ticker) + 8);
+            const qreal room = std::max<qreal>(0, inner.width() - keptAdvance(valueFont(), card.value) - 8);
+            const QString ticker = keptElided(tickerFont(), *card.ticker, Qt::ElideRight, room);
+            laid.ticker = kept(i, [](const Laid &l) { return l.ticker ? &*l.ticker : nullptr; }, ticker);
+            x += (ticker.isEmpty() ? 0 : keptAdvance(tickerFont(), ticker) + 8);
         }
         laid.valueX = x;
-        laid.value = staticText(vm.elidedText(card.value, Qt::ElideRight, inner.right() - x));
+        laid.value = kept(i, [](const Laid &l) { return &l.value; },
+                          keptElided(valueFont(), card.value, Qt::ElideRight, inner.right() - x));
         // A changed value rolls when both it and the old one fit.
         const Card *before = i < m_from.size() ? &m_from.at(i) : nullptr;
         if (before && before->value != card.value && vm.horizontalAdvance(card.value) <= inner.right() - x

@@ -1,4 +1,5 @@
 #include "ui/shell/SidebarRows.h"
+#include "model/KeptWidths.h"
 #include "ui/common/PaintedAccessible.h"
 
 #include "ui/common/Emoji.h"
@@ -419,7 +420,7 @@ QSize CuratedHeader::sizeHint() const
 {
     const qreal content = std::max({sparklesSize * 1.2, lineHeight(headerTitleFont()), badgeSize(m_count).height()});
     const qreal width = 2 * headerPadH + sparklesSize * 1.2 + itemGap +
-                        QFontMetricsF(headerTitleFont()).horizontalAdvance(text()) + itemGap +
+                        keptAdvance(headerTitleFont(), text()) + itemGap +
                         badgeSize(m_count).width() + itemGap + 12;
     return {int(std::ceil(width)), int(std::ceil(content + 2 * headerPadV))};
 }
@@ -465,7 +466,7 @@ void CuratedHeader::paintEvent(QPaintEvent *)
     // The title shrinks to 85 % before it is cut.
     QFont title = headerTitleFont();
     const qreal room = right - x;
-    const qreal natural = QFontMetricsF(title).horizontalAdvance(text());
+    const qreal natural = keptAdvance(title, text());
     if (natural > room && room > 0)
         title.setPointSizeF(title.pointSizeF() * std::max(0.85, room / natural));
     drawLine(painter, QRectF(x, 0, std::max(0.0, room), height()), text(), title, sidebar::primary(pal));
@@ -523,7 +524,7 @@ void CategoryRow::paintEvent(QPaintEvent *)
                  m_expanded, sidebar::primary(pal, 0.55));
 
     const QString count = QString::number(m_count);
-    const qreal countWidth = QFontMetricsF(countFont()).horizontalAdvance(count);
+    const qreal countWidth = keptAdvance(countFont(), count);
     drawLine(painter, QRectF(content.right() - countWidth, content.top(), countWidth, content.height()), count,
              countFont(), sidebar::tertiary(pal), Qt::ElideNone, Qt::AlignRight);
     const qreal x = content.left() + 12 + 6;
@@ -552,7 +553,7 @@ AddListRow::AddListRow(QWidget *parent) : QAbstractButton(parent)
 
 QSize AddListRow::sizeHint() const
 {
-    const qreal width = rowLeading + iconColumn + itemGap + QFontMetricsF(addLabelFont()).horizontalAdvance(text()) +
+    const qreal width = rowLeading + iconColumn + itemGap + keptAdvance(addLabelFont(), text()) +
                         rowTrailing;
     return {int(std::ceil(width)), int(std::ceil(std::max(20.0, lineHeight(addLabelFont())) + 2 * (4 + rowInset)))};
 }
@@ -674,7 +675,7 @@ SidebarBrand::SidebarBrand(QWidget *parent) : QWidget(parent)
 qreal SidebarBrand::widthPerHeight()
 {
     static const qreal value =
-        QFontMetricsF(wordmarkFont(60)).horizontalAdvance(u"Kestrelview"_s) / 100 + markAspect() + markGap;
+        keptAdvance(wordmarkFont(60), u"Kestrelview"_s) / 100 + markAspect() + markGap;
     return value;
 }
 

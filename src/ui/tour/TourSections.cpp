@@ -1,4 +1,5 @@
 #include "ui/tour/TourSections.h"
+#include "model/KeptWidths.h"
 
 #include "model/HelpTopic.h"
 #include "store/FeatureFlags.h"
@@ -488,7 +489,7 @@ TourCard *keyChip(const QString &keys)
     text->setHugsText(true);
     text->setCentred(true);
     hstack(chip, 0, {8, 3, 8, 3})->addWidget(text);
-    const int textWidth = int(std::ceil(QFontMetricsF(chipFont).horizontalAdvance(keys))) + 1;
+    const int textWidth = int(std::ceil(keptAdvance(chipFont, keys))) + 1;
     chip->setFixedWidth(qMax(ShortcutsCard::chipMinimumWidth, textWidth + 16));
     return chip;
 }
