@@ -180,6 +180,8 @@ private slots:
     // on a virtual machine), as many as the buffer has pages.
     void aNewBufferIsHandedOverAtOnce()
     {
+        if (test::addressSanitized)
+            QSKIP("the sanitizer's shadow memory takes traps of its own at first writes");
         ShellHarness shell;
         shell.launch();
         MainWindow &window = shell.window();

@@ -116,6 +116,14 @@ bool animationsRunning(const QObject *root);
 // Runs every running animation of `root` and the objects under it to its end.
 void finishAnimations(QObject *root);
 
+// Built with the address sanitizer: its allocator and shadow memory stand
+// between the program and the system's pages.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool addressSanitized = true;
+#else
+inline constexpr bool addressSanitized = false;
+#endif
+
 // The process's peak resident memory (VmHWM) since the last reset; 0 where
 // the system does not say. The sanitizers' shadow memory makes it meaningless
 // there: `peakMemoryIsMeaningful()` is false in a sanitizer build.
@@ -125,22 +133,14 @@ void resetPeakResident();
 qint64 residentBytes();
 constexpr bool peakMemoryIsMeaningful()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    return false;
-#else
-    return true;
-#endif
+    return !addressSanitized;
 }
 
 // Whether malloc is the C library's own. The address sanitizer brings its
 // own allocator, which glibc's tuning does not reach.
 constexpr bool heapIsTheCLibrarys()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    return false;
-#else
-    return true;
-#endif
+    return !addressSanitized;
 }
 
 // Sets an environment variable for the life of this object.
