@@ -11,6 +11,10 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -322,6 +326,106 @@ private slots:
         // The bottom-right glow follows the corner.
         QVERIFY(grown.pixel(1290, 890) != grown.pixel(690, 490));
         QCOMPARE(first.pixel(690, 490), grown.pixel(1290, 890));
+    }
+
+    // A card at rest has its inside laid by the backdrop, with the tint,
+    // its shadow and its fill at once from a picture composed once. The page
+    // looks as it did when the card filled its inside itself: in the window,
+    // rendered and grabbed, scrolled a step at a time, and beside a card that
+    // fades, nests, lies under a fading parent or takes the dark look.
+    void cardInsideLaidWithTheBackdrop_data()
+    {
+        QTest::addColumn<QString>("beside");
+        for (const char *kind : {"nothing", "a card fading whole", "a card fading its own parts", "a nested card",
+                                 "a card under a fading parent", "a card on a filled parent", "the dark look"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+    void cardInsideLaidWithTheBackdrop()
+    {
+        QFETCH(QString, beside);
+        const QPalette light = QApplication::palette();
+        if (beside == u"the dark look"_s)
+            QApplication::setPalette(Appearance::darkPalette());
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(light); });
+        QWidget window;
+        window.resize(640, 720);
+        auto *backdrop = new BackdropGradient(&window);
+        backdrop->setGeometry(window.rect());
+        auto *scroll = new QScrollArea(&window);
+        scroll->setGeometry(window.rect());
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->viewport()->setAutoFillBackground(false);
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        column->setContentsMargins(24, 24, 24, 24);
+        column->setSpacing(20);
+        // The card at rest, taller than the window.
+        auto *rested = new Card(16, new QLabel(u"Rankings"_s));
+        rested->setFixedHeight(1100);
+        column->addWidget(rested);
+        auto *other = new QWidget;
+        other->setFixedHeight(420);
+        auto *inOther = new QVBoxLayout(other);
+        inOther->setContentsMargins(0, 0, 0, 0);
+        Card *second = nullptr;
+        if (beside == u"a nested card"_s) {
+            auto *inner = new QWidget;
+            auto *innerColumn = new QVBoxLayout(inner);
+            innerColumn->addWidget(new Card(16, new QLabel(u"Inner"_s)));
+            second = new Card(24, inner);
+        } else {
+            second = new Card(16, new QLabel(u"Beside"_s));
+        }
+        inOther->addWidget(second);
+        if (beside == u"a card fading whole"_s)
+            second->setOpacity(0.55);
+        if (beside == u"a card fading its own parts"_s)
+            second->setOpacity(0.55, Card::Fade::ownParts);
+        if (beside == u"a card under a fading parent"_s) {
+            auto *fade = new QGraphicsOpacityEffect(other);
+            fade->setOpacity(0.7);
+            other->setGraphicsEffect(fade);
+        }
+        if (beside == u"a card on a filled parent"_s)
+            other->setAutoFillBackground(true);
+        column->addWidget(other);
+        scroll->setWidget(page);
+        page->setAutoFillBackground(false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QScrollBar &bar = *scroll->verticalScrollBar();
+        bar.setValue(130);
+        QTRY_VERIFY_WITH_TIMEOUT(backdrop->tintReady(), 10000);
+
+        const auto rendered = [&] {
+            QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
+            window.render(&image);
+            return image;
+        };
+        // What the window's own paint left on screen.
+        const auto shown = [&] {
+            window.repaint();
+            return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        // Each card filling its own inside.
+        QVERIFY(!backdrop->insideTintReady());
+        const QImage filled = rendered();
+        const QImage filledGrab = window.grab().toImage();
+        QCOMPARE(shown(), filled);
+        QTRY_VERIFY_WITH_TIMEOUT(backdrop->insideTintReady(), 10000);
+        QCOMPARE(rendered(), filled);
+        QCOMPARE(window.grab().toImage(), filledGrab);
+        QCOMPARE(shown(), filled);
+        // Scrolled a wheel notch at a time, down and back: each step paints
+        // what the window drawn afresh shows.
+        for (const int step : {60, 60, 60, 60, 60, 60, 60, -60, -60, -60, -60}) {
+            bar.setValue(bar.value() + step);
+            QCoreApplication::sendPostedEvents();
+            const QImage onScreen =
+                window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QCOMPARE(onScreen, rendered());
+        }
     }
 
     void pageLook()
