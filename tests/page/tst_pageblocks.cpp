@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <memory>
+
 using namespace kv;
 using namespace kv::test;
 using namespace Qt::StringLiterals;
@@ -347,84 +349,102 @@ private slots:
         if (beside == u"the dark look"_s)
             QApplication::setPalette(Appearance::darkPalette());
         const auto restore = qScopeGuard([&] { QApplication::setPalette(light); });
-        QWidget window;
-        window.resize(640, 720);
-        auto *backdrop = new BackdropGradient(&window);
-        backdrop->setGeometry(window.rect());
-        auto *scroll = new QScrollArea(&window);
-        scroll->setGeometry(window.rect());
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->viewport()->setAutoFillBackground(false);
-        auto *page = new QWidget;
-        auto *column = new QVBoxLayout(page);
-        column->setContentsMargins(24, 24, 24, 24);
-        column->setSpacing(20);
-        // The card at rest, taller than the window.
-        auto *rested = new Card(16, new QLabel(u"Rankings"_s));
-        rested->setFixedHeight(1100);
-        column->addWidget(rested);
-        auto *other = new QWidget;
-        other->setFixedHeight(420);
-        auto *inOther = new QVBoxLayout(other);
-        inOther->setContentsMargins(0, 0, 0, 0);
-        Card *second = nullptr;
-        if (beside == u"a nested card"_s) {
-            auto *inner = new QWidget;
-            auto *innerColumn = new QVBoxLayout(inner);
-            innerColumn->addWidget(new Card(16, new QLabel(u"Inner"_s)));
-            second = new Card(24, inner);
-        } else {
-            second = new Card(16, new QLabel(u"Beside"_s));
-        }
-        inOther->addWidget(second);
-        if (beside == u"a card fading whole"_s)
-            second->setOpacity(0.55);
-        if (beside == u"a card fading its own parts"_s)
-            second->setOpacity(0.55, Card::Fade::ownParts);
-        if (beside == u"a card under a fading parent"_s) {
-            auto *fade = new QGraphicsOpacityEffect(other);
-            fade->setOpacity(0.7);
-            other->setGraphicsEffect(fade);
-        }
-        if (beside == u"a card on a filled parent"_s)
-            other->setAutoFillBackground(true);
-        column->addWidget(other);
-        scroll->setWidget(page);
-        page->setAutoFillBackground(false);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QScrollBar &bar = *scroll->verticalScrollBar();
-        bar.setValue(130);
-        QTRY_VERIFY_WITH_TIMEOUT(backdrop->tintReady(), 10000);
+        // The page: a backdrop, and over it a scroll area with the card at
+        // rest, taller than the window, and the other card beside it.
+        struct Page {
+            std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+            BackdropGradient *backdrop = nullptr;
+            QScrollBar *bar = nullptr;
+            QImage rendered() const
+            {
+                QImage image(window->size(), QImage::Format_ARGB32_Premultiplied);
+                window->render(&image);
+                return image;
+            }
+            // What the window's own paint left on screen.
+            QImage shown() const
+            {
+                return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(
+                    QImage::Format_ARGB32_Premultiplied);
+            }
+        };
+        const auto made = [&] {
+            Page out;
+            QWidget &window = *out.window;
+            window.resize(640, 720);
+            out.backdrop = new BackdropGradient(&window);
+            out.backdrop->setGeometry(window.rect());
+            auto *scroll = new QScrollArea(&window);
+            scroll->setGeometry(window.rect());
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setWidgetResizable(true);
+            scroll->viewport()->setAutoFillBackground(false);
+            auto *page = new QWidget;
+            auto *column = new QVBoxLayout(page);
+            column->setContentsMargins(24, 24, 24, 24);
+            column->setSpacing(20);
+            auto *rested = new Card(16, new QLabel(u"Rankings"_s));
+            rested->setFixedHeight(1100);
+            column->addWidget(rested);
+            auto *other = new QWidget;
+            other->setFixedHeight(420);
+            auto *inOther = new QVBoxLayout(other);
+            inOther->setContentsMargins(0, 0, 0, 0);
+            Card *second = nullptr;
+            if (beside == u"a nested card"_s) {
+                auto *inner = new QWidget;
+                auto *innerColumn = new QVBoxLayout(inner);
+                innerColumn->addWidget(new Card(16, new QLabel(u"Inner"_s)));
+                second = new Card(24, inner);
+            } else {
+                second = new Card(16, new QLabel(u"Beside"_s));
+            }
+            inOther->addWidget(second);
+            if (beside == u"a card fading whole"_s)
+                second->setOpacity(0.55);
+            if (beside == u"a card fading its own parts"_s)
+                second->setOpacity(0.55, Card::Fade::ownParts);
+            if (beside == u"a card under a fading parent"_s) {
+                auto *fade = new QGraphicsOpacityEffect(other);
+                fade->setOpacity(0.7);
+                other->setGraphicsEffect(fade);
+            }
+            if (beside == u"a card on a filled parent"_s)
+                other->setAutoFillBackground(true);
+            column->addWidget(other);
+            scroll->setWidget(page);
+            page->setAutoFillBackground(false);
+            out.bar = scroll->verticalScrollBar();
+            window.show();
+            return out;
+        };
+        // Each card filling its own inside: a page just shown, whose backdrop
+        // has built no picture yet and draws the tint from its glows.
+        const Page fresh = made();
+        QVERIFY(QTest::qWaitForWindowExposed(fresh.window.get()));
+        fresh.bar->setValue(130);
+        QCoreApplication::sendPostedEvents();
+        const QImage filled = fresh.rendered();
+        const QImage filledGrab = fresh.window->grab().toImage();
+        QCOMPARE(fresh.shown(), filled);
 
-        const auto rendered = [&] {
-            QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
-            window.render(&image);
-            return image;
-        };
-        // What the window's own paint left on screen.
-        const auto shown = [&] {
-            window.repaint();
-            return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        };
-        // Each card filling its own inside.
-        QVERIFY(!backdrop->insideTintReady());
-        const QImage filled = rendered();
-        const QImage filledGrab = window.grab().toImage();
-        QCOMPARE(shown(), filled);
-        QTRY_VERIFY_WITH_TIMEOUT(backdrop->insideTintReady(), 10000);
-        QCOMPARE(rendered(), filled);
-        QCOMPARE(window.grab().toImage(), filledGrab);
-        QCOMPARE(shown(), filled);
+        const Page page = made();
+        QVERIFY(QTest::qWaitForWindowExposed(page.window.get()));
+        page.bar->setValue(130);
+        QTRY_VERIFY_WITH_TIMEOUT(page.backdrop->tintReady(), 10000);
+        // A paint with the tint's picture built composes the inside's.
+        page.rendered();
+        QTRY_VERIFY_WITH_TIMEOUT(page.backdrop->insideTintReady(), 10000);
+        QCOMPARE(page.rendered(), filled);
+        QCOMPARE(page.window->grab().toImage(), filledGrab);
+        page.window->repaint();
+        QCOMPARE(page.shown(), filled);
         // Scrolled a wheel notch at a time, down and back: each step paints
         // what the window drawn afresh shows.
         for (const int step : {60, 60, 60, 60, 60, 60, 60, -60, -60, -60, -60}) {
-            bar.setValue(bar.value() + step);
+            page.bar->setValue(page.bar->value() + step);
             QCoreApplication::sendPostedEvents();
-            const QImage onScreen =
-                window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            QCOMPARE(onScreen, rendered());
+            QCOMPARE(page.shown(), page.rendered());
         }
     }
 

@@ -827,6 +827,9 @@ void BackdropGradient::buildInsideTint(const InsideKey &key)
 {
     if (m_insideJobRunning || !tintReady() || m_tint.isNull())
         return;
+    // The picture for other colours or another size is of no more use.
+    m_insideTint = QImage();
+    m_insideKey.reset();
     m_insideJobRunning = true;
     auto *watcher = new QFutureWatcher<QImage>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, key] {
@@ -962,6 +965,12 @@ void BackdropGradient::paintArea(QPainter &p, const QRegion &area)
         ensureGlows();
         m_settle->start();
         buildCorners();
+        // Composed for a size the backdrop has left: its memory goes back
+        // while the size changes.
+        if (m_insideKey) {
+            m_insideTint = QImage();
+            m_insideKey.reset();
+        }
     }
     const qreal ratio = devicePixelRatioF();
     // The cards' shadows fall on the backdrop.
