@@ -11,9 +11,15 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <memory>
 
 using namespace kv;
 using namespace kv::test;
@@ -322,6 +328,124 @@ private slots:
         // The bottom-right glow follows the corner.
         QVERIFY(grown.pixel(1290, 890) != grown.pixel(690, 490));
         QCOMPARE(first.pixel(690, 490), grown.pixel(1290, 890));
+    }
+
+    // A card at rest has its inside laid by the backdrop, with the tint,
+    // its shadow and its fill at once from a picture composed once. The page
+    // looks as it did when the card filled its inside itself: in the window,
+    // rendered and grabbed, scrolled a step at a time, and beside a card that
+    // fades, nests, lies under a fading parent or takes the dark look.
+    void cardInsideLaidWithTheBackdrop_data()
+    {
+        QTest::addColumn<QString>("beside");
+        for (const char *kind : {"nothing", "a card fading whole", "a card fading its own parts", "a nested card",
+                                 "a card under a fading parent", "a card on a filled parent", "the dark look"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+    void cardInsideLaidWithTheBackdrop()
+    {
+        QFETCH(QString, beside);
+        const QPalette light = QApplication::palette();
+        if (beside == u"the dark look"_s)
+            QApplication::setPalette(Appearance::darkPalette());
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(light); });
+        // The page: a backdrop, and over it a scroll area with the card at
+        // rest, taller than the window, and the other card beside it.
+        struct Page {
+            std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+            BackdropGradient *backdrop = nullptr;
+            QScrollBar *bar = nullptr;
+            QImage rendered() const
+            {
+                QImage image(window->size(), QImage::Format_ARGB32_Premultiplied);
+                window->render(&image);
+                return image;
+            }
+            // What the window's own paint left on screen.
+            QImage shown() const
+            {
+                return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(
+                    QImage::Format_ARGB32_Premultiplied);
+            }
+        };
+        const auto made = [&] {
+            Page out;
+            QWidget &window = *out.window;
+            window.resize(640, 720);
+            out.backdrop = new BackdropGradient(&window);
+            out.backdrop->setGeometry(window.rect());
+            auto *scroll = new QScrollArea(&window);
+            scroll->setGeometry(window.rect());
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setWidgetResizable(true);
+            scroll->viewport()->setAutoFillBackground(false);
+            auto *page = new QWidget;
+            auto *column = new QVBoxLayout(page);
+            column->setContentsMargins(24, 24, 24, 24);
+            column->setSpacing(20);
+            auto *rested = new Card(16, new QLabel(u"Rankings"_s));
+            rested->setFixedHeight(1100);
+            column->addWidget(rested);
+            auto *other = new QWidget;
+            other->setFixedHeight(420);
+            auto *inOther = new QVBoxLayout(other);
+            inOther->setContentsMargins(0, 0, 0, 0);
+            Card *second = nullptr;
+            if (beside == u"a nested card"_s) {
+                auto *inner = new QWidget;
+                auto *innerColumn = new QVBoxLayout(inner);
+                innerColumn->addWidget(new Card(16, new QLabel(u"Inner"_s)));
+                second = new Card(24, inner);
+            } else {
+                second = new Card(16, new QLabel(u"Beside"_s));
+            }
+            inOther->addWidget(second);
+            if (beside == u"a card fading whole"_s)
+                second->setOpacity(0.55);
+            if (beside == u"a card fading its own parts"_s)
+                second->setOpacity(0.55, Card::Fade::ownParts);
+            if (beside == u"a card under a fading parent"_s) {
+                auto *fade = new QGraphicsOpacityEffect(other);
+                fade->setOpacity(0.7);
+                other->setGraphicsEffect(fade);
+            }
+            if (beside == u"a card on a filled parent"_s)
+                other->setAutoFillBackground(true);
+            column->addWidget(other);
+            scroll->setWidget(page);
+            page->setAutoFillBackground(false);
+            out.bar = scroll->verticalScrollBar();
+            window.show();
+            return out;
+        };
+        // Each card filling its own inside: a page just shown, whose backdrop
+        // has built no picture yet and draws the tint from its glows.
+        const Page fresh = made();
+        QVERIFY(QTest::qWaitForWindowExposed(fresh.window.get()));
+        fresh.bar->setValue(130);
+        QCoreApplication::sendPostedEvents();
+        const QImage filled = fresh.rendered();
+        const QImage filledGrab = fresh.window->grab().toImage();
+        QCOMPARE(fresh.shown(), filled);
+
+        const Page page = made();
+        QVERIFY(QTest::qWaitForWindowExposed(page.window.get()));
+        page.bar->setValue(130);
+        QTRY_VERIFY_WITH_TIMEOUT(page.backdrop->tintReady(), 10000);
+        // A paint with the tint's picture built composes the inside's.
+        page.rendered();
+        QTRY_VERIFY_WITH_TIMEOUT(page.backdrop->insideTintReady(), 10000);
+        QCOMPARE(page.rendered(), filled);
+        QCOMPARE(page.window->grab().toImage(), filledGrab);
+        page.window->repaint();
+        QCOMPARE(page.shown(), filled);
+        // Scrolled a wheel notch at a time, down and back: each step paints
+        // what the window drawn afresh shows.
+        for (const int step : {60, 60, 60, 60, 60, 60, 60, -60, -60, -60, -60}) {
+            page.bar->setValue(page.bar->value() + step);
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(page.shown(), page.rendered());
+        }
     }
 
     void pageLook()

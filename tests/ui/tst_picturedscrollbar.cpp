@@ -5,6 +5,8 @@
 #include <QPalette>
 #include <QTest>
 
+#include <memory>
+
 using namespace kv;
 
 namespace {
@@ -60,6 +62,37 @@ private slots:
         other.setRange(0, 2000);
         other.resize(14, 301);
         QVERIFY(test::largestChannelDifference(pictured.grab().toImage(), other.grab().toImage()) > 30);
+    }
+
+    // A scroll step draws again only where the slider was and is: the bar
+    // then shows what one drawn afresh at that value shows, down to the pixel.
+    void movedShowsWhatADrawnAfreshBarShows_data()
+    {
+        QTest::addColumn<Qt::Orientation>("orientation");
+        QTest::newRow("vertical") << Qt::Vertical;
+        QTest::newRow("horizontal") << Qt::Horizontal;
+    }
+    void movedShowsWhatADrawnAfreshBarShows()
+    {
+        QFETCH(Qt::Orientation, orientation);
+        const QSize size = orientation == Qt::Vertical ? QSize(14, 700) : QSize(700, 14);
+        const auto made = [&](int value) {
+            auto bar = std::make_unique<PicturedScrollBar>(orientation);
+            bar->setRange(0, 9000);
+            bar->setPageStep(800);
+            bar->resize(size);
+            bar->setValue(value);
+            return bar;
+        };
+        auto moved = made(0);
+        moved->grab();
+        for (const int value : {60, 120, 180, 1500, 1560, 9000, 8940, 4000, 0, 30}) {
+            moved->setValue(value);
+            const QImage shown = moved->grab().toImage();
+            QCOMPARE(shown, made(value)->grab().toImage());
+        }
+        // The slider did move.
+        QVERIFY(test::largestChannelDifference(made(0)->grab().toImage(), made(4000)->grab().toImage()) > 30);
     }
 };
 

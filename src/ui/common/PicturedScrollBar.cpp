@@ -67,10 +67,21 @@ void PicturedScrollBar::paintEvent(QPaintEvent *event)
     const qreal ratio = devicePixelRatioF();
     const Shown now = shownBy(option, ratio);
     if (m_picture.isNull() || now != m_shown) {
+        const QRect slider = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+        Shown moved = now;
+        moved.position = m_shown.position;
+        // Where the slider was and is now, with room for the edges the
+        // style draws around it; the rest of the bar is as it was.
+        constexpr int edge = 4;
+        const bool onlyMoved = !m_picture.isNull() && moved == m_shown;
+        const QRect changed = onlyMoved ? (slider | m_slider).adjusted(-edge, -edge, edge, edge) : rect();
         m_shown = now;
-        m_picture = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        m_picture.setDevicePixelRatio(ratio);
-        m_picture.fill(Qt::transparent);
+        m_slider = slider;
+        if (!onlyMoved) {
+            m_picture = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            m_picture.setDevicePixelRatio(ratio);
+            m_picture.fill(Qt::transparent);
+        }
         // Each piece is a picture of its own, so that every fill in it stays
         // short; the style's drawing cannot be clipped to a piece instead, as
         // it sets clips of its own.
@@ -79,6 +90,8 @@ void PicturedScrollBar::paintEvent(QPaintEvent *event)
         whole.setCompositionMode(QPainter::CompositionMode_Source);
         for (int top = 0; top < height(); top += rows) {
             const int h = std::min(rows, height() - top);
+            if (!changed.intersects(QRect(0, top, width(), h)))
+                continue;
             QImage piece((QSizeF(width(), h) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
             piece.setDevicePixelRatio(ratio);
             piece.fill(Qt::transparent);

@@ -13,7 +13,8 @@ namespace kv {
 // bar hands its fills to Qt's thread pool, which on busy cores costs far
 // more than the fills. The picture is made in short pieces, each under the
 // pool's threshold, and then copied as it is. Under the pointer or pressed
-// the bar draws itself as usual.
+// the bar draws itself as usual. When only the slider moved (a scroll step),
+// only the pieces it leaves and enters are drawn again.
 class PicturedScrollBar : public QScrollBar {
 public:
     explicit PicturedScrollBar(Qt::Orientation orientation, QWidget *parent = nullptr);
@@ -40,6 +41,7 @@ private:
 
     QImage m_picture;
     Shown m_shown;
+    QRect m_slider; // where the picture has the slider
     bool m_pressed = false;
 };
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -125,11 +126,26 @@ qint64 softShadowPiecesMade()
     return piecesMade;
 }
 
-void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, qreal opacity, qreal blur, QPointF offset)
+namespace {
+
+// A shadow as paintSoftShadow lays it out, in device pixels from `origin`:
+// whole from `image`, or from the corners and tiles of `bands` with one
+// shade over the middle `middle`.
+struct Layout {
+    const QImage *image = nullptr;
+    Bands *bands = nullptr;
+    QPointF origin;
+    QSize full;
+    std::array<std::pair<int, int>, 3> xs{}, ys{};
+    int topRows = 0, bottomRows = 0, leftColumns = 0, rightColumns = 0, shortWidth = 0, shortHeight = 0;
+    QRect middle;
+    bool whole = false;
+};
+
+std::optional<Layout> layOut(const QRectF &rect, qreal radius, qreal opacity, qreal blur, QPointF offset, qreal dpr)
 {
     if (rect.isEmpty() || opacity <= 0)
-        return;
-    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        return std::nullopt;
     const QSize size(qCeil(rect.width()), qCeil(rect.height()));
     // Away from the corners a shadow is the same along each edge: a long
     // side is blurred once at a short length, and its middle stretched. A
@@ -148,109 +164,147 @@ void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, qreal 
         image = new QImage(blurredShape(blurred, radius, blur, dpr));
         cache.insert(key, image);
     }
+    Layout out;
+    out.image = image;
     const int margin = qCeil(blur * dpr);
-    const QPointF origin = rect.topLeft() + offset - QPointF(margin, margin) / dpr;
+    out.origin = rect.topLeft() + offset - QPointF(margin, margin) / dpr;
+    if (blurred == size) {
+        out.whole = true;
+        return out;
+    }
+    // Nine pieces: corners as they are, the middle row and column stretched.
+    const QSize full(qCeil(size.width() * dpr) + 2 * margin, qCeil(size.height() * dpr) + 2 * margin);
+    out.full = full;
+    const auto cuts = [](int source, int target) {
+        const int low = source / 2, high = source - low - 1;
+        return std::array<std::pair<int, int>, 3>{
+            std::pair(0, 0), std::pair(low, low), std::pair(source - high, target - high)};
+    };
+    const auto spans = [](int source, int target) {
+        const int low = source / 2, high = source - low - 1;
+        return std::array<std::pair<int, int>, 3>{std::pair(low, low), std::pair(1, target - low - high),
+                                                  std::pair(high, high)};
+    };
+    const auto xs = cuts(image->width(), full.width()), ys = cuts(image->height(), full.height());
+    const auto ws = spans(image->width(), full.width()), hs = spans(image->height(), full.height());
+    out.xs = xs;
+    out.ys = ys;
+    // Stretching pieces at every frame is slow: a short shadow is made
+    // once from the pieces, carrying the shadow's opacity so that a card
+    // at rest has its shadow copied as it is (one fading draws it fainter
+    // through the painter), and its tiles are laid along the edges at
+    // any size. A card resized costs nothing new.
+    const ShadowKey sized{blurred, radius, blur, dpr, opacity};
+    static QCache<ShadowKey, Bands> banded(16 * 1024 * 1024);
+    Bands *bands = banded.object(sized);
+    out.topRows = ys[1].second;
+    out.bottomRows = full.height() - ys[2].second;
+    out.leftColumns = xs[1].second;
+    out.rightColumns = full.width() - xs[2].second;
+    out.shortWidth = out.leftColumns + tileColumns + out.rightColumns;
+    out.shortHeight = out.topRows + tileRows + out.bottomRows;
+    if (!bands) {
+        auto made = std::make_unique<Bands>();
+        const auto shortXs = cuts(image->width(), out.shortWidth), shortYs = cuts(image->height(), out.shortHeight);
+        const auto shortWs = spans(image->width(), out.shortWidth), shortHs = spans(image->height(), out.shortHeight);
+        QImage shadow(out.shortWidth, out.shortHeight, QImage::Format_ARGB32_Premultiplied);
+        shadow.fill(Qt::transparent);
+        QPainter p(&shadow);
+        p.setOpacity(opacity);
+        for (size_t i = 0; i < 3; ++i)
+            for (size_t j = 0; j < 3; ++j) {
+                if ((i == 1 && j == 1) || shortWs[i].first <= 0 || shortHs[j].first <= 0 || shortWs[i].second <= 0
+                    || shortHs[j].second <= 0)
+                    continue;
+                p.drawImage(QRect(shortXs[i].second, shortYs[j].second, shortWs[i].second, shortHs[j].second),
+                            *image, QRect(shortXs[i].first, shortYs[j].first, shortWs[i].first, shortHs[j].first));
+            }
+        p.end();
+        shadow.setDevicePixelRatio(dpr);
+        made->shadow = std::move(shadow);
+        made->shade = QColor::fromRgba(image->pixel(xs[1].first, ys[1].first));
+        made->shade.setAlphaF(made->shade.alphaF() * float(opacity));
+        ++piecesMade;
+        const qsizetype cost = made->shadow.sizeInBytes();
+        bands = made.get();
+        if (!banded.insert(sized, made.release(), cost))
+            bands = nullptr;
+    }
+    out.bands = bands;
+    out.middle = QRect(xs[1].second, ys[1].second, ws[1].second, hs[1].second);
+    return out;
+}
+
+} // namespace
+
+std::optional<SoftShadowMiddle> softShadowMiddle(const QRectF &rect, qreal radius, qreal opacity, qreal blur,
+                                                 QPointF offset, qreal dpr)
+{
+    const auto layout = layOut(rect, radius, opacity, blur, offset, dpr);
+    if (!layout || !layout->bands || layout->middle.isEmpty())
+        return std::nullopt;
+    return SoftShadowMiddle{QRectF(layout->origin + QPointF(layout->middle.topLeft()) / dpr,
+                                   QSizeF(layout->middle.size()) / dpr),
+                            layout->bands->shade};
+}
+
+void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, qreal opacity, qreal blur, QPointF offset)
+{
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const auto layout = layOut(rect, radius, opacity, blur, offset, dpr);
+    if (!layout)
+        return;
+    const QPointF origin = layout->origin;
     painter.save();
     const qreal outer = painter.opacity();
     painter.setOpacity(outer * opacity);
-    if (blurred == size) {
-        painter.drawImage(origin, *image);
-    } else {
-        // Nine pieces: corners as they are, the middle row and column stretched.
-        const QSize full(qCeil(size.width() * dpr) + 2 * margin, qCeil(size.height() * dpr) + 2 * margin);
-        const auto cuts = [](int source, int target) {
-            const int low = source / 2, high = source - low - 1;
-            return std::array<std::pair<int, int>, 3>{
-                std::pair(0, 0), std::pair(low, low), std::pair(source - high, target - high)};
+    if (layout->whole) {
+        painter.drawImage(origin, *layout->image);
+    } else if (Bands *bands = layout->bands) {
+        painter.setOpacity(outer);
+        // Most frames repaint a few small areas: pieces outside them are skipped.
+        const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
+        const QImage &piece = bands->shadow;
+        const auto place = [&](QPoint at, QRect part) {
+            const QRectF target(origin + QPointF(at) / dpr, QSizeF(part.size()) / dpr);
+            if (!part.isEmpty() && (clip.isNull() || clip.intersects(target)))
+                painter.drawImage(target.topLeft(), piece, part);
         };
-        const auto spans = [](int source, int target) {
-            const int low = source / 2, high = source - low - 1;
-            return std::array<std::pair<int, int>, 3>{std::pair(low, low), std::pair(1, target - low - high),
-                                                      std::pair(high, high)};
-        };
-        const auto xs = cuts(image->width(), full.width()), ys = cuts(image->height(), full.height());
-        const auto ws = spans(image->width(), full.width()), hs = spans(image->height(), full.height());
-        // Stretching pieces at every frame is slow: a short shadow is made
-        // once from the pieces, carrying the shadow's opacity so that a card
-        // at rest has its shadow copied as it is (one fading draws it fainter
-        // through the painter), and its tiles are laid along the edges at
-        // any size. A card resized costs nothing new.
-        const ShadowKey sized{blurred, radius, blur, dpr, opacity};
-        static QCache<ShadowKey, Bands> banded(16 * 1024 * 1024);
-        Bands *bands = banded.object(sized);
-        const int topRows = ys[1].second, bottomRows = full.height() - ys[2].second;
-        const int leftColumns = xs[1].second, rightColumns = full.width() - xs[2].second;
-        const int shortWidth = leftColumns + tileColumns + rightColumns;
-        const int shortHeight = topRows + tileRows + bottomRows;
-        if (!bands) {
-            auto made = std::make_unique<Bands>();
-            const auto shortXs = cuts(image->width(), shortWidth), shortYs = cuts(image->height(), shortHeight);
-            const auto shortWs = spans(image->width(), shortWidth), shortHs = spans(image->height(), shortHeight);
-            QImage out(shortWidth, shortHeight, QImage::Format_ARGB32_Premultiplied);
-            out.fill(Qt::transparent);
-            QPainter p(&out);
-            p.setOpacity(opacity);
-            for (size_t i = 0; i < 3; ++i)
-                for (size_t j = 0; j < 3; ++j) {
-                    if ((i == 1 && j == 1) || shortWs[i].first <= 0 || shortHs[j].first <= 0
-                        || shortWs[i].second <= 0 || shortHs[j].second <= 0)
-                        continue;
-                    p.drawImage(QRect(shortXs[i].second, shortYs[j].second, shortWs[i].second, shortHs[j].second),
-                                *image, QRect(shortXs[i].first, shortYs[j].first, shortWs[i].first, shortHs[j].first));
-                }
-            p.end();
-            out.setDevicePixelRatio(dpr);
-            made->shadow = std::move(out);
-            made->shade = QColor::fromRgba(image->pixel(xs[1].first, ys[1].first));
-            made->shade.setAlphaF(made->shade.alphaF() * float(opacity));
-            ++piecesMade;
-            const qsizetype cost = made->shadow.sizeInBytes();
-            bands = made.get();
-            if (!banded.insert(sized, made.release(), cost))
-                bands = nullptr;
+        const auto &xs = layout->xs, &ys = layout->ys;
+        const QSize full = layout->full;
+        const int topRows = layout->topRows, bottomRows = layout->bottomRows, leftColumns = layout->leftColumns,
+                  rightColumns = layout->rightColumns, shortWidth = layout->shortWidth,
+                  shortHeight = layout->shortHeight;
+        const int middleColumns = full.width() - leftColumns - rightColumns;
+        const int middleRows = full.height() - topRows - bottomRows;
+        // The corners as they are.
+        place(QPoint(0, 0), QRect(0, 0, leftColumns, topRows));
+        place(QPoint(xs[2].second, 0), QRect(shortWidth - rightColumns, 0, rightColumns, topRows));
+        place(QPoint(0, ys[2].second), QRect(0, shortHeight - bottomRows, leftColumns, bottomRows));
+        place(QPoint(xs[2].second, ys[2].second),
+              QRect(shortWidth - rightColumns, shortHeight - bottomRows, rightColumns, bottomRows));
+        // The edges, a tile at a time.
+        for (int x = 0; x < middleColumns; x += tileColumns) {
+            const int columns = std::min(tileColumns, middleColumns - x);
+            place(QPoint(leftColumns + x, 0), QRect(leftColumns, 0, columns, topRows));
+            place(QPoint(leftColumns + x, ys[2].second), QRect(leftColumns, shortHeight - bottomRows, columns, bottomRows));
         }
-        if (bands) {
-            painter.setOpacity(outer);
-            // Most frames repaint a few small areas: pieces outside them are skipped.
-            const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
-            const QImage &piece = bands->shadow;
-            const auto place = [&](QPoint at, QRect part) {
-                const QRectF target(origin + QPointF(at) / dpr, QSizeF(part.size()) / dpr);
-                if (!part.isEmpty() && (clip.isNull() || clip.intersects(target)))
-                    painter.drawImage(target.topLeft(), piece, part);
-            };
-            const int middleColumns = full.width() - leftColumns - rightColumns;
-            const int middleRows = full.height() - topRows - bottomRows;
-            // The corners as they are.
-            place(QPoint(0, 0), QRect(0, 0, leftColumns, topRows));
-            place(QPoint(xs[2].second, 0), QRect(shortWidth - rightColumns, 0, rightColumns, topRows));
-            place(QPoint(0, ys[2].second), QRect(0, shortHeight - bottomRows, leftColumns, bottomRows));
-            place(QPoint(xs[2].second, ys[2].second),
-                  QRect(shortWidth - rightColumns, shortHeight - bottomRows, rightColumns, bottomRows));
-            // The edges, a tile at a time.
-            for (int x = 0; x < middleColumns; x += tileColumns) {
-                const int columns = std::min(tileColumns, middleColumns - x);
-                place(QPoint(leftColumns + x, 0), QRect(leftColumns, 0, columns, topRows));
-                place(QPoint(leftColumns + x, ys[2].second),
-                      QRect(leftColumns, shortHeight - bottomRows, columns, bottomRows));
-            }
-            for (int y = 0; y < middleRows; y += tileRows) {
-                const int rows = std::min(tileRows, middleRows - y);
-                place(QPoint(0, topRows + y), QRect(0, topRows, leftColumns, rows));
-                place(QPoint(xs[2].second, topRows + y), QRect(shortWidth - rightColumns, topRows, rightColumns, rows));
-            }
-            // The middle is one shade all over.
-            const QRect m(xs[1].second, ys[1].second, ws[1].second, hs[1].second);
-            const QRectF middle(origin + QPointF(m.topLeft()) / dpr, QSizeF(m.size()) / dpr);
-            if (clip.isNull() || clip.intersects(middle)) {
-                // In strips of at most 64 pixel rows: the raster engine hands a
-                // taller fill to its thread pool, and waking that costs more
-                // than the fill.
-                const qreal strip = std::max(1.0, std::floor(64 / dpr));
-                for (qreal y = middle.top(); y < middle.bottom(); y += strip)
-                    painter.fillRect(QRectF(middle.left(), y, middle.width(), std::min(strip, middle.bottom() - y)),
-                                     bands->shade);
-            }
+        for (int y = 0; y < middleRows; y += tileRows) {
+            const int rows = std::min(tileRows, middleRows - y);
+            place(QPoint(0, topRows + y), QRect(0, topRows, leftColumns, rows));
+            place(QPoint(xs[2].second, topRows + y), QRect(shortWidth - rightColumns, topRows, rightColumns, rows));
+        }
+        // The middle is one shade all over.
+        const QRect m = layout->middle;
+        const QRectF middle(origin + QPointF(m.topLeft()) / dpr, QSizeF(m.size()) / dpr);
+        if (clip.isNull() || clip.intersects(middle)) {
+            // In strips of at most 64 pixel rows: the raster engine hands a
+            // taller fill to its thread pool, and waking that costs more
+            // than the fill.
+            const qreal strip = std::max(1.0, std::floor(64 / dpr));
+            for (qreal y = middle.top(); y < middle.bottom(); y += strip)
+                painter.fillRect(QRectF(middle.left(), y, middle.width(), std::min(strip, middle.bottom() - y)),
+                                 bands->shade);
         }
     }
     painter.restore();

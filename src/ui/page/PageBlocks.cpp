@@ -13,6 +13,7 @@
 #include "ui/common/Spinner.h"
 
 #include <QFutureWatcher>
+#include <QGraphicsEffect>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +30,7 @@
 #include <QVariantAnimation>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -274,6 +276,23 @@ void Card::paintShadow(QPainter &painter, const QRectF &rect, qreal opacity)
     painter.setOpacity(before);
 }
 
+std::optional<Card::PlainInside> Card::plainInside(qreal ratio) const
+{
+    const QRectF card(rect());
+    const auto middle = softShadowMiddle(card, radius, shadowOpacity, shadowBlur, shadowOffset, ratio);
+    if (!middle)
+        return std::nullopt;
+    // The fill is one colour clear of the corners' curves and their smoothing.
+    const int inset = qCeil(continuousCornerExtent(card, radius)) + 4;
+    const QRect fill = rect().adjusted(inset, inset, -inset, -inset);
+    const QRectF m = middle->rect;
+    const QRect shade(QPoint(qCeil(m.left()), qCeil(m.top())), QPoint(qFloor(m.right()) - 1, qFloor(m.bottom()) - 1));
+    const QRect inside = fill & shade;
+    if (inside.isEmpty())
+        return std::nullopt;
+    return PlainInside{inside, middle->shade, style::windowBackground(this, fillOpacity)};
+}
+
 void Card::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -361,7 +380,19 @@ void Card::paintEvent(QPaintEvent *)
     QPainter p(this);
     if (m_fade == Fade::ownParts)
         p.setOpacity(m_opacity);
-    style::roundedRect(p, rect(), radius, style::windowBackground(this, fillOpacity));
+    const QColor fill = style::windowBackground(this, fillOpacity);
+    // Where the backdrop has just laid the fill with its own tint, only the
+    // rest is filled.
+    auto *backdrop = qobject_cast<BackdropGradient *>(m_backdrop.data());
+    const QRegion laid = backdrop ? backdrop->takeLaidInside(*this, p) : QRegion();
+    if (laid.isEmpty()) {
+        style::roundedRect(p, rect(), radius, fill);
+        return;
+    }
+    for (const QRect &r : QRegion(rect()) - laid) {
+        p.setClipRect(r);
+        style::roundedRect(p, rect(), radius, fill);
+    }
 }
 
 Banner::Banner(const QString &text, std::function<void()> action, QWidget *parent) : QWidget(parent)
@@ -516,6 +547,7 @@ BackdropGradient::~BackdropGradient()
     m_tintJob.waitForFinished();
     m_glowJob.waitForFinished();
     m_cornerJob.waitForFinished();
+    m_insideJob.waitForFinished();
 }
 
 void BackdropGradient::showEvent(QShowEvent *event)
@@ -527,7 +559,22 @@ void BackdropGradient::showEvent(QShowEvent *event)
 void BackdropGradient::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
+    m_laid.clear();
     paintArea(p, event->region());
+}
+
+QRegion BackdropGradient::takeLaidInside(const Card &card, const QPainter &painter)
+{
+    const auto it = m_laid.constFind(&card);
+    if (it == m_laid.cend())
+        return {};
+    const auto [device, pixels] = *it;
+    m_laid.erase(it);
+    const QPaintEngine *engine = painter.paintEngine();
+    const QTransform t = painter.deviceTransform();
+    if (!engine || engine->paintDevice() != device || t.type() > QTransform::TxScale || !t.isInvertible())
+        return {};
+    return t.inverted().map(pixels) & card.rect();
 }
 
 namespace {
@@ -614,6 +661,8 @@ BackdropGradient::TintKey BackdropGradient::tintKey() const
 }
 
 bool BackdropGradient::tintReady() const { return m_tintKey == tintKey(); }
+
+bool BackdropGradient::insideTintReady() const { return m_insideKey && m_insideKey->tint == tintKey(); }
 
 void BackdropGradient::ensureGlows()
 {
@@ -748,7 +797,94 @@ QImage cornerTint(QColor window, const QImage &glow)
     return image;
 }
 
+// The pixel a card's fill leaves inside it, over nothing, as style::roundedRect draws it.
+QImage insidePixel(QColor fill)
+{
+    constexpr int side = 64;
+    QImage probe(side, side, QImage::Format_ARGB32_Premultiplied);
+    probe.fill(Qt::transparent);
+    {
+        QPainter p(&probe);
+        style::roundedRect(p, QRectF(0, 0, side, side), Card::radius, fill);
+    }
+    return probe.copy(side / 2, side / 2, 1, 1);
+}
+
+// Whether `widget` draws straight over the backdrop: neither it nor a
+// parent below `root` draws through a graphics effect, and no parent fills
+// its background between them.
+bool straightOver(const QWidget *widget, const QWidget *root)
+{
+    for (const QWidget *w = widget; w && w != root; w = w->parentWidget())
+        if ((w->graphicsEffect() && w->graphicsEffect()->isEnabled()) || (w != widget && w->autoFillBackground()))
+            return false;
+    return true;
+}
+
 } // namespace
+
+void BackdropGradient::buildInsideTint(const InsideKey &key)
+{
+    if (m_insideJobRunning || !tintReady() || m_tint.isNull())
+        return;
+    // The picture for other colours or another size is of no more use.
+    m_insideTint = QImage();
+    m_insideKey.reset();
+    m_insideJobRunning = true;
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, key] {
+        watcher->deleteLater();
+        m_insideJobRunning = false;
+        m_insideTint = watcher->result();
+        m_insideKey = key;
+    });
+    // The shade and the fill go down as a frame puts them down: the shade
+    // as a filled rectangle, the fill as its one pixel stretched.
+    m_insideJob = runInBackground([tint = m_tint, key, pixel = insidePixel(key.fill)] {
+        const qreal ratio = key.tint.ratio;
+        QImage image = tint.copy(QRect(QPoint(), key.tint.size * ratio));
+        image.setDevicePixelRatio(ratio);
+        QPainter p(&image);
+        const QRectF all(QPointF(), QSizeF(image.size()) / ratio);
+        p.fillRect(all, key.shade);
+        p.drawImage(all, pixel, QRectF(0, 0, 1, 1));
+        return image;
+    });
+    watcher->setFuture(m_insideJob);
+}
+
+QList<std::pair<const Card *, QRect>> BackdropGradient::laidInsides(const QPainter &p, const QRegion &area,
+                                                                     const QList<ShownCard> &cards)
+{
+    QList<std::pair<const Card *, QRect>> laid;
+    const qreal ratio = devicePixelRatioF();
+    if (!tintReady() || m_tint.isNull() || p.opacity() < 1 || ratio != std::round(ratio)
+        || p.deviceTransform().type() > QTransform::TxScale)
+        return laid;
+    const QWidget *root = parentWidget() ? parentWidget() : this;
+    const QRect bounds = area.boundingRect() & rect();
+    for (const ShownCard &card : cards) {
+        if (card.opacity != 1 || !straightOver(card.card, root))
+            continue;
+        const auto plain = card.card->plainInside(ratio);
+        if (!plain)
+            continue;
+        const QRect inside = plain->rect.translated(card.at.topLeft()) & bounds;
+        // Only where no other card or its shadow lies.
+        const bool alone = !inside.isEmpty() && std::none_of(cards.begin(), cards.end(), [&](const ShownCard &other) {
+            return other.card != card.card && Card::shadowBoundsOf(other.at).intersects(inside);
+        });
+        if (!alone)
+            continue;
+        const InsideKey key{*m_tintKey, plain->shade, plain->fill};
+        if (m_insideKey != key) {
+            buildInsideTint(key);
+            continue;
+        }
+        laid.append({card.card, inside});
+    }
+    return laid;
+}
 
 bool BackdropGradient::copyTint(QPainter &p, const QRegion &area) const
 {
@@ -829,29 +965,41 @@ void BackdropGradient::paintArea(QPainter &p, const QRegion &area)
         ensureGlows();
         m_settle->start();
         buildCorners();
+        // Composed for a size the backdrop has left: its memory goes back
+        // while the size changes.
+        if (m_insideKey) {
+            m_insideTint = QImage();
+            m_insideKey.reset();
+        }
     }
     const qreal ratio = devicePixelRatioF();
     // The cards' shadows fall on the backdrop.
     const QWidget *root = parentWidget() ? parentWidget() : this;
     const QWidget *top = window();
     const QPoint origin = mapTo(top, QPoint());
-    QList<std::pair<QRect, qreal>> shadows;
+    QList<ShownCard> cards;
     for (const Card *card : std::as_const(allCards())) {
         if (!root->isAncestorOf(card) || card->window() != top || !card->isVisibleTo(root) || card->opacity() <= 0)
             continue;
         const QRect at(card->mapTo(top, QPoint()) - origin, card->size());
         if (area.boundingRect().intersects(card->shadowBounds().translated(at.topLeft())))
-            shadows.append({at, shownOpacity(card, root)});
+            cards.append({card, at, shownOpacity(card, root)});
     }
+    // The plain insides of cards at rest are laid whole, tint, shadow and
+    // fill at once; the rest as it comes.
+    const auto insides = laidInsides(p, area, cards);
+    QRegion rest = area;
+    for (const auto &[card, inside] : insides)
+        rest -= inside;
 
     // A rectangle of the region at a time: under a clip of one rectangle the
     // raster engine blits and scales directly; under a region of several it
     // blends span by span, handing large areas to its thread pool and
     // waiting on it. Where the painter allows, the tint's rows are copied
     // straight, with none of the painter's work per blit.
-    const bool copied = ready && copyTint(p, area);
+    const bool copied = ready && copyTint(p, rest);
     const QColor window = palette().color(QPalette::Window);
-    for (const QRect &r : area) {
+    for (const QRect &r : rest) {
         p.setClipRect(r);
         if (!ready) {
             if (!paintFromCorners(p, r))
@@ -861,9 +1009,28 @@ void BackdropGradient::paintArea(QPainter &p, const QRegion &area)
             p.drawImage(r, m_tint, QRectF(r.topLeft() * ratio, r.size() * ratio));
             p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         }
-        for (const auto &[at, opacity] : std::as_const(shadows))
-            if (r.intersects(Card::shadowBoundsOf(at)))
-                Card::paintShadow(p, at, opacity);
+        for (const ShownCard &card : std::as_const(cards))
+            if (r.intersects(Card::shadowBoundsOf(card.at)))
+                Card::paintShadow(p, card.at, card.opacity);
+    }
+    if (insides.isEmpty())
+        return;
+    const RowTarget target = rowTarget(p, m_insideTint);
+    const QPaintDevice *device = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
+    for (const auto &[card, inside] : insides) {
+        const QRegion part = area & inside;
+        for (const QRect &r : part) {
+            if (target.image) {
+                copyRows(target, m_insideTint, QPoint(), r);
+                continue;
+            }
+            p.setClipRect(r);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(r, m_insideTint, QRectF(r.topLeft() * ratio, r.size() * ratio));
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
+        // The card leaves its fill out there.
+        m_laid.insert(card, {device, p.deviceTransform().map(part)});
     }
 }
 

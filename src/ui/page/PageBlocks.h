@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QColor>
 #include <QFuture>
+#include <QHash>
 #include <QImage>
 #include <QPointF>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include <functional>
@@ -56,6 +59,17 @@ public:
     static QRect shadowBoundsOf(const QRect &card);
     // Paints the shadow of the card placed at `rect`, at `opacity`.
     static void paintShadow(QPainter &painter, const QRectF &rect, qreal opacity);
+
+    // Where, in the card's coordinates at pixel ratio `ratio`, the card's
+    // fill and its shadow's middle are each one colour all over, and those
+    // two colours: there a backdrop can draw the card's tint, shadow and
+    // fill at once from a picture composed of them.
+    struct PlainInside {
+        QRect rect;
+        QColor shade;
+        QColor fill;
+    };
+    std::optional<PlainInside> plainInside(qreal ratio) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -160,6 +174,14 @@ public:
     // the current pixel ratio and colours: while the size changes the
     // backdrop copies their rows rather than blend the glows at every frame.
     bool cornersReady() const;
+    // Whether the tint with a card's shadow and fill over it is built for
+    // the current size and colours: from then on the plain insides of cards
+    // at rest are laid with it, their shadow and fill at once.
+    bool insideTintReady() const;
+    // Where the last paint laid `card`'s fill along with the backdrop, in the
+    // card's coordinates, when it painted through the same device as
+    // `painter`: the card leaves its fill out there. Asked once per paint.
+    QRegion takeLaidInside(const Card &card, const QPainter &painter);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -196,6 +218,27 @@ private:
     // where it can; false where the painter must draw it from the glows.
     bool paintFromCorners(QPainter &painter, const QRect &r) const;
 
+    // The tint with a card's shadow middle and fill over it, for the plain
+    // insides of cards at rest: a scroll step copies it instead of blending
+    // the shade and the fill over the tint, each over most of the window.
+    struct InsideKey {
+        TintKey tint;
+        QColor shade;
+        QColor fill;
+        bool operator==(const InsideKey &) const = default;
+    };
+    void buildInsideTint(const InsideKey &key);
+    // A card whose shadow falls where a paint draws: where it lies, and the
+    // opacity it shows at.
+    struct ShownCard {
+        const Card *card;
+        QRect at;
+        qreal opacity;
+    };
+    // The plain insides of the cards this paint lays with the backdrop.
+    QList<std::pair<const Card *, QRect>> laidInsides(const QPainter &painter, const QRegion &area,
+                                                       const QList<ShownCard> &cards);
+
     // The tint under each glow, opaque and as large as its glow: it does not
     // depend on the backdrop's size.
     struct Corners {
@@ -219,6 +262,12 @@ private:
     Corners m_corners;
     QFuture<Corners> m_cornerJob;
     bool m_cornerJobRunning = false;
+    QImage m_insideTint;
+    std::optional<InsideKey> m_insideKey;
+    QFuture<QImage> m_insideJob;
+    bool m_insideJobRunning = false;
+    // Per card, the device and the device pixels where its inside was laid.
+    QHash<const Card *, std::pair<const QPaintDevice *, QRegion>> m_laid;
 };
 
 } // namespace kv
