@@ -1,5 +1,6 @@
 // The page's card, banner, loading skeleton and backdrop.
 #include "page/PageHarness.h"
+#include "platform/WorkerPool.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/Spinner.h"
 #include "ui/page/PageBlocks.h"
@@ -15,10 +16,14 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSemaphore>
+#include <QTimer>
+#include <QtConcurrent>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <atomic>
 #include <memory>
 
 using namespace kv;
@@ -328,6 +333,56 @@ private slots:
         // The bottom-right glow follows the corner.
         QVERIFY(grown.pixel(1290, 890) != grown.pixel(690, 490));
         QCOMPARE(first.pixel(690, 490), grown.pixel(1290, 890));
+    }
+
+    // A size left and come back to while the picture for the size between
+    // is built: the old picture went to that job, so the backdrop draws
+    // from its glows until a picture for this size is there again.
+    void backdropBackToASizeWhileItsPictureIsBuilt()
+    {
+        BackdropGradient backdrop;
+        backdrop.resize(700, 500);
+        backdrop.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
+        QTRY_VERIFY_WITH_TIMEOUT(backdrop.tintReady(), 10000);
+        auto *settle = backdrop.findChild<QTimer *>();
+        QVERIFY(settle);
+
+        // The background threads held, so the next picture's job waits.
+        QSemaphore gate;
+        std::atomic<int> held = 0;
+        const int threads = workerPool().maxThreadCount();
+        QList<QFuture<void>> holds;
+        for (int i = 0; i < threads; ++i)
+            holds.append(QtConcurrent::run(&workerPool(), [&] {
+                ++held;
+                gate.acquire();
+            }));
+        const auto release = qScopeGuard([&] {
+            gate.release(threads);
+            for (QFuture<void> &hold : holds)
+                hold.waitForFinished();
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(held.load(), threads, 10000);
+
+        backdrop.resize(900, 600);
+        backdrop.grab();
+        QVERIFY(settle->isActive());
+        // The size held: the picture for it is begun, and waits.
+        QTRY_VERIFY_WITH_TIMEOUT(!settle->isActive(), 10000);
+        backdrop.resize(700, 500);
+        QVERIFY(!backdrop.tintReady());
+        BackdropGradient fresh;
+        fresh.resize(700, 500);
+        const QImage expected = fresh.grab().toImage();
+        QImage rendered(backdrop.size(), QImage::Format_ARGB32_Premultiplied);
+        backdrop.render(&rendered);
+        QCOMPARE(rendered.convertToFormat(expected.format()), expected);
+
+        gate.release(threads);
+        QTRY_VERIFY_WITH_TIMEOUT(backdrop.tintReady(), 10000);
+        backdrop.render(&rendered);
+        QCOMPARE(rendered.convertToFormat(expected.format()), expected);
     }
 
     // A card at rest has its inside laid by the backdrop, with the tint,

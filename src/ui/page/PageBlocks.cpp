@@ -719,6 +719,9 @@ void BackdropGradient::buildTint()
     ensureGlows();
     const TintKey key = tintKey();
     m_tintJobRunning = true;
+    // The job takes the picture: it no longer stands for the size it was
+    // built for, should the backdrop come back to that size meanwhile.
+    m_tintKey.reset();
     auto *watcher = new QFutureWatcher<std::pair<QImage, std::pair<QImage, QImage>>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, key] {
         watcher->deleteLater();
