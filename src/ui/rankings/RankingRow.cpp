@@ -1,6 +1,7 @@
 #include "ui/rankings/RankingRow.h"
 
 #include "model/Format.h"
+#include "model/KeptWidths.h"
 #include "model/Palette.h"
 #include "ui/common/ContinuousRect.h"
 #include "ui/common/PageStyle.h"
@@ -58,43 +59,9 @@ QString trimmedSpaces(QString text)
     return text.mid(start, end - start);
 }
 
-// The widths of texts in one font that the table measures on every new
-// list and sort (values, tickers, link titles, rank numbers): each is
-// shaped once per thread; switching back to a list measures nothing anew.
-class KeptWidths {
-public:
-    explicit KeptWidths(const QFont &font) : m_widths(widthsOf(font)), m_metrics(m_widths.metrics) {}
-
-    qreal operator()(const QString &text)
-    {
-        if (const auto known = m_widths.texts.constFind(text); known != m_widths.texts.cend())
-            return *known;
-        if (m_widths.texts.size() >= 50000)
-            m_widths.texts.clear();
-        const qreal width = m_metrics.horizontalAdvance(text);
-        m_widths.texts.insert(text, width);
-        return width;
-    }
-
-private:
-    struct Widths {
-        QFontMetricsF metrics;
-        QHash<QString, qreal> texts;
-    };
-    static Widths &widthsOf(const QFont &font)
-    {
-        thread_local QHash<QFont, std::shared_ptr<Widths>> fonts;
-        std::shared_ptr<Widths> &widths = fonts[font];
-        if (!widths)
-            widths = std::make_shared<Widths>(Widths{QFontMetricsF(font), {}});
-        return *widths;
-    }
-
-    Widths &m_widths;
-    const QFontMetricsF &m_metrics;
-};
-
-qreal keptWidth(const QFont &font, const QString &text) { return std::ceil(KeptWidths(font)(text)); }
+// The table measures the same values, tickers, link titles and rank
+// numbers on every new list and sort: each is shaped once per thread.
+qreal keptWidth(const QFont &font, const QString &text) { return std::ceil(keptAdvance(font, text)); }
 
 } // namespace
 
@@ -214,7 +181,7 @@ qreal ColumnFit::widest(Column column, int size) const
     const QPair<int, int> key(int(column), size);
     if (const auto known = m_widest.constFind(key); known != m_widest.cend())
         return *known;
-    KeptWidths regular(digits(size, QFont::Normal)), bold(digits(size, QFont::DemiBold));
+    KeptAdvances regular(digits(size, QFont::Normal)), bold(digits(size, QFont::DemiBold));
     qreal most = 0;
     for (const Value &v : m_values.value(column))
         most = std::max(most, (v.bold ? bold : regular)(v.text) + v.decorations);
