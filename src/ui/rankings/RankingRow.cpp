@@ -9,7 +9,6 @@
 #include "ui/rankings/QuoteLink.h"
 #include "ui/rankings/RankingsStyle.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextBoundaryFinder>
 
@@ -65,10 +64,7 @@ qreal keptWidth(const QFont &font, const QString &text) { return std::ceil(keptA
 
 } // namespace
 
-qreal IdentityLayout::measure(const QString &text, const QFont &font)
-{
-    return std::ceil(QFontMetricsF(font).horizontalAdvance(text));
-}
+qreal IdentityLayout::measure(const QString &text, const QFont &font) { return keptWidth(font, text); }
 
 qreal IdentityLayout::tickerLineWidth(const QString &ticker, bool flagged)
 {
