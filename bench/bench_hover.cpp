@@ -9,6 +9,8 @@
 
 #include <QRandomGenerator>
 
+#include <array>
+
 using namespace kv;
 
 namespace {
@@ -69,19 +71,26 @@ void nearbyAtOnePosition(benchmark::State &state)
 }
 BENCHMARK(nearbyAtOnePosition)->Unit(benchmark::kMicrosecond);
 
-// One pointer move over the chart of a built 201-ticker, 10-year comparison
-// whose tickers miss bars on days of their own: the date under the pointer,
-// the readout there and the lines near the pointer.
-void hoverOverGappyComparison(benchmark::State &state)
+// One pointer move over the chart of a built 201-ticker, 10-year
+// comparison, its tickers' bars all there (argument 0) or missing on days of
+// each ticker's own (1): the date under the pointer, the readout there and
+// the lines near the pointer.
+void hoverOverBuiltComparison(benchmark::State &state)
 {
-    static const std::shared_ptr<const ChartData> data = [] {
-        PricesResponse reply = test::completeWalks(200, 2520, 3);
-        test::staggerGaps(reply, 5);
+    static const std::array<std::shared_ptr<const ChartData>, 2> charts = [] {
+        std::array<std::shared_ptr<const ChartData>, 2> out;
         QStringList listed;
         for (int k = 0; k < 200; ++k)
             listed << QStringLiteral("T%1").arg(k);
-        return ChartData::build(buildComparison(reply, listed, QStringLiteral("SPY"), {}));
+        for (const bool gaps : {false, true}) {
+            PricesResponse reply = test::completeWalks(200, 2520, 3);
+            if (gaps)
+                test::staggerGaps(reply, 5);
+            out[gaps] = ChartData::build(buildComparison(reply, listed, QStringLiteral("SPY"), {}));
+        }
+        return out;
     }();
+    const std::shared_ptr<const ChartData> &data = charts[size_t(state.range(0))];
     const ChartMapper g{QRectF(40, 10, 1000, 560), data->axis, {-1, 3}, false};
     int step = 0;
     for (auto _ : state) {
@@ -94,7 +103,7 @@ void hoverOverGappyComparison(benchmark::State &state)
         benchmark::DoNotOptimize(near);
     }
 }
-BENCHMARK(hoverOverGappyComparison)->Unit(benchmark::kMicrosecond);
+BENCHMARK(hoverOverBuiltComparison)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
