@@ -7,6 +7,7 @@
 
 #include "model/MarketRecords.h"
 #include "store/ComparisonBuilder.h"
+#include "support/GappyReplies.h"
 #include "support/SampleMarket.h"
 
 #include <QJsonDocument>
@@ -103,10 +104,30 @@ void BM_BuildOnly(benchmark::State &state)
     state.counters["bars"] = double(bars);
 }
 
+// The same reply with bars missing on each ticker's own days in about half
+// of the series (absent, null, and in runs): it should build within 1.5
+// times BM_BuildOnly.
+void BM_BuildOnlyWithGaps(benchmark::State &state)
+{
+    const Fixture &f = fixture();
+    kv::PricesResponse reply = decode(f.bytes);
+    kv::test::staggerGaps(reply, 11);
+    qsizetype points = 0;
+    for (auto _ : state) {
+        const kv::Comparison c = kv::buildComparison(reply, f.tickers, u"SPY"_s, f.names);
+        points = 0;
+        for (const auto &line : c.series)
+            points += line.points.size();
+        benchmark::DoNotOptimize(c.rows.data());
+    }
+    state.counters["points"] = double(points);
+}
+
 } // namespace
 
 BENCHMARK(BM_QtFromJsonOnly)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_DecodeAndBuild)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_BuildOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildOnlyWithGaps)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -1,10 +1,15 @@
 // The hover readout for one pointer position over 201 series of 2,500 daily
 // bars: one binary search per series and one sort (goal: under 0.5 ms).
+#include "store/ComparisonBuilder.h"
+#include "support/GappyReplies.h"
 #include "ui/chart/ChartHover.h"
+#include "ui/chart/ChartScene.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QRandomGenerator>
+
+#include <array>
 
 using namespace kv;
 
@@ -65,6 +70,40 @@ void nearbyAtOnePosition(benchmark::State &state)
     }
 }
 BENCHMARK(nearbyAtOnePosition)->Unit(benchmark::kMicrosecond);
+
+// One pointer move over the chart of a built 201-ticker, 10-year
+// comparison, its tickers' bars all there (argument 0) or missing on days of
+// each ticker's own (1): the date under the pointer, the readout there and
+// the lines near the pointer.
+void hoverOverBuiltComparison(benchmark::State &state)
+{
+    static const std::array<std::shared_ptr<const ChartData>, 2> charts = [] {
+        std::array<std::shared_ptr<const ChartData>, 2> out;
+        QStringList listed;
+        for (int k = 0; k < 200; ++k)
+            listed << QStringLiteral("T%1").arg(k);
+        for (const bool gaps : {false, true}) {
+            PricesResponse reply = test::completeWalks(200, 2520, 3);
+            if (gaps)
+                test::staggerGaps(reply, 5);
+            out[gaps] = ChartData::build(buildComparison(reply, listed, QStringLiteral("SPY"), {}));
+        }
+        return out;
+    }();
+    const std::shared_ptr<const ChartData> &data = charts[size_t(state.range(0))];
+    const ChartMapper g{QRectF(40, 10, 1000, 560), data->axis, {-1, 3}, false};
+    int step = 0;
+    for (auto _ : state) {
+        const qreal x = 40 + (step++ * 37) % 1000;
+        const std::optional<qint64> date = ChartHover::dateAt(g, x);
+        auto rows = ChartHover::readout(data->comparison.series, {}, QStringLiteral("SPY"), {}, {}, 560, *date,
+                                        QStringLiteral("T150"));
+        auto near = ChartHover::nearby(data->comparison.series, {}, g, QPointF(x, 290), *date, QStringLiteral("T5"));
+        benchmark::DoNotOptimize(rows);
+        benchmark::DoNotOptimize(near);
+    }
+}
+BENCHMARK(hoverOverBuiltComparison)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

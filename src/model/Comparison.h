@@ -92,6 +92,13 @@ struct Comparison {
     // the dates the series share after sampling. Empty for a comparison not
     // built from a reply.
     QList<qint64> tradingDates;
+    // The dates every series was sampled at, ascending: at each, every
+    // series' point in force is its bar of that day or its last bar before
+    // it, so these are the dates a readout is shown for. A point a series
+    // keeps from before one of them, having no bar on it, lies between them.
+    // Empty for a comparison not built from a reply: then every point's
+    // date serves.
+    QList<qint64> readoutDates;
 
     // The number of tickers shown: the rows, plus the benchmark when it is
     // not one of them.

@@ -264,18 +264,21 @@ struct TimeAxis::TickBasis {
     std::array<qsizetype, kUnitCount> counts{};
 };
 
-TimeAxis::TimeAxis(const QList<ChartSeries> &series, QStringView interval, std::span<const qint64> tradingDates)
-    : TimeAxis(pointDates(series), interval, tradingDates)
+TimeAxis::TimeAxis(const QList<ChartSeries> &series, QStringView interval, std::span<const qint64> tradingDates,
+                   std::span<const qint64> readoutDates)
+    : TimeAxis(pointDates(series), interval, tradingDates, readoutDates)
 {
 }
 
 TimeAxis::TimeAxis(const Comparison &comparison)
     : TimeAxis(comparison.series, comparison.interval,
-               std::span<const qint64>(comparison.tradingDates.constData(), size_t(comparison.tradingDates.size())))
+               std::span<const qint64>(comparison.tradingDates.constData(), size_t(comparison.tradingDates.size())),
+               std::span<const qint64>(comparison.readoutDates.constData(), size_t(comparison.readoutDates.size())))
 {
 }
 
-TimeAxis::TimeAxis(std::vector<qint64> epochMs, QStringView interval, std::span<const qint64> tradingDates)
+TimeAxis::TimeAxis(std::vector<qint64> epochMs, QStringView interval, std::span<const qint64> tradingDates,
+                   std::span<const qint64> readoutDates)
     : m_dates(std::move(epochMs))
     , m_intraday(endsInIntradayUnit(interval))
 {
@@ -324,6 +327,7 @@ TimeAxis::TimeAxis(std::vector<qint64> epochMs, QStringView interval, std::span<
             ++cuts;
         m_positions.push_back(positionOfSeconds(t, cuts));
     }
+    keepReadoutDates(readoutDates);
 
     auto basis = std::make_shared<TickBasis>();
     basis->fields = calendarFields(m_dates, m_intraday ? MarketTime::eastern() : MarketTime::utc());
@@ -341,6 +345,24 @@ TimeAxis::TimeAxis(std::vector<qint64> epochMs, QStringView interval, std::span<
         }
     }
     m_tickBasis = std::move(basis);
+}
+
+void TimeAxis::keepReadoutDates(std::span<const qint64> readoutDates)
+{
+    if (readoutDates.empty())
+        return;
+    for (size_t i = 0; i < m_dates.size(); ++i) {
+        if (std::binary_search(readoutDates.begin(), readoutDates.end(), m_dates[i])) {
+            m_readoutDates.push_back(m_dates[i]);
+            m_readoutPositions.push_back(m_positions[i]);
+        }
+    }
+    // All of them serve as every date does; none of them would leave
+    // nothing to hover.
+    if (m_readoutDates.size() == m_dates.size()) {
+        m_readoutDates.clear();
+        m_readoutPositions.clear();
+    }
 }
 
 double TimeAxis::positionOfSeconds(double t, size_t cutsAtOrBefore) const
@@ -362,16 +384,19 @@ double TimeAxis::position(double epochMs) const
 
 std::optional<qint64> TimeAxis::nearestDate(double x) const
 {
-    if (m_positions.empty())
+    const bool readout = !m_readoutDates.empty();
+    const std::vector<qint64> &dates = readout ? m_readoutDates : m_dates;
+    const std::vector<double> &positions = readout ? m_readoutPositions : m_positions;
+    if (positions.empty())
         return std::nullopt;
-    const size_t k = size_t(std::upper_bound(m_positions.begin(), m_positions.end(), x) - m_positions.begin());
+    const size_t k = size_t(std::upper_bound(positions.begin(), positions.end(), x) - positions.begin());
     if (k == 0)
-        return m_dates.front();
-    if (k == m_positions.size())
-        return m_dates.back();
-    const double a = m_positions[k - 1];
-    const double b = m_positions[k];
-    return x - a <= b - x ? m_dates[k - 1] : m_dates[k];
+        return dates.front();
+    if (k == positions.size())
+        return dates.back();
+    const double a = positions[k - 1];
+    const double b = positions[k];
+    return x - a <= b - x ? dates[k - 1] : dates[k];
 }
 
 QFont TimeAxis::tickFont(bool major)

@@ -49,11 +49,19 @@ public:
     // own dates: a series sampled every fifth day then keeps the four days
     // between its points, and a year is as wide before a late starter as
     // after it. Without trading dates the series' dates alone are used.
-    TimeAxis(const QList<ChartSeries> &series, QStringView interval, std::span<const qint64> tradingDates = {});
-    // The axis of a whole comparison: its series, interval and trading dates.
+    //
+    // `readoutDates` (ascending, see Comparison::readoutDates), when given,
+    // are the only dates nearestDate() answers with, those of them that are
+    // dates of the axis; without them (or with none among the axis's dates)
+    // every date is.
+    TimeAxis(const QList<ChartSeries> &series, QStringView interval, std::span<const qint64> tradingDates = {},
+             std::span<const qint64> readoutDates = {});
+    // The axis of a whole comparison: its series, interval, trading dates
+    // and readout dates.
     explicit TimeAxis(const Comparison &comparison);
     // From bar times in epoch milliseconds, in any order, repeats allowed.
-    TimeAxis(std::vector<qint64> epochMs, QStringView interval, std::span<const qint64> tradingDates = {});
+    TimeAxis(std::vector<qint64> epochMs, QStringView interval, std::span<const qint64> tradingDates = {},
+             std::span<const qint64> readoutDates = {});
 
     // Every distinct date, ascending, and the axis position of each.
     const std::vector<qint64> &dates() const { return m_dates; }
@@ -76,9 +84,9 @@ public:
     // position of the date after it, instants outside the dates continue
     // linearly. A bisection that allocates nothing (runs per drawn point).
     double position(double epochMs) const;
-    // The date whose position is nearest to `position`, the earlier on a tie;
-    // none for an empty axis. A bisection that allocates nothing (runs per
-    // pointer move).
+    // The date whose position is nearest to `position`, the earlier on a tie,
+    // among the readout dates when the axis has them; none for an empty axis.
+    // A bisection that allocates nothing (runs per pointer move).
     std::optional<qint64> nearestDate(double position) const;
 
     // Labelled ticks for a plot `width` points wide whose labels should stand
@@ -93,6 +101,7 @@ public:
 
 private:
     double positionOfSeconds(double t, size_t cutsAtOrBefore) const;
+    void keepReadoutDates(std::span<const qint64> readoutDates);
 
     // The dates' calendar fields and how many boundaries each tick unit has:
     // made with the axis (off the GUI thread for the chart), as every tick
@@ -102,6 +111,10 @@ private:
 
     std::vector<qint64> m_dates;
     std::vector<double> m_positions;
+    // The readout dates among m_dates and their positions; empty when every
+    // date is one.
+    std::vector<qint64> m_readoutDates;
+    std::vector<double> m_readoutPositions;
     double m_span = 0;
     bool m_intraday = false;
     double m_origin = 0;

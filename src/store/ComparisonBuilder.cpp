@@ -75,16 +75,11 @@ ChartSeries chartSeries(const TickerSeries &series, const std::vector<size_t> &i
     return out;
 }
 
-// The bars each series keeps when sampled at a stride through the trading
-// calendar of about `strideDates` dates, plus its last date and each series'
-// first bar. Each series keeps, for every sampled date, its last bar at or
-// before it (null values are skipped, never filled in), so a readout at any
-// date a line has a point on finds every series' bar of that day, or its last
-// before it. A bar kept off the sampled dates (a series without a bar on one)
-// joins them, and the other series are sampled there too.
-std::vector<std::vector<size_t>> barsAtSharedDates(const std::vector<const TickerSeries *> &series,
-                                                   const QList<qint64> &calendar, const std::vector<qint64> &firsts,
-                                                   qsizetype strideDates)
+// The dates every series is sampled at: a stride through the trading
+// calendar of about `strideDates` dates, its last date and each series'
+// first bar, ascending.
+std::vector<qint64> sharedDates(const QList<qint64> &calendar, const std::vector<qint64> &firsts,
+                                qsizetype strideDates)
 {
     std::vector<qint64> dates = firsts;
     const size_t count = size_t(calendar.size());
@@ -95,33 +90,26 @@ std::vector<std::vector<size_t>> barsAtSharedDates(const std::vector<const Ticke
         if ((count - 1) % step != 0)
             dates.push_back(calendar.last());
     }
-
-    std::vector<std::vector<size_t>> kept(series.size());
-    // Each round only adds dates, and in practice the second finds none;
-    // the bound keeps a pathological calendar from sampling everything.
-    for (int round = 0; round < 4; ++round) {
-        std::sort(dates.begin(), dates.end());
-        dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
-        std::vector<qint64> added;
-        for (size_t s = 0; s < series.size(); ++s) {
-            kept[s] = barsAt(*series[s], dates);
-            for (const size_t i : kept[s])
-                if (!std::binary_search(dates.begin(), dates.end(), series[s]->dates[i]))
-                    added.push_back(series[s]->dates[i]);
-        }
-        if (added.empty())
-            break;
-        dates.insert(dates.end(), added.begin(), added.end());
-    }
-    return kept;
+    std::sort(dates.begin(), dates.end());
+    dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+    return dates;
 }
 
+struct Sampled {
+    QList<ChartSeries> series;
+    QList<qint64> dates;
+};
+
 // Samples every series at the same dates, within the budget per series and
-// in all. The late starters' first bars and the dates added for missing bars
-// come on top of the stride, so where they take the sampling over budget the
-// stride thins out and the dates are chosen again.
-QList<ChartSeries> sampledAlike(const std::vector<const TickerSeries *> &series, const QList<qint64> &calendar,
-                                qsizetype budget)
+// in all. At each date a series keeps its last bar at or before it (null
+// values are skipped, never filled in), so a readout at any of these dates
+// finds every series' bar of that day, or its last before it. Such a bar
+// from before a date lies off the shared dates; it is drawn but never
+// hovered, so a missing bar costs no other series a point and never
+// thins the stride. The late starters' first bars come on top of the
+// stride; where they take the sampling over budget the stride thins out and
+// the dates are chosen again.
+Sampled sampledAlike(const std::vector<const TickerSeries *> &series, const QList<qint64> &calendar, qsizetype budget)
 {
     std::vector<qint64> firsts;
     for (const TickerSeries *s : series)
@@ -136,13 +124,15 @@ QList<ChartSeries> sampledAlike(const std::vector<const TickerSeries *> &series,
     const qsizetype perSeries = budget + 1;
     const qsizetype total = perSeries * qsizetype(series.size());
     qsizetype strideDates = std::max(budget / 2, budget - late);
-    std::vector<std::vector<size_t>> kept;
+    std::vector<qint64> dates;
+    std::vector<std::vector<size_t>> kept(series.size());
     for (;;) {
-        kept = barsAtSharedDates(series, calendar, firsts, strideDates);
+        dates = sharedDates(calendar, firsts, strideDates);
         qsizetype points = 0, most = 0;
-        for (const std::vector<size_t> &bars : kept) {
-            points += qsizetype(bars.size());
-            most = std::max(most, qsizetype(bars.size()));
+        for (size_t s = 0; s < series.size(); ++s) {
+            kept[s] = barsAt(*series[s], dates);
+            points += qsizetype(kept[s].size());
+            most = std::max(most, qsizetype(kept[s].size()));
         }
         if ((points <= total && most <= perSeries) || strideDates <= 1)
             break;
@@ -152,10 +142,11 @@ QList<ChartSeries> sampledAlike(const std::vector<const TickerSeries *> &series,
         strideDates = std::max<qsizetype>(1, std::min({strideDates - 1, scaled, strideDates - (most - perSeries)}));
     }
 
-    QList<ChartSeries> out;
-    out.reserve(qsizetype(series.size()));
+    Sampled out;
+    out.series.reserve(qsizetype(series.size()));
     for (size_t s = 0; s < series.size(); ++s)
-        out.append(chartSeries(*series[s], kept[s]));
+        out.series.append(chartSeries(*series[s], kept[s]));
+    out.dates = QList<qint64>(dates.begin(), dates.end());
     return out;
 }
 
@@ -269,7 +260,9 @@ Comparison buildComparison(const PricesResponse &reply, const QStringList &ticke
         if (compared.contains(series.ticker))
             comparedSeries.push_back(&series);
     out.tradingDates = tradingDates(comparedSeries);
-    out.series = sampledAlike(comparedSeries, out.tradingDates, budget);
+    Sampled sampled = sampledAlike(comparedSeries, out.tradingDates, budget);
+    out.series = std::move(sampled.series);
+    out.readoutDates = std::move(sampled.dates);
     for (ChartSeries &line : out.series)
         line.isBenchmark = line.ticker == benchmark && !benchmarkListed;
 

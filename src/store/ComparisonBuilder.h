@@ -17,7 +17,8 @@ qsizetype comparisonPointBudget(qsizetype distinctTickers);
 
 // Turns a prices reply into the comparison the views read: series of the
 // compared tickers and the benchmark, sampled at the same dates to the
-// point budget (at each, a series' last bar at or before it); rank
+// point budget (at each, a series' last bar at or before it), which are the
+// comparison's readout dates; rank
 // rows of `tickers` by return, highest first, rows without a return last;
 // the benchmark's row and return; tickers whose data start more than 30 days
 // into the range. `names` (the ticker universe, possibly empty) gives

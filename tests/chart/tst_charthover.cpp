@@ -3,6 +3,7 @@
 #include "model/ChartFocus.h"
 #include "model/DateLabel.h"
 #include "store/ComparisonBuilder.h"
+#include "support/GappyReplies.h"
 #include "ui/chart/ChartHover.h"
 #include "ui/chart/ChartScene.h"
 
@@ -332,63 +333,78 @@ private slots:
         QVERIFY(!plain[0].startsGroup && !plain[1].startsGroup);
     }
 
-    // Every series of a comparison is sampled at the same dates: at any
-    // date the pointer can reach, every row shows its series' bar of that
-    // day, or its last bar before it, and the ranks follow those values.
+    // At every date a pointer can reach on plots of two widths, each row is
+    // its series' bar of that day or its last before it, ranked by those
+    // values, and only the series begun by then have a row: with bars
+    // missing on the same days for every gappy ticker, and on days of each
+    // ticker's own (absent, null, in runs), late starters among them.
     void readoutRowsAreTheTitledDates_data()
     {
         QTest::addColumn<int>("tickers");
         QTest::addColumn<int>("bars");
-        QTest::newRow("10 tickers, 40 years") << 10 << 10080;
-        QTest::newRow("201 tickers, 10 years") << 201 << 2520;
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<bool>("staggered");
+        QTest::newRow("10 tickers, 40 years, same days") << 10 << 10080 << 860.0 << false;
+        QTest::newRow("201 tickers, 10 years, same days") << 201 << 2520 << 860.0 << false;
+        for (const int tickers : {10, 201})
+            for (const int years : {10, 40})
+                for (const qreal width : {700.0, 1400.0})
+                    QTest::addRow("%d tickers, %d years, %g wide", tickers, years, width)
+                        << tickers << years * 252 << width << true;
     }
     void readoutRowsAreTheTitledDates()
     {
         QFETCH(int, tickers);
         QFETCH(int, bars);
-        const PricesResponse reply = walks(tickers, bars);
+        QFETCH(qreal, width);
+        QFETCH(bool, staggered);
+        PricesResponse reply = walks(tickers, bars);
+        if (staggered) {
+            reply = test::completeWalks(tickers, bars, quint64(tickers * 100000 + bars));
+            // Every one of a few tickers misses bars, half of many.
+            test::staggerGaps(reply, quint64(bars), tickers <= 10 ? 1.0 : 0.5);
+        }
         QStringList listed;
         for (int k = 0; k < tickers; ++k)
             listed << u"T%1"_s.arg(k);
         const auto data = ChartData::build(buildComparison(reply, listed, u"SPY"_s, {}));
         const QList<ChartSeries> &series = data->comparison.series;
         QCOMPARE(series.size(), qsizetype(tickers + 1));
-        const ChartMapper mapper{QRectF(60, 8, 860, 500), data->axis, ValueDomain{-1, 10}, false};
+        const ChartMapper mapper{QRectF(60, 8, width, 500), data->axis, ValueDomain{-1, 10}, false};
 
-        // The bar a readout at `date` must show, from the reply itself.
-        const auto truth = [&](const QString &ticker, qint64 date) -> std::optional<std::pair<double, double>> {
-            const auto s = std::find_if(reply.series.cbegin(), reply.series.cend(),
-                                        [&](const TickerSeries &t) { return t.ticker == ticker; });
-            std::optional<std::pair<double, double>> out;
-            for (size_t i = 0; i < s->dates.size() && s->dates[i] <= date; ++i)
-                if (s->performance[i])
-                    out = std::pair{*s->performance[i], *(*s->adjClose)[i]};
-            return out;
-        };
-        int checked = 0;
-        for (qreal x = mapper.plot.left(); x <= mapper.plot.right(); x += 2.5) {
-            const std::optional<qint64> date = dateAt(mapper, x);
-            QVERIFY(date);
-            const QList<ReadoutRow> rows = readout(series, {}, u"SPY"_s, {}, {}, 1e6, *date, {});
-            QList<std::pair<int, double>> ranked;
-            int present = 0;
-            for (const ChartSeries &s : series)
-                present += truth(s.ticker, *date) ? 1 : 0;
-            QCOMPARE(rows.size(), qsizetype(present));
+        std::vector<qint64> dates;
+        for (qreal x = mapper.plot.left(); x <= mapper.plot.right(); x += 0.25)
+            if (const std::optional<qint64> date = dateAt(mapper, x); date && (dates.empty() || dates.back() != *date))
+                dates.push_back(*date);
+        QVERIFY(dates.size() > 150);
+        qsizetype checked = 0;
+        for (const qint64 date : dates) {
+            const QString day = DateLabel::day(QDateTime::fromMSecsSinceEpoch(date, QTimeZone::utc()).date());
+            // The rows the reply gives: every series begun by then, by
+            // value, equal values in the series' order.
+            QList<std::pair<QString, test::Bar>> expected;
+            for (qsizetype k = 0; k < series.size(); ++k)
+                if (const auto bar = test::barAtOrBefore(reply.series[size_t(k)], date))
+                    expected.append({series[k].ticker, *bar});
+            std::stable_sort(expected.begin(), expected.end(),
+                             [](const auto &a, const auto &b) { return a.second.value > b.second.value; });
+
+            const QList<ReadoutRow> rows = readout(series, {}, u"SPY"_s, {}, {}, 1e6, date, {});
+            QVERIFY2(rows.size() == expected.size(),
+                     qPrintable(u"%1: %2 rows, not %3"_s.arg(day).arg(rows.size()).arg(expected.size())));
             for (const ReadoutRow &row : rows) {
-                const auto bar = truth(row.ticker, *date);
-                QVERIFY2(bar, qPrintable(row.ticker));
-                if (row.value != bar->first || row.price != bar->second)
-                    QFAIL(qPrintable(u"%1 at %2: %3, not %4"_s.arg(row.ticker, DateLabel::day(
-                        QDateTime::fromMSecsSinceEpoch(*date, QTimeZone::utc()).date())).arg(row.value).arg(bar->first)));
-                ranked.append({*row.rank, bar->first});
+                const auto at = std::find_if(expected.cbegin(), expected.cend(),
+                                             [&](const auto &e) { return e.first == row.ticker; });
+                QVERIFY2(at != expected.cend(), qPrintable(day + u" "_s + row.ticker));
+                if (row.value != at->second.value || row.price != at->second.price
+                    || row.rank != int(at - expected.cbegin()) + 1)
+                    QFAIL(qPrintable(u"%1 at %2: rank %3 %4, not rank %5 %6"_s.arg(row.ticker, day)
+                                         .arg(row.rank.value_or(0)).arg(row.value)
+                                         .arg(at - expected.cbegin() + 1).arg(at->second.value)));
                 ++checked;
             }
-            std::sort(ranked.begin(), ranked.end());
-            for (qsizetype k = 1; k < ranked.size(); ++k)
-                QVERIFY(ranked[k - 1].second >= ranked[k].second);
         }
-        QVERIFY(checked > 300 * tickers);
+        QVERIFY(checked > qsizetype(dates.size()) * tickers / 2);
     }
 
     void readoutNaNGoesLast()

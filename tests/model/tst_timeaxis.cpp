@@ -257,6 +257,38 @@ private slots:
         QCOMPARE(axis.nearestDate(position), std::optional<qint64>(dates[size_t(index)]));
     }
 
+    // Given the dates a readout is true at, the pointer finds only those of
+    // them on the axis; the other dates keep their places for the lines.
+    void nearestDateAmongReadoutDates_data()
+    {
+        QTest::addColumn<QList<int>>("readout"); // days of May 2024
+        QTest::addColumn<double>("days");        // axis position in days
+        QTest::addColumn<int>("day");
+        // Axis dates the 6th to the 10th, one day apart (no cuts under "1W").
+        QTest::newRow("nearer the first") << QList{6, 9, 11} << 1.4 << 6;
+        QTest::newRow("half-way takes the earlier") << QList{6, 9, 11} << 1.5 << 6;
+        QTest::newRow("nearer the second") << QList{6, 9, 11} << 1.6 << 9;
+        QTest::newRow("a date between them is passed over") << QList{6, 9, 11} << 1.0 << 6;
+        QTest::newRow("one off the axis is never found") << QList{6, 9, 11} << 4.0 << 9;
+        QTest::newRow("before the first") << QList{7, 9} << -1.0 << 7;
+        QTest::newRow("all of them: every date") << QList{6, 7, 8, 9, 10} << 2.0 << 8;
+        QTest::newRow("none on the axis: every date") << QList{4, 11} << 3.0 << 9;
+    }
+    void nearestDateAmongReadoutDates()
+    {
+        QFETCH(QList<int>, readout);
+        QFETCH(double, days);
+        QFETCH(int, day);
+        std::vector<qint64> dates, readoutDates;
+        for (int d = 6; d <= 10; ++d)
+            dates.push_back(utcMs(2024, 5, d));
+        for (const int d : readout)
+            readoutDates.push_back(utcMs(2024, 5, d));
+        const TimeAxis axis(dates, u"1W", {}, readoutDates);
+        QCOMPARE(axis.dates(), dates);
+        QCOMPARE(axis.nearestDate(days * 86400), std::optional(utcMs(2024, 5, day)));
+    }
+
     void emptyAxisHasNoNearestDate()
     {
         const TimeAxis axis;

@@ -1,4 +1,5 @@
 #include "store/ComparisonBuilder.h"
+#include "support/GappyReplies.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -176,11 +177,9 @@ private slots:
     }
 
     // Forty years of 201 tickers, some starting late and each missing bars
-    // on days of its own, only on three days of each week, so that the bars
-    // kept before the gaps settle within the rounds of sampling: the
-    // dates added for them stay within the budget in all, and at every sampled
-    // date each line's point is its series' bar of that day or its last
-    // before it.
+    // on days of its own: the lines stay within the budget in all, and at
+    // every readout date each line's point is its series' bar of that day
+    // or its last before it.
     void sharedDatesKeepTheBudget_data()
     {
         QTest::addColumn<int>("lateEvery"); // every n-th ticker starts late
@@ -218,24 +217,20 @@ private slots:
 
         const qsizetype budget = comparisonPointBudget(kTickers);
         qsizetype total = 0;
-        std::vector<qint64> sampled;
-        for (const ChartSeries &line : c.series) {
+        for (const ChartSeries &line : c.series)
             total += line.points.size();
-            for (const ChartPoint &p : line.points)
-                sampled.push_back(p.date);
-        }
         QVERIFY2(total <= (budget + 1) * kTickers, qPrintable(QString::number(total)));
         for (const ChartSeries &line : c.series)
             QVERIFY2(line.points.size() <= budget + 1, qPrintable(line.ticker));
-        std::sort(sampled.begin(), sampled.end());
-        sampled.erase(std::unique(sampled.begin(), sampled.end()), sampled.end());
+        QVERIFY(std::is_sorted(c.readoutDates.begin(), c.readoutDates.end()));
+        QVERIFY(c.readoutDates.size() >= budget / 2 && c.readoutDates.size() <= budget + 1);
 
         for (size_t i = 0; i < series.size(); ++i) {
             const std::vector<qint64> &bars = series[i].dates;
             const ChartSeries &line = c.series[qsizetype(i)];
             QCOMPARE(line.points.first().date, bars.front());
             QCOMPARE(line.points.last().date, bars.back());
-            for (const qint64 date : sampled) {
+            for (const qint64 date : c.readoutDates) {
                 const auto after = std::upper_bound(bars.begin(), bars.end(), date);
                 const std::optional<ChartPoint> point = line.point(double(date));
                 QCOMPARE(point.has_value(), after != bars.begin());
@@ -246,6 +241,48 @@ private slots:
                 }
             }
         }
+    }
+
+    // Bars missing on days of each ticker's own cost the lines no
+    // resolution: a series that misses none is sampled as finely as in the
+    // same reply without gaps, and every series still keeps to the budget.
+    void gapsDoNotCoarsenTheLines_data()
+    {
+        QTest::addColumn<int>("tickers");
+        QTest::addColumn<int>("bars");
+        QTest::newRow("201 tickers, 10 years") << 201 << 2520;
+        QTest::newRow("10 tickers, 40 years") << 10 << 10080;
+        QTest::newRow("201 tickers, 40 years") << 201 << 10080;
+    }
+    void gapsDoNotCoarsenTheLines()
+    {
+        QFETCH(int, tickers);
+        QFETCH(int, bars);
+        const PricesResponse complete = test::completeWalks(tickers, bars, 7);
+        PricesResponse gappy = complete;
+        test::staggerGaps(gappy, 11, tickers <= 10 ? 0.8 : 0.5);
+        const QStringList listed = manyTickers(tickers);
+        const auto whole = buildComparison(complete, listed, u"SPY"_s, {});
+        const auto gapped = buildComparison(gappy, listed, u"SPY"_s, {});
+
+        const qsizetype budget = comparisonPointBudget(tickers + 1);
+        qsizetype total = 0;
+        for (const ChartSeries &line : gapped.series) {
+            QVERIFY2(line.points.size() <= budget + 1, qPrintable(line.ticker));
+            total += line.points.size();
+        }
+        QVERIFY(total <= (budget + 1) * (tickers + 1));
+        int untouched = 0;
+        for (size_t k = 0; k < gappy.series.size(); ++k) {
+            if (gappy.series[k] != complete.series[k])
+                continue;
+            ++untouched;
+            const qsizetype fine = whole.series[qsizetype(k)].points.size();
+            const qsizetype points = gapped.series[qsizetype(k)].points.size();
+            QVERIFY2(points >= fine * 9 / 10,
+                     qPrintable(u"%1: %2 points, %3 without gaps"_s.arg(gappy.series[k].ticker).arg(points).arg(fine)));
+        }
+        QVERIFY(untouched > 0 && untouched < tickers);
     }
 
     void gapsDropPointsAndPrices()

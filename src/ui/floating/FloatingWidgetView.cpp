@@ -491,7 +491,8 @@ void FloatingWidgetView::renderChartArea(const std::optional<ComparisonList> &li
         const Comparison &comparison = *m_model.comparison();
         const WidgetSelection selection = select(comparison, *list, pins, m_model.topN(), palette());
         m_chart->setData(selection.series, selection.colors, comparison.interval,
-                         comparison.interval.endsWith(QStringLiteral("min")), comparison.tradingDates);
+                         comparison.interval.endsWith(QStringLiteral("min")), comparison.tradingDates,
+                         comparison.readoutDates);
         return;
     }
     delete m_chart.data();

@@ -27,14 +27,16 @@ WidgetChart::WidgetChart(WidgetReadout *readout, std::optional<double> hoverSeed
 }
 
 void WidgetChart::setData(const QList<ChartSeries> &series, const QHash<QString, QColor> &colors,
-                          const QString &interval, bool intraday, const QList<qint64> &tradingDates)
+                          const QString &interval, bool intraday, const QList<qint64> &tradingDates,
+                          const QList<qint64> &readoutDates)
 {
     m_series = series;
     m_colors = colors;
     m_interval = interval;
     m_intraday = intraday;
     m_axis = std::make_shared<TimeAxis>(series, interval,
-                                        std::span<const qint64>(tradingDates.constData(), size_t(tradingDates.size())));
+                                        std::span<const qint64>(tradingDates.constData(), size_t(tradingDates.size())),
+                                        std::span<const qint64>(readoutDates.constData(), size_t(readoutDates.size())));
     m_yRange = yRange(series);
     m_baseValid = false;
     a11y::announceItemsChanged(this);

@@ -50,10 +50,11 @@ public:
     // `hoverSeed`: a first pointer position (see hoverSeed()).
     WidgetChart(WidgetReadout *readout, std::optional<double> hoverSeed, QWidget *parent = nullptr);
 
-    // `tradingDates`: the comparison's (Comparison::tradingDates), so that
-    // the axis keeps calendar time as the page's chart does.
+    // `tradingDates` and `readoutDates`: the comparison's (Comparison), so
+    // that the axis keeps calendar time and the hover the dates whose
+    // readout is true, as the page's chart does.
     void setData(const QList<ChartSeries> &series, const QHash<QString, QColor> &colors, const QString &interval,
-                 bool intraday, const QList<qint64> &tradingDates = {});
+                 bool intraday, const QList<qint64> &tradingDates = {}, const QList<qint64> &readoutDates = {});
     const QList<ChartSeries> &series() const { return m_series; }
     const QHash<QString, QColor> &colors() const { return m_colors; }
     bool intraday() const { return m_intraday; }
