@@ -641,6 +641,8 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("fits");
         QTest::newRow("1320 window") << 1040 << true;
+        // Metric columns a third of a point wide: their sum is not exact.
+        QTest::newRow("columns in thirds") << 1021 << true;
         QTest::newRow("a little narrower") << 1000 << true;
         QTest::newRow("minimum window") << 700 << false;
     }
@@ -653,10 +655,14 @@ private slots:
         const QList<RankRow> rows = {rankRow(u"AAPL"_s, 0.263), rankRow(u"TSLA"_s, 1.11, 0.43),
                                      rankRow(u"MSFT"_s, 0.051), rankRow(u"NVDA"_s, -0.0004, 0.50)};
         table.setInputs(rows, rankRow(u"SPY"_s, 0.206), tickersOf(rows), u"SPY"_s, false);
+        table.resize(width, table.sizeHint().height());
         table.setMeasuredWidth(width);
         const Layout &layout = table.layout();
         if (fits) {
             QVERIFY2(layout.total() <= width + 0.5, qPrintable(QString::number(layout.total())));
+            // Nothing to scroll sideways, no bar under the table.
+            QCOMPARE(table.maxScrollX(), 0.0);
+            QCOMPARE(table.sizeHint().width(), width);
             // Every value at its usual size: nothing was squeezed to fit.
             for (Column c : RankingTableModel::metrics)
                 QCOMPARE(table.textSize(c), qreal(qRound(RankingRow::usualTextSize(c))));

@@ -91,7 +91,16 @@ QRectF RankedLinesCanvas::lineRect(int index) const
 
 int RankedLinesCanvas::contentHeight() const { return int(std::ceil(stackTop() + m_otherCount * m_rowHeight + padding)); }
 
-QSize RankedLinesCanvas::sizeHint() const { return {int(std::ceil(contentWidth())), contentHeight()}; }
+int RankedLinesCanvas::wholeContentWidth() const
+{
+    // The columns' widths are fractions that add up to the width they were
+    // fitted to; a rounding error above it is no pixel more.
+    const qreal width = contentWidth();
+    const qreal whole = std::round(width);
+    return int(qFuzzyCompare(width, whole) ? whole : std::ceil(width));
+}
+
+QSize RankedLinesCanvas::sizeHint() const { return {wholeContentWidth(), contentHeight()}; }
 
 void RankedLinesCanvas::setMeasuredWidth(qreal width)
 {
@@ -110,7 +119,7 @@ qreal RankedLinesCanvas::frozenWidth() const
     return std::max<qreal>(0, std::min(frozenColumnsWidth(), qreal(width()) - scrolledRoom));
 }
 
-qreal RankedLinesCanvas::maxScrollX() const { return std::max<qreal>(0, std::ceil(contentWidth()) - width()); }
+qreal RankedLinesCanvas::maxScrollX() const { return std::max(0, wholeContentWidth() - width()); }
 
 void RankedLinesCanvas::setScrollX(qreal x)
 {

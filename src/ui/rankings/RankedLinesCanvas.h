@@ -60,6 +60,8 @@ public:
     void setMeasuredWidth(qreal width);
     // The width the columns need (at least the measured width) and the height.
     virtual qreal contentWidth() const = 0;
+    // The same in whole pixels, as the canvas needs them.
+    int wholeContentWidth() const;
     int contentHeight() const;
     QSize sizeHint() const override;
 
