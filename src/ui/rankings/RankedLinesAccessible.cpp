@@ -31,8 +31,6 @@ QString RankedLinesAccessible::tickerOf(int line) const
     return line < 0 ? canvas()->benchmarkTicker() : canvas()->lineTicker(line);
 }
 
-QRectF RankedLinesAccessible::headerCellRect(int cell) const { return canvas()->headerCellRect(cell); }
-
 QString sortedTitle(const QString &title, bool ascending)
 {
     return title + (ascending ? QStringLiteral(", sorted ascending") : QStringLiteral(", sorted descending"));

@@ -51,8 +51,6 @@ protected:
     // The line of an accessible row (-1 for the benchmark's), none for the header row.
     std::optional<int> lineOf(int row) const;
     QString tickerOf(int line) const;
-    // Where the canvas's header cell lies.
-    QRectF headerCellRect(int cell) const;
 };
 
 // A header's title as read while the lines are sorted by it: "vs SPY, sorted descending".
