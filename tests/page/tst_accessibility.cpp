@@ -123,12 +123,14 @@ private slots:
             QCOMPARE(row->role(), QAccessible::Row);
             QVERIFY(row->text(QAccessible::Name).startsWith(line.row.ticker + u' '));
             QCOMPARE(row->childCount(), 10);
-            QCOMPARE(row->child(0)->text(QAccessible::Name), QStringLiteral("Rank, ") + QString::number(line.rank));
+            // Each cell names its line: read down a column, it says whose value it is.
+            const QString of = line.row.ticker + u", "_s;
+            QCOMPARE(row->child(0)->text(QAccessible::Name), of + u"Rank, "_s + QString::number(line.rank));
             QCOMPARE(row->child(1)->text(QAccessible::Name), row->text(QAccessible::Name));
             QCOMPARE(row->indexOfChild(row->child(3)), 3);
             QCOMPARE(row->child(3)->parent(), row);
             // Net return with its rank among the ten and the benchmark.
-            QVERIFY2(QRegularExpression(QStringLiteral("^Return, [+−]?[0-9.,]+%, rank [0-9]+ of 11$"))
+            QVERIFY2(QRegularExpression(u"^"_s + QRegularExpression::escape(of) + u"Return, [+−]?[0-9.,]+%, rank [0-9]+ of 11$"_s)
                          .match(row->child(4)->text(QAccessible::Name))
                          .hasMatch(),
                      qPrintable(row->child(4)->text(QAccessible::Name)));

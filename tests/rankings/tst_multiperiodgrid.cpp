@@ -42,14 +42,6 @@ RankRow withReturns(const QString &ticker, const QMap<QString, double> &returns)
     return row;
 }
 
-QStringList tickersOf(const QList<Model::Line> &lines)
-{
-    QStringList out;
-    for (const auto &line : lines)
-        out.append(line.row.ticker);
-    return out;
-}
-
 const QList<Timeframe> oneYear = {Timeframe::oneYear};
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
@@ -348,6 +340,54 @@ private slots:
         QCOMPARE(grid.sort(), (Model::Sort{SortKey::averageRank(), false}));
         QTest::mouseClick(&grid, Qt::LeftButton, {}, grid.headerCellRect(SortKey::beats()).center().toPoint());
         QCOMPARE(grid.sort(), (Model::Sort{SortKey::beats(), true}));
+    }
+
+    // As in the rankings table, the keyboard stays on its ticker through a
+    // sort and takes the line now at its place when its ticker goes; the
+    // reader hears each line it ends on.
+    void keyboardFollowsItsTicker()
+    {
+        HeardFocus heard;
+        QStringList &focused = heard.names;
+        // The store's own comparison in first: the grid follows the store.
+        store();
+        m_page->loaded();
+        ChartFocus focus;
+        MultiPeriodGrid grid(store(), focus, defaults());
+        QList<RankRow> rows = manyRows(6);
+        grid.setInputs(rows, std::nullopt, test::tickersOf(rows), u"SPY"_s);
+        grid.resize(1000, grid.sizeHint().height());
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QApplication::setActiveWindow(&grid);
+        grid.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&grid, Qt::Key_Up); // the top: the first header cell
+        QTest::keyClick(&grid, Qt::Key_Down);
+        QTest::keyClick(&grid, Qt::Key_Down); // the second line: no benchmark line above
+        const QString held = grid.otherLines().at(1).row.ticker;
+        const auto keyboardLine = [&] {
+            QAccessibleInterface *line = QAccessible::queryAccessibleInterface(&grid)->focusChild();
+            return line ? line->text(QAccessible::Name) : QString();
+        };
+        QCOMPARE(keyboardLine(), held);
+        // A sort that moves it: ticker order, one way or the other.
+        grid.choose(SortKey::ticker());
+        if (tickersOf(grid.otherLines()).indexOf(held) == 1)
+            grid.choose(SortKey::ticker());
+        const QStringList sorted = tickersOf(grid.otherLines());
+        QVERIFY(sorted.indexOf(held) != 1);
+        QCOMPARE(keyboardLine(), held);
+        QTRY_VERIFY_WITH_TIMEOUT(focused.contains(held), 10000);
+        QTest::keyClick(&grid, Qt::Key_Space);
+        QCOMPARE(focus.pinned(), QSet<QString>{held});
+        // Its ticker gone: the line after it, now at its place.
+        const qsizetype at = sorted.indexOf(held);
+        const QString next = sorted.value(at + 1, sorted.value(at - 1));
+        focused.clear();
+        rows.removeIf([&](const RankRow &row) { return row.ticker == held; });
+        grid.setInputs(rows, std::nullopt, test::tickersOf(rows), u"SPY"_s);
+        QCOMPARE(keyboardLine(), next);
+        QTRY_VERIFY_WITH_TIMEOUT(focused.contains(next), 10000);
     }
 
     void choiceShowsEverywhere()

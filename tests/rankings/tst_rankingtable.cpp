@@ -641,6 +641,8 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("fits");
         QTest::newRow("1320 window") << 1040 << true;
+        // Metric columns a third of a point wide: their sum is not exact.
+        QTest::newRow("columns in thirds") << 1021 << true;
         QTest::newRow("a little narrower") << 1000 << true;
         QTest::newRow("minimum window") << 700 << false;
     }
@@ -653,10 +655,14 @@ private slots:
         const QList<RankRow> rows = {rankRow(u"AAPL"_s, 0.263), rankRow(u"TSLA"_s, 1.11, 0.43),
                                      rankRow(u"MSFT"_s, 0.051), rankRow(u"NVDA"_s, -0.0004, 0.50)};
         table.setInputs(rows, rankRow(u"SPY"_s, 0.206), tickersOf(rows), u"SPY"_s, false);
+        table.resize(width, table.sizeHint().height());
         table.setMeasuredWidth(width);
         const Layout &layout = table.layout();
         if (fits) {
             QVERIFY2(layout.total() <= width + 0.5, qPrintable(QString::number(layout.total())));
+            // Nothing to scroll sideways, no bar under the table.
+            QCOMPARE(table.maxScrollX(), 0.0);
+            QCOMPARE(table.sizeHint().width(), width);
             // Every value at its usual size: nothing was squeezed to fit.
             for (Column c : RankingTableModel::metrics)
                 QCOMPARE(table.textSize(c), qreal(qRound(RankingRow::usualTextSize(c))));
@@ -962,6 +968,82 @@ private slots:
         const QImage ring = PageHarness::snapshot(table, u"rankings-keyboard"_s);
         const QPoint edge(1, int(table.lineRect(1).center().y()));
         QCOMPARE(ring.pixelColor(edge).rgb(), table.palette().color(QPalette::Highlight).rgb());
+    }
+
+    // The keyboard on a cell stays on its ticker and column when the lines
+    // change, and the reader is told where it is; when its ticker goes, it
+    // takes the line now at its place, or the last line.
+    void keyboardFollowsItsTicker_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("from");  // the keyboard's line
+        QTest::addColumn<int>("shift"); // where the line it ends on was, from there
+        QTest::newRow("new values reorder") << u"values"_s << 2 << 0;
+        QTest::newRow("sort") << u"sort"_s << 2 << 0;
+        QTest::newRow("ticker added") << u"added"_s << 2 << 0;
+        QTest::newRow("its ticker removed") << u"removed"_s << 2 << 1;
+        QTest::newRow("the last line removed") << u"removed"_s << 7 << -1;
+    }
+
+    void keyboardFollowsItsTicker()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, from);
+        QFETCH(int, shift);
+        HeardFocus heard;
+        QStringList &focused = heard.names;
+        // The store's own comparison in first: the tables follow the store.
+        store();
+        m_page->loaded();
+        ChartFocus focus;
+        RankingTable table(store(), focus, flags(false));
+        QList<RankRow> rows = manyRows(8);
+        const RankRow benchmark = rankRow(u"SPY"_s, 0.01);
+        table.setInputs(rows, benchmark, tickersOf(rows), u"SPY"_s, true);
+        table.resize(1300, table.sizeHint().height());
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        QApplication::setActiveWindow(&table);
+        table.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&table, Qt::Key_Up); // the top: the first header cell
+        for (int i = 0; i < from + 2; ++i)
+            QTest::keyClick(&table, Qt::Key_Down);
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(&table, Qt::Key_Right); // its return
+        const QString held = table.otherLines().at(from).row.ticker;
+        const QString expected = table.otherLines().at(from + shift).row.ticker;
+        // The keyboard's cell as the reader has it: its row, and its name.
+        const auto keyboardCell = [&] {
+            QAccessibleInterface *cell = QAccessible::queryAccessibleInterface(&table)->focusChild();
+            return cell ? cell->parent()->text(QAccessible::Name) + u" | "_s + cell->text(QAccessible::Name) : QString();
+        };
+        const auto onCell = [&](const QString &ticker) {
+            return keyboardCell().startsWith(ticker + u' ') && keyboardCell().contains(u"Return, "_s);
+        };
+        QVERIFY2(onCell(held), qPrintable(keyboardCell()));
+
+        const qsizetype at = std::ranges::find(rows, held, &RankRow::ticker) - rows.begin();
+        if (change == u"values") {
+            rows[at].netReturn = 9.0; // to the top
+        } else if (change == u"added") {
+            rows.append(rankRow(u"NEWCO"_s, 9.0));
+        } else if (change == u"removed") {
+            rows.removeAt(at);
+        }
+        QTRY_VERIFY(!focused.isEmpty());
+        focused.clear();
+        if (change == u"sort")
+            table.clickHeader(Column::ticker);
+        else
+            table.setInputs(rows, benchmark, tickersOf(rows), u"SPY"_s, true);
+        const QStringList listed = tickersOf(table.otherLines());
+        QVERIFY2(listed.indexOf(expected) != from || change == u"removed", qPrintable(listed.join(u' ')));
+        QVERIFY2(onCell(expected), qPrintable(keyboardCell()));
+        QCOMPARE(table.hoverIndex(), std::optional(int(listed.indexOf(expected))));
+        QTRY_VERIFY2_WITH_TIMEOUT(!focused.isEmpty() && focused.last().startsWith(expected + u", Return, "_s),
+                                  qPrintable(focused.join(u'\n')), 10000);
+        QTest::keyClick(&table, Qt::Key_Space);
+        QCOMPARE(focus.pinned(), QSet<QString>{expected});
     }
 
     void tooltips()

@@ -4,6 +4,7 @@
 // folder to get each window's tree there as indented text.
 #include "ShellHarness.h"
 
+#include "model/ChartFocus.h"
 #include "model/Format.h"
 #include "support/AtSpiTree.h"
 #include "platform/GlobalHotKey.h"
@@ -13,6 +14,7 @@
 #include "ui/page/ComparisonView.h"
 #include "ui/page/SummaryStrip.h"
 #include "ui/page/TickerInput.h"
+#include "model/Timeframe.h"
 #include "ui/rankings/MultiPeriodGrid.h"
 #include "ui/rankings/RankingRow.h"
 #include "ui/rankings/RankingTable.h"
@@ -71,14 +73,69 @@ const Node *named(const Node &root, Role role, const QString &name)
 
 // What a screen reader was told has the keyboard, in order: the objects
 // that took the focused state in events libatspi takes.
-QStringList focusedNames(const atspi::Listener &listener)
+QStringList focusedPaths(const atspi::Listener &listener)
 {
     QStringList out;
     for (const atspi::Event &event : listener.events())
         if (event.intact() && event.member == u"StateChanged"_s && event.kind == u"focused"_s && event.detail1 == 1)
-            if (const std::optional<Node> node = atspi::readObject(event.path))
-                out.append(node->name);
+            out.append(event.path);
     return out;
+}
+
+// Their names, as they read now (of those that are still there).
+QStringList focusedNames(const atspi::Listener &listener)
+{
+    QStringList out;
+    for (const QString &path : focusedPaths(listener))
+        if (const std::optional<Node> node = atspi::readObject(path))
+            out.append(node->name);
+    return out;
+}
+
+// What the object at `path` reads as now; nothing when it is gone.
+QString nameNow(const QString &path)
+{
+    const std::optional<Node> node = atspi::readObject(path);
+    return node ? node->name : QString();
+}
+
+// What the window's notification was made to say, in order.
+QStringList announced(const atspi::Listener &listener)
+{
+    QStringList out;
+    for (const atspi::Event &event : listener.events()) {
+        if (!event.intact() || event.member != u"StateChanged"_s || event.kind != u"showing"_s || event.detail1 != 1)
+            continue;
+        const std::optional<Node> shown = atspi::readObject(event.path);
+        if (shown && shown->roleName == u"notification"_s)
+            out.append(shown->name);
+    }
+    return out;
+}
+
+// The innermost focused object under `root`: in a table that has the
+// keyboard, its row or cell.
+const Node *innermostFocused(const Node &root)
+{
+    const QList<const Node *> all = root.findAll([](const Node &n) { return n.has(State::focused); });
+    return all.isEmpty() ? nullptr : all.last();
+}
+
+QString rowName(const RankRow &row) { return row.ticker + u' ' + row.name; }
+
+// Takes the keyboard into `table` and down to its line at `place` (after
+// the benchmark's) until the reader hears that line; the object it heard,
+// nothing when it heard none.
+QString keyboardToLine(RankingTable &table, const atspi::Listener &listener, int place)
+{
+    table.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&table, Qt::Key_Up); // the top: the first header cell
+    for (int i = 0; i < 2 + place; ++i)
+        QTest::keyClick(&table, Qt::Key_Down);
+    const QString line = rowName(table.otherLines().at(place).row);
+    if (!QTest::qWaitFor([&] { return focusedNames(listener).endsWith(line); }, 10000))
+        return {};
+    return focusedPaths(listener).constLast();
 }
 
 } // namespace
@@ -103,6 +160,15 @@ class TestScreenReader : public QObject {
                    && window.findChild<RankingTable *>()->otherLines().size() == 10;
         };
         [&] { QTRY_VERIFY_WITH_TIMEOUT(loaded(), 10000); }();
+        return window;
+    }
+
+    // The same, its window active, as a keyboard user has it.
+    MainWindow &launchActive()
+    {
+        MainWindow &window = launch();
+        window.activateWindow();
+        [&] { QVERIFY(QTest::qWaitForWindowActive(&window)); }();
         return window;
     }
 
@@ -160,13 +226,15 @@ private slots:
             QVERIFY(row.has(State::focusable) && row.has(State::selectable));
             const QStringList cells = names(row.childrenWith(Role::tableCell));
             QCOMPARE(cells.size(), 10);
-            // Each cell says its column, as nothing else tells a screen reader moving along the row.
-            QCOMPARE(cells.at(0), u"Rank, "_s + QString::number(ranking.otherLines().at(i).rank));
+            // Each cell says its line and column, as nothing else tells a
+            // screen reader moving along the row or down the column.
+            const QString of = line.ticker + u", "_s;
+            QCOMPARE(cells.at(0), of + u"Rank, "_s + QString::number(ranking.otherLines().at(i).rank));
             QCOMPARE(cells.at(1), row.name);
-            QCOMPARE(cells.at(2), u"Price, "_s + Format::price(line.price));
-            QCOMPARE(cells.at(3), u"Mkt Cap, "_s + Format::marketCap(line.marketCap).value_or(u"none"_s));
+            QCOMPARE(cells.at(2), of + u"Price, "_s + Format::price(line.price));
+            QCOMPARE(cells.at(3), of + u"Mkt Cap, "_s + Format::marketCap(line.marketCap).value_or(u"none"_s));
             const QString netReturn = RankingRow::metricText(line, RankingTableModel::Column::netReturn);
-            QVERIFY2(cells.at(4).startsWith(u"Return, "_s + netReturn + u", rank "_s), qPrintable(cells.at(4)));
+            QVERIFY2(cells.at(4).startsWith(of + u"Return, "_s + netReturn + u", rank "_s), qPrintable(cells.at(4)));
         }
 
         // The legend: a chip per ticker in rank order, then the benchmark's.
@@ -262,9 +330,7 @@ private slots:
     // the highlighted one selected and focused as the keyboard moves it.
     void palette()
     {
-        MainWindow &main = launch();
-        main.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&main));
+        MainWindow &main = launchActive();
         main.setQuickJumpShown(true);
         QTRY_VERIFY_WITH_TIMEOUT(main.quickJump() && main.quickJump()->field()->hasFocus(), 10000);
         QuickJumpPalette &palette = *main.quickJump();
@@ -308,17 +374,7 @@ private slots:
         QVERIFY(sixMonths);
         QVERIFY(atspi::doAction(*sixMonths, u"Press"_s));
         const RankingTable &ranking = *main.findChild<RankingTable *>();
-        const auto said = [&]() -> QString {
-            for (const atspi::Event &event : listener.events()) {
-                if (!event.intact() || event.member != u"StateChanged"_s || event.kind != u"showing"_s
-                    || event.detail1 != 1)
-                    continue;
-                const std::optional<Node> shown = atspi::readObject(event.path);
-                if (shown && shown->roleName == u"notification"_s)
-                    return shown->name;
-            }
-            return {};
-        };
+        const auto said = [&] { return announced(listener).value(0); };
         QTRY_VERIFY2_WITH_TIMEOUT(said().contains(u"leader"_s), qPrintable(listener.dump()), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(shell->store().comparison() && ranking.otherLines().size() == 10, 10000);
         const RankRow &leader = ranking.otherLines().first().row;
@@ -335,9 +391,7 @@ private slots:
     // adds selected and focused, and the arrows' moves heard.
     void suggestions()
     {
-        MainWindow &main = launch();
-        main.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&main));
+        MainWindow &main = launchActive();
         auto *input = main.findChild<TickerInput *>();
         QVERIFY(input);
         input->focusField();
@@ -381,9 +435,7 @@ private slots:
     // value and rank.
     void cells()
     {
-        MainWindow &main = launch();
-        main.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&main));
+        MainWindow &main = launchActive();
         auto &table = *main.findChild<RankingTable *>();
         atspi::Listener listener;
         table.setFocus(Qt::TabFocusReason);
@@ -397,21 +449,19 @@ private slots:
             const QStringList names = focusedNames(listener);
             return names.isEmpty() ? QString() : names.last();
         };
+        // A cell names its line too, whichever way the keyboard came.
+        const QString of = leader.ticker + u", "_s;
         const QString netReturn = RankingRow::metricText(leader, RankingTableModel::Column::netReturn);
-        const QString cell = u"Return, %1, rank 1 of 11"_s.arg(netReturn);
-        for (const QString &next : {u"Rank, 1"_s, row, u"Price, "_s + Format::price(leader.price),
-                                    u"Mkt Cap, "_s + Format::marketCap(leader.marketCap).value_or(u"none"_s), cell}) {
+        const QString cell = of + u"Return, %1, rank 1 of 11"_s.arg(netReturn);
+        for (const QString &next : {of + u"Rank, 1"_s, row, of + u"Price, "_s + Format::price(leader.price),
+                                    of + u"Mkt Cap, "_s + Format::marketCap(leader.marketCap).value_or(u"none"_s),
+                                    cell}) {
             listener.clear();
             QTest::keyClick(&table, Qt::Key_Right);
             QTRY_COMPARE_WITH_TIMEOUT(lastFocused(), next, 10000);
         }
         std::optional<Node> window = read(u"Kestrelview"_s, u"table-focused"_s);
         QVERIFY(window);
-        // The innermost focused object, under the table that has the keyboard.
-        const auto innermostFocused = [](const Node &root) {
-            const QList<const Node *> all = root.findAll([](const Node &n) { return n.has(State::focused); });
-            return all.isEmpty() ? nullptr : all.last();
-        };
         const Node *focused = innermostFocused(*window);
         QVERIFY(focused && focused->is(Role::tableCell));
         QCOMPARE(focused->name, cell);
@@ -421,14 +471,21 @@ private slots:
         listener.clear();
         QTest::keyClick(&table, Qt::Key_Right);
         QTest::keyClick(&table, Qt::Key_Right);
-        QTRY_VERIFY_WITH_TIMEOUT(lastFocused().startsWith(u"CAGR, "_s), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(lastFocused().startsWith(of + u"CAGR, "_s), 10000);
         QTest::keyClick(&table, Qt::Key_Left);
-        QTRY_VERIFY_WITH_TIMEOUT(lastFocused().startsWith(u"vs SPY, "_s), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(lastFocused().startsWith(of + u"vs SPY, "_s), 10000);
         const QStringList heard = focusedNames(listener);
-        QVERIFY2(heard.size() >= 2 && heard.at(heard.size() - 2).startsWith(u"CAGR, "_s), qPrintable(heard.join(u'\n')));
+        QVERIFY2(heard.size() >= 2 && heard.at(heard.size() - 2).startsWith(of + u"CAGR, "_s),
+                 qPrintable(heard.join(u'\n')));
         for (qsizetype i = 1; i < heard.size(); ++i)
             QVERIFY2(heard.at(i) != heard.at(i - 1), qPrintable(heard.join(u'\n')));
         QTest::keyClick(&table, Qt::Key_Left);
+        QTRY_COMPARE_WITH_TIMEOUT(lastFocused(), cell, 10000);
+        // Down the column: the next line's cell, named by its ticker.
+        QTest::keyClick(&table, Qt::Key_Down);
+        const QString second = table.otherLines().at(1).row.ticker;
+        QTRY_VERIFY2_WITH_TIMEOUT(lastFocused().startsWith(second + u", Return, "_s), qPrintable(lastFocused()), 10000);
+        QTest::keyClick(&table, Qt::Key_Up);
         QTRY_COMPARE_WITH_TIMEOUT(lastFocused(), cell, 10000);
         // Left from the first cell: the whole row again, and Down the next row.
         listener.clear();
@@ -462,9 +519,136 @@ private slots:
         QTest::keyClick(&grid, Qt::Key_Down);
         for (int i = 0; i < 4; ++i)
             QTest::keyClick(&grid, Qt::Key_Right);
-        const QString period = grid.headerTitle(3);
+        const QString period = grid.otherLines().first().row.ticker + u", "_s + grid.headerTitle(3);
         QTRY_VERIFY2_WITH_TIMEOUT(lastFocused().startsWith(period + u", "_s) && lastFocused().contains(u", rank "_s),
                                   qPrintable(focusedNames(listener).join(u'\n')), 10000);
+    }
+
+    // The keyboard on a line stays with its ticker when another period
+    // reorders the lines: the reader hears that line again, by its new
+    // object, and Space pins the ticker it names.
+    void keyboardFollowsItsTicker()
+    {
+        MainWindow &main = launchActive();
+        auto &table = *main.findChild<RankingTable *>();
+        auto *page = qobject_cast<ComparisonView *>(main.detail());
+        QVERIFY(page);
+        Store &store = shell->store();
+        atspi::Listener listener;
+        constexpr int place = 2;
+        const QString heardBefore = keyboardToLine(table, listener, place);
+        QVERIFY2(!heardBefore.isEmpty(), qPrintable(listener.dump()));
+        const RankRow held = table.otherLines().at(place).row;
+        // Periods from the keyboard until one puts another ticker at that place.
+        bool reordered = false;
+        for (qsizetype p = 0; p < qsizetype(timeframe::primary.size()) && p < 9 && !reordered; ++p) {
+            if (store.list(*store.selection())->preset == timeframe::primary[p])
+                continue;
+            const QUuid before = store.comparison()->id;
+            listener.clear();
+            QTest::keyClick(&table, Qt::Key(Qt::Key_1 + p), Qt::ControlModifier);
+            QTRY_VERIFY_WITH_TIMEOUT(!store.isLoading() && store.comparison() && store.comparison()->id != before
+                                         && table.otherLines().size() == 10,
+                                     10000);
+            reordered = table.otherLines().at(place).row.ticker != held.ticker;
+        }
+        QVERIFY2(reordered, "no period moved the line");
+        QVERIFY(table.hasFocus());
+        QTRY_VERIFY2_WITH_TIMEOUT(focusedNames(listener).contains(rowName(held)), qPrintable(listener.dump()), 10000);
+        // The object read as that line before never reads as another line.
+        const QString before = nameNow(heardBefore);
+        QVERIFY2(before.isEmpty() || before == rowName(held), qPrintable(before));
+        std::optional<Node> window = read(u"Kestrelview"_s, u"table-reordered"_s);
+        QVERIFY(window);
+        const Node *focused = innermostFocused(*window);
+        QVERIFY(focused && focused->is(Role::tableRow));
+        QCOMPARE(focused->name, rowName(held));
+        // Space pins the ticker that was heard, and the reader hears it checked.
+        listener.clear();
+        QTest::keyClick(&table, Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(page->focus().pinned(), QSet<QString>{held.ticker}, 10000);
+        const auto heardChecked = [&] {
+            for (const atspi::Event &event : listener.events())
+                if (event.intact() && event.member == u"StateChanged"_s && event.kind == u"checked"_s && event.detail1 == 1)
+                    if (const std::optional<Node> node = atspi::readObject(event.path))
+                        return node->name;
+            return QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(heardChecked(), rowName(held), 10000);
+    }
+
+    // Removing the line the keyboard is on from its menu: the keyboard
+    // takes the line now at its place, and the reader hears that line.
+    void removalMovesTheKeyboard()
+    {
+        MainWindow &main = launchActive();
+        auto &table = *main.findChild<RankingTable *>();
+        atspi::Listener listener;
+        constexpr int place = 3;
+        QVERIFY2(!keyboardToLine(table, listener, place).isEmpty(), qPrintable(listener.dump()));
+        const QString removed = table.otherLines().at(place).row.ticker;
+        const RankRow next = table.otherLines().at(place + 1).row;
+        // The list without it comes a while later: the keyboard is back in
+        // the table from the menu, on the removed line, before the lines change.
+        shell->backend.market.failNext(FakeMarket::Fault::delay(4000), FakeMarket::pricesPath);
+        QTest::keyClick(&table, Qt::Key_Menu);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())), 10000);
+        QAction *remove = nullptr;
+        for (QAction *action : menu->actions())
+            if (action->text() == u"Remove "_s + removed)
+                remove = action;
+        QVERIFY(remove);
+        menu->setActiveAction(remove);
+        listener.clear();
+        QTest::keyClick(menu, Qt::Key_Return);
+        // Back from the menu, on the removed line while the list loads.
+        QString heardBefore;
+        QTRY_VERIFY2_WITH_TIMEOUT(!focusedPaths(listener).isEmpty()
+                                      && nameNow(heardBefore = focusedPaths(listener).constLast())
+                                             == rowName(table.otherLines().at(place).row),
+                                  qPrintable(listener.dump()), 10000);
+        QCOMPARE(table.otherLines().at(place).row.ticker, removed);
+        const auto gone = [&] {
+            return std::ranges::none_of(table.otherLines(), [&](const auto &line) { return line.row.ticker == removed; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(table.otherLines().size() == 9 && gone(), 10000);
+        QCOMPARE(table.otherLines().at(place).row.ticker, next.ticker);
+        QVERIFY(table.hasFocus());
+        // The reader is told the line now in its place has the keyboard, by
+        // another object than the one it read as the removed line.
+        QTRY_VERIFY2_WITH_TIMEOUT(focusedPaths(listener).constLast() != heardBefore
+                                      && nameNow(focusedPaths(listener).constLast()) == rowName(next),
+                                  qPrintable(listener.dump()), 10000);
+        const QString before = nameNow(heardBefore);
+        QVERIFY2(before.isEmpty() || before.startsWith(removed + u' '), qPrintable(before));
+        std::optional<Node> window = read(u"Kestrelview"_s, u"table-removed"_s);
+        QVERIFY(window);
+        const Node *focused = innermostFocused(*window);
+        QVERIFY(focused);
+        QCOMPARE(focused->name, rowName(next));
+    }
+
+    // Return on a column header sorts by it, and the reader hears how the
+    // lines are sorted now. (Keys reach the view through the bridge's key
+    // listener, a turn later: each effect is waited for.)
+    void sortIsAnnounced()
+    {
+        MainWindow &main = launchActive();
+        auto &table = *main.findChild<RankingTable *>();
+        atspi::Listener listener;
+        table.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&table, Qt::Key_Up); // the top: the first header cell
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(&table, Qt::Key_Right);
+        QTest::keyClick(&table, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(table.sort(), (RankingTableModel::Sort{RankingTableModel::Column::vsBenchmark, false}),
+                                  10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(announced(listener).contains(u"vs SPY, sorted descending"_s),
+                                  qPrintable(announced(listener).join(u'\n')), 10000);
+        QTest::keyClick(&table, Qt::Key_Return);
+        QTRY_VERIFY2_WITH_TIMEOUT(announced(listener).contains(u"vs SPY, sorted ascending"_s),
+                                  qPrintable(announced(listener).join(u'\n')), 10000);
     }
 
     // A pinned ticker's card reads as what it shows: kind and facts, then

@@ -31,6 +31,7 @@ constexpr const char *decorativeKey = "kvAccessibleDecorative";
 constexpr const char *focusPendingKey = "kvFocusAnnouncementPending";
 
 quint64 key(Item item) { return (quint64(quint32(item.row + 1)) << 32) | quint32(item.cell + 1); }
+int rowOfKey(quint64 key) { return int(quint32(key >> 32)) - 1; }
 
 // One painted item; everything it says is asked of its view when asked.
 // A data cell of a table also says where it lies in the table.
@@ -175,11 +176,19 @@ PaintedViewAccessible::PaintedViewAccessible(QWidget *widget, QAccessible::Role 
 {
 }
 
-PaintedViewAccessible::~PaintedViewAccessible()
+PaintedViewAccessible::~PaintedViewAccessible() { renewItems(0); }
+
+void PaintedViewAccessible::renewItems(int fromRow)
 {
-    for (const QAccessible::Id id : std::as_const(m_items))
-        if (QAccessible::accessibleInterface(id))
-            QAccessible::deleteAccessibleInterface(id);
+    for (auto it = m_items.begin(); it != m_items.end();) {
+        if (rowOfKey(it.key()) < fromRow) {
+            ++it;
+            continue;
+        }
+        if (QAccessible::accessibleInterface(*it))
+            QAccessible::deleteAccessibleInterface(*it);
+        it = m_items.erase(it);
+    }
 }
 
 QAccessible::State PaintedViewAccessible::itemState(Item item) const
@@ -370,6 +379,12 @@ void announceItemsChanged(QWidget *view)
         return;
     QAccessibleEvent event(view, QAccessible::ObjectReorder);
     send(&event);
+}
+
+void renewItems(QWidget *view, int fromRow)
+{
+    if (PaintedViewAccessible *painted = paintedOf(view))
+        painted->renewItems(fromRow);
 }
 
 void announceState(QWidget *widget, QAccessible::State changed)

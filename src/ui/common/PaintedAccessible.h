@@ -67,6 +67,10 @@ public:
 
     QAccessibleInterface *item(Item item) const;
     bool validItem(Item item) const;
+    // Makes the items from `fromRow` on new objects: the ones read so far
+    // stand for what those rows held before, and a screen reader that kept
+    // their names must not read them for what the rows hold now.
+    void renewItems(int fromRow);
 
     int childCount() const override;
     QAccessibleInterface *child(int index) const override;
@@ -153,6 +157,8 @@ void announceFocus(QWidget *view, bool steered = false);
 void announceFocusedState(QWidget *view, QAccessible::State changed);
 // Announces that the items of `view` were replaced.
 void announceItemsChanged(QWidget *view);
+// Gives the items of `view` from `fromRow` on new objects (renewItems).
+void renewItems(QWidget *view, int fromRow);
 // Announces that states of `widget` changed (those set in `changed`).
 void announceState(QWidget *widget, QAccessible::State changed);
 // Announces a new name or description of `view`.

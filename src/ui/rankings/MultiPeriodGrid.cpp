@@ -160,15 +160,23 @@ QRectF MultiPeriodGrid::headerCellRect(int cell) const
     }
 }
 
-QRectF MultiPeriodGrid::headerCellRect(const SortKey &key) const
+int MultiPeriodGrid::cellOf(const SortKey &key) const
 {
     for (int cell = 0; cell < headerCellCount(); ++cell)
         if (keyOf(cell) == key)
-            return headerCellRect(cell);
-    return {};
+            return cell;
+    return -1;
+}
+
+QRectF MultiPeriodGrid::headerCellRect(const SortKey &key) const
+{
+    const int cell = cellOf(key);
+    return cell < 0 ? QRectF() : headerCellRect(cell);
 }
 
 void MultiPeriodGrid::activateHeaderCell(int cell) { choose(keyOf(cell)); }
+
+RankedLinesCanvas::SortedBy MultiPeriodGrid::sortedBy() const { return {cellOf(m_sort.key), m_sort.ascending}; }
 
 QString MultiPeriodGrid::headerTitle(int cell) const
 {

@@ -45,7 +45,8 @@ public:
     QRectF headerCellRect(const SortKey &key) const;
     QColor color(const QString &ticker) const;
     // A header cell's title ("Ticker", "Avg rank", "Beat SPY", "1M", …).
-    QString headerTitle(int cell) const;
+    QString headerTitle(int cell) const override;
+    SortedBy sortedBy() const override;
 
     static QString tooltip(const DrawnLine &line, std::optional<Timeframe> period);
 
@@ -73,6 +74,8 @@ private:
     void follow();
     void recompute();
     SortKey keyOf(int cell) const;
+    // The header cell of a sort key; -1 when the key's period is not chosen.
+    int cellOf(const SortKey &key) const;
     qreal minimumPeriodWidth() const;
     QString storedPeriods() const;
 

@@ -24,14 +24,7 @@ public:
         return index < grid()->otherLines().size() ? &grid()->otherLines().at(index) : nullptr;
     }
 
-    QString headerText(int column) const override
-    {
-        QString text = grid()->headerTitle(column);
-        if (headerCellRect(column) == grid()->headerCellRect(grid()->sort().key))
-            text += grid()->sort().ascending ? QStringLiteral(", sorted ascending")
-                                             : QStringLiteral(", sorted descending");
-        return text;
-    }
+    QString headerName(int column) const override { return grid()->headerTitle(column); }
 
     QString columnTitle(int column) const override { return column == 0 ? QString() : grid()->headerTitle(column); }
 

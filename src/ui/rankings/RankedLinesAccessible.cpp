@@ -31,7 +31,18 @@ QString RankedLinesAccessible::tickerOf(int line) const
     return line < 0 ? canvas()->benchmarkTicker() : canvas()->lineTicker(line);
 }
 
-QRectF RankedLinesAccessible::headerCellRect(int cell) const { return canvas()->headerCellRect(cell); }
+QString sortedTitle(const QString &title, bool ascending)
+{
+    return title + (ascending ? QStringLiteral(", sorted ascending") : QStringLiteral(", sorted descending"));
+}
+
+QString RankedLinesAccessible::headerText(int column) const
+{
+    const QString name = headerName(column);
+    const auto cell = headerCell(column);
+    const RankedLinesCanvas::SortedBy sorted = canvas()->sortedBy();
+    return cell && *cell == sorted.cell ? sortedTitle(name, sorted.ascending) : name;
+}
 
 int RankedLinesAccessible::itemCount() const
 {
@@ -59,11 +70,14 @@ QString RankedLinesAccessible::itemText(Item item, QAccessible::Text t) const
             return item.cell < 0 ? QStringLiteral("Column headers") : headerText(item.cell);
         if (item.cell < 0)
             return lineName(*line);
-        // A cell says which column it is in, as a screen reader moving
-        // along the row reads no header: "Return, +14.7%, rank 1 of 11".
+        // A cell says which line and column it is in, as a screen reader
+        // moving along a row or down a column reads no header:
+        // "AMZN, Return, +14.7%, rank 1 of 11".
         const QString title = columnTitle(item.cell);
         const QString value = cellText(*line, item.cell);
-        return title.isEmpty() ? value : title + QStringLiteral(", ") + value;
+        if (title.isEmpty())
+            return value;
+        return tickerOf(*line) + QStringLiteral(", ") + title + QStringLiteral(", ") + value;
     }
     // The benchmark's row says what it is.
     if (t == QAccessible::Description && line && *line < 0 && item.cell < 0)
@@ -135,7 +149,7 @@ void RankedLinesAccessible::doItemAction(Item item, const QString &action)
     RankedLinesCanvas *c = canvas();
     if (item.row == 0) {
         if (const auto cell = headerCell(item.cell))
-            c->activateHeaderCell(*cell);
+            c->activate({RankedLinesCanvas::Target::header, *cell});
         return;
     }
     const int line = *lineOf(item.row);

@@ -21,7 +21,9 @@ public:
     // Cells per row, headers included: the canvas's cells of a line.
     int columnCount() const override;
     // A header cell's name, with its sort order when the lines are sorted by it.
-    virtual QString headerText(int column) const = 0;
+    QString headerText(int column) const;
+    // What a header cell is called ("Return", "Ticker and name").
+    virtual QString headerName(int column) const = 0;
     // What a data cell says before its value ("Return"); nothing where the
     // value says it (the ticker).
     virtual QString columnTitle(int column) const = 0;
@@ -49,9 +51,10 @@ protected:
     // The line of an accessible row (-1 for the benchmark's), none for the header row.
     std::optional<int> lineOf(int row) const;
     QString tickerOf(int line) const;
-    // Where the canvas's header cell lies.
-    QRectF headerCellRect(int cell) const;
 };
+
+// A header's title as read while the lines are sorted by it: "vs SPY, sorted descending".
+QString sortedTitle(const QString &title, bool ascending);
 
 QAccessibleInterface *makeRankingTableAccessible(QObject *table);
 QAccessibleInterface *makeMultiPeriodGridAccessible(QObject *grid);

@@ -1,4 +1,5 @@
 #include "ui/rankings/RankedLinesCanvas.h"
+#include "ui/common/Announcement.h"
 #include "ui/common/KeyboardFocus.h"
 #include "ui/common/PaintedAccessible.h"
 #include "ui/rankings/RankedLinesAccessible.h"
@@ -91,7 +92,16 @@ QRectF RankedLinesCanvas::lineRect(int index) const
 
 int RankedLinesCanvas::contentHeight() const { return int(std::ceil(stackTop() + m_otherCount * m_rowHeight + padding)); }
 
-QSize RankedLinesCanvas::sizeHint() const { return {int(std::ceil(contentWidth())), contentHeight()}; }
+int RankedLinesCanvas::wholeContentWidth() const
+{
+    // The columns' widths are fractions that add up to the width they were
+    // fitted to; a rounding error above it is no pixel more.
+    const qreal width = contentWidth();
+    const qreal whole = std::round(width);
+    return int(qFuzzyCompare(width, whole) ? whole : std::ceil(width));
+}
+
+QSize RankedLinesCanvas::sizeHint() const { return {wholeContentWidth(), contentHeight()}; }
 
 void RankedLinesCanvas::setMeasuredWidth(qreal width)
 {
@@ -110,7 +120,7 @@ qreal RankedLinesCanvas::frozenWidth() const
     return std::max<qreal>(0, std::min(frozenColumnsWidth(), qreal(width()) - scrolledRoom));
 }
 
-qreal RankedLinesCanvas::maxScrollX() const { return std::max<qreal>(0, std::ceil(contentWidth()) - width()); }
+qreal RankedLinesCanvas::maxScrollX() const { return std::max(0, wholeContentWidth() - width()); }
 
 void RankedLinesCanvas::setScrollX(qreal x)
 {
@@ -157,21 +167,79 @@ void RankedLinesCanvas::ensureVisibleSideways(const QRectF &content)
 void RankedLinesCanvas::setLines(bool benchmarkLine, int otherCount)
 {
     const bool changed = benchmarkLine != m_benchmarkLine || otherCount != m_otherCount;
+    const int keyPlace = placeOf(m_key);
+    const QString keyTicker = m_lineTickers.value(keyPlace);
     m_benchmarkLine = benchmarkLine;
     m_otherCount = otherCount;
     m_pictures.clear();
-    if (m_key.kind == Target::benchmark && !benchmarkLine)
-        m_key = {};
-    if (m_key.kind == Target::line && m_key.index >= otherCount)
-        m_key = otherCount > 0 ? Target{Target::line, otherCount - 1} : Target{};
+    QStringList tickers;
+    tickers.reserve(otherCount + 1);
+    if (benchmarkLine)
+        tickers.append(benchmarkTicker());
+    for (int i = 0; i < otherCount; ++i)
+        tickers.append(lineTicker(i));
+    QStringList titles;
+    for (int cell = 0; cell < headerCellCount(); ++cell)
+        titles.append(headerTitle(cell));
+    const bool columnsChanged = titles != m_headerTitles;
+    const bool linesChanged = tickers != m_lineTickers;
+    m_lineTickers = std::move(tickers);
+    m_headerTitles = std::move(titles);
+    keepKeyOnItsTicker(keyPlace, keyTicker);
     if (changed) {
         setMinimumHeight(contentHeight());
         setMaximumHeight(contentHeight());
         updateGeometry();
         emit contentChanged();
     }
+    // A row or column read before may stand for another ticker or period
+    // now: the reader gets new objects, and hears where the keyboard is
+    // when its object is one of them.
+    const int renewFrom = columnsChanged ? 0 : linesChanged ? 1 : -1;
+    if (renewFrom >= 0)
+        a11y::renewItems(this, renewFrom);
     a11y::announceItemsChanged(this);
+    const bool keyRenewed = m_key.kind != Target::none && renewFrom >= 0
+                            && (renewFrom == 0 || m_key.kind != Target::header);
+    if (keyRenewed && hasFocus()) {
+        a11y::announceFocus(this);
+        showKeyTargetLater();
+    }
     update();
+}
+
+int RankedLinesCanvas::placeOf(const Target &target) const
+{
+    switch (target.kind) {
+    case Target::benchmark: return 0;
+    case Target::line: return target.index + (m_benchmarkLine ? 1 : 0);
+    default: return -1;
+    }
+}
+
+RankedLinesCanvas::Target RankedLinesCanvas::lineAtPlace(int place, int cell) const
+{
+    if (m_benchmarkLine && place == 0)
+        return {Target::benchmark, 0, cell};
+    return {Target::line, place - (m_benchmarkLine ? 1 : 0), cell};
+}
+
+void RankedLinesCanvas::keepKeyOnItsTicker(int place, const QString &ticker)
+{
+    if (m_key.kind == Target::header) {
+        if (m_key.index >= headerCellCount())
+            m_key = headerCellCount() > 0 ? Target{Target::header, headerCellCount() - 1} : Target{};
+        return;
+    }
+    if (place < 0)
+        return;
+    const bool hoverOnKey = m_key.kind == Target::line && m_hover == m_key.index;
+    qsizetype at = m_lineTickers.indexOf(ticker);
+    if (at < 0) // its ticker is gone: the line now at its place
+        at = std::min<qsizetype>(place, m_lineTickers.size() - 1);
+    m_key = at < 0 ? Target{} : lineAtPlace(int(at), std::min(m_key.cell, lineCellCount() - 1));
+    if (hoverOnKey)
+        setHoverIndex(m_key.kind == Target::line ? std::optional(m_key.index) : std::nullopt);
 }
 
 void RankedLinesCanvas::redrawLines()
@@ -423,9 +491,13 @@ void RankedLinesCanvas::mouseReleaseEvent(QMouseEvent *event)
 void RankedLinesCanvas::activate(const Target &target)
 {
     switch (target.kind) {
-    case Target::header:
+    case Target::header: {
         activateHeaderCell(target.index);
+        // Nothing moves under the keyboard: say what the lines follow now.
+        if (const SortedBy sorted = sortedBy(); sorted.cell >= 0)
+            a11y::announce(this, sortedTitle(headerTitle(sorted.cell), sorted.ascending));
         break;
+    }
     case Target::benchmark:
         m_focus.toggle(benchmarkTicker());
         break;
@@ -490,6 +562,14 @@ void RankedLinesCanvas::setKeyTarget(Target target)
     update(now->toAlignedRect());
     if (m_key.kind == Target::line)
         setHoverIndex(m_key.index);
+    showKeyTarget();
+}
+
+void RankedLinesCanvas::showKeyTarget()
+{
+    const auto now = targetRect(m_key);
+    if (!now)
+        return;
     if (m_key.kind == Target::header)
         ensureVisibleSideways(headerCellRect(m_key.index));
     else if (m_key.cell >= 0)
@@ -504,6 +584,20 @@ void RankedLinesCanvas::setKeyTarget(Target target)
         area->ensureVisible(area->horizontalScrollBar()->value(), int(r.center().y()), 0, int(r.height() / 2) + 8);
     }
     m_keyScrolling = false;
+}
+
+void RankedLinesCanvas::showKeyTargetLater()
+{
+    if (std::exchange(m_showKeyPending, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        m_showKeyPending = false;
+        // Lines added or gone, here or above, move the line: lay the page
+        // out first.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (hasFocus())
+            showKeyTarget();
+    });
 }
 
 void RankedLinesCanvas::moveKey(int step)

@@ -33,7 +33,9 @@ class PicturedScrollBar;
 // Up and Down move through the header and the lines, Left and Right through
 // the header cells or the cells of a line (Left from its first cell goes
 // back to the whole line), Space or Return sorts by a header cell or pins a
-// line, and the menu key opens a line's menu.
+// line, and the menu key opens a line's menu. The keyboard stays on its
+// ticker (and cell) when the lines change; when its ticker goes, it takes
+// the line now at its place.
 class RankedLinesCanvas : public QWidget {
     Q_OBJECT
     friend class RankedLinesAccessible;
@@ -60,6 +62,8 @@ public:
     void setMeasuredWidth(qreal width);
     // The width the columns need (at least the measured width) and the height.
     virtual qreal contentWidth() const = 0;
+    // The same in whole pixels, as the canvas needs them.
+    int wholeContentWidth() const;
     int contentHeight() const;
     QSize sizeHint() const override;
 
@@ -102,6 +106,13 @@ protected:
     virtual int headerCellCount() const = 0;
     virtual QRectF headerCellRect(int cell) const = 0;
     virtual void activateHeaderCell(int cell) = 0;
+    // A header cell's title ("vs SPY"), and the cell the lines are sorted by.
+    virtual QString headerTitle(int cell) const = 0;
+    struct SortedBy {
+        int cell = 0;
+        bool ascending = false;
+    };
+    virtual SortedBy sortedBy() const = 0;
     // The cells of a line, left to right, and where each lies across
     // (content coordinates): one under each header cell unless a subclass
     // has more.
@@ -155,6 +166,17 @@ private:
     // The menu of the keyboard's line; false when it is on none.
     bool keyboardMenu();
     void setKeyTarget(Target target);
+    // Scrolls the keyboard's place into sight, sideways and in the page.
+    void showKeyTarget();
+    // The same once the page has laid out what just changed.
+    void showKeyTargetLater();
+    // Where a line lies among the lines the keyboard goes through, the
+    // benchmark's first; -1 for anything else.
+    int placeOf(const Target &target) const;
+    Target lineAtPlace(int place, int cell) const;
+    // After the lines changed: the keyboard, which was at `place` on
+    // `ticker`, goes on with that ticker, or takes its place.
+    void keepKeyOnItsTicker(int place, const QString &ticker);
     void followScrolling();
     void updateBand(std::optional<int> index);
     // Paints `part` (content coordinates) into the canvas: the frozen
@@ -186,6 +208,11 @@ private:
     Target m_pressed;
     Target m_key;
     bool m_keyScrolling = false;
+    bool m_showKeyPending = false;
+    // What the lines and header cells stood for when last set: the
+    // benchmark's ticker first, then the other lines'.
+    QStringList m_lineTickers;
+    QStringList m_headerTitles;
     QList<QPointer<QObject>> m_followed;
     QCache<int, QImage> m_pictures;
     // How the last paint's painter drew its pictures.

@@ -268,6 +268,17 @@ QRectF RankingTable::headerCellRect(int cell) const
 
 void RankingTable::activateHeaderCell(int cell) { clickHeader(RankingTableModel::allColumns[size_t(cell)]); }
 
+QString RankingTable::headerTitle(int cell) const
+{
+    return RankingTableModel::title(RankingTableModel::allColumns[size_t(cell)], m_benchmark);
+}
+
+RankedLinesCanvas::SortedBy RankingTable::sortedBy() const
+{
+    const auto &columns = RankingTableModel::allColumns;
+    return {int(std::ranges::find(columns, m_sort.column) - columns.begin()), m_sort.ascending};
+}
+
 void RankingTable::placeHelp()
 {
     const qreal frozen = frozenWidth();

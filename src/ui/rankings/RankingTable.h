@@ -90,6 +90,8 @@ protected:
     int headerCellCount() const override { return int(RankingTableModel::allColumns.size()); }
     QRectF headerCellRect(int cell) const override;
     void activateHeaderCell(int cell) override;
+    QString headerTitle(int cell) const override;
+    SortedBy sortedBy() const override;
     // The rank, then a cell under each header cell.
     int lineCellCount() const override { return 1 + headerCellCount(); }
     QRectF lineCellSpan(int cell) const override

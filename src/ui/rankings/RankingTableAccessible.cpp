@@ -29,17 +29,12 @@ public:
         return index < table()->otherLines().size() ? &table()->otherLines().at(index) : nullptr;
     }
 
-    QString headerText(int column) const override
+    QString headerName(int column) const override
     {
         const auto c = columnAt(column);
         if (!c)
             return QStringLiteral("Rank");
-        QString text = c == Column::ticker ? QStringLiteral("Ticker and name")
-                                           : RankingTableModel::title(*c, tickerOf(-1));
-        if (table()->sort().column == *c)
-            text += table()->sort().ascending ? QStringLiteral(", sorted ascending")
-                                              : QStringLiteral(", sorted descending");
-        return text;
+        return c == Column::ticker ? QStringLiteral("Ticker and name") : RankingTableModel::title(*c, tickerOf(-1));
     }
 
     QString columnTitle(int column) const override
