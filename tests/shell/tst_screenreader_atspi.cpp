@@ -588,9 +588,9 @@ private slots:
         QVERIFY2(!keyboardToLine(table, listener, place).isEmpty(), qPrintable(listener.dump()));
         const QString removed = table.otherLines().at(place).row.ticker;
         const RankRow next = table.otherLines().at(place + 1).row;
-        // The list without it comes a while later: the keyboard is back in
-        // the table from the menu, on the removed line, before the lines change.
-        shell->backend.market.failNext(FakeMarket::Fault::delay(4000), FakeMarket::pricesPath);
+        // The list without it is held back until the keyboard is back in the
+        // table from the menu, on the removed line.
+        shell->backend.market.failNext(FakeMarket::Fault::hold(), FakeMarket::pricesPath);
         QTest::keyClick(&table, Qt::Key_Menu);
         QMenu *menu = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())), 10000);
@@ -609,6 +609,8 @@ private slots:
                                              == rowName(table.otherLines().at(place).row),
                                   qPrintable(listener.dump()), 10000);
         QCOMPARE(table.otherLines().at(place).row.ticker, removed);
+        QTRY_COMPARE_WITH_TIMEOUT(shell->backend.market.heldCount(), qsizetype(1), 10000);
+        shell->backend.market.releaseHeld();
         const auto gone = [&] {
             return std::ranges::none_of(table.otherLines(), [&](const auto &line) { return line.row.ticker == removed; });
         };

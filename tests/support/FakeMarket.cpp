@@ -33,6 +33,13 @@ FakeMarket::Fault FakeMarket::Fault::delay(int ms)
     return f;
 }
 
+FakeMarket::Fault FakeMarket::Fault::hold()
+{
+    Fault f;
+    f.held = true;
+    return f;
+}
+
 FakeMarket::Fault FakeMarket::Fault::reply(const HttpResponse &response)
 {
     Fault f;
@@ -103,8 +110,10 @@ HttpResponse FakeMarket::handle(const HttpRequest &request)
     if (fault && fault->response)
         return *fault->response;
     HttpResponse response = respond(request);
-    if (fault)
+    if (fault) {
         response.delayMs = fault->delayMs;
+        response.hold = fault->held;
+    }
     return response;
 }
 

@@ -47,11 +47,14 @@ public:
         static Fault stall();
         // The normal answer, `ms` milliseconds late.
         static Fault delay(int ms);
+        // The normal answer, held until releaseHeld().
+        static Fault hold();
         // Any answer.
         static Fault reply(const HttpResponse &response);
 
         std::optional<HttpResponse> response; // absent: the normal answer
         int delayMs = 0;
+        bool held = false;
     };
 
     explicit FakeMarket(QObject *parent = nullptr);
@@ -70,6 +73,9 @@ public:
     // Every request to `path` (any path when empty) gets `fault` until cleared.
     void failEvery(const Fault &fault, const QString &path = {});
     void clearFaults();
+    // Sends the answers held by Fault::hold().
+    void releaseHeld() { m_server.releaseHeld(); }
+    qsizetype heldCount() const { return m_server.heldCount(); }
 
     QList<HttpRequest> requests() const { return m_server.requests(); }
     QList<HttpRequest> requests(const QString &path) const;

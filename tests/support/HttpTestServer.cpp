@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 namespace kv::test {
 
@@ -115,6 +116,10 @@ void HttpTestServer::answer(QTcpSocket *socket, const HttpRequest &request)
         socket->disconnectFromHost();
         return;
     }
+    if (response.hold) {
+        m_held.append({QPointer<QTcpSocket>(socket), response});
+        return;
+    }
     if (response.delayMs > 0) {
         QPointer<QTcpSocket> guard(socket);
         QTimer::singleShot(response.delayMs, this, [guard, response] {
@@ -124,6 +129,13 @@ void HttpTestServer::answer(QTcpSocket *socket, const HttpRequest &request)
         return;
     }
     write(socket, response);
+}
+
+void HttpTestServer::releaseHeld()
+{
+    for (const auto &[socket, response] : std::exchange(m_held, {}))
+        if (socket)
+            write(socket, response);
 }
 
 void HttpTestServer::writeGenerated(QTcpSocket *socket, const HttpResponse &response, QByteArray head)

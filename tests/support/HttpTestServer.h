@@ -36,6 +36,7 @@ struct HttpResponse {
     bool stall = false;   // never answer (the connection stays open)
     bool drop = false;    // close the connection without an answer
     int delayMs = 0;      // answer after this delay
+    bool hold = false;    // answer when the server's releaseHeld() is called
     // >= 0: a body without end, `body` sent again every this many ms (while
     // the client keeps up) until the client goes away.
     int endlessEveryMs = -1;
@@ -115,6 +116,9 @@ public:
 
     QList<HttpRequest> requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
+    // Sends the held answers (HttpResponse::hold) to the clients still there.
+    void releaseHeld();
+    qsizetype heldCount() const { return m_held.size(); }
 
 signals:
     void requestReceived(const kv::test::HttpRequest &request);
@@ -132,6 +136,7 @@ private:
     Handler m_override;
     QList<HttpRequest> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    QList<QPair<QPointer<QTcpSocket>, HttpResponse>> m_held;
 };
 
 } // namespace kv::test
