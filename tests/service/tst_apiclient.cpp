@@ -48,8 +48,9 @@ private:
     std::unique_ptr<HttpTestServer> server;
 
     // The worst documents take seconds to decode, and minutes under the
-    // sanitizers on a loaded machine; the limit only catches a hang.
-    static constexpr std::chrono::milliseconds hostileLimit = std::chrono::minutes(5);
+    // sanitizers or sixteen at a time beside a build (past five minutes
+    // there); the limit only catches a hang, inside the test program's own.
+    static constexpr std::chrono::milliseconds hostileLimit = std::chrono::minutes(12);
 
     // One request of `kind` to the test server: nothing when it did not end,
     // "" when it succeeded, else its failure's text.
