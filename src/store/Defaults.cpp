@@ -1,12 +1,159 @@
 #include "store/Defaults.h"
 
+#include "model/AtomicFile.h"
 #include "model/Json.h"
 
+#include <QDataStream>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
+#include <QSettings>
+#include <QStringEncoder>
 
 namespace kv {
+
+namespace {
+
+bool isHexDigit(char16_t ch)
+{
+    return (ch >= u'0' && ch <= u'9') || (ch >= u'a' && ch <= u'f') || (ch >= u'A' && ch <= u'F');
+}
+
+// A key as the INI reader takes it back: "/" as "\", anything beyond
+// letters, digits and "_-." as %XX or %UXXXX.
+void appendKey(const QString &key, QByteArray &out)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    for (const QChar c : key) {
+        const char16_t ch = c.unicode();
+        if (ch == u'/') {
+            out += '\\';
+        } else if ((ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9') ||
+                   ch == u'_' || ch == u'-' || ch == u'.') {
+            out += char(ch);
+        } else if (ch <= 0xFF) {
+            out += '%';
+            out += hex[ch >> 4];
+            out += hex[ch & 0xF];
+        } else {
+            out += "%U";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += hex[(ch >> shift) & 0xF];
+        }
+    }
+}
+
+// A value text with the INI escapes: control characters (and U+FEFF)
+// escaped, and the whole in quotes when it holds a list separator or starts
+// or ends with a space. Texts are UTF-8; the bytes of a byte array or a
+// streamed variant are escaped beyond ASCII instead.
+void appendValue(const QString &text, QByteArray &out)
+{
+    const bool bytes = text.startsWith(u"@ByteArray(") || text.startsWith(u"@Variant(") ||
+                       text.startsWith(u"@DateTime(");
+    const qsizetype start = out.size();
+    bool quote = false;
+    bool escapeNextIfHex = false; // a digit after \x.. or \0 would join the escape
+    QStringEncoder toUtf8(QStringEncoder::Utf8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t ch = text.at(i).unicode();
+        if (ch == u';' || ch == u',' || ch == u'=')
+            quote = true;
+        if (escapeNextIfHex && isHexDigit(ch)) {
+            out += "\\x" + QByteArray::number(ch, 16);
+            continue;
+        }
+        escapeNextIfHex = false;
+        switch (ch) {
+        case u'\0':
+            out += "\\0";
+            escapeNextIfHex = true;
+            break;
+        case u'\a': out += "\\a"; break;
+        case u'\b': out += "\\b"; break;
+        case u'\f': out += "\\f"; break;
+        case u'\n': out += "\\n"; break;
+        case u'\r': out += "\\r"; break;
+        case u'\t': out += "\\t"; break;
+        case u'\v': out += "\\v"; break;
+        case u'"': out += "\\\""; break;
+        case u'\\': out += "\\\\"; break;
+        default:
+            // The reader drops a U+FEFF that starts a value, as a byte order mark.
+            if (ch <= 0x1F || (ch >= 0x7F && bytes) || ch == 0xFEFF) {
+                out += "\\x" + QByteArray::number(ch, 16);
+                escapeNextIfHex = true;
+            } else if (!bytes) {
+                // A surrogate pair goes to the encoder whole.
+                const qsizetype n = QChar::isHighSurrogate(ch) && i + 1 < text.size() ? 2 : 1;
+                out += toUtf8(QStringView(text).mid(i, n));
+                i += n - 1;
+            } else {
+                out += char(ch);
+            }
+        }
+    }
+    if (quote || (start < out.size() && (out.at(start) == ' ' || out.back() == ' '))) {
+        out.insert(start, '"');
+        out += '"';
+    }
+}
+
+// A value as the INI reader gives it back: texts and numbers as text, byte
+// arrays marked, anything else streamed.
+QString valueText(const QVariant &value)
+{
+    if (!value.isValid())
+        return QStringLiteral("@Invalid()");
+    switch (value.typeId()) {
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        if (text.contains(QChar::Null))
+            return QStringLiteral("@String(") + text + u')';
+        return text.startsWith(u'@') ? u'@' + text : text;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return QStringLiteral("@ByteArray(") + QLatin1StringView(bytes) + u')';
+    }
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return value.toString();
+    case QMetaType::Double:
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::Float:
+        return QString::number(value.toFloat(), 'g', QLocale::FloatingPointShortest);
+    default: {
+        const bool dateTime = value.typeId() == QMetaType::QDateTime;
+        QByteArray streamed;
+        QDataStream stream(&streamed, QIODevice::WriteOnly);
+        stream.setVersion(dateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
+        stream << value;
+        return (dateTime ? QStringLiteral("@DateTime(") : QStringLiteral("@Variant(")) +
+               QLatin1StringView(streamed) + u')';
+    }
+    }
+}
+
+} // namespace
+
+QByteArray Defaults::iniText(const QVariantMap &values)
+{
+    if (values.isEmpty())
+        return {};
+    QByteArray out = "[General]\n";
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        appendKey(it.key(), out);
+        out += '=';
+        appendValue(valueText(it.value()), out);
+        out += '\n';
+    }
+    return out;
+}
 
 Defaults &Defaults::shared()
 {
@@ -15,28 +162,43 @@ Defaults &Defaults::shared()
 }
 
 Defaults::Defaults()
-    : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                             QStringLiteral("Kestrelview"), QStringLiteral("Kestrelview")))
+    : m_path(QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Kestrelview"),
+                       QStringLiteral("Kestrelview"))
+                 .fileName())
 {
+    read();
 }
 
-Defaults::Defaults(const QString &iniPath, QObject *parent)
-    : QObject(parent), m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat))
-{
-}
+Defaults::Defaults(const QString &iniPath, QObject *parent) : QObject(parent), m_path(iniPath) { read(); }
 
 Defaults::~Defaults() = default;
 
-bool Defaults::contains(const QString &key) const { return m_settings->contains(key); }
-
-QVariant Defaults::value(const QString &key, const QVariant &fallback) const
+void Defaults::read()
 {
-    return m_settings->value(key, fallback);
+    // The toolkit reads the file, as it always has; it never writes it.
+    const QSettings file(m_path, QSettings::IniFormat);
+    for (const QString &key : file.allKeys())
+        m_values.insert(key, file.value(key));
+    m_writer = std::make_unique<BackgroundFileWriter>(this, [this](const QString &path, const Result<void> &written) {
+        m_notWritten = !written;
+        if (!written)
+            emit fileNotWritten(path);
+    });
 }
+
+void Defaults::save()
+{
+    // Turned into text on the writer's thread, from a copy of the values.
+    m_writer->write(m_path, [values = m_values] { return iniText(values); });
+}
+
+bool Defaults::contains(const QString &key) const { return m_values.contains(key); }
+
+QVariant Defaults::value(const QString &key, const QVariant &fallback) const { return m_values.value(key, fallback); }
 
 bool Defaults::boolValue(const QString &key, bool fallback) const
 {
-    const QVariant v = m_settings->value(key);
+    const QVariant v = value(key);
     if (!v.isValid())
         return fallback;
     if (v.typeId() == QMetaType::Bool)
@@ -51,13 +213,13 @@ bool Defaults::boolValue(const QString &key, bool fallback) const
 
 QString Defaults::stringValue(const QString &key, const QString &fallback) const
 {
-    const QVariant v = m_settings->value(key);
+    const QVariant v = value(key);
     return v.isValid() ? v.toString() : fallback;
 }
 
 QJsonValue Defaults::jsonValue(const QString &key) const
 {
-    const QVariant v = m_settings->value(key);
+    const QVariant v = value(key);
     if (!v.isValid())
         return QJsonValue(QJsonValue::Undefined);
     // Wrap so that scalars parse as well as arrays and objects.
@@ -71,7 +233,8 @@ QJsonValue Defaults::jsonValue(const QString &key) const
 
 void Defaults::setValue(const QString &key, const QVariant &value)
 {
-    m_settings->setValue(key, value);
+    m_values.insert(key, value);
+    save();
     emit changed(key);
 }
 
@@ -84,10 +247,21 @@ void Defaults::setJsonValue(const QString &key, const QJsonValue &value)
 
 void Defaults::remove(const QString &key)
 {
-    m_settings->remove(key);
+    // Like the toolkit's settings: a key also takes the keys below it.
+    const QString below = key + u'/';
+    const qsizetype before = m_values.size();
+    m_values.remove(key);
+    m_values.removeIf([&below](QVariantMap::iterator entry) { return entry.key().startsWith(below); });
+    if (m_values.size() != before)
+        save();
     emit changed(key);
 }
 
-void Defaults::sync() { m_settings->sync(); }
+void Defaults::sync()
+{
+    if (m_notWritten)
+        save();
+    m_writer->flush();
+}
 
 } // namespace kv

@@ -110,6 +110,9 @@ Store::Store(Setup setup, QObject *parent)
             notifyNotWritten(path);
     });
     connect(m_account.get(), &AccountService::accountFileNotWritten, this, &Store::notifyNotWritten);
+    connect(&m_defaults, &Defaults::fileNotWritten, this, &Store::notifyNotWritten);
+    if (m_defaults.notWritten())
+        notifyNotWritten(m_defaults.fileName());
     connect(m_account.get(), &AccountService::statusChanged, this, &Store::listsChanged);
     connect(m_account.get(), &AccountService::statusChanged, this, &Store::accountStatusChanged);
 
@@ -169,32 +172,38 @@ void Store::readLocalLists()
     // by hand: keep the file beside, so that the next save does not destroy it.
     const QString aside = asideName(path);
     if (QFile::rename(path, aside)) {
-        notifyData(u"Your saved lists could not be read. The file was kept as “%1” and Kestrelview starts "
+        notifyData(path, u"Your saved lists could not be read. The file was kept as “%1” and Kestrelview starts "
                    "without them."_s.arg(QDir::toNativeSeparators(aside)));
         return;
     }
     m_localSaveBlocked = true;
-    notifyData(u"Your saved lists in “%1” could not be read or moved aside. Changes to your lists are not "
+    notifyData(path, u"Your saved lists in “%1” could not be read or moved aside. Changes to your lists are not "
                "being saved."_s.arg(QDir::toNativeSeparators(path)));
 }
 
-void Store::notifyData(const QString &text)
+void Store::notifyData(const QString &path, const QString &text)
 {
-    if (m_dataNoticeGiven)
+    if (m_dataNoticesGiven.contains(path))
         return;
-    m_dataNoticeGiven = true;
-    m_dataNotice = text;
+    m_dataNoticesGiven.insert(path);
+    // One not shown yet is kept: both are told together.
+    m_dataNotice = m_dataNotice ? *m_dataNotice + u"\n\n"_s + text : text;
     emit dataNoticeChanged();
 }
 
 void Store::notifyNotWritten(const QString &path)
 {
+    if (path == m_defaults.fileName()) {
+        notifyData(path, u"Kestrelview cannot write its settings file “%1”. Your widgets and view settings are not "
+                         "being kept for the next start."_s.arg(QDir::toNativeSeparators(path)));
+        return;
+    }
     const QString name = QFileInfo(path).fileName();
     const QString lost = name == listsFileName ? u"Changes to your lists are not being saved."_s
                          : name == catalogFileName
                              ? u"The curated lists are not being kept for the next start."_s
                              : u"Your account’s e-mail address is not being kept for the next start."_s;
-    notifyData(u"Kestrelview cannot write to its data folder “%1”. %2"_s.arg(
+    notifyData(path, u"Kestrelview cannot write to its data folder “%1”. %2"_s.arg(
         QDir::toNativeSeparators(QFileInfo(path).path()), lost));
 }
 

@@ -124,8 +124,9 @@ public:
     void setHelpTopic(std::optional<HelpTopic> topic);
     const QSet<QString> &justAdded() const { return m_justAdded; }
     bool isSyncing() const { return m_isSyncing; }
-    // A notice for the user, given once per launch, when the saved lists
-    // cannot be read or changes to them cannot be saved. Cleared once shown.
+    // A notice for the user, given once per launch and file, when the saved
+    // lists cannot be read or a data or settings file cannot be written.
+    // Cleared once shown.
     const std::optional<QString> &dataNotice() const { return m_dataNotice; }
     void clearDataNotice();
     const std::optional<QString> &syncError() const { return m_syncError; }
@@ -288,8 +289,10 @@ private:
     void accountStatusChanged();
     // Queues an edit with the engine; the lists it reports meanwhile come from the store's own edit.
     void enqueue(accountsync::Op op);
-    void notifyData(const QString &text);
-    // A data file that could not be written (the one before it stays).
+    // Told once per run for each file, so that a later fault of another
+    // file is heard of too.
+    void notifyData(const QString &path, const QString &text);
+    // A data or settings file that could not be written (the one before it stays).
     void notifyNotWritten(const QString &path);
     // Stops the engine and cuts its callbacks; the caller deletes it.
     AccountSync *detachSync();
@@ -360,7 +363,7 @@ private:
     };
     mutable std::optional<WebURL> m_webURL;
     std::optional<QString> m_dataNotice;
-    bool m_dataNoticeGiven = false;
+    QSet<QString> m_dataNoticesGiven; // the files already told of
     bool m_enqueueing = false;
 };
 

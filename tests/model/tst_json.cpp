@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -208,6 +209,122 @@ private slots:
         QVERIFY(again.jsonValue(u"missing"_s).isUndefined());
         again.remove(u"logScale"_s);
         QVERIFY(!again.contains(u"logScale"_s));
+    }
+
+    // The settings file is written by the application itself: what the
+    // toolkit's INI reader takes back from it is what it takes back from a
+    // file of its own INI writer, and for the values the application keeps
+    // the bytes are the same too.
+    void defaultsFileReadsBackLikeTheToolkits_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("sameBytes");
+        // What the toolkit's own file gives back otherwise: a string for a
+        // one-element list, a text without its leading U+FEFF.
+        QTest::addColumn<bool>("comesBackWhole");
+        QByteArray everyByte;
+        for (int b = 0; b < 256; ++b)
+            everyByte.append(char(b));
+        const QString marked = QChar(0xFEFF) + u"Mine, “quoted” \\ \"x\" é 😀"_s;
+        QTest::newRow("flag") << u"logScale"_s << QVariant(true) << true << false;
+        QTest::newRow("count") << u"tips.periods.shown"_s << QVariant(qint64(9007199254740993)) << true << false;
+        QTest::newRow("JSON text") << u"highlights"_s
+                                   << QVariant(u"{\"list:6F3C1D2A-1111-4222-8333-944455556666\":[\"AAPL\",\"BRK.B\"]}"_s)
+                                   << true << false;
+        QTest::newRow("marked text") << u"name"_s << QVariant(marked) << false << true;
+        QTest::newRow("spaces around") << u"name"_s << QVariant(u"  spaced  "_s) << true << false;
+        QTest::newRow("empty text") << u"name"_s << QVariant(QString()) << true << false;
+        QTest::newRow("text starting with @") << u"name"_s << QVariant(u"@ByteArray(x)"_s) << true << false;
+        QTest::newRow("control characters and digits")
+            << u"name"_s << QVariant(QString(u"a\0" "1\x01" "f\n\t\r;="_s)) << true << false;
+        QTest::newRow("every byte") << u"mainWindowGeometry"_s << QVariant(everyByte) << true << false;
+        QTest::newRow("widget records") << u"floatingWidgets"_s
+                                        << QVariant(R"([{"id":"A","item":"featured:één","frame":[[1,2],[3,4]]}])"_ba)
+                                        << true << false;
+        QTest::newRow("odd key") << u"group/sub key%é€"_s << QVariant(u"v"_s) << false << false;
+        QTest::newRow("one-element list") << u"list"_s << QVariant(QStringList{u"one"_s}) << false << true;
+        QTest::newRow("fraction") << u"ratio"_s << QVariant(0.1) << true << false;
+    }
+
+    void defaultsFileReadsBackLikeTheToolkits()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        QFETCH(bool, sameBytes);
+        QFETCH(bool, comesBackWhole);
+        QTemporaryDir dir;
+        const QString ours = dir.filePath(u"ours.ini"_s);
+        const QString theirs = dir.filePath(u"theirs.ini"_s);
+        {
+            Defaults defaults(ours);
+            defaults.setValue(key, value);
+            defaults.sync();
+            QSettings toolkit(theirs, QSettings::IniFormat);
+            toolkit.setValue(key, value);
+        }
+        // Read as copies: the toolkit keeps what it wrote, and a reader on
+        // the same path may be handed that instead of the file.
+        const auto readBack = [](const QString &path) {
+            const QString copy = path + u".read"_s;
+            QFile::copy(path, copy);
+            const QSettings file(copy, QSettings::IniFormat);
+            return std::pair(file.allKeys(), file.value(file.allKeys().value(0)));
+        };
+        const auto [keys, fromOurs] = readBack(ours);
+        QCOMPARE(keys, QStringList{key});
+        const QVariant expected = comesBackWhole ? value : readBack(theirs).second;
+        if (comesBackWhole)
+            QVERIFY(readBack(theirs).second != value);
+        QCOMPARE(fromOurs, expected);
+        if (sameBytes)
+            QCOMPARE(test::readFile(ours), test::readFile(theirs));
+        // Read again as the next start does.
+        QCOMPARE(Defaults(ours).value(key), expected);
+    }
+
+    // A settings file the toolkit's writer left loads unchanged, and a
+    // change rewrites it with every other key as it was.
+    void defaultsKeepAnExistingFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"Kestrelview.ini"_s);
+        {
+            QSettings old(path, QSettings::IniFormat);
+            old.setValue(u"logScale"_s, true);
+            old.setValue(u"highlights"_s, u"{\"featured:tech\":[\"AAPL\",\"MSFT\"]}"_s);
+            old.setValue(u"floatingWidgets"_s, R"([{"id":"X","item":"list:1"}])"_ba);
+            old.setValue(u"mainWindowGeometry"_s, QByteArray("\x01\xd9\xd0\xcb\x00\x03\x00\x00", 8));
+            old.setValue(u"curatedOpenCategories"_s, u"Sectors,Themes"_s);
+            old.setValue(u"tips.periods.shown"_s, 3);
+        }
+        const QByteArray before = test::readFile(path);
+        QVariantMap kept;
+        {
+            const QSettings old(path, QSettings::IniFormat);
+            for (const QString &key : old.allKeys())
+                kept.insert(key, old.value(key));
+        }
+        Defaults defaults(path);
+        for (auto it = kept.begin(); it != kept.end(); ++it)
+            QCOMPARE(defaults.value(it.key()), it.value());
+        QCOMPARE(defaults.jsonValue(u"highlights"_s).toObject().value(u"featured:tech"_s).toArray().size(), 2);
+        QCOMPARE(defaults.boolValue(u"logScale"_s), true);
+
+        // The same value set again gives the same file.
+        defaults.setValue(u"logScale"_s, true);
+        defaults.sync();
+        QCOMPARE(test::readFile(path), before);
+
+        defaults.setValue(u"logScale"_s, false);
+        defaults.remove(u"tips.periods.shown"_s);
+        defaults.sync();
+        kept[u"logScale"_s] = u"false"_s;
+        kept.remove(u"tips.periods.shown"_s);
+        const QSettings after(path, QSettings::IniFormat);
+        QCOMPARE(after.allKeys().size(), kept.size());
+        for (auto it = kept.begin(); it != kept.end(); ++it)
+            QCOMPARE(after.value(it.key()), it.value());
     }
 
     // A text that starts with U+FEFF, as a key or a value, comes back whole

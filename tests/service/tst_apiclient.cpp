@@ -48,8 +48,9 @@ private:
     std::unique_ptr<HttpTestServer> server;
 
     // The worst documents take seconds to decode, and minutes under the
-    // sanitizers on a loaded machine; the limit only catches a hang.
-    static constexpr std::chrono::milliseconds hostileLimit = std::chrono::minutes(5);
+    // sanitizers or sixteen at a time beside a build (past five minutes
+    // there); the limit only catches a hang, inside the test program's own.
+    static constexpr std::chrono::milliseconds hostileLimit = std::chrono::minutes(12);
 
     // One request of `kind` to the test server: nothing when it did not end,
     // "" when it succeeded, else its failure's text.
@@ -326,18 +327,28 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("text"); // %1: host and port
-        QTest::newRow("refused") << u"refused"_s << u"Couldn't reach the market-data service at %1."_s;
-        QTest::newRow("timed out") << u"stalled"_s << u"The market-data service at %1 took too long to answer."_s;
-        QTest::newRow("dropped") << u"dropped"_s << u"The connection to the market-data service at %1 broke off."_s;
-        QTest::newRow("not TLS") << u"tls"_s << u"Couldn't make a secure connection to the market-data service at %1."_s;
+        QTest::addColumn<qint64>("transferMs");
+        // Only the stalled server is ended by the transfer time-out: every
+        // other case has a limit far beyond what a loaded machine needs, so
+        // that it ends by its own fault alone.
+        const qint64 never = std::chrono::milliseconds(std::chrono::minutes(5)).count();
+        QTest::newRow("refused") << u"refused"_s << u"Couldn't reach the market-data service at %1."_s << never;
+        QTest::newRow("timed out") << u"stalled"_s << u"The market-data service at %1 took too long to answer."_s
+                                   << qint64(300);
+        QTest::newRow("dropped") << u"dropped"_s << u"The connection to the market-data service at %1 broke off."_s
+                                 << never;
+        QTest::newRow("not TLS") << u"tls"_s << u"Couldn't make a secure connection to the market-data service at %1."_s
+                                 << never;
         QTest::newRow("host not found") << u"unknown host"_s
-                                        << u"Couldn't find the market-data service at %1. Check your internet connection."_s;
+                                        << u"Couldn't find the market-data service at %1. Check your internet connection."_s
+                                        << never;
     }
 
     void unreachableServiceInPlainWords()
     {
         QFETCH(QString, how);
         QFETCH(QString, text);
+        QFETCH(qint64, transferMs);
         QUrl origin = server->url(QString());
         // A server that answers a secure hello in plain text and hangs up.
         QTcpServer plain;
@@ -362,8 +373,8 @@ private slots:
         } else {
             origin = QUrl(u"http://kestrelview-test.invalid:8080/"_s);
         }
-        const APIClient client(origin.toString(), std::chrono::milliseconds(how == u"tls" ? 5000 : 300));
-        const auto r = await(client.prices({u"A"_s}, Timeframe::oneYear, std::nullopt, false), 30000);
+        const APIClient client(origin.toString(), std::chrono::milliseconds(transferMs));
+        const auto r = await(client.prices({u"A"_s}, Timeframe::oneYear, std::nullopt, false), 120000);
         QVERIFY(r && !*r);
         QCOMPARE(r->error().kind, Failure::Kind::Transport);
         QCOMPARE(r->error().text, text.arg(origin.host() + u':' + QString::number(origin.port())));

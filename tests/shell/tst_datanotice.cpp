@@ -1,11 +1,65 @@
-// The main window tells the user once when the saved lists could not be read.
+// The main window tells the user once when the saved lists could not be
+// read, and when the settings file could not be written.
 #include "ShellHarness.h"
 
+#include "ui/floating/WidgetConfig.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMessageBox>
+#include <QSettings>
+
+#include <csignal>
+#include <optional>
+
+#include <sys/resource.h>
 
 using namespace kv;
 using namespace kv::test;
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A disk that fills up: while it lives, a write past `bytes` into any file
+// of this process fails (EFBIG) instead of growing the file.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::signal(SIGXFSZ, SIG_IGN);
+        m_set = ::getrlimit(RLIMIT_FSIZE, &m_before) == 0;
+        const rlimit limited{bytes, m_before.rlim_max};
+        m_set = m_set && ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (m_set)
+            ::setrlimit(RLIMIT_FSIZE, &m_before);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_before{};
+    bool m_set = false;
+};
+
+// Starts the application on the settings of `defaults`, widgets on.
+void launchOn(ShellHarness &shell, Defaults &defaults)
+{
+    AppDelegate::Setup setup = shell.setup();
+    setup.defaults = &defaults;
+    setup.store->defaults = &defaults;
+    shell.setFeatures(true);
+    shell.launch(std::move(setup));
+}
+
+QList<QMessageBox *> notices(const ShellHarness &shell) { return shell.window().findChildren<QMessageBox *>(); }
+
+} // namespace
 
 class TestDataNotice : public QObject {
     Q_OBJECT
@@ -24,6 +78,87 @@ private slots:
         boxes.first()->accept();
         QTRY_VERIFY_WITH_TIMEOUT(shell.window().findChildren<QMessageBox *>().isEmpty(), 10000);
         QVERIFY(QFile::exists(shell.backend.listsPath() + u".unreadable"_s));
+    }
+
+    // The disk fills up while the settings are written: the settings file
+    // keeps every byte it had, the user is told, the run goes on with the
+    // settings as set, and the next start has the widget back.
+    void aFullDiskKeepsTheSettingsFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"Kestrelview.ini"_s);
+        const WidgetConfig widget{.id = QUuid::createUuid(),
+                                  .item = u"featured:tech"_s,
+                                  .timeframe = Timeframe::oneYear,
+                                  .topN = 5,
+                                  .pinned = false,
+                                  .frame = QRectF(100, 120, 380, 260)};
+        // As the settings were written so far: one widget, 120 pins, log scale.
+        {
+            QJsonObject pins;
+            for (int page = 0; page < 40; ++page) {
+                QJsonArray tickers;
+                for (int i = 0; i < 3; ++i)
+                    tickers.append(u"T%1X%2"_s.arg(page).arg(i));
+                pins.insert(SidebarItem::list(QUuid::createUuid()).key(), tickers);
+            }
+            QSettings old(path, QSettings::IniFormat);
+            old.setValue(WidgetConfig::defaultsKey, WidgetConfig::encode({widget}));
+            old.setValue(u"highlights"_s, QString::fromUtf8(QJsonDocument(pins).toJson(QJsonDocument::Compact)));
+            old.setValue(u"logScale"_s, true);
+        }
+        const QByteArray before = readFile(path);
+        const rlim_t room = 1024;
+        QVERIFY(before.size() > qsizetype(room) * 2);
+
+        {
+            // Gone in this order: the application, its settings, then the
+            // full disk, so that the run's last writes meet it too.
+            std::optional<FileSizeLimit> full;
+            Defaults defaults(path);
+            ShellHarness shell;
+            launchOn(shell, defaults);
+            QCOMPARE(shell.app->widgets().panels().size(), 1);
+            QVERIFY(shell.store().logScale());
+            QVERIFY(notices(shell).isEmpty());
+
+            full.emplace(room);
+            QVERIFY(full->isSet());
+            shell.store().setLogScale(false);
+            defaults.sync();
+            QCOMPARE(readFile(path), before);
+            QTRY_COMPARE_WITH_TIMEOUT(notices(shell).size(), 1, 10000);
+            QMessageBox *box = notices(shell).first();
+            QVERIFY2(box->text().contains(QDir::toNativeSeparators(path)), qPrintable(box->text()));
+            QCOMPARE(box->textFormat(), Qt::PlainText);
+            // The run goes on with the settings as the user set them.
+            QVERIFY(!shell.store().logScale());
+            QCOMPARE(defaults.boolValue(u"logScale"_s, true), false);
+            QCOMPARE(defaults.value(WidgetConfig::defaultsKey).toByteArray(), WidgetConfig::encode({widget}));
+
+            // Told once: another failed write of the same file stays quiet.
+            box->accept();
+            QTRY_VERIFY_WITH_TIMEOUT(notices(shell).isEmpty(), 10000);
+            shell.store().setLogScale(true);
+            defaults.sync();
+            QCoreApplication::processEvents();
+            QVERIFY(notices(shell).isEmpty());
+            QVERIFY(!shell.store().dataNotice());
+            QCOMPARE(readFile(path), before);
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Kestrelview.ini"_s});
+        }
+        QCOMPARE(readFile(path), before);
+
+        // The next start, with room again: the widget comes back where it was.
+        Defaults defaults(path);
+        ShellHarness next;
+        launchOn(next, defaults);
+        QCOMPARE(next.app->widgets().panels().size(), 1);
+        const WidgetPanelHandle &panel = *next.app->widgets().panels().first();
+        QCOMPARE(panel.model().item().key(), widget.item);
+        QCOMPARE(panel.model().topN(), widget.topN);
+        QVERIFY(next.store().logScale());
+        QCOMPARE(next.store().highlights().size(), 40);
     }
 };
 

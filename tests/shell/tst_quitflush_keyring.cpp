@@ -35,14 +35,15 @@ private slots:
 
         AppDelegate::Setup setup = shell.setup();
         setup.quit = nullptr; // the application's own quit
-        setup.quitFlushLimit = std::chrono::seconds(60); // a busy machine's upload still makes it
+        const std::chrono::milliseconds limit = std::chrono::seconds(60); // a busy machine's upload still makes it
+        setup.quitFlushLimit = limit;
         shell.launch(std::move(setup));
         Store &store = shell.store();
         QTRY_COMPARE_WITH_TIMEOUT(store.lists().size(), 1, 10000);
         // The window opens the list, which touches it: that upload goes first.
         QTRY_VERIFY_WITH_TIMEOUT(store.selection() && store.selection()->isList(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!store.isSyncing(), 10000);
-        QVERIFY(await(store.prepareToQuit()));
+        QVERIFY(await(store.prepareToQuit(limit)));
         const qsizetype putsBefore = document.received("PUT").size();
         QCOMPARE(putsBefore, 1);
 

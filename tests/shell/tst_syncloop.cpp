@@ -82,8 +82,9 @@ private slots:
         loop->restart();
         QVERIFY(loop->isRunning());
         QCOMPARE(w->syncs, 0); // never at its start
-        QTRY_COMPARE_WITH_TIMEOUT(w->syncs, 1, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(w->syncs, 3, 10000);
+        // At least: a stalled machine may let two waits run out between looks.
+        QTRY_VERIFY_WITH_TIMEOUT(w->syncs >= 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->syncs >= 3, 10000);
         QVERIFY(loop->isRunning());
     }
 
@@ -97,7 +98,7 @@ private slots:
         QVERIFY(loop->isRunning());
 
         w->active = true;
-        QTRY_COMPARE_WITH_TIMEOUT(w->syncs, 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->syncs >= 1, 10000);
     }
 
     void waitsForTheSyncBeforeWaitingAgain()
@@ -105,7 +106,7 @@ private slots:
         const auto w = world({.signedIn = true, .syncTakes = interval * 2});
         auto loop = makeLoop(w);
         loop->restart();
-        QTRY_COMPARE_WITH_TIMEOUT(w->syncs, 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->syncs >= 3, 10000);
         QCOMPARE(w->mostAtOnce, 1);
     }
 

@@ -2,6 +2,7 @@
 // path (signed out), against the fake market and a temporary data folder.
 #include "store/StoreHarness.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -110,7 +111,8 @@ private slots:
     }
 
     // A data folder that cannot be written: the lists live on in memory and
-    // the user hears once that changes are not being saved.
+    // the user hears once that changes are not being saved; a settings file
+    // that cannot be written is told of as well.
     void unwritableDataFolderIsToldOnce()
     {
         QTemporaryDir dir;
@@ -132,6 +134,19 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(!store.dataNotice());
         QCOMPARE(notices.size(), 2); // shown, then cleared; never again
+
+        // Another file that cannot be written is told of all the same: here
+        // the settings file, whose place a folder has taken.
+        const QString settings = h->defaults->fileName();
+        QVERIFY(QFile::remove(settings) || !QFile::exists(settings));
+        QVERIFY(QDir().mkpath(settings));
+        store.setLogScale(true);
+        QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 3, 10000);
+        QVERIFY(store.dataNotice());
+        QVERIFY2(store.dataNotice()->contains(QDir::toNativeSeparators(settings)), qPrintable(*store.dataNotice()));
+        QVERIFY(!store.dataNotice()->contains(u"lists"_s));
+        QVERIFY(store.logScale());
+        QVERIFY(h->defaults->boolValue(u"logScale"_s));
     }
 
     // --- Selection rule -----------------------------------------------------------

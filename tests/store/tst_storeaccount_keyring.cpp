@@ -23,6 +23,10 @@ using Status = AccountService::Status;
 
 namespace {
 
+// What quitting waits for an upload: the application's few seconds are too
+// short for a loaded machine, where only a hang should reach the limit.
+constexpr std::chrono::milliseconds quitLimit = std::chrono::seconds(60);
+
 QJsonObject set(const QString &name, const QStringList &tickers, double accessed)
 {
     return {{u"name"_s, name},
@@ -197,7 +201,7 @@ private slots:
     {
         Store &store = signedInStart();
         QTRY_VERIFY_WITH_TIMEOUT(!store.universe().isEmpty(), 10000);
-        QVERIFY(await(store.prepareToQuit())); // the touch of the start
+        QVERIFY(await(store.prepareToQuit(quitLimit))); // the touch of the start
         const int before = puts();
         const QByteArray file = readFile(h->listsPath());
         const QUuid webA = store.lists().first().id;
@@ -217,7 +221,7 @@ private slots:
         QCOMPARE(store.lists()[1].id, webA);
         QCOMPARE(puts(), before);
 
-        QVERIFY(await(store.prepareToQuit()));
+        QVERIFY(await(store.prepareToQuit(quitLimit)));
         QCOMPARE(puts(), before + 1);
         const QJsonObject server = document->document();
         QCOMPARE(setNames(server), (QStringList{u"Fresh"_s, u"Web A"_s}));
@@ -259,7 +263,7 @@ private slots:
         }
         QVERIFY(!ids.contains(local1.id) && !ids.contains(local2.id));
         QCOMPARE(stamps.size(), 1);
-        QVERIFY(await(store.prepareToQuit()));
+        QVERIFY(await(store.prepareToQuit(quitLimit)));
         QCOMPARE(setNamed(document->document(), u"Local 2"_s).value(u"selectedTickers"_s).toArray(),
                  (QJsonArray{u"AMZN"_s, u"AAPL"_s}));
         QVERIFY(setNamed(document->document(), u"Empty"_s).isEmpty());
@@ -297,7 +301,7 @@ private slots:
         QCOMPARE(store.selection(), std::optional(SidebarItem::list(store.lists().first().id)));
         QCOMPARE(store.importOffer(), std::optional(2));
         store.addList();
-        QVERIFY(await(store.prepareToQuit()));
+        QVERIFY(await(store.prepareToQuit(quitLimit)));
         QCOMPARE(setNames(document->document()), (QStringList{u"My List 3"_s, u"Web A"_s, u"Web B"_s}));
     }
 
@@ -330,7 +334,7 @@ private slots:
         store.refresh(false);
         h->settle();
         QCOMPARE(store.comparison()->rows.first().ticker, u"MSFT"_s);
-        QVERIFY(await(store.prepareToQuit()));
+        QVERIFY(await(store.prepareToQuit(quitLimit)));
         document->editOnWeb([](QJsonObject &doc) {
             QJsonObject sets = doc.value(u"comparisonSets"_s).toObject();
             sets.remove(u"set_web_b"_s);
@@ -342,7 +346,7 @@ private slots:
         h->settle();
         QCOMPARE(store.comparison()->rows.first().ticker, u"AAPL"_s);
         // The new selection's touch goes up now, not in the middle of the next pull.
-        QVERIFY(await(store.prepareToQuit()));
+        QVERIFY(await(store.prepareToQuit(quitLimit)));
 
         const SidebarItem curated = SidebarItem::featured(u"magnificent-seven"_s);
         store.setSelection(curated);
@@ -357,7 +361,7 @@ private slots:
     void webEditsReloadTheListOnScreen()
     {
         Store &store = signedInStart();
-        QVERIFY(await(store.prepareToQuit()));
+        QVERIFY(await(store.prepareToQuit(quitLimit)));
         QCOMPARE(store.comparison()->rows.first().ticker, u"AAPL"_s);
         const auto editSet = [this](const std::function<void(QJsonObject &)> &edit) {
             document->editOnWeb([&edit](QJsonObject &doc) {
@@ -415,10 +419,10 @@ private slots:
         Store &store = signedInStart();
         QStringList shown{u"Local 1"_s, u"Local 2"_s, u"Empty"_s};
         if (onUpload) {
-            QVERIFY(await(store.prepareToQuit()));
+            QVERIFY(await(store.prepareToQuit(quitLimit)));
             document->failNext("PUT", FakeSettingsDocument::Fault::Status, 401);
             store.rename(store.lists().first().id, u"Refused"_s);
-            QVERIFY(await(store.prepareToQuit()));
+            QVERIFY(await(store.prepareToQuit(quitLimit)));
             shown.prepend(u"Refused"_s); // accessed last, on the web
         } else {
             session->setRejectAll(true);
@@ -478,7 +482,7 @@ private slots:
             QVERIFY(copy != shown.end() && copy->id != local1.id);
             store.rename(copy->id, u"Renamed"_s);
         }
-        QVERIFY(await(store.prepareToQuit()));
+        QVERIFY(await(store.prepareToQuit(quitLimit)));
         QCOMPARE(store.account().status(), Status::signedOut);
         QCOMPARE(setNames(document->document()), (QStringList{u"Web A"_s, u"Web B"_s}));
 
@@ -499,11 +503,11 @@ private slots:
     void aListMadeBeforeA401IsOfferedAgain()
     {
         Store &store = signedInStart();
-        QVERIFY(await(store.prepareToQuit()));
+        QVERIFY(await(store.prepareToQuit(quitLimit)));
         document->failNext("PUT", FakeSettingsDocument::Fault::Status, 401);
         store.addList();
         QCOMPARE(store.addTickers({u"AMZN"_s}), Store::AddResult{});
-        QVERIFY(await(store.prepareToQuit()));
+        QVERIFY(await(store.prepareToQuit(quitLimit)));
         QCOMPARE(store.account().status(), Status::signedOut);
         QCOMPARE(setNames(document->document()), (QStringList{u"Web A"_s, u"Web B"_s}));
         const auto saved = h->savedLists();
@@ -515,7 +519,7 @@ private slots:
         QCOMPARE(store.account().status(), Status::signedIn);
         QCOMPARE(store.importOffer(), std::optional(3));
         store.importLocalLists();
-        QVERIFY(await(store.prepareToQuit()));
+        QVERIFY(await(store.prepareToQuit(quitLimit)));
         QCOMPARE(setNamed(document->document(), u"My List 3"_s).value(u"selectedTickers"_s).toArray(),
                  QJsonArray{u"AMZN"_s});
     }
