@@ -180,13 +180,15 @@ private slots:
         QVERIFY(await(model->load(*f.store)));
         QCOMPARE(model->error(), u"Down"_s);
 
-        // Answers late enough that the manual load is surely still out below.
-        f.backend.market.failEvery(FakeMarket::Fault::delay(2000), FakeMarket::pricesPath);
+        // Answers held until the loop has stopped, so the manual load is still out.
+        f.backend.market.failEvery(FakeMarket::Fault::hold(), FakeMarket::pricesPath);
         auto manual = model->load(*f.store);
         model->startLoop(*f.store);
         QTRY_COMPARE_WITH_TIMEOUT(f.prices(), 3, 10000);
         model->stopLoop();
         QVERIFY(model->isLoading()); // the manual load still runs
+        f.backend.market.clearFaults();
+        f.backend.market.releaseHeld();
         QVERIFY(await(std::move(manual)));
         QVERIFY(!model->isLoading());
         QVERIFY(!model->error());

@@ -735,12 +735,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(chart->hasLines(), 10000);
         QCoreApplication::sendPostedEvents(); // the page laid out at its new size
         const double clear = contrast();
-        h->market.failNext(FakeMarket::Fault::delay(600), FakeMarket::pricesPath);
+        // The new prices are held back until the dimmed chart is looked at.
+        h->market.failNext(FakeMarket::Fault::hold(), FakeMarket::pricesPath);
         store.refresh(true);
         QTRY_COMPARE_WITH_TIMEOUT(dim->opacity(), 0.55, 10000);
         const double dimmed = contrast();
         QVERIFY2(dimmed > 0.4 * clear && dimmed < 0.75 * clear, qPrintable(QString::number(dimmed / clear)));
         QVERIFY(page.findChild<QWidget *>("chartCard") == card);
+        QTRY_COMPARE_WITH_TIMEOUT(h->market.heldCount(), qsizetype(1), 10000);
+        h->market.releaseHeld();
         h->settle();
         QTRY_COMPARE_WITH_TIMEOUT(dim->opacity(), 1.0, 10000);
     }
