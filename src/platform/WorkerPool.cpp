@@ -1,5 +1,6 @@
 #include "platform/WorkerPool.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
 
 #include <sys/resource.h>
@@ -7,16 +8,51 @@
 
 namespace kv {
 
+namespace {
+
+// Both pools in one object, so that neither is destroyed before the other at
+// exit while a job on one still hands work to the other.
+struct Pools {
+    Pools()
+    {
+        // Work still running at exit ends while the application is whole.
+        qAddPostRoutine(finishAll);
+    }
+    ~Pools() { finish(); }
+
+    // Frames first: a job there may wait for work on the worker pool.
+    void finish()
+    {
+        frames.waitForDone();
+        workers.waitForDone();
+    }
+    static void finishAll();
+
+    QThreadPool workers;
+    QThreadPool frames;
+};
+
+Pools &pools()
+{
+    static Pools all;
+    return all;
+}
+
+void Pools::finishAll()
+{
+    pools().finish();
+}
+
+} // namespace
+
 QThreadPool &workerPool()
 {
-    static QThreadPool pool;
-    return pool;
+    return pools().workers;
 }
 
 QThreadPool &framePool()
 {
-    static QThreadPool pool;
-    return pool;
+    return pools().frames;
 }
 
 void yieldToInterface()
