@@ -31,8 +31,8 @@ int exitWhileBusy(int argc, char *argv[], bool withApplication)
         app = std::make_unique<QApplication>(argc, argv);
     framePool();
     workerPool();
-    // Never freed: the job may still be inside release() when main returns.
-    auto *started = new QSemaphore;
+    // Shared with the job: it may still be inside release() when main returns.
+    const auto started = std::make_shared<QSemaphore>();
     (void)QtConcurrent::run(&framePool(), [started] {
         started->release();
         for (int round = 0; round < 3000; ++round) {
