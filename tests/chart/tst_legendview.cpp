@@ -4,7 +4,9 @@
 #include "model/ChartFocus.h"
 #include "model/Contrast.h"
 #include "model/Palette.h"
+#include "model/Timeframe.h"
 #include "page/PageHarness.h"
+#include "support/HeardFocus.h"
 #include "support/KeyRecorder.h"
 #include "support/PaintedText.h"
 #include "support/SampleUniverse.h"
@@ -343,6 +345,108 @@ private slots:
         QTest::keyClick(h.legend, Qt::Key_Space);
         QCOMPARE(h.focus.pinned(), QSet<QString>{chosen});
         PageHarness::snapshot(h.window, u"legend-keyboard"_s);
+    }
+
+    // The keyboard's chip goes on with its ticker when the chips are made
+    // anew, or takes the chip now at its place when its ticker goes. A chip
+    // object a reader has read never stands for another ticker: the reader
+    // is told which object the keyboard is on, and Space pins its ticker.
+    void keyboardChipFollowsItsTicker_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("from");  // the keyboard's chip among the ordinary ones
+        QTest::addColumn<int>("shift"); // where the chip it ends on was, from there
+        QTest::newRow("refresh reorders") << u"refresh"_s << 2 << 0;
+        QTest::newRow("period change") << u"period"_s << 2 << 0;
+        QTest::newRow("ticker added") << u"added"_s << 4 << 0;
+        QTest::newRow("its ticker removed") << u"removed"_s << 2 << 1;
+        QTest::newRow("the last chip removed") << u"removed elsewhere"_s << 5 << -1;
+    }
+
+    void keyboardChipFollowsItsTicker()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, from);
+        QFETCH(int, shift);
+        PageHarness p({u"AAPL"_s, u"MSFT"_s, u"NVDA"_s, u"KO"_s, u"PEP"_s, u"AMZN"_s});
+        p.loaded();
+        Host h(p.store());
+        HeardFocus heard;
+        QAccessibleInterface *legend = QAccessible::queryAccessibleInterface(h.legend);
+        const auto ordinary = [&] {
+            QStringList out;
+            for (const int i : h.ordinary())
+                out.append(h.ticker(i));
+            return out;
+        };
+        // The chip objects as a reader has them: each with the ticker it read.
+        const auto readChips = [&] {
+            QHash<QAccessible::Id, QString> out;
+            for (int i = 0; i < legend->childCount(); ++i)
+                if (QAccessibleInterface *chip = legend->child(i); chip && chip->role() == QAccessible::Button
+                                                                  && !chip->object())
+                    out.insert(QAccessible::uniqueId(chip), chip->text(QAccessible::Name).section(u',', 0, 0));
+            return out;
+        };
+        const auto keyboardChip = [&] {
+            QAccessibleInterface *chip = legend->focusChild();
+            return chip ? chip->text(QAccessible::Name) : QString();
+        };
+        QApplication::setActiveWindow(&h.window);
+        h.legend->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i <= from; ++i)
+            QTest::keyClick(h.legend, Qt::Key_Right);
+        const QStringList before = ordinary();
+        QCOMPARE(before.size(), 6);
+        const QString held = before.at(from);
+        const QString expected = before.at(from + shift);
+        QVERIFY2(keyboardChip().startsWith(held + u", "_s), qPrintable(keyboardChip()));
+        QTRY_VERIFY_WITH_TIMEOUT(!heard.names.isEmpty(), 10000);
+        const QHash<QAccessible::Id, QString> read = readChips();
+        QCOMPARE(read.size(), 6);
+        heard.names.clear();
+        heard.objects.clear();
+
+        if (change == u"refresh") {
+            p.h.market.setNow(StoreHarness::fixedNow().addMonths(-5));
+            p.store().refresh(true);
+        } else if (change == u"period") {
+            p.store().setTimeframe(Timeframe::threeYear);
+        } else if (change == u"added") {
+            p.store().addTickers({u"ORCL"_s});
+        } else if (change == u"removed") {
+            // From the chip's own menu.
+            h.legend->remove(held);
+        } else {
+            p.store().removeTickers({held});
+        }
+        p.loaded();
+        const QStringList after = ordinary();
+        if (!change.startsWith(u"removed"_s))
+            QVERIFY2(after.indexOf(held) != from, qPrintable(before.join(u' ') + u" → "_s + after.join(u' ')));
+        QVERIFY2(keyboardChip().startsWith(expected + u", "_s), qPrintable(keyboardChip()));
+        QCOMPARE(h.legend->hoverIndex(), std::optional(h.indexOf(expected)));
+        QCOMPARE(h.legend->overlay()->ticker(), expected);
+        QCOMPARE(h.focus.hovered(), expected);
+        // No object read before reads as another ticker now.
+        for (auto it = read.cbegin(); it != read.cend(); ++it)
+            if (QAccessibleInterface *chip = QAccessible::accessibleInterface(it.key()); chip && chip->isValid())
+                QVERIFY2(chip->text(QAccessible::Name).startsWith(*it + u", "_s),
+                         qPrintable(*it + u" reads "_s + chip->text(QAccessible::Name)));
+        // The reader hears the object the keyboard is on, by its name now.
+        QTRY_VERIFY2_WITH_TIMEOUT(!heard.names.isEmpty() && heard.names.last() == keyboardChip(),
+                                  qPrintable(heard.names.join(u'\n') + u" / "_s + keyboardChip()), 10000);
+        QCOMPARE(heard.objects.last(), QAccessible::uniqueId(legend->focusChild()));
+        const QString picture = u"legend-keyboard-after-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        PageHarness::snapshot(h.window, picture + u"-light"_s);
+        h.window.setPalette(Appearance::darkPalette());
+        PageHarness::snapshot(h.window, picture + u"-dark"_s);
+
+        QTest::keyClick(h.legend, Qt::Key_Space);
+        QCOMPARE(h.focus.pinned(), QSet<QString>{expected});
+        QVERIFY(!heard.checked.isEmpty());
+        QVERIFY2(heard.checked.last().name.startsWith(expected + u", "_s), qPrintable(heard.checked.last().name));
+        QVERIFY(heard.checked.last().checked);
     }
 
     void chipMenu()

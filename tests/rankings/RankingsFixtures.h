@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/Comparison.h"
-#include "ui/common/PaintedAccessible.h"
+#include "support/HeardFocus.h"
 
 #include <QApplication>
 #include <QDate>
@@ -45,24 +45,6 @@ inline QStringList tickersOf(const QList<RankRow> &rows)
         out.append(row.ticker);
     return out;
 }
-
-// The names of the objects screen readers are told have the keyboard, in
-// order, while it lives.
-class HeardFocus {
-public:
-    HeardFocus()
-    {
-        a11y::observeAnnouncements([this](QAccessibleEvent *event) {
-            if (event->type() == QAccessible::Focus)
-                names.append(event->accessibleInterface()->text(QAccessible::Name));
-        });
-    }
-    ~HeardFocus() { a11y::observeAnnouncements({}); }
-    HeardFocus(const HeardFocus &) = delete;
-    HeardFocus &operator=(const HeardFocus &) = delete;
-
-    QStringList names;
-};
 
 // The tickers of a table's or a grid's lines, in their order.
 template <typename Line>

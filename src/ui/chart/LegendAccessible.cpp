@@ -20,15 +20,7 @@ public:
     TickerLegend *legend() const { return static_cast<TickerLegend *>(widget()); }
 
     // Positions in the legend's visible chips, the benchmark's left out.
-    QList<int> chips() const
-    {
-        QList<int> out;
-        const TickerLegend *l = legend();
-        for (qsizetype i = 0; i < l->visible().size(); ++i)
-            if (!l->entries().at(l->visible().at(i).entry).isBenchmark)
-                out.append(int(i));
-        return out;
-    }
+    QList<int> chips() const { return legend()->keyboardChips(); }
     const LegendEntry &entryOf(int item) const
     {
         return legend()->entries().at(legend()->visible().at(chips().at(item)).entry);

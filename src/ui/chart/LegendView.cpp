@@ -244,13 +244,58 @@ void TickerLegend::relayout()
         m_sizes = ChipLayout::sizes(m_entries, m_editable);
         m_sized = {m_entries, m_editable, fonts};
     }
+    const QString keyTicker = m_keyTicker;
+    const qsizetype keyPlace = keyTicker.isEmpty() ? -1 : m_chipTickers.indexOf(keyTicker);
     m_layout = ChipLayout(m_sizes, chipWidth(m_width > 0 ? m_width : 800));
     m_visible = legend::visibleItems(m_layout, m_expanded);
+    QStringList tickers;
+    for (const int i : keyboardChips())
+        tickers.append(m_entries.at(m_visible.at(i).entry).ticker);
+    // A chip object read before stands for the ticker it held: from the
+    // first chip that holds another one on, the reader gets new objects.
+    const bool chipsChanged = tickers != m_chipTickers;
+    qsizetype renewFrom = 0;
+    while (renewFrom < std::min(tickers.size(), m_chipTickers.size())
+           && tickers.at(renewFrom) == m_chipTickers.at(renewFrom))
+        ++renewFrom;
+    m_chipTickers = std::move(tickers);
+    keepKeyboardOnItsTicker(keyPlace);
+    if (chipsChanged)
+        a11y::renewItems(this, int(renewFrom));
     m_canvas->setChips(m_entries, m_visible, m_colors);
     m_ring->setRings(legend::ringFrames(m_entries, m_visible, m_store.justAdded()));
     const qsizetype count = m_list ? legend::tickerCount(*m_list) : 0;
     m_showAll->setState(m_expanded, count, m_entries.size() - m_visible.size());
     place();
+    // The reader hears which object the keyboard is on when it is another
+    // or a new one.
+    const bool keyRenewed = chipsChanged && m_chipTickers.indexOf(m_keyTicker) >= renewFrom;
+    if (!m_keyTicker.isEmpty() && (m_keyTicker != keyTicker || keyRenewed) && hasFocus())
+        a11y::announceFocus(this);
+}
+
+void TickerLegend::keepKeyboardOnItsTicker(qsizetype place)
+{
+    if (m_keyTicker.isEmpty())
+        return;
+    const QString old = std::exchange(m_keyTicker, QString());
+    const std::optional<qsizetype> at = keptPlace(m_chipTickers, old, place);
+    m_hover = at ? std::optional(keyboardChips().at(*at)) : std::nullopt;
+    if (at)
+        m_keyTicker = m_chipTickers.at(*at);
+    // The page's hover goes with the keyboard, unless another view took it meanwhile.
+    const std::optional<QString> hovered = m_focus.hovered();
+    if ((!hovered || *hovered == old) && !m_focus.isScrolling())
+        m_focus.setHovered(at ? std::optional(m_keyTicker) : std::nullopt);
+}
+
+QList<int> TickerLegend::keyboardChips() const
+{
+    QList<int> chips;
+    for (qsizetype i = 0; i < m_visible.size(); ++i)
+        if (!m_entries.at(m_visible.at(i).entry).isBenchmark)
+            chips.append(int(i));
+    return chips;
 }
 
 qreal TickerLegend::chipAreaHeight() const
@@ -395,6 +440,8 @@ void TickerLegend::setHover(std::optional<int> index)
             m_focus.setHovered(std::nullopt);
     }
     m_hover = index;
+    // The pointer took the hover from the keyboard's chip.
+    m_keyTicker.clear();
     showHover();
     if (!index || *index < 0 || *index >= m_visible.size() || m_focus.isScrolling())
         return;
@@ -420,8 +467,13 @@ void TickerLegend::pointerAt(std::optional<QPointF> pos)
 
 void TickerLegend::remove(const QString &ticker)
 {
-    m_hover.reset();
-    showHover();
+    // The keyboard's chip gives its place to the chip after it; a chip
+    // under the pointer lets go, as the next one slides under it.
+    if (ticker != m_keyTicker) {
+        m_hover.reset();
+        m_keyTicker.clear();
+        showHover();
+    }
     m_focus.forget(ticker);
     m_store.removeTickers({ticker});
 }
@@ -465,15 +517,13 @@ bool TickerLegend::eventFilter(QObject *watched, QEvent *event)
 
 void TickerLegend::moveKeyboard(int step)
 {
-    QList<int> chips;
-    for (qsizetype i = 0; i < m_visible.size(); ++i)
-        if (!m_entries.at(m_visible.at(i).entry).isBenchmark)
-            chips.append(int(i));
+    const QList<int> chips = keyboardChips();
     if (chips.isEmpty())
         return;
     const qsizetype at = m_hover ? chips.indexOf(*m_hover) : -1;
     qsizetype next = at < 0 ? (step > 0 ? 0 : chips.size() - 1) : std::clamp<qsizetype>(at + step, 0, chips.size() - 1);
     setHover(chips.at(next));
+    m_keyTicker = m_entries.at(m_visible.at(chips.at(next)).entry).ticker;
     a11y::announceFocus(this);
 }
 

@@ -48,7 +48,10 @@ private:
 // them, wrapped to the width; long legends collapse to three rows. Built
 // once with the store and the page's focus, it follows the selected list,
 // its comparison and its access itself. Hovering a chip hovers its ticker
-// in the focus, clicking pins it, and its menu edits own lists.
+// in the focus, clicking pins it, and its menu edits own lists. The arrow
+// keys move a keyboard chip that Space pins; it stays on its ticker when the
+// chips are laid out anew, and takes the chip now at its place when its
+// ticker goes.
 class TickerLegend : public QWidget {
     Q_OBJECT
     friend class LegendAccessible;
@@ -65,6 +68,9 @@ public:
     const QList<ChipItem> &visible() const { return m_visible; }
     bool collapsed() const;
     std::optional<int> hoverIndex() const { return m_hover; }
+    // Positions in visible() of the chips the keyboard moves through: all
+    // but the benchmark's, which is a control of its own.
+    QList<int> keyboardChips() const;
     // The chip area's top-left in the legend.
     QPointF chipOrigin() const;
     // Height of the chip area without its padding, as laid out now.
@@ -111,6 +117,10 @@ private:
     qreal chipWidth(qreal width) const;
     qreal heightFor(const ChipLayout &layout, qreal shownArea) const;
     void moveKeyboard(int step);
+    // After the chips were laid out anew: the keyboard, which was at
+    // `place` among the keyboard chips, goes on with its ticker, or takes
+    // the chip now at its place.
+    void keepKeyboardOnItsTicker(qsizetype place);
 
     Store &m_store;
     ChartFocus &m_focus;
@@ -123,6 +133,11 @@ private:
     bool m_keyboardFocus = false;
     qreal m_width = 0;
     std::optional<int> m_hover;
+    // The ticker of the chip the keyboard is on, the hovered one; empty
+    // while the hover is the pointer's, or none.
+    QString m_keyTicker;
+    // The keyboard chips' tickers as last laid out, in their order.
+    QStringList m_chipTickers;
     QList<LegendEntry> m_entries;
     QList<ChipLayout::Size> m_sizes; // measured at the last layout
     // What m_sizes were measured for: a new width only flows the chips anew.

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace kv {
 
 namespace {
@@ -47,6 +49,16 @@ public:
 };
 
 } // namespace
+
+std::optional<qsizetype> keptPlace(const QStringList &items, const QString &ticker, qsizetype place)
+{
+    const qsizetype at = items.indexOf(ticker);
+    if (at >= 0)
+        return at;
+    if (items.isEmpty() || place < 0)
+        return std::nullopt;
+    return std::min(place, items.size() - 1);
+}
 
 void trackKeyboardFocus(QWidget *widget)
 {

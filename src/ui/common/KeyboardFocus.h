@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QStringList>
 #include <Qt>
 
 #include <optional>
@@ -36,6 +37,11 @@ QColor focusRingColour(const QPalette &palette, const QColor &ground);
 // that stands out from `ground` when the control is drawn on one.
 void paintFocusRing(QPainter &painter, const QWidget &widget, qreal radius = 6,
                     std::optional<QColor> ground = std::nullopt);
+
+// Where a keyboard cursor goes when the items it moves through are made
+// anew (`items`, by ticker): on with `ticker` while it is among them, else
+// to the item now at its `place`, or the last; none when no item is left.
+std::optional<qsizetype> keptPlace(const QStringList &items, const QString &ticker, qsizetype place);
 
 // Return and Enter without modifiers press `button` as Space does (a plain
 // push button outside a dialog takes only Space).

@@ -234,10 +234,8 @@ void RankedLinesCanvas::keepKeyOnItsTicker(int place, const QString &ticker)
     if (place < 0)
         return;
     const bool hoverOnKey = m_key.kind == Target::line && m_hover == m_key.index;
-    qsizetype at = m_lineTickers.indexOf(ticker);
-    if (at < 0) // its ticker is gone: the line now at its place
-        at = std::min<qsizetype>(place, m_lineTickers.size() - 1);
-    m_key = at < 0 ? Target{} : lineAtPlace(int(at), std::min(m_key.cell, lineCellCount() - 1));
+    const std::optional<qsizetype> at = keptPlace(m_lineTickers, ticker, place);
+    m_key = at ? lineAtPlace(int(*at), std::min(m_key.cell, lineCellCount() - 1)) : Target{};
     if (hoverOnKey)
         setHoverIndex(m_key.kind == Target::line ? std::optional(m_key.index) : std::nullopt);
 }
