@@ -109,6 +109,7 @@ Store::Store(Setup setup, QObject *parent)
         if (!written)
             notifyNotWritten(path);
     });
+    m_writer->tidy(dataFilePath(listsFileName));
     connect(m_account.get(), &AccountService::accountFileNotWritten, this, &Store::notifyNotWritten);
     connect(&m_defaults, &Defaults::fileNotWritten, this, &Store::notifyNotWritten);
     if (m_defaults.notWritten())
