@@ -217,6 +217,8 @@ private slots:
         QCOMPARE(box->textFormat(), Qt::PlainText);
         QVERIFY2(box->text().contains(QDir::toNativeSeparators(path)), qPrintable(box->text()));
         QVERIFY2(box->text().contains(u"keeps your earlier settings"_s), qPrintable(box->text()));
+        // Not hidden under the widget, which floats above other windows.
+        QVERIFY(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(!shell.store().dataNotice());
         defaults.sync();
         QCOMPARE(readFile(path), before);

@@ -221,6 +221,8 @@ void AppDelegate::showDataNotice()
         box->open();
         return;
     }
+    // Above the widgets, which float above other windows.
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
     m_loneNotices.append(box);
     box->show();
     box->raise();
