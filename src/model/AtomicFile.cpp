@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -39,6 +41,18 @@ Result<void> writeFileAtomically(const QString &path, const QByteArray &bytes,
     return {};
 }
 
+void removeLeftoverTemporaries(const QString &path)
+{
+    const QFileInfo file(path);
+    // The toolkit's atomic writes name their temporary "<name>.XXXXXX".
+    const QRegularExpression temporary(u'^' + QRegularExpression::escape(file.fileName()) +
+                                       QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    QDir dir = file.absoluteDir();
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (temporary.match(name).hasMatch())
+            dir.remove(name);
+}
+
 BackgroundFileWriter::BackgroundFileWriter(QObject *context, Done done)
     : m_context(context), m_done(std::move(done)), m_thread([this] { run(); })
 {
@@ -61,14 +75,26 @@ void BackgroundFileWriter::write(const QString &path, QByteArray bytes)
 
 void BackgroundFileWriter::write(const QString &path, std::function<QByteArray()> bytes)
 {
+    enqueue({path, [bytes = std::move(bytes)]() -> Result<QByteArray> { return bytes(); }, {}});
+}
+
+void BackgroundFileWriter::write(const QString &path, Make bytes, Written written)
+{
+    enqueue({path, std::move(bytes), std::move(written)});
+}
+
+void BackgroundFileWriter::tidy(const QString &path) { enqueue({path, {}, {}}); }
+
+void BackgroundFileWriter::enqueue(Job job)
+{
     {
         const std::lock_guard lock(m_mutex);
         const auto same = std::find_if(m_waiting.begin(), m_waiting.end(),
-                                       [&path](const auto &waiting) { return waiting.first == path; });
-        if (same != m_waiting.end())
-            same->second = std::move(bytes);
-        else
-            m_waiting.append({path, std::move(bytes)});
+                                       [&job](const Job &waiting) { return waiting.path == job.path; });
+        if (same == m_waiting.end())
+            m_waiting.append(std::move(job));
+        else if (job.bytes) // a write tidies too; a tidy adds nothing to a waiting write
+            *same = std::move(job);
     }
     m_wake.notify_one();
 }
@@ -86,12 +112,35 @@ void BackgroundFileWriter::run()
         m_wake.wait(lock, [this] { return m_stopping || !m_waiting.isEmpty(); });
         if (m_waiting.isEmpty())
             return; // stopping, and nothing left to write
-        auto [path, bytes] = m_waiting.takeFirst();
+        Job job = m_waiting.takeFirst();
         m_busy = true;
         lock.unlock();
-        const Result<void> result = writeFileAtomically(path, bytes());
-        QMetaObject::invokeMethod(
-            m_context, [done = m_done, path, result] { done(path, result); }, Qt::QueuedConnection);
+        QLockFile fileLock(job.path + QStringLiteral(".lock"));
+        if (!job.bytes) {
+            // Not worth a wait: the next write tidies under the lock anyway.
+            if (QFileInfo(job.path).absoluteDir().exists() && fileLock.tryLock(0))
+                removeLeftoverTemporaries(job.path);
+        } else {
+            QDir().mkpath(QFileInfo(job.path).absolutePath());
+            Result<void> result;
+            if (fileLock.lock()) {
+                removeLeftoverTemporaries(job.path);
+                const Result<QByteArray> bytes = job.bytes();
+                result = bytes ? writeFileAtomically(job.path, *bytes) : Result<void>(std::unexpected(bytes.error()));
+                fileLock.unlock();
+            } else {
+                result = fail(Failure::file(QStringLiteral("Couldn’t write %1: its lock file could not be made")
+                                                .arg(QFileInfo(job.path).fileName())));
+            }
+            QMetaObject::invokeMethod(
+                m_context,
+                [done = m_done, written = std::move(job.written), path = job.path, result] {
+                    if (written)
+                        written(result);
+                    done(path, result);
+                },
+                Qt::QueuedConnection);
+        }
         lock.lock();
         m_busy = false;
         if (m_waiting.isEmpty())

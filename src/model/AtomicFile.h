@@ -21,12 +21,24 @@ namespace kv {
 Result<void> writeFileAtomically(const QString &path, const QByteArray &bytes,
                                  std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
+// Removes the temporaries that an interrupted atomic write of `path` left
+// beside it ("<name>.XXXXXX"). Only for a caller that holds the path's lock:
+// another writer's temporary is then never in flight.
+void removeLeftoverTemporaries(const QString &path);
+
 // Writes files whole and atomically on a thread of its own, in the order
 // asked, so that a save (and its wait for the disk) never holds up the
 // interface. Of several writes waiting for one path only the newest is made.
+// Each write holds the lock file beside its path ("<name>.lock", as the
+// toolkit's settings take it), so that writers in other processes take turns
+// and leftovers of an interrupted write can go.
 class BackgroundFileWriter {
 public:
     using Done = std::function<void(const QString &path, const Result<void> &result)>;
+    // Makes the bytes under the path's lock; a failure is the write's.
+    using Make = std::function<Result<QByteArray>()>;
+    // Hears of one write, on the context's thread, before `done`.
+    using Written = std::function<void(const Result<void> &result)>;
 
     // `done` hears of each write made, on `context`'s thread.
     BackgroundFileWriter(QObject *context, Done done);
@@ -39,10 +51,23 @@ public:
     // The bytes are made on the writer's thread, just before the write:
     // `bytes` must own what it reads.
     void write(const QString &path, std::function<QByteArray()> bytes);
+    // The bytes are made while the lock is held, so that they can be made
+    // from the file as it is then; `written` hears of this write alone and
+    // is dropped with it when a newer write for the path replaces it.
+    void write(const QString &path, Make bytes, Written written);
+    // Removes leftovers of interrupted writes of `path`, unless another
+    // writer holds its lock (then the next write does it).
+    void tidy(const QString &path);
     // Returns once every write asked for so far is made.
     void flush();
 
 private:
+    struct Job {
+        QString path;
+        Make bytes; // none: only tidy
+        Written written;
+    };
+    void enqueue(Job job);
     void run();
 
     QObject *m_context;
@@ -50,7 +75,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
-    QList<std::pair<QString, std::function<QByteArray()>>> m_waiting;
+    QList<Job> m_waiting;
     bool m_busy = false;
     bool m_stopping = false;
     std::thread m_thread;

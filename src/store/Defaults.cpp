@@ -4,6 +4,7 @@
 #include "model/Json.h"
 
 #include <QDataStream>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -139,6 +140,28 @@ QString valueText(const QVariant &value)
     }
 }
 
+// Like the toolkit's settings: a key also takes the keys below it.
+void removeWithKeysBelow(QVariantMap &values, const QString &key)
+{
+    const QString below = key + u'/';
+    values.remove(key);
+    values.removeIf([&below](QVariantMap::iterator entry) { return entry.key().startsWith(below); });
+}
+
+// What the toolkit's INI reader takes from the file; a missing file is empty.
+Result<QVariantMap> readFile(const QString &path)
+{
+    QVariantMap values;
+    if (!QFileInfo::exists(path))
+        return values;
+    const QSettings file(path, QSettings::IniFormat);
+    if (file.status() == QSettings::AccessError)
+        return fail(Failure::file(QStringLiteral("Couldn’t read %1").arg(QFileInfo(path).fileName())));
+    for (const QString &key : file.allKeys())
+        values.insert(key, file.value(key));
+    return values;
+}
+
 } // namespace
 
 QByteArray Defaults::iniText(const QVariantMap &values)
@@ -173,23 +196,59 @@ Defaults::Defaults(const QString &iniPath, QObject *parent) : QObject(parent), m
 
 Defaults::~Defaults() = default;
 
+void Defaults::Changes::applyTo(QVariantMap &values) const
+{
+    for (const QString &key : removed)
+        removeWithKeysBelow(values, key);
+    for (auto it = set.begin(); it != set.end(); ++it)
+        values.insert(it.key(), it.value());
+}
+
 void Defaults::read()
 {
     // The toolkit reads the file, as it always has; it never writes it.
-    const QSettings file(m_path, QSettings::IniFormat);
-    for (const QString &key : file.allKeys())
-        m_values.insert(key, file.value(key));
+    m_values = readFile(m_path).value_or(QVariantMap());
     m_writer = std::make_unique<BackgroundFileWriter>(this, [this](const QString &path, const Result<void> &written) {
         m_notWritten = !written;
         if (!written)
             emit fileNotWritten(path);
     });
+    m_writer->tidy(m_path);
 }
 
 void Defaults::save()
 {
-    // Turned into text on the writer's thread, from a copy of the values.
-    m_writer->write(m_path, [values = m_values] { return iniText(values); });
+    // On the writer's thread, under the file's lock: the file as it is now,
+    // with this run's changes on it.
+    auto file = std::make_shared<QVariantMap>();
+    m_writer->write(
+        m_path,
+        [path = m_path, changes = m_changes, file]() -> Result<QByteArray> {
+            Result<QVariantMap> values = readFile(path);
+            if (!values)
+                return std::unexpected(values.error());
+            changes.applyTo(*values);
+            *file = std::move(*values);
+            return iniText(*file);
+        },
+        [this, changes = m_changes, file](const Result<void> &result) {
+            if (result)
+                written(changes, *file);
+        });
+}
+
+void Defaults::written(const Changes &changes, const QVariantMap &file)
+{
+    // What was changed again since stays to be written.
+    for (const QString &key : changes.removed)
+        m_changes.removed.remove(key);
+    for (auto it = changes.set.begin(); it != changes.set.end(); ++it) {
+        const auto now = m_changes.set.constFind(it.key());
+        if (now != m_changes.set.cend() && *now == it.value())
+            m_changes.set.erase(now);
+    }
+    m_values = file;
+    m_changes.applyTo(m_values);
 }
 
 bool Defaults::contains(const QString &key) const { return m_values.contains(key); }
@@ -234,6 +293,7 @@ QJsonValue Defaults::jsonValue(const QString &key) const
 void Defaults::setValue(const QString &key, const QVariant &value)
 {
     m_values.insert(key, value);
+    m_changes.set.insert(key, value);
     save();
     emit changed(key);
 }
@@ -247,13 +307,13 @@ void Defaults::setJsonValue(const QString &key, const QJsonValue &value)
 
 void Defaults::remove(const QString &key)
 {
-    // Like the toolkit's settings: a key also takes the keys below it.
-    const QString below = key + u'/';
     const qsizetype before = m_values.size();
-    m_values.remove(key);
-    m_values.removeIf([&below](QVariantMap::iterator entry) { return entry.key().startsWith(below); });
-    if (m_values.size() != before)
+    removeWithKeysBelow(m_values, key);
+    if (m_values.size() != before) {
+        removeWithKeysBelow(m_changes.set, key);
+        m_changes.removed.insert(key);
         save();
+    }
     emit changed(key);
 }
 

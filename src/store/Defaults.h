@@ -2,6 +2,7 @@
 
 #include <QJsonValue>
 #include <QObject>
+#include <QSet>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -16,11 +17,15 @@ class BackgroundFileWriter;
 // Lists and maps are kept as JSON text (an INI reader gives a one-element
 // list back as a string).
 //
-// The file is read once, with the toolkit's INI reader, and the values then
-// live in memory for the run. Every change writes the whole file anew, on a
-// thread of its own: a write that fails (a full disk) leaves the old file
-// as it was and the values as they were set, and is heard of through
-// fileNotWritten().
+// The file is read at start, with the toolkit's INI reader, and the values
+// then live in memory. The file is shared by every running instance of the
+// user: a change is written, on a thread of its own and under the file's
+// lock, onto the file as it is on the disk then, so that what other
+// instances wrote stays; the keys this run did not change then read as the
+// file has them (without a changed() signal, as the toolkit's settings do).
+// A write that fails (a full disk) leaves the old file as it was and the
+// values as they were set, keeps the changes for the next write, and is
+// heard of through fileNotWritten().
 class Defaults : public QObject {
     Q_OBJECT
 public:
@@ -43,8 +48,8 @@ public:
     void setValue(const QString &key, const QVariant &value);
     void setJsonValue(const QString &key, const QJsonValue &value);
     void remove(const QString &key);
-    // Returns once the values are on the disk, trying once more when the
-    // last write failed.
+    // Returns once this run's changes are on the disk, trying once more when
+    // the last write failed.
     void sync();
     // The last write failed: the file holds older values than these.
     bool notWritten() const { return m_notWritten; }
@@ -58,12 +63,22 @@ signals:
     void fileNotWritten(const QString &path);
 
 private:
+    // Changes not yet on the disk: removals (each with the keys below it)
+    // come before the values set.
+    struct Changes {
+        QSet<QString> removed;
+        QVariantMap set;
+        void applyTo(QVariantMap &values) const;
+    };
+
     Defaults();
     void read();
     void save();
+    void written(const Changes &changes, const QVariantMap &file);
 
     QString m_path;
     QVariantMap m_values;
+    Changes m_changes;
     bool m_notWritten = false;
     std::unique_ptr<BackgroundFileWriter> m_writer;
 };

@@ -109,6 +109,7 @@ Store::Store(Setup setup, QObject *parent)
         if (!written)
             notifyNotWritten(path);
     });
+    m_writer->tidy(dataFilePath(listsFileName));
     connect(m_account.get(), &AccountService::accountFileNotWritten, this, &Store::notifyNotWritten);
     connect(&m_defaults, &Defaults::fileNotWritten, this, &Store::notifyNotWritten);
     if (m_defaults.notWritten())
@@ -188,18 +189,28 @@ void Store::notifyData(const QString &path, const QString &text)
     m_dataNoticesGiven.insert(path);
     // One not shown yet is kept: both are told together.
     m_dataNotice = m_dataNotice ? *m_dataNotice + u"\n\n"_s + text : text;
+    (path == m_defaults.fileName() ? m_dataNoticeOfSettings : m_dataNoticeOfData) = true;
     emit dataNoticeChanged();
+}
+
+QString Store::dataNoticeTitle() const
+{
+    if (!m_dataNoticeOfSettings)
+        return u"Your Lists"_s;
+    return m_dataNoticeOfData ? u"Your Lists and Settings"_s : u"Your Settings"_s;
 }
 
 void Store::notifyNotWritten(const QString &path)
 {
     if (path == m_defaults.fileName()) {
-        notifyData(path, u"Kestrelview cannot write its settings file “%1”. Your widgets and view settings are not "
-                         "being kept for the next start."_s.arg(QDir::toNativeSeparators(path)));
+        notifyData(path, u"Kestrelview cannot write its settings file “%1”. The file keeps your earlier settings. "
+                         "Your changes to widgets and view settings stay in effect until you quit, and are saved as "
+                         "soon as a write succeeds."_s.arg(QDir::toNativeSeparators(path)));
         return;
     }
     const QString name = QFileInfo(path).fileName();
-    const QString lost = name == listsFileName ? u"Changes to your lists are not being saved."_s
+    const QString lost = name == listsFileName
+                             ? u"Changes to your lists are not being saved; your lists as saved before are kept."_s
                          : name == catalogFileName
                              ? u"The curated lists are not being kept for the next start."_s
                              : u"Your account’s e-mail address is not being kept for the next start."_s;
@@ -212,6 +223,7 @@ void Store::clearDataNotice()
     if (!m_dataNotice)
         return;
     m_dataNotice.reset();
+    m_dataNoticeOfSettings = m_dataNoticeOfData = false;
     emit dataNoticeChanged();
 }
 

@@ -128,6 +128,8 @@ public:
     // lists cannot be read or a data or settings file cannot be written.
     // Cleared once shown.
     const std::optional<QString> &dataNotice() const { return m_dataNotice; }
+    // What the notice is about: "Your Lists", "Your Settings" or both.
+    QString dataNoticeTitle() const;
     void clearDataNotice();
     const std::optional<QString> &syncError() const { return m_syncError; }
     const std::optional<int> &importOffer() const { return m_importOffer; }
@@ -363,6 +365,8 @@ private:
     };
     mutable std::optional<WebURL> m_webURL;
     std::optional<QString> m_dataNotice;
+    bool m_dataNoticeOfSettings = false; // the notice tells of the settings file
+    bool m_dataNoticeOfData = false;     // ... of a file in the data folder
     QSet<QString> m_dataNoticesGiven; // the files already told of
     bool m_enqueueing = false;
 };

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -325,6 +326,89 @@ private slots:
         QCOMPARE(after.allKeys().size(), kept.size());
         for (auto it = kept.begin(); it != kept.end(); ++it)
             QCOMPARE(after.value(it.key()), it.value());
+    }
+
+    // Two runs share the file: each write puts only its own run's changes
+    // (removals with the keys below them too) on the file as it is then,
+    // also when it is the retry of a write that failed; the keys a run did
+    // not change then read as the file has them.
+    void defaultsWriteOnlyTheirOwnChanges()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"Kestrelview.ini"_s);
+        {
+            QSettings old(path, QSettings::IniFormat);
+            old.setValue(u"tips.periods.shown"_s, 3);
+            old.setValue(u"curated/Sectors"_s, true);
+            old.setValue(u"curated/Themes"_s, true);
+            old.setValue(u"rankingsTab"_s, u"table"_s);
+        }
+        Defaults first(path), second(path);
+        first.remove(u"curated"_s);
+        first.setValue(u"rankingsTab"_s, u"grid"_s);
+        first.sync();
+
+        // The second cannot write for a while (a folder stands in the way).
+        const QByteArray firsts = test::readFile(path);
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkpath(path));
+        QSignalSpy notWritten(&second, &Defaults::fileNotWritten);
+        second.setValue(u"logScale"_s, true);
+        QTRY_COMPARE_WITH_TIMEOUT(notWritten.size(), 1, 10000);
+        QVERIFY(second.notWritten());
+        QVERIFY(QDir(path).removeRecursively());
+        QVERIFY(writeFileAtomically(path, firsts));
+
+        second.remove(u"tips.periods.shown"_s);
+        second.sync();
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!second.notWritten());
+        // Read as a copy: a reader on the same path may be handed what this
+        // process read of it before.
+        const QString copy = path + u".read"_s;
+        QVERIFY(QFile::copy(path, copy));
+        const QSettings file(copy, QSettings::IniFormat);
+        QCOMPARE(file.allKeys(), (QStringList{u"logScale"_s, u"rankingsTab"_s}));
+        QCOMPARE(file.value(u"logScale"_s).toString(), u"true"_s);
+        QCOMPARE(file.value(u"rankingsTab"_s).toString(), u"grid"_s);
+        QCOMPARE(second.value(u"rankingsTab"_s).toString(), u"grid"_s);
+        QVERIFY(!second.contains(u"curated/Sectors"_s));
+        QVERIFY(second.boolValue(u"logScale"_s));
+    }
+
+    // An interrupted write leaves its temporary beside the settings file: a
+    // later start or write removes it, but never the temporary of another
+    // run's write in progress (which holds the file's lock meanwhile).
+    void defaultsRemoveLeftoversOfAnInterruptedWrite()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"Kestrelview.ini"_s);
+        const QString leftover = path + u".kQzWbe"_s, inFlight = path + u".HxPnTa"_s;
+        QVERIFY(writeFileAtomically(path, "[General]\nrankingsTab=table\n"));
+        QVERIFY(writeFileAtomically(leftover, "[General]\nrankingsTab=ta"));
+        {
+            QLockFile other(path + u".lock"_s);
+            QVERIFY(other.tryLock(0));
+            QVERIFY(writeFileAtomically(inFlight, "[General]\nrankingsTab=grid\n"));
+            Defaults starting(path);
+            starting.sync();
+            QVERIFY(QFile::exists(inFlight));
+            // The other run ends its write.
+            QCOMPARE(::rename(QFile::encodeName(inFlight).constData(), QFile::encodeName(path).constData()), 0);
+        }
+        {
+            Defaults later(path);
+            later.sync();
+            QVERIFY(!QFile::exists(leftover));
+            QCOMPARE(later.stringValue(u"rankingsTab"_s), u"grid"_s);
+        }
+
+        Defaults running(path);
+        running.sync();
+        QVERIFY(writeFileAtomically(leftover, "[General]\n"));
+        running.setValue(u"logScale"_s, true);
+        running.sync();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Kestrelview.ini"_s});
     }
 
     // A text that starts with U+FEFF, as a key or a value, comes back whole

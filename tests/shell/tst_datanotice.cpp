@@ -2,14 +2,17 @@
 // read, and when the settings file could not be written.
 #include "ShellHarness.h"
 
+#include "ui/common/WindowRegistry.h"
 #include "ui/floating/WidgetConfig.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QSettings>
+#include <QSignalSpy>
 
 #include <csignal>
 #include <optional>
@@ -59,6 +62,45 @@ void launchOn(ShellHarness &shell, Defaults &defaults)
 
 QList<QMessageBox *> notices(const ShellHarness &shell) { return shell.window().findChildren<QMessageBox *>(); }
 
+// The notices in a window of their own, on screen.
+QList<QMessageBox *> loneNotices()
+{
+    QList<QMessageBox *> boxes;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible())
+            boxes.append(box);
+    return boxes;
+}
+
+WidgetConfig aWidget()
+{
+    return {.id = QUuid::createUuid(),
+            .item = u"featured:tech"_s,
+            .timeframe = Timeframe::oneYear,
+            .topN = 5,
+            .pinned = false,
+            .frame = QRectF(100, 120, 380, 260)};
+}
+
+// As the settings were written so far: one widget, 120 pins, log scale.
+void writeSettings(const QString &path, const WidgetConfig &widget)
+{
+    QJsonObject pins;
+    for (int page = 0; page < 40; ++page) {
+        QJsonArray tickers;
+        for (int i = 0; i < 3; ++i)
+            tickers.append(u"T%1X%2"_s.arg(page).arg(i));
+        pins.insert(SidebarItem::list(QUuid::createUuid()).key(), tickers);
+    }
+    QSettings old(path, QSettings::IniFormat);
+    old.setValue(WidgetConfig::defaultsKey, WidgetConfig::encode({widget}));
+    old.setValue(u"highlights"_s, QString::fromUtf8(QJsonDocument(pins).toJson(QJsonDocument::Compact)));
+    old.setValue(u"logScale"_s, true);
+}
+
+// Room for the lock beside the settings file, not for the file.
+constexpr rlim_t room = 1024;
+
 } // namespace
 
 class TestDataNotice : public QObject {
@@ -87,28 +129,9 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"Kestrelview.ini"_s);
-        const WidgetConfig widget{.id = QUuid::createUuid(),
-                                  .item = u"featured:tech"_s,
-                                  .timeframe = Timeframe::oneYear,
-                                  .topN = 5,
-                                  .pinned = false,
-                                  .frame = QRectF(100, 120, 380, 260)};
-        // As the settings were written so far: one widget, 120 pins, log scale.
-        {
-            QJsonObject pins;
-            for (int page = 0; page < 40; ++page) {
-                QJsonArray tickers;
-                for (int i = 0; i < 3; ++i)
-                    tickers.append(u"T%1X%2"_s.arg(page).arg(i));
-                pins.insert(SidebarItem::list(QUuid::createUuid()).key(), tickers);
-            }
-            QSettings old(path, QSettings::IniFormat);
-            old.setValue(WidgetConfig::defaultsKey, WidgetConfig::encode({widget}));
-            old.setValue(u"highlights"_s, QString::fromUtf8(QJsonDocument(pins).toJson(QJsonDocument::Compact)));
-            old.setValue(u"logScale"_s, true);
-        }
+        const WidgetConfig widget = aWidget();
+        writeSettings(path, widget);
         const QByteArray before = readFile(path);
-        const rlim_t room = 1024;
         QVERIFY(before.size() > qsizetype(room) * 2);
 
         {
@@ -131,6 +154,7 @@ private slots:
             QMessageBox *box = notices(shell).first();
             QVERIFY2(box->text().contains(QDir::toNativeSeparators(path)), qPrintable(box->text()));
             QCOMPARE(box->textFormat(), Qt::PlainText);
+            QCOMPARE(box->windowTitle(), u"Your Settings"_s);
             // The run goes on with the settings as the user set them.
             QVERIFY(!shell.store().logScale());
             QCOMPARE(defaults.boolValue(u"logScale"_s, true), false);
@@ -159,6 +183,47 @@ private slots:
         QCOMPARE(panel.model().topN(), widget.topN);
         QVERIFY(next.store().logScale());
         QCOMPARE(next.store().highlights().size(), 40);
+    }
+
+    // With the main window closed the application runs on for its widget:
+    // a failed write is told then, in a window of its own.
+    void aFailedWriteIsToldWithOnlyAWidgetOpen()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"Kestrelview.ini"_s);
+        writeSettings(path, aWidget());
+        const QByteArray before = readFile(path);
+        std::optional<FileSizeLimit> full;
+        Defaults defaults(path);
+        ShellHarness shell;
+        launchOn(shell, defaults);
+        // The start has cached the curated lists: that write is not this test's.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(shell.backend.data.file(u"collections.json"_s)), 10000);
+        QCOMPARE(shell.app->widgets().panels().size(), 1);
+        const int quits = shell.quits;
+        QSignalSpy closed(&WindowRegistry::shared(), &WindowRegistry::windowClosed);
+        shell.window().close();
+        QTRY_VERIFY_WITH_TIMEOUT(!closed.isEmpty(), 10000); // the application has looked at what is left
+        QVERIFY(!shell.app->mainWindow());
+        QCOMPARE(shell.quits, quits);
+
+        full.emplace(room);
+        QVERIFY(full->isSet());
+        WidgetPanelHandle &panel = *shell.app->widgets().panels().first();
+        panel.setFrame(panel.frame().translated(40, 30));
+        QTRY_COMPARE_WITH_TIMEOUT(loneNotices().size(), 1, 10000);
+        QMessageBox *box = loneNotices().first();
+        QCOMPARE(box->windowTitle(), u"Your Settings"_s);
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        QVERIFY2(box->text().contains(QDir::toNativeSeparators(path)), qPrintable(box->text()));
+        QVERIFY2(box->text().contains(u"keeps your earlier settings"_s), qPrintable(box->text()));
+        // Not hidden under the widget, which floats above other windows.
+        QVERIFY(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(!shell.store().dataNotice());
+        defaults.sync();
+        QCOMPARE(readFile(path), before);
+        box->accept();
+        QTRY_VERIFY_WITH_TIMEOUT(loneNotices().isEmpty(), 10000);
     }
 };
 

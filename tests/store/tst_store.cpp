@@ -110,6 +110,20 @@ private slots:
         QCOMPARE(readFile(aside + u".1"_s), QByteArray("not json"));
     }
 
+    // A save that was cut short leaves its temporary beside the lists: the
+    // next start removes it and keeps the lists.
+    void aStartRemovesTheLeftoverOfAnInterruptedSave()
+    {
+        h->writeLists({StoreHarness::makeList(u"Kept"_s, {u"AAPL"_s})});
+        const QString leftover = h->listsPath() + u".RmQxTe"_s;
+        StoreHarness::writeFile(leftover, "[]");
+        Store &store = h->open();
+        store.waitForSaves();
+        QVERIFY(!QFile::exists(leftover));
+        QCOMPARE(names(store.localLists()), QStringList{u"Kept"_s});
+        QCOMPARE(names(h->savedLists()), QStringList{u"Kept"_s});
+    }
+
     // A data folder that cannot be written: the lists live on in memory and
     // the user hears once that changes are not being saved; a settings file
     // that cannot be written is told of as well.

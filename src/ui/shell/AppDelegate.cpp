@@ -65,6 +65,7 @@ AppDelegate::AppDelegate(Setup setup, QObject *parent)
     widgets.openMainWindow = [this] { bringForward(); };
     m_widgets = std::make_unique<WidgetManager>(std::move(widgets));
     connect(&WindowRegistry::shared(), &WindowRegistry::windowClosed, this, &AppDelegate::windowClosed);
+    connect(m_store.get(), &Store::dataNoticeChanged, this, &AppDelegate::showDataNotice);
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &AppDelegate::aboutToQuit);
 }
 
@@ -80,6 +81,8 @@ AppDelegate::~AppDelegate()
         delete window.data();
     delete m_tour.data();
     delete m_settings.data();
+    for (const auto &box : m_loneNotices)
+        delete box.data();
 }
 
 Updater *AppDelegate::updater() const { return m_environment.screenshotMode() ? nullptr : Updater::shared(); }
@@ -105,6 +108,8 @@ void AppDelegate::applicationDidFinishLaunching()
         window->raise();
         window->activateWindow();
     }
+    m_launched = true;
+    showDataNotice();
 
     if (m_environment.snapshot) {
         m_screenshot = new ScreenshotMode(*m_environment.snapshot, WindowRegistry::shared(), m_screenshotTiming,
@@ -197,6 +202,31 @@ void AppDelegate::openSettings()
     // Its layout may have settled on another size as it showed.
     if (!shown)
         centre();
+}
+
+void AppDelegate::showDataNotice()
+{
+    // Held until the launch has a main window to show it on.
+    const std::optional<QString> notice = m_store->dataNotice();
+    if (!m_launched || !notice)
+        return;
+    const QString title = m_store->dataNoticeTitle();
+    m_store->clearDataNotice();
+    MainWindow *window = mainWindow();
+    auto *box = new QMessageBox(QMessageBox::Warning, title, *notice, QMessageBox::Ok, window);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    if (window) {
+        box->setWindowModality(Qt::WindowModal);
+        box->open();
+        return;
+    }
+    // Above the widgets, which float above other windows.
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    m_loneNotices.append(box);
+    box->show();
+    box->raise();
+    box->activateWindow();
 }
 
 void AppDelegate::windowClosed()

@@ -8,6 +8,7 @@
 #include "ui/floating/WidgetManager.h"
 
 #include <QList>
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 
@@ -91,6 +92,9 @@ public:
 
 private:
     void windowClosed();
+    // Tells the store's data notice: as a sheet of the main window, or in a
+    // window of its own while only floating widgets are open.
+    void showDataNotice();
     // However the application ends (menu, last window, session end): queued
     // account edits go up within the store's limit and user defaults reach the disk.
     void aboutToQuit();
@@ -112,6 +116,8 @@ private:
     ScreenshotMode *m_screenshot = nullptr;
     std::optional<QDBusConnection> m_desktopBus;
     DesktopAppearance *m_appearance = nullptr;
+    bool m_launched = false;
+    QList<QPointer<QMessageBox>> m_loneNotices; // told while no main window was open
 };
 
 } // namespace kv

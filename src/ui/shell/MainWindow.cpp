@@ -123,7 +123,6 @@ MainWindow::MainWindow(AppDelegate &app, QWidget *parent)
     connect(&m_store, &Store::catalogStateChanged, this, &MainWindow::showCuratedNotice);
     connect(&m_store, &Store::helpTopicChanged, this, &MainWindow::showHelpSheet);
     connect(&m_store, &Store::importOfferChanged, this, &MainWindow::showImportOffer);
-    connect(&m_store, &Store::dataNoticeChanged, this, &MainWindow::showDataNotice);
     connect(&m_store.account(), &AccountService::statusChanged, this, &MainWindow::followSignIn);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
@@ -135,7 +134,6 @@ MainWindow::MainWindow(AppDelegate &app, QWidget *parent)
     showDetail();
     showHelpSheet();
     showImportOffer();
-    showDataNotice();
     WindowRegistry::shared().add(this, WindowKind::main);
 }
 
@@ -445,19 +443,6 @@ void MainWindow::showImportOffer()
         m_store.setImportOffer(std::nullopt);
     });
     m_importOffer = box;
-    box->open();
-}
-
-void MainWindow::showDataNotice()
-{
-    const std::optional<QString> notice = m_store.dataNotice();
-    if (!notice)
-        return;
-    m_store.clearDataNotice();
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Your Lists"), *notice, QMessageBox::Ok, this);
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }
 

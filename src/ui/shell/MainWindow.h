@@ -93,7 +93,6 @@ private:
     void showHelpSheet();
     void showImportOffer();
     // Tells once, in a small alert, that saved lists could not be read or saved.
-    void showDataNotice();
     // The start view's word on curated lists that are not there.
     void showCuratedNotice();
     // The last window's size and place, or a first one that fits the screen.
