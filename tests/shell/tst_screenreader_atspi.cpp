@@ -720,18 +720,20 @@ private slots:
         const Node *focused = innermostFocused(*window);
         QVERIFY(focused && focused->is(Role::tableRow));
         QCOMPARE(focused->name, rowName(held));
-        // Space pins the ticker that was heard, and the reader hears it checked.
+        // Space pins the ticker that was heard, and the reader hears it checked
+        // (with every other object of that ticker it has read: its chip, its cells).
         listener.clear();
         QTest::keyClick(&table, Qt::Key_Space);
         QTRY_COMPARE_WITH_TIMEOUT(page->focus().pinned(), QSet<QString>{held.ticker}, 10000);
         const auto heardChecked = [&] {
+            QStringList out;
             for (const atspi::Event &event : listener.events())
                 if (event.intact() && event.member == u"StateChanged"_s && event.kind == u"checked"_s && event.detail1 == 1)
                     if (const std::optional<Node> node = atspi::readObject(event.path))
-                        return node->name;
-            return QString();
+                        out.append(node->name);
+            return out;
         };
-        QTRY_COMPARE_WITH_TIMEOUT(heardChecked(), rowName(held), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(heardChecked().contains(rowName(held)), qPrintable(heardChecked().join(u'\n')), 10000);
     }
 
     // Removing the line the keyboard is on from its menu: the keyboard
