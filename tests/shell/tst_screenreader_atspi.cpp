@@ -681,6 +681,40 @@ private slots:
         QCOMPARE(benchmark->name, u"SPY, benchmark, "_s + (spy ? Format::percent(spy, true) : u"no return"_s));
     }
 
+    // The keyboard on a legend chip stays with its ticker when another
+    // period reorders the chips: the reader hears that chip by its ticker,
+    // and Space pins the ticker it heard.
+    void legendKeyboardFollowsItsTicker()
+    {
+        MainWindow &main = launchActive();
+        auto &legend = *main.findChild<TickerLegend *>();
+        auto *page = qobject_cast<ComparisonView *>(main.detail());
+        QVERIFY(page);
+        atspi::Reader reader;
+        const auto heardFocused = [&] {
+            QStringList out;
+            for (const QString &path : focusedPaths(reader.listener()))
+                if (const std::optional<Node> node = reader.object(path))
+                    out.append(node->name);
+            return out;
+        };
+        constexpr int place = 2;
+        legend.setFocus(Qt::TabFocusReason);
+        for (int i = 0; i <= place; ++i)
+            QTest::keyClick(&legend, Qt::Key_Right);
+        const QString held = chipTickers(legend).at(place);
+        QTRY_VERIFY2_WITH_TIMEOUT(!heardFocused().isEmpty() && heardFocused().constLast().startsWith(held + u", "_s),
+                                  qPrintable(heardFocused().join(u'\n')), 10000);
+        const qsizetype heardBefore = focusedPaths(reader.listener()).size();
+        QVERIFY2(periodsUntil(legend, [&] { return chipTickers(legend).value(place) != held; }), "no period moved the chip");
+        QVERIFY(legend.hasFocus());
+        QTRY_VERIFY2_WITH_TIMEOUT(focusedPaths(reader.listener()).size() > heardBefore
+                                      && heardFocused().constLast().startsWith(held + u", "_s),
+                                  qPrintable(heardFocused().join(u'\n')), 10000);
+        QTest::keyClick(&legend, Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(page->focus().pinned(), QSet<QString>{held}, 10000);
+    }
+
     // The keyboard on a line stays with its ticker when another period
     // reorders the lines: the reader hears that line again, by its new
     // object, and Space pins the ticker it names.
