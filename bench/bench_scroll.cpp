@@ -12,6 +12,12 @@
 // thread's page faults per frame ("faults") and the pixels a notch moved
 // ("step").
 //
+// BM_PeriodChange: the same page switched between two periods, the GUI
+// thread's CPU time from the switch until the page shows the new period
+// ("gui_cpu_median_ms"), with no screen reader (read 0) or with one that
+// has read every line and cell of the rankings table and every legend chip
+// (read 1), and the change events that reader was sent per switch ("told").
+//
 // Run with --pictures DIR [--window WxH] to save the window instead: the
 // page's top, the rankings table and the grid, scrolled a few notches; for
 // comparing how the page looks before and after a change (set
@@ -21,7 +27,10 @@
 #include "Pictures.h"
 #include "support/FakeMarket.h"
 #include "store/Store.h"
+#include "ui/common/PaintedAccessible.h"
+#include "ui/chart/LegendView.h"
 #include "ui/page/ComparisonView.h"
+#include "ui/rankings/RankingTable.h"
 #include "ui/rankings/RankedLinesCanvas.h"
 #include "ui/shell/AppDelegate.h"
 #include "ui/shell/MainWindow.h"
@@ -87,6 +96,7 @@ public:
 
     bool ready() const { return m_view != nullptr; }
     MainWindow *window() const { return m_app->mainWindow(); }
+    Store *store() const { return &m_app->store(); }
     ComparisonView *view() const { return m_view; }
 
     void show(QSize size, RankingsTab tab)
@@ -313,6 +323,65 @@ void sizesAndTabs(benchmark::internal::Benchmark *b)
 }
 BENCHMARK(BM_ScrollStep)->Apply(sizesAndTabs)->ArgNames({"w", "h", "tab"})->Iterations(200)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// Makes every item of `view` an object, as a reader that read them all.
+void readAll(QWidget *view)
+{
+    auto *painted = dynamic_cast<a11y::PaintedViewAccessible *>(QAccessible::queryAccessibleInterface(view));
+    if (!painted)
+        return;
+    for (int row = 0; row < painted->itemCount(); ++row) {
+        painted->item({row});
+        for (int cell = 0; cell < painted->cellCount(row); ++cell)
+            painted->item({row, cell});
+    }
+}
+
+void BM_PeriodChange(benchmark::State &state)
+{
+    Page &page = Page::shared();
+    if (!page.ready()) {
+        state.SkipWithError("the page did not load");
+        return;
+    }
+    page.show(QSize(1320, 860), RankingsTab::metrics);
+    Store &store = *page.store();
+    int told = 0;
+    const bool reader = state.range(0) != 0;
+    if (reader)
+        a11y::observeAnnouncements([&told](QAccessibleEvent *) { ++told; });
+    std::vector<double> guiCpu;
+    const std::array<Timeframe, 2> periods{Timeframe::twentyYear, Timeframe::fortyYear};
+    size_t next = 0;
+    for (auto _ : state) {
+        if (reader) {
+            readAll(page.view()->findChild<RankingTable *>());
+            readAll(page.view()->findChild<TickerLegend *>());
+        }
+        told = 0;
+        const QUuid before = store.comparison()->id;
+        const qint64 guiBefore = threadCpuNs();
+        QElapsedTimer clock;
+        clock.start();
+        store.setTimeframe(periods[next]);
+        next = 1 - next;
+        const bool shown = waitFor(
+            [&] { return !store.isLoading() && store.comparison() && store.comparison()->id != before; }, 60000);
+        QCoreApplication::sendPostedEvents();
+        guiCpu.push_back(double(threadCpuNs() - guiBefore) / 1e6);
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        if (!shown) {
+            state.SkipWithError("the period did not load");
+            break;
+        }
+        settle(300);
+    }
+    a11y::observeAnnouncements({});
+    state.counters["gui_cpu_median_ms"] = quantile(guiCpu, 0.5);
+    state.counters["gui_cpu_p95_ms"] = quantile(guiCpu, 0.95);
+    state.counters["told"] = told;
+}
+BENCHMARK(BM_PeriodChange)->ArgName("read")->Arg(0)->Arg(1)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Saves the window at the page's top and in its rankings, a few notches apart.
 int pictures(const QString &dir, QSize size)

@@ -938,6 +938,19 @@ private slots:
         QCOMPARE(RankingTable::help(rankRow(u"OLD"_s, 0.1)), QString());
     }
 
+private:
+    // Six lines against SPY, shown in the active window.
+    void showSixLines(RankingTable &table)
+    {
+        const QList<RankRow> rows = manyRows(6);
+        table.setInputs(rows, rankRow(u"SPY"_s, 0.01), tickersOf(rows), u"SPY"_s, false);
+        table.resize(900, table.sizeHint().height());
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        QApplication::setActiveWindow(&table);
+    }
+
+private slots:
     void keyboard()
     {
         ChartFocus focus;
@@ -968,6 +981,70 @@ private slots:
         const QImage ring = PageHarness::snapshot(table, u"rankings-keyboard"_s);
         const QPoint edge(1, int(table.lineRect(1).center().y()));
         QCOMPARE(ring.pixelColor(edge).rgb(), table.palette().color(QPalette::Highlight).rgb());
+    }
+
+    // A click on a line pins it and leaves the keyboard there: the reader
+    // hears that line, and Down goes on to the next one.
+    void clickLeavesTheKeyboardOnItsLine()
+    {
+        HeardFocus heard;
+        ChartFocus focus;
+        RankingTable table(store(), focus, flags(false));
+        showSixLines(table);
+        if (QTest::currentTestFailed())
+            return;
+        const auto keyboardRow = [&] {
+            QAccessibleInterface *row = QAccessible::queryAccessibleInterface(&table)->focusChild();
+            return row ? row->text(QAccessible::Name) : QString();
+        };
+        const RankRow clicked = table.otherLines().at(2).row;
+        const RankRow next = table.otherLines().at(3).row;
+        const QPoint onLine(300, int(table.lineRect(2).center().y()));
+        hoverAt(&table, onLine);
+        QTest::mouseClick(&table, Qt::LeftButton, {}, onLine);
+        QCOMPARE(focus.pinned(), QSet<QString>{clicked.ticker});
+        QVERIFY(table.hasFocus());
+        QCOMPARE(keyboardRow(), clicked.ticker + u' ' + clicked.name);
+        QTRY_VERIFY2_WITH_TIMEOUT(heard.names.contains(keyboardRow()), qPrintable(heard.names.join(u'\n')), 10000);
+        QTest::keyClick(&table, Qt::Key_Down);
+        QCOMPARE(keyboardRow(), next.ticker + u' ' + next.name);
+    }
+
+    // Space on a cell pins or unpins its line, and the cell that has the
+    // keyboard says so: checked with the pin, unchecked without it.
+    void pinFromACellIsHeard()
+    {
+        QList<std::pair<QString, bool>> told; // the object's name and whether it reads checked
+        const a11y::Observer previous = a11y::observeAnnouncements([&](QAccessibleEvent *event) {
+            if (event->type() == QAccessible::StateChanged
+                && static_cast<QAccessibleStateChangeEvent *>(event)->changedStates().checked)
+                told.append({event->accessibleInterface()->text(QAccessible::Name),
+                             bool(event->accessibleInterface()->state().checked)});
+        });
+        const auto restore = qScopeGuard([&] { a11y::observeAnnouncements(previous); });
+        ChartFocus focus;
+        RankingTable table(store(), focus, flags(false));
+        showSixLines(table);
+        if (QTest::currentTestFailed())
+            return;
+        table.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&table, Qt::Key_Up); // the top: the first header cell
+        QTest::keyClick(&table, Qt::Key_Down);
+        QTest::keyClick(&table, Qt::Key_Down); // the first other line
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(&table, Qt::Key_Right); // its return
+        QAccessibleInterface *cell = QAccessible::queryAccessibleInterface(&table)->focusChild();
+        QVERIFY(cell && cell->role() == QAccessible::Cell);
+        const QString name = cell->text(QAccessible::Name);
+        const QString ticker = table.otherLines().first().row.ticker;
+        QVERIFY2(name.startsWith(ticker + u", Return, "_s), qPrintable(name));
+        for (const bool pinned : {true, false}) {
+            told.clear();
+            QTest::keyClick(&table, Qt::Key_Space);
+            QCOMPARE(focus.pinned().contains(ticker), pinned);
+            QCOMPARE(bool(cell->state().checked), pinned);
+            QVERIFY2(told.contains(std::pair(name, pinned)), qPrintable(QString::number(told.size())));
+        }
     }
 
     // The keyboard on a cell stays on its ticker and column when the lines

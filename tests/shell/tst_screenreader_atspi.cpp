@@ -8,6 +8,7 @@
 #include "model/Format.h"
 #include "support/AtSpiTree.h"
 #include "platform/GlobalHotKey.h"
+#include "ui/chart/LegendView.h"
 #include "ui/chart/TickerInfoCard.h"
 #include "ui/common/ShortcutText.h"
 #include "ui/floating/FloatingWidgetView.h"
@@ -23,6 +24,8 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
@@ -123,6 +126,24 @@ const Node *innermostFocused(const Node &root)
 
 QString rowName(const RankRow &row) { return row.ticker + u' ' + row.name; }
 
+QStringList lineTickers(const RankingTable &table)
+{
+    QStringList out;
+    for (const auto &line : table.otherLines())
+        out.append(line.row.ticker);
+    return out;
+}
+
+// The legend's chips in order, the benchmark's left out.
+QStringList chipTickers(const TickerLegend &legend)
+{
+    QStringList out;
+    for (const ChipItem &chip : legend.visible())
+        if (const LegendEntry &entry = legend.entries().at(chip.entry); !entry.isBenchmark)
+            out.append(entry.ticker);
+    return out;
+}
+
 // Takes the keyboard into `table` and down to its line at `place` (after
 // the benchmark's) until the reader hears that line; the object it heard,
 // nothing when it heard none.
@@ -170,6 +191,25 @@ class TestScreenReader : public QObject {
         window.activateWindow();
         [&] { QVERIFY(QTest::qWaitForWindowActive(&window)); }();
         return window;
+    }
+
+    // Ctrl+1, Ctrl+2, ... on `target` (the list's own period left out),
+    // each until it has loaded, until `moved` holds; whether it came to.
+    bool periodsUntil(QWidget &target, const std::function<bool()> &moved)
+    {
+        Store &store = shell->store();
+        for (qsizetype p = 0; p < 9; ++p) {
+            if (store.list(*store.selection())->preset == timeframe::primary[p])
+                continue;
+            const QUuid before = store.comparison()->id;
+            QTest::keyClick(&target, Qt::Key(Qt::Key_1 + p), Qt::ControlModifier);
+            if (!QTest::qWaitFor([&] { return !store.isLoading() && store.comparison() && store.comparison()->id != before; },
+                                 10000))
+                return false;
+            if (moved())
+                return true;
+        }
+        return false;
     }
 
     // The window named `title` as the bus has it now.
@@ -524,6 +564,157 @@ private slots:
                                   qPrintable(focusedNames(listener).join(u'\n')), 10000);
     }
 
+    // A screen reader keeps every name, description and state it has read
+    // until an event says it changed: after each change it still hears
+    // what the window shows, in the table, the summary and the legend.
+    void heardIsShown_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("period, order kept") << u"period"_s;
+        QTest::newRow("refresh") << u"refresh"_s;
+        QTest::newRow("sort") << u"sort"_s;
+        QTest::newRow("removal") << u"removal"_s;
+        QTest::newRow("legend reorder") << u"legend"_s;
+    }
+    void heardIsShown()
+    {
+        QFETCH(QString, change);
+        using Column = RankingTableModel::Column;
+        MainWindow &main = launchActive();
+        auto &table = *main.findChild<RankingTable *>();
+        const auto &strip = *main.findChild<SummaryStrip *>();
+        const auto &legend = *main.findChild<TickerLegend *>();
+        Store &store = shell->store();
+        const auto settled = [&](const QUuid &before) {
+            return !store.isLoading() && store.comparison() && store.comparison()->id != before;
+        };
+        // By ticker, a new period or a refresh changes values, not the order.
+        if (change == u"period" || change == u"refresh") {
+            table.clickHeader(Column::ticker);
+            QTRY_COMPARE_WITH_TIMEOUT(table.sort().column, Column::ticker, 10000);
+        }
+        const QStringList tickersBefore = lineTickers(table);
+        const QList<double> returnsBefore = [&] {
+            QList<double> out;
+            for (const auto &line : table.otherLines())
+                out.append(line.row.netReturn.value_or(0));
+            return out;
+        }();
+
+        // The reader goes through the whole window, keeping all it reads.
+        atspi::Reader reader;
+        QVERIFY(reader.application());
+        const QUuid before = store.comparison()->id;
+        table.setFocus(Qt::TabFocusReason);
+        if (change == u"period") {
+            QTest::keyClick(&table, Qt::Key_9, Qt::ControlModifier);
+            QTRY_VERIFY_WITH_TIMEOUT(settled(before) && table.otherLines().size() == 10, 10000);
+            QCOMPARE(lineTickers(table), tickersBefore);
+        } else if (change == u"refresh") {
+            shell->backend.market.setNow(StoreHarness::fixedNow().addDays(45));
+            QTest::keyClick(&table, Qt::Key_R, Qt::ControlModifier);
+            QTRY_VERIFY_WITH_TIMEOUT(settled(before) && table.otherLines().size() == 10, 10000);
+            QCOMPARE(lineTickers(table), tickersBefore);
+            QVERIFY(table.otherLines().first().row.netReturn.value_or(0) != returnsBefore.first());
+        } else if (change == u"sort") {
+            table.clickHeader(Column::volatility);
+            QTRY_COMPARE_WITH_TIMEOUT(table.sort().column, Column::volatility, 10000);
+        } else if (change == u"removal") {
+            // The worst performer goes: the strip names another.
+            const QString worst = table.otherLines().constLast().row.ticker;
+            QVERIFY2(strip.cardText(1).contains(worst), qPrintable(strip.cardText(1)));
+            store.removeTickers({worst});
+            QTRY_VERIFY_WITH_TIMEOUT(settled(before) && table.otherLines().size() == 9, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!strip.cardText(1).contains(worst), 10000);
+        } else {
+            // Periods until one reorders the chips.
+            const QStringList chipsBefore = chipTickers(legend);
+            QVERIFY2(periodsUntil(table, [&] { return chipTickers(legend) != chipsBefore; }),
+                     "no period reordered the chips");
+        }
+
+        // Everything it kept is what the window says now. (Reading the tree
+        // takes a while: a deadline, where QTRY would count its readings.)
+        QStringList stale;
+        for (QDeadlineTimer deadline(10000); !(stale = reader.stale()).isEmpty() && !deadline.hasExpired();)
+            QTest::qWait(100);
+        QVERIFY2(stale.isEmpty(), qPrintable(stale.join(u'\n') + u"\nheard:\n"_s + reader.listener().dump()));
+        // And that is what the views show.
+        std::optional<Node> app = reader.application();
+        QVERIFY(app);
+        const Node *window = atspi::window(*app, u"Kestrelview"_s);
+        QVERIFY(window);
+        const Node *rankings = named(*window, Role::table, u"Rankings"_s);
+        QVERIFY(rankings);
+        const QList<const Node *> rows = rankings->childrenWith(Role::tableRow);
+        QCOMPARE(rows.size(), 2 + table.otherLines().size());
+        const QStringList headers = names(rows.first()->childrenWith(Role::tableColumnHeader));
+        const QString sorted = table.sort().ascending ? u", sorted ascending"_s : u", sorted descending"_s;
+        const QStringList sortedHeaders = headers.filter(u", sorted "_s);
+        QCOMPARE(sortedHeaders.size(), 1);
+        QVERIFY2(sortedHeaders.first().endsWith(sorted), qPrintable(sortedHeaders.first()));
+        for (const Column column : {Column::netReturn, Column::volatility})
+            QVERIFY2(headers.contains(RankingTableModel::title(column, u"SPY"_s) + (table.sort().column == column ? sorted : QString())),
+                     qPrintable(headers.join(u'|')));
+        for (qsizetype i = 0; i < table.otherLines().size(); ++i) {
+            const RankRow &line = table.otherLines().at(i).row;
+            const QString cell = rows.at(2 + i)->children.at(4).name;
+            const QString shown = line.ticker + u", Return, "_s + RankingRow::metricText(line, Column::netReturn) + u", rank "_s;
+            QVERIFY2(cell.startsWith(shown), qPrintable(cell + u" / "_s + shown));
+        }
+        const Node *summary = named(*window, Role::panel, u"Summary"_s);
+        QVERIFY(summary);
+        const QStringList cards = names(summary->childrenWith(Role::label));
+        QCOMPARE(cards.size(), 4);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(cards.at(i), strip.cardText(i));
+        const Node *chips = named(*window, Role::list, u"Legend"_s);
+        QVERIFY(chips);
+        const QList<const Node *> buttons = chips->childrenWith(Role::pushButton);
+        const QStringList shownChips = chipTickers(legend);
+        for (qsizetype i = 0; i < shownChips.size(); ++i)
+            QVERIFY2(buttons.at(i)->name.startsWith(u"%1, rank %2, "_s.arg(shownChips.at(i)).arg(i + 1)),
+                     qPrintable(buttons.at(i)->name));
+        const Node *benchmark = chips->find([](const Node &n) { return n.name.startsWith(u"SPY, benchmark, "_s); });
+        QVERIFY(benchmark);
+        const std::optional<double> spy = table.benchmarkLine() ? table.benchmarkLine()->row.netReturn : std::nullopt;
+        QCOMPARE(benchmark->name, u"SPY, benchmark, "_s + (spy ? Format::percent(spy, true) : u"no return"_s));
+    }
+
+    // The keyboard on a legend chip stays with its ticker when another
+    // period reorders the chips: the reader hears that chip by its ticker,
+    // and Space pins the ticker it heard.
+    void legendKeyboardFollowsItsTicker()
+    {
+        MainWindow &main = launchActive();
+        auto &legend = *main.findChild<TickerLegend *>();
+        auto *page = qobject_cast<ComparisonView *>(main.detail());
+        QVERIFY(page);
+        atspi::Reader reader;
+        const auto heardFocused = [&] {
+            QStringList out;
+            for (const QString &path : focusedPaths(reader.listener()))
+                if (const std::optional<Node> node = reader.object(path))
+                    out.append(node->name);
+            return out;
+        };
+        constexpr int place = 2;
+        legend.setFocus(Qt::TabFocusReason);
+        for (int i = 0; i <= place; ++i)
+            QTest::keyClick(&legend, Qt::Key_Right);
+        const QString held = chipTickers(legend).at(place);
+        QTRY_VERIFY2_WITH_TIMEOUT(!heardFocused().isEmpty() && heardFocused().constLast().startsWith(held + u", "_s),
+                                  qPrintable(heardFocused().join(u'\n')), 10000);
+        const qsizetype heardBefore = focusedPaths(reader.listener()).size();
+        QVERIFY2(periodsUntil(legend, [&] { return chipTickers(legend).value(place) != held; }), "no period moved the chip");
+        QVERIFY(legend.hasFocus());
+        QTRY_VERIFY2_WITH_TIMEOUT(focusedPaths(reader.listener()).size() > heardBefore
+                                      && heardFocused().constLast().startsWith(held + u", "_s),
+                                  qPrintable(heardFocused().join(u'\n')), 10000);
+        QTest::keyClick(&legend, Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(page->focus().pinned(), QSet<QString>{held}, 10000);
+    }
+
     // The keyboard on a line stays with its ticker when another period
     // reorders the lines: the reader hears that line again, by its new
     // object, and Space pins the ticker it names.
@@ -563,18 +754,20 @@ private slots:
         const Node *focused = innermostFocused(*window);
         QVERIFY(focused && focused->is(Role::tableRow));
         QCOMPARE(focused->name, rowName(held));
-        // Space pins the ticker that was heard, and the reader hears it checked.
+        // Space pins the ticker that was heard, and the reader hears it checked
+        // (with every other object of that ticker it has read: its chip, its cells).
         listener.clear();
         QTest::keyClick(&table, Qt::Key_Space);
         QTRY_COMPARE_WITH_TIMEOUT(page->focus().pinned(), QSet<QString>{held.ticker}, 10000);
         const auto heardChecked = [&] {
+            QStringList out;
             for (const atspi::Event &event : listener.events())
                 if (event.intact() && event.member == u"StateChanged"_s && event.kind == u"checked"_s && event.detail1 == 1)
                     if (const std::optional<Node> node = atspi::readObject(event.path))
-                        return node->name;
-            return QString();
+                        out.append(node->name);
+            return out;
         };
-        QTRY_COMPARE_WITH_TIMEOUT(heardChecked(), rowName(held), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(heardChecked().contains(rowName(held)), qPrintable(heardChecked().join(u'\n')), 10000);
     }
 
     // Removing the line the keyboard is on from its menu: the keyboard

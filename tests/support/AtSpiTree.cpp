@@ -518,6 +518,7 @@ public:
     QString name = u"kv-atspi-listener"_s;
     std::optional<QDBusConnection> bus;
     QList<Event> events;
+    std::function<void(const Event &)> follow;
 
 public slots:
     void received(const QDBusMessage &message)
@@ -530,7 +531,12 @@ public slots:
         const QVariantList arguments = message.arguments();
         event.kind = arguments.value(0).toString();
         event.detail1 = arguments.value(1).toInt();
+        if (const QVariant value = arguments.value(3).value<QDBusVariant>().variant();
+            value.userType() == QMetaType::QString)
+            event.text = value.toString();
         events.append(event);
+        if (follow)
+            follow(event);
     }
 };
 
@@ -551,6 +557,7 @@ Listener::~Listener()
 }
 
 QList<Event> Listener::events() const { return m_receiver->events; }
+void Listener::follow(std::function<void(const Event &)> follow) { m_receiver->follow = std::move(follow); }
 void Listener::clear() { m_receiver->events.clear(); }
 
 QString Listener::dump() const
@@ -559,6 +566,128 @@ QString Listener::dump() const
     for (const Event &event : std::as_const(m_receiver->events))
         lines.append(event.line());
     return lines.join(u'\n');
+}
+
+namespace {
+
+// AT-SPI's names of its states, by number (atspi-constants.h).
+constexpr const char *stateNamesByNumber[] = {
+    "invalid",    "active",          "armed",          "busy",         "checked",     "collapsed",
+    "defunct",    "editable",        "enabled",        "expandable",   "expanded",    "focusable",
+    "focused",    "has-tooltip",     "horizontal",     "iconified",    "modal",       "multi-line",
+    "multiselectable", "opaque",     "pressed",        "resizable",    "selectable",  "selected",
+    "sensitive",  "showing",         "single-line",    "stale",        "transient",   "vertical",
+    "visible",    "manages-descendants", "indeterminate", "required",  "truncated",   "animated",
+    "invalid-entry", "supports-autocompletion", "selectable-text", "is-default", "visited", "checkable",
+    "has-popup",  "read-only",
+};
+
+std::optional<uint> stateNumber(const QString &name)
+{
+    for (uint i = 0; i < std::size(stateNamesByNumber); ++i)
+        if (name == QLatin1String(stateNamesByNumber[i]))
+            return i;
+    return std::nullopt;
+}
+
+constexpr uint transientState = 28;
+constexpr quint64 bit(State s) { return quint64(1) << uint(s); }
+// The states compared with what the bus says: those that follow data.
+constexpr quint64 comparedStates = bit(State::checked) | bit(State::expanded) | bit(State::collapsed);
+
+QString statesLine(quint64 states)
+{
+    QStringList out;
+    for (uint i = 0; i < std::size(stateNamesByNumber); ++i)
+        if (comparedStates & states & (quint64(1) << i))
+            out.append(QLatin1String(stateNamesByNumber[i]));
+    return u'[' + out.join(u", "_s) + u']';
+}
+
+} // namespace
+
+Reader::Reader()
+{
+    m_listener.follow([this](const Event &event) { hear(event); });
+}
+
+void Reader::hear(const Event &event)
+{
+    // libatspi drops what it cannot read, and keeps nothing of it.
+    if (!event.intact() || !event.interface.endsWith(u".Object"_s))
+        return;
+    if (event.member == u"PropertyChange"_s
+        && (event.kind == u"accessible-name"_s || event.kind == u"accessible-description"_s)) {
+        std::optional<QString> &text =
+            event.kind == u"accessible-name"_s ? m_kept[event.path].name : m_kept[event.path].description;
+        text = event.text; // none: forgotten, read again when next asked
+        return;
+    }
+    if (event.member == u"StateChanged"_s) {
+        const auto it = m_kept.find(event.path);
+        const std::optional<uint> state = stateNumber(event.kind);
+        if (it == m_kept.end() || !it->states || !state)
+            return;
+        const quint64 mask = quint64(1) << *state;
+        *it->states = event.detail1 ? (*it->states | mask) : (*it->states & ~mask);
+    }
+}
+
+void Reader::keep(Node &node)
+{
+    if (node.states & (quint64(1) << transientState)) {
+        m_kept.remove(node.path);
+    } else {
+        // What it kept, it says again; what it did not, it keeps now.
+        Kept &kept = m_kept[node.path];
+        if (!kept.name)
+            kept.name = node.name;
+        if (!kept.description)
+            kept.description = node.description;
+        if (!kept.states)
+            kept.states = node.states;
+        node.name = *kept.name;
+        node.description = *kept.description;
+        node.states = *kept.states;
+    }
+    for (Node &child : node.children)
+        keep(child);
+}
+
+std::optional<Node> Reader::application()
+{
+    std::optional<Node> root = readApplication();
+    if (root)
+        keep(*root);
+    return root;
+}
+
+std::optional<Node> Reader::object(const QString &path)
+{
+    std::optional<Node> node = readObject(path);
+    if (node)
+        keep(*node);
+    return node;
+}
+
+QStringList Reader::stale()
+{
+    const std::optional<Node> now = readApplication();
+    if (!now)
+        return {u"the tree cannot be read"_s};
+    QStringList out;
+    for (const Node *node : now->all()) {
+        const auto it = m_kept.constFind(node->path);
+        if (it == m_kept.constEnd())
+            continue;
+        if (it->name && *it->name != node->name)
+            out.append(u"%1: heard '%2'"_s.arg(node->line(), *it->name));
+        if (it->description && *it->description != node->description)
+            out.append(u"%1: heard description '%2'"_s.arg(node->line(), *it->description));
+        if (it->states && (*it->states & comparedStates) != (node->states & comparedStates))
+            out.append(u"%1: heard %2"_s.arg(node->line(), statesLine(*it->states)));
+    }
+    return out;
 }
 
 std::optional<Node> readObject(const QString &path)

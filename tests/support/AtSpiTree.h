@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -146,6 +147,7 @@ struct Event {
     int detail1 = 0;
     QString path;      // the object it is about
     QString signature;
+    std::optional<QString> text; // its value, when that is a text
     // Whether libatspi takes it: it drops any other signature ("Got invalid
     // signature ... for signal ..."), and a screen reader never hears it.
     bool intact() const;
@@ -165,11 +167,55 @@ public:
     void clear();
     // The events so far as lines, for a failure message.
     QString dump() const;
+    // Calls `follow` with each event as it arrives.
+    void follow(std::function<void(const Event &)> follow);
 
     class Receiver;
 
 private:
     std::unique_ptr<Receiver> m_receiver;
+};
+
+// A screen reader's memory, kept as libatspi keeps it while its event loop
+// runs (as a screen reader runs it): the name, description and states of
+// an object are asked for the first time they are read, then kept; only an
+// event changes them: a name or description change (taking the text it
+// carries, or forgetting the kept one when it carries none, so the next
+// reading asks again) and a state change (setting that one state of the
+// states kept). Children are asked for each time: Qt's bridge hands out no
+// list of its objects to keep. An object in the transient state is never
+// kept.
+class Reader {
+public:
+    Reader();
+    Reader(const Reader &) = delete;
+    Reader &operator=(const Reader &) = delete;
+
+    // The application's tree as the reader hears it: what it kept, and
+    // everything else read now (and kept from now on).
+    std::optional<Node> application();
+    // The object at `path` alone, the same way.
+    std::optional<Node> object(const QString &path);
+
+    // What the reader keeps that is not what the bus says now: name,
+    // description, and the checked, expanded and collapsed states, of each
+    // object it read that is still in the tree. One line per difference.
+    QStringList stale();
+
+    // The events it heard, for a failure message.
+    const Listener &listener() const { return m_listener; }
+
+private:
+    struct Kept {
+        std::optional<QString> name;
+        std::optional<QString> description;
+        std::optional<quint64> states;
+    };
+    void hear(const Event &event);
+    void keep(Node &node);
+
+    QHash<QString, Kept> m_kept;
+    Listener m_listener;
 };
 
 // The object at `path` alone (its children left out), as the bus tells it now.

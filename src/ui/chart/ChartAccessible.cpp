@@ -26,7 +26,10 @@ public:
         QObject::connect(&chart->focus(), &ChartFocus::hoveredChanged, chart,
                          [chart] { a11y::announceItemsChanged(chart); });
         QObject::connect(chart, &ComparisonChart::sceneChanged, chart,
-                         [chart] { a11y::announceText(chart, QAccessible::DescriptionChanged); });
+                         [chart] {
+                             a11y::tellChanges(chart); // the returns its texts give
+                             a11y::announceText(chart, QAccessible::DescriptionChanged);
+                         });
     }
     const ComparisonChart *chart() const { return static_cast<const ComparisonChart *>(widget()); }
 

@@ -123,7 +123,10 @@ LegendBenchmarkChip::LegendBenchmarkChip(Store &store, ChartFocus &focus, QWidge
         update();
     });
     connect(m_chevron, &QAbstractButton::clicked, this, &LegendBenchmarkChip::openEditor);
-    connect(&m_focus, &ChartFocus::pinnedChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_focus, &ChartFocus::pinnedChanged, this, [this] {
+        update();
+        a11y::tellChanges(this);
+    });
     m_chevron->hide();
 }
 
@@ -143,6 +146,8 @@ void LegendBenchmarkChip::setChip(const QString &benchmark, std::optional<double
         m_focus.hover(benchmark, true);
     if (!editable && m_editor)
         m_editor->hide();
+    // A reader keeps the name it read ("SPY, benchmark, +0.7%"): tell it the new value.
+    a11y::tellChanges(this);
     update();
 }
 
@@ -234,9 +239,6 @@ void LegendBenchmarkChip::togglePin()
     if (m_benchmark.isEmpty())
         return;
     m_focus.toggle(m_benchmark);
-    QAccessible::State changed;
-    changed.checked = true;
-    a11y::announceState(this, changed);
 }
 
 void LegendBenchmarkChip::keyPressEvent(QKeyEvent *event)

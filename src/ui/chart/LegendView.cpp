@@ -175,12 +175,8 @@ TickerLegend::TickerLegend(Store &store, ChartFocus &focus, QWidget *parent)
         if (m_focus.isScrolling())
             setHover(std::nullopt);
     });
-    // Space pins the chip under the keyboard: say so.
-    connect(&m_focus, &ChartFocus::pinnedChanged, this, [this] {
-        QAccessible::State pinned;
-        pinned.checked = true;
-        a11y::announceFocusedState(this, pinned);
-    });
+    // Space pins the chip under the keyboard, or another view pins one: say so.
+    connect(&m_focus, &ChartFocus::pinnedChanged, this, [this] { a11y::tellChanges(this); });
     follow();
 }
 

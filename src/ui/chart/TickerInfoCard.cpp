@@ -120,6 +120,7 @@ void TickerInfoCard::setFields(const Fields &fields)
         return;
     m_fields = fields;
     a11y::announceText(this, QAccessible::NameChanged);
+    a11y::tellChanges(this);
     update();
 }
 

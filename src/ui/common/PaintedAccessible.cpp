@@ -1,12 +1,14 @@
 #include "ui/common/PaintedAccessible.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -154,10 +156,82 @@ void send(QAccessibleEvent *event)
         QAccessible::updateAccessibility(event);
 }
 
+// A widget with no description of its own is read by its tooltip, and Qt
+// says nothing when a tooltip changes ("Latest price: ..." after a
+// refresh): this says it, for every widget.
+class ToolTipTeller : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ToolTipChange && listened())
+            if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->accessibleDescription().isEmpty()) {
+                QAccessibleEvent told(widget, QAccessible::DescriptionChanged);
+                send(&told);
+            }
+        return false;
+    }
+};
+
 PaintedViewAccessible *paintedOf(QWidget *view)
 {
     return dynamic_cast<PaintedViewAccessible *>(QAccessible::queryAccessibleInterface(view));
 }
+
+static_assert(sizeof(QAccessible::State) == sizeof(quint64));
+
+quint64 bitsOf(QAccessible::State state)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &state, sizeof bits);
+    return bits;
+}
+
+QAccessible::State stateOf(quint64 bits)
+{
+    QAccessible::State state;
+    std::memcpy(static_cast<void *>(&state), &bits, sizeof bits);
+    return state;
+}
+
+// The states whose change is told by comparing: those a reader keeps that
+// follow data. Where the keyboard is (focused, selected) is told as it moves,
+// and what scrolls into sight is no change of the object.
+quint64 followedStates()
+{
+    QAccessible::State s;
+    s.checked = true;
+    s.expanded = true;
+    s.collapsed = true;
+    s.disabled = true;
+    return bitsOf(s);
+}
+
+// Sends what differs between `before` and `now` of `object`: a name or
+// description change, and a change event per state (the bridge reads one).
+void tell(QAccessibleInterface *object, const Said &before, const Said &now)
+{
+    if (!listened())
+        return;
+    if (before.name != now.name) {
+        QAccessibleEvent event(object, QAccessible::NameChanged);
+        send(&event);
+    }
+    if (before.description != now.description) {
+        QAccessibleEvent event(object, QAccessible::DescriptionChanged);
+        send(&event);
+    }
+    for (quint64 changed = before.states ^ now.states; changed; changed &= changed - 1) {
+        QAccessibleStateChangeEvent event(object, stateOf(changed & ~(changed - 1)));
+        send(&event);
+    }
+}
+
+constexpr const char *saidNameKey = "kvSaidName";
+constexpr const char *saidDescriptionKey = "kvSaidDescription";
+constexpr const char *saidStatesKey = "kvSaidStates";
 
 } // namespace
 
@@ -168,6 +242,8 @@ void registerView(const char *className, Create create)
     if (!installed) {
         installed = true;
         QAccessible::installFactory(factory);
+        if (QCoreApplication *app = QCoreApplication::instance())
+            app->installEventFilter(new ToolTipTeller(app));
     }
 }
 
@@ -178,6 +254,12 @@ PaintedViewAccessible::PaintedViewAccessible(QWidget *widget, QAccessible::Role 
 
 PaintedViewAccessible::~PaintedViewAccessible() { renewItems(0); }
 
+Said said(QAccessibleInterface *object)
+{
+    return {object->text(QAccessible::Name), object->text(QAccessible::Description),
+            bitsOf(object->state()) & followedStates()};
+}
+
 void PaintedViewAccessible::renewItems(int fromRow)
 {
     for (auto it = m_items.begin(); it != m_items.end();) {
@@ -187,8 +269,33 @@ void PaintedViewAccessible::renewItems(int fromRow)
         }
         if (QAccessible::accessibleInterface(*it))
             QAccessible::deleteAccessibleInterface(*it);
+        m_said.remove(it.key());
         it = m_items.erase(it);
     }
+}
+
+void PaintedViewAccessible::tellChanges()
+{
+    // Only the items that are objects: a reader has read nothing else, and
+    // a table of 200 lines seldom has more than a few. All are compared
+    // before any is told: a screen reader asks for more as it is told.
+    struct Change {
+        QAccessibleInterface *object;
+        Said before;
+        Said now;
+    };
+    QList<Change> changes;
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
+        QAccessibleInterface *object = QAccessible::accessibleInterface(*it);
+        if (!object || !object->isValid())
+            continue;
+        Said now = said(object);
+        Said &before = m_said[it.key()];
+        if (now != before)
+            changes.append({object, std::exchange(before, now), now});
+    }
+    for (const Change &change : std::as_const(changes))
+        tell(change.object, change.before, change.now);
 }
 
 QAccessible::State PaintedViewAccessible::itemState(Item item) const
@@ -219,6 +326,7 @@ QAccessibleInterface *PaintedViewAccessible::item(Item item) const
             return known;
     auto *made = new ItemAccessible(this, item);
     m_items.insert(k, QAccessible::registerAccessibleInterface(made));
+    m_said.insert(k, said(made));
     return made;
 }
 
@@ -361,20 +469,32 @@ void announceFocus(QWidget *view, bool steered)
     });
 }
 
-void announceFocusedState(QWidget *view, QAccessible::State changed)
+void tellChanges(QWidget *widget)
 {
-    if (!listened() || !view->hasFocus())
+    if (PaintedViewAccessible *painted = paintedOf(widget)) {
+        painted->tellChanges();
         return;
-    PaintedViewAccessible *painted = paintedOf(view);
-    const std::optional<Item> focused = painted ? painted->focusedItem() : std::nullopt;
-    if (QAccessibleInterface *target = focused ? painted->item(*focused) : nullptr) {
-        QAccessibleStateChangeEvent event(target, changed);
-        send(&event);
     }
+    QAccessibleInterface *object = QAccessible::queryAccessibleInterface(widget);
+    if (!object)
+        return;
+    Said now = said(object);
+    const QVariant states = widget->property(saidStatesKey);
+    if (states.isValid()) {
+        const Said before{widget->property(saidNameKey).toString(), widget->property(saidDescriptionKey).toString(),
+                          states.toULongLong()};
+        if (before == now)
+            return;
+        tell(object, before, now);
+    }
+    widget->setProperty(saidNameKey, now.name);
+    widget->setProperty(saidDescriptionKey, now.description);
+    widget->setProperty(saidStatesKey, now.states);
 }
 
 void announceItemsChanged(QWidget *view)
 {
+    tellChanges(view);
     if (!listened())
         return;
     QAccessibleEvent event(view, QAccessible::ObjectReorder);

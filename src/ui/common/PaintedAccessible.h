@@ -30,6 +30,18 @@ void registerViewOnce(const char *className)
     Q_UNUSED(once);
 }
 
+// What a screen reader keeps of an object once it has read it, until an
+// event says it changed: its name, its description and the states it
+// follows (checked, expanded, collapsed, disabled; the keyboard's own are
+// told as it moves).
+struct Said {
+    QString name;
+    QString description;
+    quint64 states = 0;
+    bool operator==(const Said &) const = default;
+};
+Said said(QAccessibleInterface *object);
+
 // One item of a painted view: a top-level item (`cell` < 0) or a cell of
 // one. Tables make their rows items and their cells the cells.
 struct Item {
@@ -71,6 +83,9 @@ public:
     // stand for what those rows held before, and a screen reader that kept
     // their names must not read them for what the rows hold now.
     void renewItems(int fromRow);
+    // Tells screen readers each text and state of the items read so far
+    // (those that are objects) that is not what it was when last told.
+    void tellChanges();
 
     int childCount() const override;
     QAccessibleInterface *child(int index) const override;
@@ -81,6 +96,8 @@ public:
 
 private:
     mutable QHash<quint64, QAccessible::Id> m_items;
+    // What each of them said when last told, or when it was made.
+    mutable QHash<quint64, Said> m_said;
 };
 
 // `text` as a sentence for screen readers: a full stop after it, unless
@@ -152,10 +169,12 @@ void setDecorative(QWidget *widget);
 // A list that a text field steers (`steered`) announces it while the
 // field keeps the keyboard focus.
 void announceFocus(QWidget *view, bool steered = false);
-// Announces that states (those set in `changed`) of the item that has the
-// keyboard in `view` changed, while the view has the focus.
-void announceFocusedState(QWidget *view, QAccessible::State changed);
-// Announces that the items of `view` were replaced.
+// Tells screen readers what changed in the texts and states of `widget`
+// since it was last told: of each item read so far of a painted view, or of
+// a plain widget itself (whose first call only notes what it says).
+void tellChanges(QWidget *widget);
+// Announces that the items of `view` were replaced or changed, and tells
+// what changed in those read so far (tellChanges).
 void announceItemsChanged(QWidget *view);
 // Gives the items of `view` from `fromRow` on new objects (renewItems).
 void renewItems(QWidget *view, int fromRow);

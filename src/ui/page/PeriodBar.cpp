@@ -173,7 +173,10 @@ ScaleToggle::ScaleToggle(Store &store, QWidget *parent) : QWidget(parent), m_sto
     trackKeyboardFocus(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&m_store, &Store::logScaleChanged, this, qOverload<>(&QWidget::update));
-    connect(&m_store, &Store::logScaleChanged, this, [this] { a11y::announceFocus(this); });
+    connect(&m_store, &Store::logScaleChanged, this, [this] {
+        a11y::tellChanges(this); // the one unchecked too
+        a11y::announceFocus(this);
+    });
 }
 
 bool ScaleToggle::isLog() const { return m_store.logScale(); }

@@ -165,6 +165,7 @@ public:
         m_benchmark = std::move(benchmark);
         m_tickers = std::move(tickers);
         m_first = 0;
+        a11y::tellChanges(this);
         update();
     }
     const QList<TickerInfo> &entries() const { return m_entries; }

@@ -40,9 +40,7 @@ MultiPeriodChips::MultiPeriodChips(Defaults &defaults, QWidget *parent) : QWidge
         if (changed != MultiPeriods::key)
             return;
         update();
-        QAccessible::State checked;
-        checked.checked = true;
-        a11y::announceFocusedState(this, checked);
+        a11y::tellChanges(this);
     });
 }
 

@@ -100,12 +100,13 @@ QAccessible::State RankedLinesAccessible::itemState(Item item) const
     // A cell takes the keyboard from Left and Right; the focused one is
     // marked by the view.
     s.focusable = true;
-    if (item.cell >= 0)
-        return s;
+    // Its cells are pinned with the line: Space on a cell pins it.
     const int line = *lineOf(item.row);
-    s.selectable = true;
     s.checkable = true;
     s.checked = canvas()->focus().pinned().contains(tickerOf(line));
+    if (item.cell >= 0)
+        return s;
+    s.selectable = true;
     s.selected = line < 0 ? key.kind == RankedLinesCanvas::Target::benchmark
                           : key.kind == RankedLinesCanvas::Target::line && key.index == line;
     s.focused = s.selected && key.cell < 0 && canvas()->hasFocus();

@@ -57,10 +57,9 @@ RankedLinesCanvas::RankedLinesCanvas(ChartFocus &focus, qreal rowHeight, QWidget
     connect(m_drawAhead, &QTimer::timeout, this, &RankedLinesCanvas::drawAhead);
     connect(&m_focus, &ChartFocus::pinnedChanged, this, [this] {
         redrawLines();
-        // Space pins the line under the keyboard: say so.
-        QAccessible::State pinned;
-        pinned.checked = true;
-        a11y::announceFocusedState(this, pinned);
+        // Space pins the line under the keyboard, or a click or another
+        // view pins one: say so of every line and cell read.
+        a11y::tellChanges(this);
     });
 }
 
@@ -471,9 +470,18 @@ void RankedLinesCanvas::leaveEvent(QEvent *event)
 void RankedLinesCanvas::mousePressEvent(QMouseEvent *event)
 {
     m_pressed = event->button() == Qt::LeftButton ? targetAt(event->position()) : Target{};
-    if (m_key.kind != Target::none) {
-        m_key = {};
-        update();
+    // A click on a line leaves the keyboard there, the whole line: the
+    // arrows go on from it, and a reader hears it as the view takes focus.
+    const bool onLine = m_pressed.kind == Target::line || m_pressed.kind == Target::benchmark;
+    const Target key = onLine ? Target{m_pressed.kind, m_pressed.index} : Target{};
+    if (!(key == m_key)) {
+        if (const auto old = targetRect(m_key))
+            update(old->toAlignedRect());
+        m_key = key;
+        if (const auto now = targetRect(m_key))
+            update(now->toAlignedRect());
+        if (hasFocus())
+            a11y::announceFocus(this);
     }
     QWidget::mousePressEvent(event);
 }
