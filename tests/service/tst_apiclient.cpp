@@ -3,6 +3,7 @@
 
 #include "account/AccountService.h"
 #include "account/AccountSync.h"
+#include "platform/Memory.h"
 #include "store/Defaults.h"
 #include "store/Store.h"
 #include "store/Tips.h"
@@ -51,6 +52,13 @@ private:
     // sanitizers or sixteen at a time beside a build (past five minutes
     // there); the limit only catches a hang, inside the test program's own.
     static constexpr std::chrono::milliseconds hostileLimit = std::chrono::minutes(12);
+
+    // The most the process may hold against any server.
+    static constexpr qint64 applicationBound = qint64(400) << 20;
+    // What the requests of one case hold besides bodies and records: Qt's
+    // and the test server's buffers (under 2 MB a request) and the
+    // allocator's rounding.
+    static constexpr qint64 besideTheReply = qint64(16) << 20;
 
     // One request of `kind` to the test server: nothing when it did not end,
     // "" when it succeeded, else its failure's text.
@@ -102,6 +110,13 @@ private:
     HttpRequest lastRequest() const { return server->requests().value(server->requests().size() - 1); }
 
 private slots:
+    void initTestCase()
+    {
+        // As the application does, so that memory freed by one case is not
+        // kept, by whichever thread freed it, into the next.
+        shareOneHeap();
+    }
+
     void init()
     {
         server = std::make_unique<HttpTestServer>();
@@ -532,6 +547,11 @@ private slots:
             << HttpResponse::generated("{" + range + R"(,"series":[],"rankings":[)", R"({"ticker":"A"},)",
                                        (ReplyLimits::prices().maxBytes - 300) / 15, R"({"ticker":"A"}]})")
             << Failure::tooLargeOnceRead(PricesResponse::maxDecodedBytes).text;
+        QTest::newRow("prices: fullest rankings with returns")
+            << u"prices"_s
+            << HttpResponse::generated("{" + range + R"(,"series":[],"rankings":[)", R"({"ticker":"A","preset_returns":{"1Y":0.5}},)",
+                                       (ReplyLimits::prices().maxBytes - 300) / 43, R"({"ticker":"A"}]})")
+            << Failure::tooLargeOnceRead(PricesResponse::maxDecodedBytes).text;
         QTest::newRow("catalogue: fullest valid")
             << u"catalogue"_s
             << HttpResponse::generated(R"({"categories":[],"collections":[)", R"({"id":"a","name":"A","tickers":["A"]},)",
@@ -554,16 +574,27 @@ private slots:
         QFETCH(QString, outcome);
         server->setOverride([response](const HttpRequest &) { return response; });
         resetPeakResident();
+        const qint64 start = residentBytes();
         QCOMPARE(hostileOutcome(kind), std::optional(outcome));
-        if (peakMemoryIsMeaningful())
-            QCOMPARE_LT(peakResidentBytes(), qint64(400) << 20);
+        if (!peakMemoryIsMeaningful())
+            return;
+        // A prices reply is read through a budget: the client holds at most
+        // the body and the records the budget allows, whatever the timing.
+        if (kind == u"prices"_s) {
+            const qint64 most = start + ReplyLimits::prices().maxBytes + PricesResponse::maxDecodedBytes + besideTheReply;
+            QCOMPARE_LT(most, applicationBound);
+            QCOMPARE_LT(peakResidentBytes(), most);
+        }
+        QCOMPARE_LT(peakResidentBytes(), applicationBound);
     }
 
-    // Three bodies without end at once are all cut off at their caps.
+    // Three bodies without end at once are all cut off at their caps, each
+    // read into one buffer that never moves.
     void threeEndlessBodiesAtOnce()
     {
         server->setOverride([](const HttpRequest &) { return HttpResponse::generated("[", "0,", -1, {}); });
         resetPeakResident();
+        const qint64 start = residentBytes();
         const APIClient api = client();
         auto prices = api.prices({u"A"_s}, Timeframe::oneYear, std::nullopt, false);
         auto tickers = api.tickers();
@@ -575,8 +606,11 @@ private slots:
         QCOMPARE(p->error().text, Failure::tooLarge(ReplyLimits::prices().maxBytes).text);
         QCOMPARE(t->error().text, Failure::tooLarge(ReplyLimits::tickers().maxBytes).text);
         QCOMPARE(r->error().text, Failure::tooLarge(ReplyLimits::related().maxBytes).text);
-        if (peakMemoryIsMeaningful())
-            QCOMPARE_LT(peakResidentBytes(), qint64(400) << 20);
+        if (peakMemoryIsMeaningful()) {
+            const qint64 bodies = ReplyLimits::prices().maxBytes + ReplyLimits::tickers().maxBytes + ReplyLimits::related().maxBytes;
+            QCOMPARE_LT(peakResidentBytes(), start + bodies + besideTheReply);
+            QCOMPARE_LT(peakResidentBytes(), applicationBound);
+        }
     }
 
     void cancellationIsSilent()
