@@ -30,6 +30,18 @@ const QByteArray pricesReply =
     R"({"range":{"actual_start":"2024-01-02","actual_end":"2024-12-31","interval":"1D"},
         "series":[{"ticker":"A","dates":[1704153600000],"performance":[0]}],"rankings":[{"ticker":"A"}]})"_ba;
 
+// Whether a thread of this process has `name` (the system keeps 15 bytes of it).
+bool threadNamed(const QByteArray &name)
+{
+    const QDir tasks(u"/proc/self/task"_s);
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + u"/comm"_s));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name.left(15))
+            return true;
+    }
+    return false;
+}
+
 QList<QPair<QString, QString>> items(const HttpRequest &r) { return r.query.queryItems(QUrl::FullyDecoded); }
 
 QStringList names(const HttpRequest &r)
@@ -115,6 +127,15 @@ private slots:
         // As the application does, so that memory freed by one case is not
         // kept, by whichever thread freed it, into the next.
         shareOneHeap();
+    }
+
+    // Qt's network thread says it has ended before the system thread has run
+    // its thread-local clean-up (the TLS library's among them); the process's
+    // own exit clean-up must not free what that still uses.
+    void cleanupTestCase()
+    {
+        delete networkAccessManager();
+        QTRY_VERIFY_WITH_TIMEOUT(!threadNamed("QNetworkAccessManager thread"), backgroundLimitMs);
     }
 
     void init()
