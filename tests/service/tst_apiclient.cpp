@@ -68,9 +68,9 @@ private:
     // The most the process may hold against any server.
     static constexpr qint64 applicationBound = qint64(400) << 20;
     // What the requests of one case hold besides bodies and records: Qt's
-    // and the test server's buffers (under 2 MB a request) and the
-    // allocator's rounding.
-    static constexpr qint64 besideTheReply = qint64(16) << 20;
+    // and the test server's buffers, which fill further on a busy machine
+    // (up to 20 MB seen beside a build), and the allocator's rounding.
+    static constexpr qint64 besideTheReply = qint64(32) << 20;
 
     // One request of `kind` to the test server: nothing when it did not end,
     // "" when it succeeded, else its failure's text.
