@@ -67,9 +67,9 @@ private:
 
     // The most the process may hold against any server.
     static constexpr qint64 applicationBound = qint64(400) << 20;
-    // What the requests of one case hold besides bodies and records: Qt's
-    // and the test server's buffers, which fill further on a busy machine
-    // (up to 20 MB seen beside a build), and the allocator's rounding.
+    // What a request holds besides its body and records: Qt's and the test
+    // server's buffers, which fill further on a busy machine (up to 25 MB
+    // seen beside a build), and the allocator's rounding.
     static constexpr qint64 besideTheReply = qint64(32) << 20;
 
     // One request of `kind` to the test server: nothing when it did not end,
@@ -629,7 +629,7 @@ private slots:
         QCOMPARE(r->error().text, Failure::tooLarge(ReplyLimits::related().maxBytes).text);
         if (peakMemoryIsMeaningful()) {
             const qint64 bodies = ReplyLimits::prices().maxBytes + ReplyLimits::tickers().maxBytes + ReplyLimits::related().maxBytes;
-            QCOMPARE_LT(peakResidentBytes(), start + bodies + besideTheReply);
+            QCOMPARE_LT(peakResidentBytes(), start + bodies + 3 * besideTheReply);
             QCOMPARE_LT(peakResidentBytes(), applicationBound);
         }
     }
