@@ -14,6 +14,7 @@
 
 int main(int argc, char *argv[])
 {
+    kv::shareOneHeap();
     kv::keepLargeBlocks();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kestrelview"));

@@ -4,6 +4,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -499,6 +500,24 @@ private:
             t.fail();
     }
 
+    // Makes room in `list` for one more element. A full vector moves to a
+    // buffer twice its size and holds both for that moment: the copy counts
+    // against the budget too, so that reading never holds more than it.
+    template <class List>
+    bool makeRoom(List &list)
+    {
+        const auto size = list.size();
+        if (size < list.capacity())
+            return true;
+        const qint64 moved = qint64(size) * qint64(sizeof(typename List::value_type));
+        if (m_decoded + moved > m_budget) {
+            charge(moved); // reading stops here
+            return false;
+        }
+        list.reserve(std::max<decltype(size)>(16, 2 * size));
+        return true;
+    }
+
     QString chargedString()
     {
         QString text = t.qstring();
@@ -615,7 +634,8 @@ private:
             }
             mismatch(kind, fault, [&] { return indexPath(path, i); }, "an integer"_L1);
         });
-        out.assign(read.cbegin(), read.cend());
+        if (!t.bad()) // a refused or broken reply keeps nothing of it
+            out.assign(read.cbegin(), read.cend());
     }
 
     // Elements that are numbers or null (performance, prices), usually one
@@ -683,7 +703,7 @@ private:
         std::map<std::string, QString, std::less<>> faults;
         t.members([&](std::string_view rawKey) {
             const QString key = text(rawKey);
-            charge(64 + 2 * key.size()); // a map node and its key
+            charge(128 + 2 * key.size()); // a map node (80 bytes on the heap) and its key's text
             faults.erase(std::string(rawKey));
             out.remove(key);
             const Kind kind = t.peek();
@@ -719,6 +739,7 @@ private:
             case 9:
                 out.presetReturns.reset();
                 if (open(Kind::Object, false, fault, path)) {
+                    charge(64); // the map's own block
                     const QString at = path();
                     fault = presetReturns(out.presetReturns.emplace(), at);
                 }
@@ -751,6 +772,8 @@ private:
             const Kind kind = t.peek();
             if (kind != Kind::Object)
                 return mismatch(kind, fault, [&] { return indexPath(path, i); }, "an object"_L1);
+            if (!makeRoom(out))
+                return;
             fault = (this->*element)(out.emplace_back(), indexPath(path, i));
         });
     }
@@ -787,10 +810,10 @@ private:
                     t.elements([&](qsizetype i) {
                         // Elements must be strings: null is a type fault here.
                         const Kind kind = t.peek();
-                        if (kind == Kind::String)
-                            list.append(chargedString());
-                        else
+                        if (kind != Kind::String)
                             mismatch(kind, fault, [&] { return indexPath(at, i); }, "a string"_L1);
+                        else if (makeRoom(list))
+                            list.append(chargedString());
                     });
                 }
                 break;

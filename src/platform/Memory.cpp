@@ -26,6 +26,13 @@ void releaseFreedMemory()
 #endif
 }
 
+void shareOneHeap()
+{
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 void keepLargeBlocks()
 {
 #if defined(__GLIBC__)

@@ -10,6 +10,13 @@ namespace kv {
 // large work.
 void releaseFreedMemory();
 
+// Has every thread allocate from the one heap. glibc gives threads heaps of
+// their own and keeps the free top of each (up to 64 MB) past
+// releaseFreedMemory, so what stays resident after large work would depend
+// on which threads happened to do it. Call first thing in main(), before
+// other threads start.
+void shareOneHeap();
+
 // Blocks up to this size come from the heap and are kept there once freed.
 constexpr std::size_t keptBlockLimit = std::size_t(64) << 20;
 

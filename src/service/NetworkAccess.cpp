@@ -137,24 +137,25 @@ QString tooLargeText(qint64 maxBytes) { return Failure::tooLarge(maxBytes).text;
 
 namespace {
 
-// Has the system hand over the pages of the room `body` has reserved but not
-// yet filled, off this thread: each page first written here would stop the
-// GUI thread while the system finds it (a 40-MB reply is some 10,000 pages).
+// Has the system hand over the pages of `body` from its end up to `end`
+// bytes, off this thread: each page first written here would stop the GUI
+// thread while the system finds it (a 40-MB reply is some 10,000 pages).
 // Only page tables are filled and no byte changes, so the buffer may be
-// written, moved or freed meanwhile.
-void prefault(const QByteArray &body)
+// written meanwhile.
+void prefault(const QByteArray &body, qint64 end)
 {
 #if defined(MADV_POPULATE_WRITE)
     static const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
     const auto start = quintptr(body.constData());
     const quintptr from = (start + quintptr(body.size()) + page - 1) & ~(page - 1);
-    const quintptr to = (start + quintptr(body.capacity())) & ~(page - 1);
+    const quintptr to = (start + quintptr(qMin(end, body.capacity()))) & ~(page - 1);
     // A small body's few pages are not worth a job.
     if (to < from + 64 * page)
         return;
     runInBackground([from, to] { madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE); });
 #else
     Q_UNUSED(body);
+    Q_UNUSED(end);
 #endif
 }
 
@@ -178,7 +179,8 @@ ReplyBody::ReplyBody(QNetworkReply *reply, const ReplyLimits &limits) : m_state(
             cut(reply, *state, tooLargeText(state->maxBytes));
         else if (state->body.isEmpty() && reply->rawHeader("Content-Encoding").isEmpty()) {
             state->body.reserve(length); // a compressed body's length is not its size
-            prefault(state->body);
+            state->prefaulted = length;
+            prefault(state->body, length);
         }
     });
     QObject::connect(reply, &QIODevice::readyRead, reply, [reply, weak] {
@@ -217,10 +219,16 @@ void ReplyBody::drain(QNetworkReply *reply, State &state)
             cut(reply, state, tooLargeText(state.maxBytes));
             return;
         }
-        // Appended in place: the buffer grows by doubling, never past the cap.
-        if (size + available > state.body.capacity()) {
-            state.body.reserve(qMin(qMax(2 * state.body.capacity(), size + available), state.maxBytes));
-            prefault(state.body);
+        // Appended in place. A body of unknown length gets room for the
+        // whole cap at once, which costs only address space until written: a
+        // buffer that grew by doubling would hold its old and new copies at
+        // once, half again the cap. Its pages are readied in steps that
+        // double, a step ahead of what has arrived.
+        if (size + available > state.body.capacity())
+            state.body.reserve(state.maxBytes);
+        if (size + available > state.prefaulted) {
+            state.prefaulted = qMin(qMax(2 * (size + available), qint64(1) << 20), state.maxBytes);
+            prefault(state.body, state.prefaulted);
         }
         state.body.resize(size + available);
         const qint64 read = reply->read(state.body.data() + size, available);

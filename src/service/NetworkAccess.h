@@ -62,7 +62,8 @@ struct ReplyLimits {
 QString tooLargeText(qint64 maxBytes);
 
 // Reads a reply's body as it arrives into one buffer, sized from
-// Content-Length when the server gives one, and aborts the reply once it
+// Content-Length when the server gives one and to the cap otherwise (the
+// buffer never moves), and aborts the reply once it
 // passes `limits` (a declared length over the cap is refused before any of
 // the body arrives). Create it right after sending.
 class ReplyBody {
@@ -85,6 +86,7 @@ private:
         QByteArray body;
         std::optional<QString> refusal;
         qint64 maxBytes = 0;
+        qint64 prefaulted = 0; // bytes of the body whose pages have been asked for
     };
     static void drain(QNetworkReply *reply, State &state);
     static void cut(QNetworkReply *reply, State &state, QString why);

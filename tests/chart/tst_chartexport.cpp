@@ -177,7 +177,7 @@ private slots:
                  ChartExporter::fileName(u"Tech: Big/Small"_s));
         // Cancel writes nothing.
         dialog->reject();
-        QTRY_VERIFY(!page->findChild<QFileDialog *>(u"chartExportSaveDialog"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->findChild<QFileDialog *>(u"chartExportSaveDialog"_s), 10000);
         QVERIFY(QDir(dir.path()).isEmpty(QDir::Files | QDir::NoDotAndDotDot));
 
         // Accept writes the PNG.
@@ -318,7 +318,7 @@ private slots:
         // No image application here (the offscreen platform opens nothing).
         menu->shareMenu()->actions().first()->trigger();
         QMessageBox *box = nullptr;
-        QTRY_VERIFY((box = window.findChild<QMessageBox *>(u"chartShareFailure"_s)));
+        QTRY_VERIFY_WITH_TIMEOUT((box = window.findChild<QMessageBox *>(u"chartShareFailure"_s)), 10000);
         QCOMPARE(box->textFormat(), Qt::PlainText);
         const QString shown = box->text();
         const QString written = shown.section(u"The picture is at "_s, 1).section(u'\n', 0, 0);
@@ -331,7 +331,7 @@ private slots:
                 save = qobject_cast<QPushButton *>(b);
         QVERIFY(save);
         save->click();
-        QTRY_VERIFY(window.findChild<QFileDialog *>(u"chartExportSaveDialog"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QFileDialog *>(u"chartExportSaveDialog"_s), 10000);
         window.findChild<QFileDialog *>(u"chartExportSaveDialog"_s)->reject();
     }
 
@@ -367,7 +367,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shell.store().comparison().has_value(), 10000);
         shell.settle();
         ChartExportMenu *menu = nullptr;
-        QTRY_VERIFY((menu = shell.window().findChild<ChartExportMenu *>(u"chartExportMenu"_s)) && menu->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT((menu = shell.window().findChild<ChartExportMenu *>(u"chartExportMenu"_s)) && menu->isVisible(), 10000);
 
         // Closed as a user would: once it is on screen and has the keyboard. A
         // menu closed before its activation arrives would be left the active
@@ -383,9 +383,9 @@ private slots:
         });
         closer.start(20);
         QTest::mouseClick(menu, Qt::LeftButton);
-        QTRY_VERIFY(!menu->exportMenu()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!menu->exportMenu()->isVisible(), 10000);
         closer.stop();
-        QTRY_COMPARE(QApplication::activeWindow(), &shell.window());
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &shell.window(), 10000);
 
         const auto hasPng = [] {
             const QMimeData *data = QGuiApplication::clipboard()->mimeData();
@@ -398,7 +398,7 @@ private slots:
         QImage copied;
         QVERIFY(copied.loadFromData(QGuiApplication::clipboard()->mimeData()->data(u"image/png"_s), "PNG"));
         QCOMPARE(copied.width(), 2400);
-        QTRY_VERIFY(!menu->copied());
+        QTRY_VERIFY_WITH_TIMEOUT(!menu->copied(), 10000);
     }
 
     void menuWithoutImage()

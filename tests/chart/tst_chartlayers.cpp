@@ -701,7 +701,7 @@ private slots:
         attachChartLayers(chart, page.store());
         chart.resize(900, 420);
         chart.show();
-        QTRY_VERIFY_WITH_TIMEOUT(chart.hasLines(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(chart.hasLines(), backgroundLimitMs);
         auto *hover = chart.findChild<ChartHoverLayer *>(u"chartHoverLayer"_s);
         QVERIFY(hover);
         QCOMPARE(hover->geometry(), chart.rect());
@@ -754,7 +754,7 @@ private slots:
         card->setGeometry(10, 10, 900, 420);
         host.resize(920, 440);
         host.show();
-        QTRY_VERIFY_WITH_TIMEOUT(chart->hasLines(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(chart->hasLines(), backgroundLimitMs);
         QTRY_VERIFY_WITH_TIMEOUT(host.tintReady(), 10000);
         const QImage before = host.grab().toImage();
         focus.toggle(u"KO"_s);

@@ -458,7 +458,7 @@ private slots:
         ComparisonChart chart(page.store(), focus, flags);
         chart.resize(900, 420);
         chart.show();
-        QTRY_VERIFY_WITH_TIMEOUT(chart.hasLines(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(chart.hasLines(), backgroundLimitMs);
         QCOMPARE(chart.rebuilds(), 1);
         QVERIFY(chart.inputs()->zoomsToPinned);
         QCOMPARE(tickersOf(chart.scene().labels).size(), 5);
@@ -492,13 +492,13 @@ private slots:
         QCOMPARE(chart.rebuilds(), 2);
         QVERIFY(chart.scene().inputs.logScale);
         QCOMPARE(chart.scene().yMarks, ChartAxes::logTicks(chart.scene().mapper.y));
-        QTRY_VERIFY_WITH_TIMEOUT(chart.hasLines(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(chart.hasLines(), backgroundLimitMs);
         PageHarness::snapshot(chart, u"chart-4-log"_s);
 
         // Dark appearance: the lines are redrawn with the new benchmark colour.
         chart.setPalette(Appearance::darkPalette());
         QVERIFY(!chart.hasLines());
-        QTRY_VERIFY_WITH_TIMEOUT(chart.hasLines(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(chart.hasLines(), backgroundLimitMs);
         const QImage dark = PageHarness::snapshot(chart, u"chart-4-dark"_s);
         QVERIFY(dark.pixelColor(int(chart.scene().plot().left()) + 5, 2).lightness() < 128
                 || dark.pixelColor(int(chart.scene().plot().left()) + 5, 2).alpha() == 0);
@@ -582,7 +582,7 @@ private slots:
         ComparisonChart chart(page.store(), focus, flags);
         chart.resize(1000, 400);
         chart.show();
-        QTRY_VERIFY_WITH_TIMEOUT(chart.hasLines(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(chart.hasLines(), backgroundLimitMs);
         const int last = QDateTime::fromMSecsSinceEpoch(comparison.tradingDates.last(), QTimeZone::utc()).date().year();
         verifyEvenYears(newYears(chart.scene().mapper, last - 4, last));
         PageHarness::snapshot(chart, u"chart-5y-late-starter"_s);
@@ -606,7 +606,7 @@ private slots:
         ComparisonChart chart(page.store(), focus, flags);
         chart.resize(800, 360);
         chart.show();
-        QTRY_VERIFY_WITH_TIMEOUT(chart.hasLines(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(chart.hasLines(), backgroundLimitMs);
         QVERIFY(chart.inputs()->intraday);
         QVERIFY(chart.scene().data->axis->intraday());
         QVERIFY(!chart.scene().data->axis->breakPositions().empty()); // the night between the days
@@ -628,18 +628,18 @@ private slots:
         ComparisonChart resized(page.store(), focus, flags);
         resized.resize(600, 300);
         resized.show();
-        QTRY_VERIFY(resized.hasLines());
+        QTRY_VERIFY_WITH_TIMEOUT(resized.hasLines(), backgroundLimitMs);
         // Resized while shown, its picture is drawn off the GUI thread before the paint.
         const int ahead = resized.composedAhead();
         resized.resize(1100, 500);
         QCOMPARE(resized.composedAhead(), ahead + 1);
-        QTRY_VERIFY(resized.hasLines());
+        QTRY_VERIFY_WITH_TIMEOUT(resized.hasLines(), backgroundLimitMs);
         resized.grab();
         resized.resize(800, 360);
         ComparisonChart fresh(page.store(), focus, flags);
         fresh.resize(800, 360);
         fresh.show();
-        QTRY_VERIFY_WITH_TIMEOUT(resized.hasLines() && fresh.hasLines(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(resized.hasLines() && fresh.hasLines(), backgroundLimitMs);
         QCOMPARE(resized.grab().toImage(), fresh.grab().toImage());
     }
 
@@ -657,7 +657,7 @@ private slots:
         ComparisonChart chart(page.store(), focus, flags);
         chart.resize(600, 300);
         chart.show();
-        QTRY_VERIFY_WITH_TIMEOUT(chart.hasLines(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(chart.hasLines(), backgroundLimitMs);
         auto *settle = chart.findChild<QTimer *>(u"sizeSettle"_s);
         QVERIFY(settle);
         QVERIFY(settle->isSingleShot());
@@ -687,12 +687,12 @@ private slots:
 
         settle->setInterval(0);
         settle->start();
-        QTRY_VERIFY_WITH_TIMEOUT(chart.hasLines(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(chart.hasLines(), backgroundLimitMs);
         QCOMPARE(chart.lineJobs(), begun + 1);
         ComparisonChart fresh(page.store(), focus, flags);
         fresh.resize(chart.size());
         fresh.show();
-        QTRY_VERIFY_WITH_TIMEOUT(fresh.hasLines(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(fresh.hasLines(), backgroundLimitMs);
         QCOMPARE(chart.grab().toImage(), fresh.grab().toImage());
     }
 
@@ -757,9 +757,9 @@ private slots:
         chart->resize(640, 300);
         chart->show();
         chart->resize(600, 280);
-        QTRY_VERIFY_WITH_TIMEOUT(chart->hasLines(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(chart->hasLines(), backgroundLimitMs);
         // Every image begun has come back (each one's watcher goes once it has).
-        QTRY_VERIFY_WITH_TIMEOUT(chart->findChildren<QFutureWatcherBase *>().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(chart->findChildren<QFutureWatcherBase *>().isEmpty(), backgroundLimitMs);
         QCOMPARE(shown.count(), 1);
         QCOMPARE(chart->scene().size, QSizeF(600, 280));
 

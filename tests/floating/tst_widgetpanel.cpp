@@ -529,7 +529,7 @@ private slots:
         Widgets w({.hover = true, .hoverPosition = 0.5});
         WidgetPanel &panel = w.openLoaded(SidebarItem::list(w.alpha.id));
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        QTRY_VERIFY(panel.readout().isShown());
+        QTRY_VERIFY_WITH_TIMEOUT(panel.readout().isShown(), test::backgroundLimitMs);
         const QStringList unnamed = test::tree::unnamedFocusable(&panel);
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", ")));
 
@@ -557,7 +557,7 @@ private slots:
 
         // Off the plot: the latest values; the description names the leader.
         QTest::mouseMove(chart, QPoint(chart->width() - 10, 30));
-        QTRY_VERIFY(!panel.readout().isShown());
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.readout().isShown(), test::backgroundLimitMs);
         QString leader;
         double best = -1e9;
         for (const ChartSeries &series : chart->series())

@@ -3,6 +3,7 @@
 #include "model/AtomicFile.h"
 
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,17 +57,24 @@ private slots:
         std::atomic<int> made = 0;
         std::atomic<bool> onCaller = false;
         QThread *const caller = QThread::currentThread();
+        // The first write, once begun, waits until all are asked for: the
+        // rest wait together, whatever the threads' timing.
+        QSemaphore asked;
         BackgroundFileWriter writer(this, [](const QString &, const Result<void> &) {});
         for (int i = 0; i < 100; ++i)
             writer.write(path, [&, i] {
                 ++made;
                 onCaller = onCaller || QThread::currentThread() == caller;
+                if (i == 0)
+                    asked.acquire();
                 return QByteArray::number(i);
             });
+        asked.release();
         writer.flush();
         QCOMPARE(contents(path), QByteArray("99"));
         QVERIFY(!onCaller);
-        QVERIFY(made >= 1 && made < 100);
+        // The last one, and the first when it had begun before the others came.
+        QVERIFY2(made >= 1 && made <= 2, qPrintable(QString::number(made)));
     }
 
     void aFailureIsHeardAndTheWriterGoesOn()

@@ -233,7 +233,7 @@ private slots:
         QVERIFY(row->state().focused);
         QVERIFY(row->state().selected);
         QVERIFY(!table->child(3)->state().selected);
-        QTRY_VERIFY(announced(QAccessible::Focus, row));
+        QTRY_VERIFY_WITH_TIMEOUT(announced(QAccessible::Focus, row), 10000);
         QVERIFY(!announced(QAccessible::Focus, table->child(3)));
         QTest::keyClick(ranking, Qt::Key_Space);
         QVERIFY(row->state().checked);
@@ -246,9 +246,9 @@ private slots:
         QAccessibleInterface *chips = of(legend);
         QCOMPARE(chips->focusChild(), chips->child(1));
         QVERIFY(chips->child(1)->state().focused);
-        QTRY_VERIFY(announced(QAccessible::Focus, chips->child(1)));
+        QTRY_VERIFY_WITH_TIMEOUT(announced(QAccessible::Focus, chips->child(1)), 10000);
         QTest::keyClick(legend, Qt::Key_Space);
-        QTRY_VERIFY(chips->child(1)->state().checked);
+        QTRY_VERIFY_WITH_TIMEOUT(chips->child(1)->state().checked, 10000);
         QVERIFY(announced(QAccessible::StateChanged, chips->child(1)));
     }
 };

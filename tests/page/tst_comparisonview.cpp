@@ -732,7 +732,7 @@ private slots:
         };
         auto *chart = card->findChild<ComparisonChart *>();
         QVERIFY(chart);
-        QTRY_VERIFY_WITH_TIMEOUT(chart->hasLines(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(chart->hasLines(), backgroundLimitMs);
         QCoreApplication::sendPostedEvents(); // the page laid out at its new size
         const double clear = contrast();
         // The new prices are held back until the dimmed chart is looked at.

@@ -525,7 +525,7 @@ private slots:
         QVERIFY(last + 3 < grid->otherLines().size());
         QTRY_VERIFY_WITH_TIMEOUT(grid->drawn.contains(last + 1) && grid->drawn.contains(last + 2)
                                      && grid->drawn.contains(last + 3),
-                                 10000);
+                                 backgroundLimitMs);
         // Two lines further down, painted now: copied, none drawn.
         bar->setValue(bar->value() + int(2 * row));
         const qsizetype before = grid->drawn.size();

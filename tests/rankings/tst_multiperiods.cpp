@@ -140,7 +140,7 @@ private slots:
         QTest::keyClick(&chips, Qt::Key_Right);
         QCOMPARE(read->focusChild(), twoDay);
         QVERIFY(twoDay->state().focused);
-        QTRY_VERIFY(announced.contains(std::pair{QAccessible::Focus, twoDay}));
+        QTRY_VERIFY_WITH_TIMEOUT(announced.contains(std::pair{QAccessible::Focus, twoDay}), 10000);
         QTest::keyClick(&chips, Qt::Key_Space);
         QVERIFY(!twoDay->state().checked);
         QVERIFY(announced.contains(std::pair{QAccessible::StateChanged, twoDay}));

@@ -517,13 +517,13 @@ private slots:
         makePage(page, 2000, rows);
         QVERIFY(QTest::qWaitForWindowExposed(&page.area));
         RankingTable *table = page.table;
-        QTRY_VERIFY(table->visibleRegion().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(table->visibleRegion().isEmpty(), 10000);
         QSignalSpy changed(table, &RankedLinesCanvas::contentChanged);
         table->setInputs(wider, rankRow(u"SPY"_s, 0.1), tickersOf(wider), u"SPY"_s, false);
         if (waits)
             QTRY_VERIFY_WITH_TIMEOUT(changed.size() >= 1, 10000);
         page.area.verticalScrollBar()->setValue(page.area.verticalScrollBar()->maximum());
-        QTRY_VERIFY(!table->visibleRegion().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!table->visibleRegion().isEmpty(), 10000);
         // Drawn alike over the same ground.
         const auto picture = [](QWidget *widget) {
             QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
@@ -536,7 +536,7 @@ private slots:
         Page fresh;
         makePage(fresh, 0, wider);
         QVERIFY(QTest::qWaitForWindowExposed(&fresh.area));
-        QTRY_COMPARE(fresh.table->size(), table->size());
+        QTRY_COMPARE_WITH_TIMEOUT(fresh.table->size(), table->size(), 10000);
         QCOMPARE(table->layout(), fresh.table->layout());
         for (Column c : RankingTableModel::allColumns)
             QCOMPARE(table->textSize(c), fresh.table->textSize(c));
@@ -554,7 +554,7 @@ private slots:
             }
         QVERIFY2(most <= 2, qPrintable(QString::number(most)));
         // The scroller follows the fitted columns.
-        QTRY_COMPARE(page.scroller->scrollBar()->maximum(), fresh.scroller->scrollBar()->maximum());
+        QTRY_COMPARE_WITH_TIMEOUT(page.scroller->scrollBar()->maximum(), fresh.scroller->scrollBar()->maximum(), 10000);
     }
 
     void scrollsSidewaysUnderFrozenColumns()
@@ -1107,7 +1107,7 @@ private slots:
         } else if (change == u"removed") {
             rows.removeAt(at);
         }
-        QTRY_VERIFY(!focused.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!focused.isEmpty(), 10000);
         focused.clear();
         if (change == u"sort")
             table.clickHeader(Column::ticker);

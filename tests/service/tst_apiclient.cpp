@@ -3,6 +3,7 @@
 
 #include "account/AccountService.h"
 #include "account/AccountSync.h"
+#include "platform/Memory.h"
 #include "store/Defaults.h"
 #include "store/Store.h"
 #include "store/Tips.h"
@@ -29,6 +30,18 @@ const QByteArray pricesReply =
     R"({"range":{"actual_start":"2024-01-02","actual_end":"2024-12-31","interval":"1D"},
         "series":[{"ticker":"A","dates":[1704153600000],"performance":[0]}],"rankings":[{"ticker":"A"}]})"_ba;
 
+// Whether a thread of this process has `name` (the system keeps 15 bytes of it).
+bool threadNamed(const QByteArray &name)
+{
+    const QDir tasks(u"/proc/self/task"_s);
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + u"/comm"_s));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name.left(15))
+            return true;
+    }
+    return false;
+}
+
 QList<QPair<QString, QString>> items(const HttpRequest &r) { return r.query.queryItems(QUrl::FullyDecoded); }
 
 QStringList names(const HttpRequest &r)
@@ -51,6 +64,13 @@ private:
     // sanitizers or sixteen at a time beside a build (past five minutes
     // there); the limit only catches a hang, inside the test program's own.
     static constexpr std::chrono::milliseconds hostileLimit = std::chrono::minutes(12);
+
+    // The most the process may hold against any server.
+    static constexpr qint64 applicationBound = qint64(400) << 20;
+    // What a request holds besides its body and records: Qt's and the test
+    // server's buffers, which fill further on a busy machine (up to 25 MB
+    // seen beside a build), and the allocator's rounding.
+    static constexpr qint64 besideTheReply = qint64(32) << 20;
 
     // One request of `kind` to the test server: nothing when it did not end,
     // "" when it succeeded, else its failure's text.
@@ -102,6 +122,22 @@ private:
     HttpRequest lastRequest() const { return server->requests().value(server->requests().size() - 1); }
 
 private slots:
+    void initTestCase()
+    {
+        // As the application does, so that memory freed by one case is not
+        // kept, by whichever thread freed it, into the next.
+        shareOneHeap();
+    }
+
+    // Qt's network thread says it has ended before the system thread has run
+    // its thread-local clean-up (the TLS library's among them); the process's
+    // own exit clean-up must not free what that still uses.
+    void cleanupTestCase()
+    {
+        delete networkAccessManager();
+        QTRY_VERIFY_WITH_TIMEOUT(!threadNamed("QNetworkAccessManager thread"), backgroundLimitMs);
+    }
+
     void init()
     {
         server = std::make_unique<HttpTestServer>();
@@ -532,6 +568,11 @@ private slots:
             << HttpResponse::generated("{" + range + R"(,"series":[],"rankings":[)", R"({"ticker":"A"},)",
                                        (ReplyLimits::prices().maxBytes - 300) / 15, R"({"ticker":"A"}]})")
             << Failure::tooLargeOnceRead(PricesResponse::maxDecodedBytes).text;
+        QTest::newRow("prices: fullest rankings with returns")
+            << u"prices"_s
+            << HttpResponse::generated("{" + range + R"(,"series":[],"rankings":[)", R"({"ticker":"A","preset_returns":{"1Y":0.5}},)",
+                                       (ReplyLimits::prices().maxBytes - 300) / 43, R"({"ticker":"A"}]})")
+            << Failure::tooLargeOnceRead(PricesResponse::maxDecodedBytes).text;
         QTest::newRow("catalogue: fullest valid")
             << u"catalogue"_s
             << HttpResponse::generated(R"({"categories":[],"collections":[)", R"({"id":"a","name":"A","tickers":["A"]},)",
@@ -554,16 +595,27 @@ private slots:
         QFETCH(QString, outcome);
         server->setOverride([response](const HttpRequest &) { return response; });
         resetPeakResident();
+        const qint64 start = residentBytes();
         QCOMPARE(hostileOutcome(kind), std::optional(outcome));
-        if (peakMemoryIsMeaningful())
-            QCOMPARE_LT(peakResidentBytes(), qint64(400) << 20);
+        if (!peakMemoryIsMeaningful())
+            return;
+        // A prices reply is read through a budget: the client holds at most
+        // the body and the records the budget allows, whatever the timing.
+        if (kind == u"prices"_s) {
+            const qint64 most = start + ReplyLimits::prices().maxBytes + PricesResponse::maxDecodedBytes + besideTheReply;
+            QCOMPARE_LT(most, applicationBound);
+            QCOMPARE_LT(peakResidentBytes(), most);
+        }
+        QCOMPARE_LT(peakResidentBytes(), applicationBound);
     }
 
-    // Three bodies without end at once are all cut off at their caps.
+    // Three bodies without end at once are all cut off at their caps, each
+    // read into one buffer that never moves.
     void threeEndlessBodiesAtOnce()
     {
         server->setOverride([](const HttpRequest &) { return HttpResponse::generated("[", "0,", -1, {}); });
         resetPeakResident();
+        const qint64 start = residentBytes();
         const APIClient api = client();
         auto prices = api.prices({u"A"_s}, Timeframe::oneYear, std::nullopt, false);
         auto tickers = api.tickers();
@@ -575,8 +627,11 @@ private slots:
         QCOMPARE(p->error().text, Failure::tooLarge(ReplyLimits::prices().maxBytes).text);
         QCOMPARE(t->error().text, Failure::tooLarge(ReplyLimits::tickers().maxBytes).text);
         QCOMPARE(r->error().text, Failure::tooLarge(ReplyLimits::related().maxBytes).text);
-        if (peakMemoryIsMeaningful())
-            QCOMPARE_LT(peakResidentBytes(), qint64(400) << 20);
+        if (peakMemoryIsMeaningful()) {
+            const qint64 bodies = ReplyLimits::prices().maxBytes + ReplyLimits::tickers().maxBytes + ReplyLimits::related().maxBytes;
+            QCOMPARE_LT(peakResidentBytes(), start + bodies + 3 * besideTheReply);
+            QCOMPARE_LT(peakResidentBytes(), applicationBound);
+        }
     }
 
     void cancellationIsSilent()

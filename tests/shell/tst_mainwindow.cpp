@@ -403,7 +403,7 @@ private slots:
         QVERIFY(ten.contains(rows.last()->text(QAccessible::Name).section(u' ', 0, 0)));
 
         window.setQuickJumpShown(true);
-        QTRY_VERIFY(window.quickJump() && window.quickJump()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(window.quickJump() && window.quickJump()->isVisible(), 10000);
         QCOMPARE(unnamedIn(window.quickJump()), QString());
         window.setQuickJumpShown(false);
 

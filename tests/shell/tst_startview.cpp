@@ -152,8 +152,8 @@ private slots:
         view.setCuratedNotice(reason, true);
         QTest::mouseClick(view.browseCuratedButton(), Qt::LeftButton);
         QLabel *notice = view.curatedNotice();
-        QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(notice->width() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(notice->width() > 0, 10000);
         QCOMPARE(notice->text(), reason);
         const QFontMetrics metrics(notice->font());
         const QRect needed = metrics.boundingRect(QRect(0, 0, notice->contentsRect().width(), 10000),

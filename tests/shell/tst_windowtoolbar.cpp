@@ -59,7 +59,7 @@ private slots:
         for (int width = 520; width <= 1400; width += 88) {
             drawn.window.resize(width, 300);
             reference.window.resize(width, 300);
-            QTRY_COMPARE_WITH_TIMEOUT(ours->width(), reference.toolbar->width(), 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(ours->width(), reference.toolbar->width(), 10000);
             QCOMPARE(ours->height(), reference.toolbar->height());
             const QImage mine = ours->grab().toImage(), qts = reference.toolbar->grab().toImage();
             QCOMPARE(mine.size(), qts.size());

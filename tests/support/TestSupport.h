@@ -62,17 +62,23 @@ std::optional<Stored> awaitFor(QCoro::Task<T> task, int timeoutMs, const std::so
 
 } // namespace detail
 
+// The limit of a wait on work done off the GUI thread (decoding, drawing
+// lines) or on a whole request: it only catches a hang, far beyond what
+// sixteen tests at once beside a build take. A passing test waits only as
+// long as the work takes.
+inline constexpr int backgroundLimitMs = 60000;
+
 // Runs a coroutine to its end in a local event loop; fails the test (and
 // returns nothing) when it has not finished within `timeoutMs`.
 template <class T>
-std::optional<T> await(QCoro::Task<T> task, int timeoutMs = 20000,
+std::optional<T> await(QCoro::Task<T> task, int timeoutMs = backgroundLimitMs,
                        const std::source_location &where = std::source_location::current())
 {
     return detail::awaitFor<T>(std::move(task), timeoutMs, where);
 }
 
 // Whether the coroutine finished within `timeoutMs`; the test fails when not.
-inline bool await(QCoro::Task<void> task, int timeoutMs = 20000,
+inline bool await(QCoro::Task<void> task, int timeoutMs = backgroundLimitMs,
                   const std::source_location &where = std::source_location::current())
 {
     return detail::awaitFor<std::monostate>(std::move(task), timeoutMs, where).has_value();
