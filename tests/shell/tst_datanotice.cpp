@@ -192,7 +192,6 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(u"Kestrelview.ini"_s);
         writeSettings(path, aWidget());
-        const QByteArray before = readFile(path);
         std::optional<FileSizeLimit> full;
         Defaults defaults(path);
         ShellHarness shell;
@@ -207,10 +206,15 @@ private slots:
         QVERIFY(!shell.app->mainWindow());
         QCOMPARE(shell.quits, quits);
 
+        // The close's own writes are on the disk before it fills.
+        defaults.sync();
+        const QByteArray before = readFile(path);
         full.emplace(room);
         QVERIFY(full->isSet());
-        WidgetPanelHandle &panel = *shell.app->widgets().panels().first();
-        panel.setFrame(panel.frame().translated(40, 30));
+        // Moved as a user moves it: the panel stores its new frame.
+        auto *panel = dynamic_cast<QWidget *>(shell.app->widgets().panels().first());
+        QVERIFY(panel);
+        panel->move(panel->pos() + QPoint(40, 30));
         QTRY_COMPARE_WITH_TIMEOUT(loneNotices().size(), 1, 10000);
         QMessageBox *box = loneNotices().first();
         QCOMPARE(box->windowTitle(), u"Your Settings"_s);
