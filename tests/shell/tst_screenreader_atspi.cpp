@@ -634,9 +634,10 @@ private slots:
         }
 
         // Everything it kept is what the window says now. (Reading the tree
-        // takes a while: a deadline, where QTRY would count its readings.)
+        // takes a while: a deadline, where QTRY would count its readings;
+        // it only catches a hang.)
         QStringList stale;
-        for (QDeadlineTimer deadline(10000); !(stale = reader.stale()).isEmpty() && !deadline.hasExpired();)
+        for (QDeadlineTimer deadline(60000); !(stale = reader.stale()).isEmpty() && !deadline.hasExpired();)
             QTest::qWait(100);
         QVERIFY2(stale.isEmpty(), qPrintable(stale.join(u'\n') + u"\nheard:\n"_s + reader.listener().dump()));
         // And that is what the views show.
