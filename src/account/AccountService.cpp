@@ -103,17 +103,24 @@ AccountService::AccountService(Endpoints endpoints, CredentialStore credentials,
     restore(); // runs on by itself; restored() waits for it
 }
 
-AccountService::~AccountService() = default;
+AccountService::~AccountService()
+{
+    // A keyring that has not answered by now never will for this service;
+    // its waiters end here instead of staying suspended for ever.
+    for (std::coroutine_handle<> waiter : std::exchange(m_restoreWaiters, {}))
+        waiter.resume();
+}
 
-QCoro::Task<void> AccountService::restored()
+QCoro::Task<bool> AccountService::restored()
 {
     struct Finished {
         AccountService *service;
         bool await_ready() const noexcept { return !service->m_restoring; }
         void await_suspend(std::coroutine_handle<> waiter) { service->m_restoreWaiters.push_back(waiter); }
-        void await_resume() const noexcept {}
+        // Resumed from the destructor while restoring: the service is going.
+        bool await_resume() const noexcept { return !service->m_restoring; }
     };
-    co_await Finished{this};
+    co_return co_await Finished{this};
 }
 
 QCoro::Task<void> AccountService::restore()
@@ -206,8 +213,8 @@ QCoro::Task<Result<AccountService::Reply>> AccountService::send(QString path, QB
                                                                 std::optional<QByteArray> body, Headers headers)
 {
     QPointer self(this);
-    co_await restored();
-    if (!self)
+    const bool ready = co_await restored();
+    if (!ready || !self)
         co_return fail(Failure::cancelled());
     if (!m_token)
         co_return fail(AccountError::signedOut());
@@ -291,8 +298,8 @@ QCoro::Task<void> AccountService::clear()
 QCoro::Task<void> AccountService::signOut()
 {
     QPointer self(this);
-    co_await restored();
-    if (!self)
+    const bool ready = co_await restored();
+    if (!ready || !self)
         co_return;
     if (m_token) {
         QNetworkRequest revoke = request(QStringLiteral("device/token"));
@@ -317,8 +324,8 @@ QCoro::Task<bool> AccountService::signIn()
     QPointer self(this);
     if (m_server)
         co_return false; // one sign-in at a time
-    co_await restored();
-    if (!self || m_server)
+    const bool ready = co_await restored();
+    if (!ready || !self || m_server)
         co_return false;
 
     setLastError(std::nullopt);

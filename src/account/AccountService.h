@@ -59,8 +59,10 @@ public:
 
     // The keyring answers asynchronously: until then the service reads as
     // signed out. Every operation below waits for the restore by itself.
+    // restored() gives false when the service goes before the restore ends:
+    // the waiter must then leave the service alone.
     bool isRestoring() const { return m_restoring; }
-    QCoro::Task<void> restored();
+    QCoro::Task<bool> restored();
 
     // One authorised request; `path` ("account/info") is appended to the
     // session API origin. Any status but 401 is handed back; a 401 signs the

@@ -21,8 +21,9 @@ QCoro::Task<void> Store::start()
     auto universe = loadUniverse();
     auto catalog = loadCatalog();
 
-    co_await m_account->restored();
-    if (!self)
+    // False when the store (and its account) goes before the keyring answers.
+    const bool restored = co_await m_account->restored();
+    if (!restored || !self)
         co_return;
     if (signedIn())
         co_await startSync(false);

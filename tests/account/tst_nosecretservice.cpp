@@ -57,6 +57,30 @@ private slots:
         QVERIFY(QDir(data.path()).isEmpty());
     }
 
+    // The application quits while the keyring has not answered: whoever
+    // waits for the restore ends with the service instead of staying
+    // suspended (and holding what it owns) for ever.
+    void waitersEndWhenTheServiceGoesBeforeTheKeyringAnswers()
+    {
+        TempDataDir data;
+        auto account = std::make_unique<AccountService>(
+            Endpoints{QUrl(QStringLiteral("http://127.0.0.1:9")), QUrl(QStringLiteral("http://web.test"))},
+            CredentialStore());
+        QVERIFY(account->isRestoring());
+        QCoro::Task<bool> restored = account->restored();
+        QCoro::Task<Result<AccountService::Reply>> sent =
+            account->send(QStringLiteral("account/info"), "GET", std::nullopt, {});
+        QCoro::Task<bool> signIn = account->signIn();
+        QVERIFY(!restored.isReady() && !sent.isReady() && !signIn.isReady());
+
+        account.reset();
+        QVERIFY(restored.isReady() && sent.isReady() && signIn.isReady());
+        QCOMPARE(await(std::move(restored)), std::optional(false));
+        const auto reply = await(std::move(sent));
+        QVERIFY(reply && !*reply && reply->error().isCancelled());
+        QCOMPARE(await(std::move(signIn)), std::optional(false));
+    }
+
     void tokenOfAnOldAccountFileDoesNotStayInTheClear()
     {
         TempDataDir data;
