@@ -213,7 +213,7 @@ private slots:
         auto account = makeAccount();
         QCOMPARE(account->status(), Status::signedIn);
         QCOMPARE(account->email(), std::optional(QStringLiteral("old@b.example")));
-        QTRY_COMPARE_WITH_TIMEOUT(jsonFile(accountFile()), (QJsonObject{{"email", "old@b.example"}}), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(jsonFile(accountFile()), (QJsonObject{{"email", "old@b.example"}}), backgroundLimitMs);
         QCOMPARE(modeOf(accountFile()), mode_t(0600));
         QCOMPARE(keyringToken(), std::optional(QStringLiteral("tok-legacy")));
     }

@@ -167,7 +167,7 @@ private slots:
         QCOMPARE(m_reported.size(), 4);
         QCOMPARE(m_reported.last().first().benchmark, u"DIA"_s);
 
-        QTRY_COMPARE_WITH_TIMEOUT(puts().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(puts().size(), 1, backgroundLimitMs);
         QCOMPARE(waited.size(), 1); // it went once the wait was over
         QCOMPARE(puts().first().ifMatch, quoted(u"v2"_s));
         const QJsonObject set = setOf(puts().first().document(), u"set_web_1"_s);
@@ -176,7 +176,7 @@ private slots:
         QCOMPARE(set.value("benchmark"_L1).toString(), u"DIA"_s);
         QCOMPARE(set.value("lastModifiedAt"_L1).toDouble(), 6600.0);
 
-        QTRY_VERIFY_WITH_TIMEOUT(!m_sync->isPushing(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_sync->isPushing(), backgroundLimitMs);
         QCOMPARE(puts().size(), 1);
         QVERIFY(m_sync->pending().isEmpty());
         QCOMPARE(m_sync->etag(), m_doc->tag());
@@ -191,8 +191,11 @@ private slots:
         m_sync->enqueue(AccountSync::Rename{web, u"Queued"_s, 6000});
         pullOk();
         QCOMPARE(puts().size(), 0);
-        // Well before the debounce would end.
-        QTRY_VERIFY_WITH_TIMEOUT(m_sync->isPushing() || !puts().isEmpty(), int(AccountSync::debounce.count() / 2));
+        // The pull has started the upload or set it going without the
+        // debounce: the delay's state says so, whatever the machine's speed.
+        QVERIFY(m_sync->isPushing() || !puts().isEmpty()
+                || (uploadDelay()->isActive() && std::chrono::milliseconds(uploadDelay()->interval()) < AccountSync::debounce));
+        QTRY_VERIFY_WITH_TIMEOUT(m_sync->isPushing() || !puts().isEmpty(), backgroundLimitMs);
         QVERIFY(await(m_sync->flush()));
         QCOMPARE(puts().size(), 1);
         QCOMPARE(setOf(m_doc->document(), u"set_web_1"_s).value("name"_L1).toString(), u"Queued"_s);
@@ -401,7 +404,7 @@ private slots:
     {
         m_doc->delayNext("GET", 300);
         auto pulling = m_sync->pull();
-        QTRY_COMPARE_WITH_TIMEOUT(m_doc->received("GET").size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_doc->received("GET").size(), 1, backgroundLimitMs);
         m_sync->enqueue(createOp());
         QVERIFY(await(m_sync->flush()));
         QCOMPARE(puts().size(), 2); // "0", then the tag of the conflict
@@ -442,8 +445,8 @@ private slots:
             m_sync->enqueue(AccountSync::SetTickers{web, {u"IBM"_s}, 6000});
             auto uploading = m_sync->flush();
             auto waiting = m_sync->flush(); // waits for the running loop
-            QTRY_COMPARE_WITH_TIMEOUT(puts().size(), 1, 10000);
-            QTRY_VERIFY_WITH_TIMEOUT(waiting.isReady(), 10000); // the stop ends the wait
+            QTRY_COMPARE_WITH_TIMEOUT(puts().size(), 1, backgroundLimitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(waiting.isReady(), backgroundLimitMs); // the stop ends the wait
             QVERIFY(await(std::move(uploading))); // ends when the reply it no longer reads comes in
         } else {
             m_sync->enqueue(AccountSync::SetTickers{web, {u"IBM"_s}, 6000});

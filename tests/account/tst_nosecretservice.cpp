@@ -95,7 +95,7 @@ private slots:
         await(account.restored());
         // Usable for this run, gone from the disk.
         QCOMPARE(account.status(), AccountService::Status::signedIn);
-        QTRY_COMPARE_WITH_TIMEOUT(readFile(file.fileName()), QByteArray(R"({"email":"old@b.example"})"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(file.fileName()), QByteArray(R"({"email":"old@b.example"})"), backgroundLimitMs);
         QCOMPARE(filesHolding("tok-plain-2"), QStringList());
     }
 };

@@ -364,7 +364,7 @@ private slots:
         shell.setFeatures(true);
         shell.launch();
         QVERIFY(QTest::qWaitForWindowActive(&shell.window()));
-        QTRY_VERIFY_WITH_TIMEOUT(shell.store().comparison().has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shell.store().comparison().has_value(), backgroundLimitMs);
         shell.settle();
         ChartExportMenu *menu = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((menu = shell.window().findChild<ChartExportMenu *>(u"chartExportMenu"_s)) && menu->isVisible(), 10000);

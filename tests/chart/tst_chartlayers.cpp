@@ -755,7 +755,7 @@ private slots:
         host.resize(920, 440);
         host.show();
         QTRY_VERIFY_WITH_TIMEOUT(chart->hasLines(), backgroundLimitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(host.tintReady(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(host.tintReady(), backgroundLimitMs);
         const QImage before = host.grab().toImage();
         focus.toggle(u"KO"_s);
         QTRY_VERIFY_WITH_TIMEOUT(focus.pinned().contains(u"KO"_s), 10000);

@@ -572,7 +572,7 @@ private slots:
         PageHarness page({u"AAPL"_s, u"MSFT"_s, u"ARM"_s});
         page.store().setTimeframe(Timeframe::fiveYear);
         page.h.settle();
-        QTRY_VERIFY_WITH_TIMEOUT(page.store().comparison() && page.store().comparison()->interval == u"1D"_s, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(page.store().comparison() && page.store().comparison()->interval == u"1D"_s, backgroundLimitMs);
         const Comparison comparison = *page.store().comparison();
         QVERIFY(std::any_of(comparison.lateStarters.cbegin(), comparison.lateStarters.cend(),
                             [](const auto &l) { return l.ticker == u"ARM"_s; }));
@@ -599,7 +599,7 @@ private slots:
         PageHarness page({u"AAPL"_s, u"MSFT"_s});
         page.store().setTimeframe(Timeframe::twoDay);
         page.h.settle();
-        QTRY_VERIFY_WITH_TIMEOUT(page.store().comparison() && page.store().comparison()->interval == u"15min"_s, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(page.store().comparison() && page.store().comparison()->interval == u"15min"_s, backgroundLimitMs);
         Defaults defaults(page.h.defaultsDir.filePath(u"flags.ini"_s));
         FeatureFlags flags({}, false, defaults, {});
         ChartFocus focus;

@@ -8,6 +8,7 @@
 
 #include "model/ChartFocus.h"
 #include "model/Palette.h"
+#include "support/TestSupport.h"
 
 #include <QFontMetricsF>
 #include <QTest>
@@ -121,7 +122,7 @@ private slots:
         canvas.setChips(entries, layout.items, others);
         // Slices follow one another on timers: under the sanitizers, beside the
         // rest of the suite, they have needed 7 s.
-        QTRY_VERIFY_WITH_TIMEOUT(canvas.grab().toImage() != first, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(canvas.grab().toImage() != first, test::backgroundLimitMs);
         QVERIFY(canvas.renders() > renders);
 
         LegendCanvas fresh(focus);

@@ -345,8 +345,8 @@ struct Widgets {
 // Up on the screen, loaded, and where the X server has it too.
 void settle(WidgetPanel &panel, OtherClient &user)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(Widgets::ready(panel), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(user.frame(idOf(panel)), panel.geometry(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(Widgets::ready(panel), test::backgroundLimitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(user.frame(idOf(panel)), panel.geometry(), test::backgroundLimitMs);
 }
 
 // The menu open on the screen, once the X server shows it.
@@ -434,7 +434,7 @@ private slots:
     {
         QCOMPARE(QGuiApplication::platformName(), u"xcb"_s);
         // The rig starts a window manager: without one these tests prove nothing.
-        QTRY_VERIFY_WITH_TIMEOUT(desktop::currentDesktop().has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(desktop::currentDesktop().has_value(), test::backgroundLimitMs);
     }
 
     void aRealKeyPressReachesTheApplication()
@@ -445,12 +445,12 @@ private slots:
         QVERIFY(hotKey.isRegistered());
         OtherClient keyboard;
         keyboard.pressHotKey();
-        QTRY_COMPARE_WITH_TIMEOUT(presses, 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(presses, 1, test::backgroundLimitMs);
 
         // With CapsLock on the combination still counts.
         keyboard.tap(capsLock);
         keyboard.pressHotKey();
-        QTRY_COMPARE_WITH_TIMEOUT(presses, 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(presses, 2, test::backgroundLimitMs);
         keyboard.tap(capsLock);
 
         // E alone, or without Super, is not the hot key: the real one typed
@@ -462,7 +462,7 @@ private slots:
         keyboard.key(altL, false);
         keyboard.key(controlL, false);
         keyboard.pressHotKey();
-        QTRY_COMPARE_WITH_TIMEOUT(presses, 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(presses, 3, test::backgroundLimitMs);
 
         // Released, the combination reaches whoever takes it next, not this one.
         hotKey.unregisterHotKey();
@@ -471,7 +471,7 @@ private slots:
         int nextPresses = 0;
         QVERIFY(next.registerHotKey([&] { ++nextPresses; }));
         keyboard.pressHotKey();
-        QTRY_COMPARE_WITH_TIMEOUT(nextPresses, 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(nextPresses, 1, test::backgroundLimitMs);
         QCOMPARE(presses, 3);
     }
 
@@ -529,7 +529,7 @@ private slots:
                 expected.setBottom(before.bottom() + resize.by.y());
 
             user.pointTo(press);
-            QTRY_VERIFY_WITH_TIMEOUT(!panel.readout().isShown(), 10000); // the pointer left the chart
+            QTRY_VERIFY_WITH_TIMEOUT(!panel.readout().isShown(), test::backgroundLimitMs); // the pointer left the chart
             user.button(true);
             // A failure below leaves no button held for the tests after it.
             auto release = qScopeGuard([&user] { user.button(false); });
@@ -538,13 +538,13 @@ private slots:
                                                             && std::abs(panel.height() - expected.height()) <= 1),
                                       qPrintable(u"resizing %1 to %2"_s.arg(QDebug::toString(panel.geometry()),
                                                                             QDebug::toString(expected))),
-                                      10000);
+                                      test::backgroundLimitMs);
             user.pointTo(target);
             release.dismiss();
             user.button(false);
-            QTRY_COMPARE_WITH_TIMEOUT(panel.geometry(), expected, 10000);
-            QTRY_COMPARE_WITH_TIMEOUT(user.frame(idOf(panel)), expected, 10000);
-            QTRY_COMPARE_WITH_TIMEOUT(w.storedFrames().value(idText(panel)), expected, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(panel.geometry(), expected, test::backgroundLimitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(user.frame(idOf(panel)), expected, test::backgroundLimitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(w.storedFrames().value(idText(panel)), expected, test::backgroundLimitMs);
 
             // The pointer moves over the chart with no button held: the
             // chart follows it, the panel stays.
@@ -554,11 +554,11 @@ private slots:
             const QPoint outside = expected.left() > 60 ? QPoint(expected.left() - 40, expected.center().y())
                                                         : QPoint(expected.right() + 40, expected.center().y());
             user.pointTo(outside);
-            QTRY_VERIFY_WITH_TIMEOUT(!chart->hoverX(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!chart->hoverX(), test::backgroundLimitMs);
             for (const QPoint at : {QPoint(40, 30), QPoint(80, 40), QPoint(120, 50)}) {
                 const std::optional<double> before = chart->hoverX();
                 user.pointTo(onScreen(user, chart, at));
-                QTRY_VERIFY_WITH_TIMEOUT(chart->hoverX() && chart->hoverX() != before, 10000);
+                QTRY_VERIFY_WITH_TIMEOUT(chart->hoverX() && chart->hoverX() != before, test::backgroundLimitMs);
                 QCOMPARE(panel.geometry(), expected);
             }
         }
@@ -569,13 +569,13 @@ private slots:
         // margin is there while a compositor runs.
         {
             user.startCompositor();
-            QTRY_COMPARE_WITH_TIMEOUT(panel.view()->cardInset(), WidgetReadout::cardInset, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(panel.view()->cardInset(), WidgetReadout::cardInset, test::backgroundLimitMs);
             const QRect before = panel.geometry();
             // Away from the chart first, so that no hover hides the readout again.
             user.pointTo(before.topLeft() - QPoint(40, 0));
             panel.readout().show(WidgetReadout::Content{u"Mar 3"_s, {{u"AAPL"_s, 0.0125, Qt::red}}});
             ReadoutPanel *readout = panel.readout().panel();
-            QTRY_VERIFY_WITH_TIMEOUT(user.viewable(idOf(*readout)), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(user.viewable(idOf(*readout)), test::backgroundLimitMs);
             // The readout stands beside the card, over the panel's margin on that side.
             const bool left = readout->geometry().center().x() < before.center().x();
             const QPoint press(left ? before.left() + 3 : before.right() - 3, readout->geometry().center().y());
@@ -584,11 +584,11 @@ private slots:
             user.pointTo(press);
             user.button(true);
             auto release = qScopeGuard([&user] { user.button(false); });
-            QTRY_VERIFY_WITH_TIMEOUT((user.nudge(press + by), panel.width() == before.width() + 30), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT((user.nudge(press + by), panel.width() == before.width() + 30), test::backgroundLimitMs);
             user.pointTo(press + by);
             release.dismiss();
             user.button(false);
-            QTRY_COMPARE_WITH_TIMEOUT(panel.size(), before.size() + QSize(30, 0), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(panel.size(), before.size() + QSize(30, 0), test::backgroundLimitMs);
         }
     }
 
@@ -616,7 +616,7 @@ private slots:
         const auto openSubmenu = [&](const QString &title) -> QMenu * {
             user.click(onScreen(user, header->menu(), header->menu()->rect().center()));
             QMenu *menu = nullptr;
-            [&] { QTRY_VERIFY_WITH_TIMEOUT(menu = shownMenu(user), 10000); }();
+            [&] { QTRY_VERIFY_WITH_TIMEOUT(menu = shownMenu(user), test::backgroundLimitMs); }();
             if (!menu)
                 return nullptr;
             QAction *item = entry(*menu, title);
@@ -625,7 +625,7 @@ private slots:
                 return nullptr;
             QMenu *sub = item->menu();
             user.click(onScreen(user, *menu, title).center());
-            [&] { QTRY_VERIFY_WITH_TIMEOUT(shownMenu(user) == sub, 10000); }();
+            [&] { QTRY_VERIFY_WITH_TIMEOUT(shownMenu(user) == sub, test::backgroundLimitMs); }();
             return shownMenu(user) == sub ? sub : nullptr;
         };
 
@@ -636,8 +636,8 @@ private slots:
         QVERIFY2(!frame.contains(beta), "the entry lies outside the panel");
         shoot(u"widget-menu-list"_s, frame.united(user.frame(idOf(*lists))));
         user.click(beta);
-        QTRY_COMPARE_WITH_TIMEOUT(panel.model().item(), SidebarItem::list(w.beta.id), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.model().item(), SidebarItem::list(w.beta.id), test::backgroundLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), test::backgroundLimitMs);
         QCOMPARE(panel.geometry(), frame);
 
         // A press on Alpha, dragged along the entry and let go there: chosen,
@@ -653,8 +653,8 @@ private slots:
             user.pointTo(alpha + QPoint(4 * step, 0));
         release.dismiss();
         user.button(false);
-        QTRY_COMPARE_WITH_TIMEOUT(panel.model().item(), SidebarItem::list(w.alpha.id), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(user.frame(idOf(panel)), frame, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.model().item(), SidebarItem::list(w.alpha.id), test::backgroundLimitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(user.frame(idOf(panel)), frame, test::backgroundLimitMs);
         QCOMPARE(panel.geometry(), frame);
 
         // The Period submenu reaches below the panel: 1Y there.
@@ -664,7 +664,7 @@ private slots:
         QVERIFY2(!frame.contains(year), "the entry lies outside the panel");
         shoot(u"widget-menu-period"_s, frame.united(user.frame(idOf(*periods))));
         user.click(year);
-        QTRY_COMPARE_WITH_TIMEOUT(panel.model().timeframe(), Timeframe::oneYear, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.model().timeframe(), Timeframe::oneYear, test::backgroundLimitMs);
         QCOMPARE(panel.geometry(), frame);
     }
 
@@ -682,20 +682,20 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         w.store->deleteList(w.alpha.id);
-        QTRY_VERIFY_WITH_TIMEOUT(panel.view()->unavailable(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(panel.view()->unavailable(), test::backgroundLimitMs);
         auto *choose = panel.view()->unavailable()->findChild<QWidget *>(u"chooseList"_s);
         QVERIFY(choose);
-        QTRY_VERIFY_WITH_TIMEOUT(choose->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(choose->isVisible(), test::backgroundLimitMs);
         user.click(onScreen(user, choose, choose->rect().center()));
         QMenu *lists = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(lists = shownMenu(user), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(lists = shownMenu(user), test::backgroundLimitMs);
         const QString last = w.more.last().name;
         const QPoint target = outside(onScreen(user, *lists, last), panel.geometry());
         QVERIFY2(!panel.geometry().contains(target), "the entry lies outside the panel");
         const QRect frame = panel.geometry();
         user.click(target);
-        QTRY_COMPARE_WITH_TIMEOUT(panel.model().item(), SidebarItem::list(w.more.last().id), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!panel.view()->unavailable(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.model().item(), SidebarItem::list(w.more.last().id), test::backgroundLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.view()->unavailable(), test::backgroundLimitMs);
         QCOMPARE(panel.geometry(), frame);
     }
 
@@ -707,36 +707,36 @@ private slots:
         WidgetPanel &pinned = w.open(SidebarItem::list(w.alpha.id));
         WidgetPanel &loose = w.open(SidebarItem::list(w.beta.id));
         loose.model().setPinned(false);
-        QTRY_VERIFY_WITH_TIMEOUT(Widgets::ready(pinned) && Widgets::ready(loose), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(Widgets::ready(pinned) && Widgets::ready(loose), test::backgroundLimitMs);
         OtherClient user;
-        QTRY_COMPARE_WITH_TIMEOUT(desktop::desktopOf(*pinned.windowHandle()), std::optional(desktop::allDesktops), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(desktop::desktopOf(*loose.windowHandle()), std::optional<quint32>(0), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(desktop::desktopOf(*pinned.windowHandle()), std::optional(desktop::allDesktops), test::backgroundLimitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(desktop::desktopOf(*loose.windowHandle()), std::optional<quint32>(0), test::backgroundLimitMs);
         QVERIFY(!loose.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
         shoot(u"widgets-desktop-1"_s, pinned.geometry().united(loose.geometry()));
 
         user.switchDesktop(1);
-        QTRY_COMPARE_WITH_TIMEOUT(user.currentDesktop(), std::optional<uint32_t>(1), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!user.viewable(idOf(loose)), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(user.currentDesktop(), std::optional<uint32_t>(1), test::backgroundLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!user.viewable(idOf(loose)), test::backgroundLimitMs);
         QVERIFY(user.viewable(idOf(pinned)));
         shoot(u"widgets-desktop-2"_s, pinned.geometry().united(loose.geometry()));
 
         // Unpinned, it stays where the user sees it; pinned again, it joins every desktop.
         pinned.model().setPinned(false);
-        QTRY_COMPARE_WITH_TIMEOUT(desktop::desktopOf(*pinned.windowHandle()), std::optional<quint32>(1), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(desktop::desktopOf(*pinned.windowHandle()), std::optional<quint32>(1), test::backgroundLimitMs);
         QVERIFY(user.viewable(idOf(pinned)));
         pinned.model().setPinned(true);
-        QTRY_COMPARE_WITH_TIMEOUT(desktop::desktopOf(*pinned.windowHandle()), std::optional(desktop::allDesktops), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(desktop::desktopOf(*pinned.windowHandle()), std::optional(desktop::allDesktops), test::backgroundLimitMs);
 
         // The hot key on this desktop brings the other one here.
         user.pressHotKey();
-        QTRY_COMPARE_WITH_TIMEOUT(desktop::desktopOf(*loose.windowHandle()), std::optional<quint32>(1), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(user.viewable(idOf(loose)), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(desktop::desktopOf(*loose.windowHandle()), std::optional<quint32>(1), test::backgroundLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(user.viewable(idOf(loose)), test::backgroundLimitMs);
         QCOMPARE(desktop::desktopOf(*pinned.windowHandle()), std::optional(desktop::allDesktops));
         user.switchDesktop(0);
-        QTRY_COMPARE_WITH_TIMEOUT(user.currentDesktop(), std::optional<uint32_t>(0), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(user.viewable(idOf(pinned)), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(user.currentDesktop(), std::optional<uint32_t>(0), test::backgroundLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(user.viewable(idOf(pinned)), test::backgroundLimitMs);
         // The window manager hides the other desktop's windows after it says which one is current.
-        QTRY_VERIFY_WITH_TIMEOUT(!user.viewable(idOf(loose)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!user.viewable(idOf(loose)), test::backgroundLimitMs);
     }
 
     // The panel is seldom the active window; its tooltips show all the same.
@@ -746,7 +746,7 @@ private slots:
         OtherClient user;
         const xcb_window_t other = user.openWindow(QRect(100, 100, 600, 400));
         user.activate(other);
-        QTRY_COMPARE_WITH_TIMEOUT(user.active(), other, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(user.active(), other, test::backgroundLimitMs);
         WidgetPanel &panel = w.open(SidebarItem::list(w.alpha.id));
         settle(panel, user);
         if (QTest::currentTestFailed())
@@ -755,18 +755,18 @@ private slots:
 
         WidgetHeader *header = panel.view()->header();
         user.pointTo(onScreen(user, header->refresh(), header->refresh()->rect().center()));
-        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), test::backgroundLimitMs);
         QVERIFY(QToolTip::text().contains(u"Refreshes every 5 minutes. Click to refresh now."_s));
         QVERIFY(QToolTip::text().contains(u"Updated "_s));
         if (panel.model().comparison()->lastQuote)
             QVERIFY(QToolTip::text().contains(u"Last quote "_s));
-        QTRY_VERIFY_WITH_TIMEOUT(shownTip(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownTip(), test::backgroundLimitMs);
         shoot(u"widget-tooltip-refresh"_s, panel.geometry().united(shownTip()->geometry()));
 
         user.pointTo(onScreen(user, header->pin(), header->pin()->rect().center()));
-        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::text().contains(u"Pinned: floats above all windows."_s), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::text().contains(u"Pinned: floats above all windows."_s), test::backgroundLimitMs);
         QVERIFY(QToolTip::isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(shownTip(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownTip(), test::backgroundLimitMs);
         shoot(u"widget-tooltip-pin"_s, panel.geometry().united(shownTip()->geometry()));
         QCOMPARE(user.active(), other);
     }
@@ -783,28 +783,28 @@ private slots:
         main.setGeometry(200, 150, 700, 500);
         WindowRegistry::shared().add(&main, WindowKind::main);
         main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(QTest::qWaitForWindowExposed(&main, test::backgroundLimitMs));
         const xcb_window_t other = user.openWindow(QRect(150, 120, 800, 560));
         user.activate(other);
-        QTRY_COMPARE_WITH_TIMEOUT(user.active(), other, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(user.above(other, idOf(main)), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(user.active(), other, test::backgroundLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(user.above(other, idOf(main)), test::backgroundLimitMs);
 
         WidgetPanel &panel = w.open(SidebarItem::list(w.alpha.id));
-        QTRY_VERIFY_WITH_TIMEOUT(Widgets::ready(panel), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(user.viewable(idOf(panel)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(Widgets::ready(panel), test::backgroundLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(user.viewable(idOf(panel)), test::backgroundLimitMs);
         QCOMPARE(user.active(), other);
-        QTRY_COMPARE_WITH_TIMEOUT(user.frame(idOf(panel)), panel.geometry(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(user.frame(idOf(panel)), panel.geometry(), test::backgroundLimitMs);
 
         // A click gives the panel the keyboard; the main window stays below.
         WidgetHeader *header = panel.view()->header();
         user.click(onScreen(user, header->title(), QPoint(4, header->title()->height() / 2)));
-        QTRY_VERIFY_WITH_TIMEOUT(panel.isActiveWindow(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(user.active(), idOf(panel), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(panel.isActiveWindow(), test::backgroundLimitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(user.active(), idOf(panel), test::backgroundLimitMs);
         QVERIFY(user.above(other, idOf(main)));
 
         // The pointer leaves: the menu button fades out until the keyboard comes to it.
         user.pointTo(panel.geometry().bottomLeft() + QPoint(-60, 40));
-        QTRY_COMPARE_WITH_TIMEOUT(header->menu()->opacity(), 0.0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(header->menu()->opacity(), 0.0, test::backgroundLimitMs);
         QVERIFY(!showsGlyph(*header->menu()));
 
         // Tab goes round refresh, pin, menu and "Got it", each with its ring.
@@ -814,12 +814,12 @@ private slots:
         for (int i = 0; i < 10 && QApplication::focusWidget() != header->refresh(); ++i) {
             QWidget *was = QApplication::focusWidget();
             user.tap(tab);
-            QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() != was, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() != was, test::backgroundLimitMs);
         }
         QCOMPARE(QApplication::focusWidget(), header->refresh());
         for (QWidget *next : round) {
             user.tap(tab);
-            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), next, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), next, test::backgroundLimitMs);
             QVERIFY(hasKeyboardFocus(*next));
             // The ring surrounds the "⋯" it stands for, not an empty square.
             if (next == header->menu())
@@ -830,30 +830,30 @@ private slots:
 
         // Escape: back to the other application.
         user.tap(escape);
-        QTRY_COMPARE_WITH_TIMEOUT(user.active(), other, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!panel.isActiveWindow(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(user.active(), other, test::backgroundLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isActiveWindow(), test::backgroundLimitMs);
 
         // The hot key from there: the panel has the keyboard, the main window stays below.
         user.pressHotKey();
-        QTRY_COMPARE_WITH_TIMEOUT(user.active(), idOf(panel), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(panel.isActiveWindow(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(user.active(), idOf(panel), test::backgroundLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(panel.isActiveWindow(), test::backgroundLimitMs);
         QVERIFY(user.above(idOf(panel), other));
         QVERIFY(user.above(other, idOf(main)));
         user.tap(escape);
-        QTRY_COMPARE_WITH_TIMEOUT(user.active(), other, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(user.active(), other, test::backgroundLimitMs);
 
         // Unpinned, it sits among ordinary windows: the hot key brings it
         // over the other application, and Escape leaves it there.
         panel.model().setPinned(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!panel.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint), test::backgroundLimitMs);
         user.activate(other);
-        QTRY_VERIFY_WITH_TIMEOUT(user.above(other, idOf(panel)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(user.above(other, idOf(panel)), test::backgroundLimitMs);
         user.pressHotKey();
-        QTRY_COMPARE_WITH_TIMEOUT(user.active(), idOf(panel), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(user.above(idOf(panel), other), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(user.active(), idOf(panel), test::backgroundLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(user.above(idOf(panel), other), test::backgroundLimitMs);
         user.tap(escape);
-        QTRY_COMPARE_WITH_TIMEOUT(user.active(), other, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(user.above(idOf(panel), other), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(user.active(), other, test::backgroundLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(user.above(idOf(panel), other), test::backgroundLimitMs);
         QVERIFY(user.viewable(idOf(panel)));
         WindowRegistry::shared().remove(&main);
     }
@@ -870,7 +870,7 @@ private slots:
         settle(panel, user);
         if (QTest::currentTestFailed())
             return;
-        QTRY_COMPARE_WITH_TIMEOUT(panel.view()->cardInset(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.view()->cardInset(), 0, test::backgroundLimitMs);
         QVERIFY(!panel.mask().isEmpty());
         QVERIFY(!panel.mask().contains(QPoint(0, 0)));
         QVERIFY(panel.mask().contains(QPoint(2, panel.height() / 2)));
@@ -883,14 +883,14 @@ private slots:
         };
         for (const QPoint at : {QPoint(frame.left() + 3, frame.center().y()), QPoint(frame.center().x(), frame.bottom() - 3),
                                 QPoint(frame.right() - 3, frame.center().y() + 40)})
-            QTRY_VERIFY2_WITH_TIMEOUT(shows(at), qPrintable(QDebug::toString(at)), 10000);
+            QTRY_VERIFY2_WITH_TIMEOUT(shows(at), qPrintable(QDebug::toString(at)), test::backgroundLimitMs);
         shoot(u"widget-without-compositor"_s, frame);
 
         // Its readout too: the card is its whole window.
         user.pointTo(frame.topLeft() - QPoint(40, 0));
         panel.readout().show(WidgetReadout::Content{u"Mar 3"_s, {{u"AAPL"_s, 0.0125, Qt::red}}});
         ReadoutPanel *readout = panel.readout().panel();
-        QTRY_VERIFY_WITH_TIMEOUT(user.viewable(idOf(*readout)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(user.viewable(idOf(*readout)), test::backgroundLimitMs);
         QCOMPARE(readout->margin(), 0);
         QCOMPARE(readout->geometry(), readout->cardGeometry());
         QVERIFY(!readout->mask().isEmpty());
@@ -900,15 +900,15 @@ private slots:
 
         // A compositor starts: margin, shadow and an unshaped window.
         user.startCompositor();
-        QTRY_COMPARE_WITH_TIMEOUT(panel.view()->cardInset(), WidgetReadout::cardInset, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.view()->cardInset(), WidgetReadout::cardInset, test::backgroundLimitMs);
         QVERIFY(panel.mask().isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(readout->margin(), ReadoutPanel::shadowMargin, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(readout->margin(), ReadoutPanel::shadowMargin, test::backgroundLimitMs);
         QVERIFY(readout->mask().isEmpty());
         // It stops: back to the filled card.
         user.stopCompositor();
-        QTRY_COMPARE_WITH_TIMEOUT(panel.view()->cardInset(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.view()->cardInset(), 0, test::backgroundLimitMs);
         QVERIFY(!panel.mask().isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(readout->margin(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(readout->margin(), 0, test::backgroundLimitMs);
     }
 
     // Restoring fits frames into the screen and stores nothing; the first
@@ -929,9 +929,9 @@ private slots:
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         WidgetPanel &big = w.panel(QUuid(huge));
         WidgetPanel &small = w.panel(QUuid(corner));
-        QTRY_VERIFY_WITH_TIMEOUT(Widgets::ready(big) && Widgets::ready(small), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(big.geometry(), screen, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(small.geometry(), QRect(screen.right() + 1 - 380, screen.bottom() + 1 - 260, 380, 260), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(Widgets::ready(big) && Widgets::ready(small), test::backgroundLimitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(big.geometry(), screen, test::backgroundLimitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(small.geometry(), QRect(screen.right() + 1 - 380, screen.bottom() + 1 - 260, 380, 260), test::backgroundLimitMs);
         QCOMPARE(big.model().topN(), -2);
         QCOMPARE(w.widgetWrites(), 0);
         QCOMPARE(w.h.stored(), stored);
@@ -939,7 +939,7 @@ private slots:
         // The user drags the big one by its chart (a window covering the
         // screen stays above the other one in openbox).
         OtherClient user;
-        QTRY_COMPARE_WITH_TIMEOUT(user.frame(idOf(big)), big.geometry(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(user.frame(idOf(big)), big.geometry(), test::backgroundLimitMs);
         const QRect fittedSmall = small.geometry();
         const QPoint grip = onScreen(user, big.view()->chart(), QPoint(60, 60));
         // Where the drag is recognised depends on how the motion arrives; it
@@ -948,10 +948,10 @@ private slots:
         user.pointTo(grip);
         user.button(true);
         int step = 0; // the pointer goes there in steps, as a hand does
-        QTRY_VERIFY_WITH_TIMEOUT((user.nudge(grip + by * std::min(1.0, ++step / 20.0)), big.x() > 100), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((user.nudge(grip + by * std::min(1.0, ++step / 20.0)), big.x() > 100), test::backgroundLimitMs);
         user.pointTo(grip + by);
         user.button(false);
-        QTRY_COMPARE_WITH_TIMEOUT(w.storedFrames().value(huge), big.geometry(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.storedFrames().value(huge), big.geometry(), test::backgroundLimitMs);
         QCOMPARE(big.size(), screen.size());
         QCOMPARE(w.storedFrames().value(corner), fittedSmall);
         QVERIFY(QJsonDocument::fromJson(w.h.stored()).toJson().contains("-2"));

@@ -150,8 +150,8 @@ private slots:
         QVERIFY(model->loopRunning());
         QVERIFY(model->isLoading()); // the first load at once
         QVERIFY(f.waits.pending.isEmpty()); // the wait starts when the load ends
-        QTRY_COMPARE_WITH_TIMEOUT(f.prices(), 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!model->isLoading(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.prices(), 1, test::backgroundLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->isLoading(), test::backgroundLimitMs);
         QCOMPARE(f.waits.pending.size(), 1);
         QCOMPARE(f.waits.pending.first().delay, 300s);
 
@@ -161,8 +161,8 @@ private slots:
         QCOMPARE(f.waits.pending.size(), 1);
 
         QVERIFY(f.waits.fireNext());
-        QTRY_COMPARE_WITH_TIMEOUT(f.prices(), 3, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(f.waits.pending.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.prices(), 3, test::backgroundLimitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.waits.pending.size(), 1, test::backgroundLimitMs);
 
         // Stopping ends the loop: its wait never fires.
         model->stopLoop();
@@ -184,7 +184,7 @@ private slots:
         f.backend.market.failEvery(FakeMarket::Fault::hold(), FakeMarket::pricesPath);
         auto manual = model->load(*f.store);
         model->startLoop(*f.store);
-        QTRY_COMPARE_WITH_TIMEOUT(f.prices(), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.prices(), 3, test::backgroundLimitMs);
         model->stopLoop();
         QVERIFY(model->isLoading()); // the manual load still runs
         f.backend.market.clearFaults();
@@ -201,7 +201,7 @@ private slots:
         model->startLoop(*f.store);
         QVERIFY(model->isLoading());
         model->stopLoop();
-        QTRY_VERIFY_WITH_TIMEOUT(!model->isLoading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->isLoading(), test::backgroundLimitMs);
         QCOMPARE(model->error(), u"Down"_s);
     }
 };

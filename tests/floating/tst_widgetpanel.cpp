@@ -65,8 +65,8 @@ struct Widgets {
     WidgetPanel &openLoaded(const SidebarItem &item)
     {
         WidgetPanel &panel = open(item);
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(panel.model().comparison().has_value(), 10000); }();
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(!panel.model().isLoading(), 10000); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(panel.model().comparison().has_value(), test::backgroundLimitMs); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!panel.model().isLoading(), test::backgroundLimitMs); }();
         return panel;
     }
     int prices() const { return h.backend.prices(); }
@@ -160,7 +160,7 @@ private slots:
         // The chip keeps the period on screen until the new one has loaded.
         panel.model().setTimeframe(Timeframe::fiveYear);
         QCOMPARE(header->chipText(), u"1D"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(header->chipText(), u"5Y"_s, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(header->chipText(), u"5Y"_s, test::backgroundLimitMs);
         QCOMPARE(w.loads(u"5Y"_s), 1);
 
         // Pins change the subtitle and what is drawn, not what is loaded.
@@ -177,7 +177,7 @@ private slots:
         // A ticker added in the main window reloads at once.
         w.store->setSelection(SidebarItem::list(w.alpha.id));
         w.store->addTickers({u"AMD"_s});
-        QTRY_COMPARE_WITH_TIMEOUT(w.loads(u"5Y"_s), loaded + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.loads(u"5Y"_s), loaded + 1, test::backgroundLimitMs);
 
         // The list deleted: no chart, "List unavailable".
         w.store->deleteList(w.alpha.id);
@@ -201,10 +201,10 @@ private slots:
         QVERIFY(minimum && minimum->isActive());
         QCOMPARE(minimum->interval(), FloatingWidgetView::minimumSpinnerMs);
         minimum->start(3600 * 1000);
-        QTRY_VERIFY_WITH_TIMEOUT(!panel.model().isLoading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.model().isLoading(), test::backgroundLimitMs);
         QVERIFY(header->spinning());
         minimum->start(0);
-        QTRY_VERIFY_WITH_TIMEOUT(!header->spinning(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!header->spinning(), test::backgroundLimitMs);
     }
 
     // At quit the manager lets its panels go a turn later, and the store goes
@@ -219,7 +219,7 @@ private slots:
         w.h.backend.market.failNext(FakeMarket::Fault::stall(), FakeMarket::pricesPath);
         const int before = w.prices();
         QTest::mouseClick(panel.view()->header()->refresh(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(w.prices(), before + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.prices(), before + 1, test::backgroundLimitMs);
         QPointer<WidgetPanel> alive(&panel);
         w.manager.reset();
         w.h.backend.store.reset();
@@ -264,7 +264,7 @@ private slots:
         // or the failed one changes nothing, a third one switches.
         w.h.backend.market.failEvery(FakeMarket::Fault::error(503, u"Down"_s), FakeMarket::pricesPath);
         find(periods, u"5Y"_s)->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(panel.model().error(), u"Down"_s, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.model().error(), u"Down"_s, test::backgroundLimitMs);
         QCOMPARE(panel.view()->footer()->error(), u"Down"_s);
         QVERIFY(panel.view()->footer()->isVisibleTo(panel.view()));
         QCOMPARE(panel.view()->header()->chipText(), u"1D"_s);
@@ -283,7 +283,7 @@ private slots:
         w.h.backend.market.clearFaults();
         find(periodsAgain, u"1Y"_s)->trigger();
         QCOMPARE(panel.model().timeframe(), Timeframe::oneYear);
-        QTRY_COMPARE_WITH_TIMEOUT(panel.view()->header()->chipText(), u"1Y"_s, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.view()->header()->chipText(), u"1Y"_s, test::backgroundLimitMs);
         QVERIFY(!panel.view()->footer()->error());
 
         // Pins rename the Show submenu.
@@ -324,7 +324,7 @@ private slots:
         w.h.backend.market.failNext(FakeMarket::Fault::stall(), FakeMarket::pricesPath);
         const int before = w.prices();
         panel.model().setTimeframe(Timeframe::fiveYear);
-        QTRY_COMPARE_WITH_TIMEOUT(w.prices(), before + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.prices(), before + 1, test::backgroundLimitMs);
         QVERIFY(panel.model().isLoading());
         std::unique_ptr<QMenu> menu(panel.view()->buildMenu());
         QMenu *periods = find(menu.get(), u"Period"_s)->menu();
@@ -338,7 +338,7 @@ private slots:
         QCOMPARE(w.prices(), before + 1);
         for (QNetworkReply *reply : requestsInFlight())
             reply->abort();
-        QTRY_VERIFY_WITH_TIMEOUT(!panel.model().isLoading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.model().isLoading(), test::backgroundLimitMs);
     }
 
     void dragsByTheCardWithAThreshold()
@@ -358,7 +358,7 @@ private slots:
         mouse(chart, QEvent::MouseMove, press + QPointF(53, 20), Qt::LeftButton);
         QCOMPARE(panel.pos(), origin + QPoint(50, 20));
         mouse(chart, QEvent::MouseButtonRelease, press + QPointF(53, 20), Qt::NoButton);
-        QTRY_VERIFY_WITH_TIMEOUT(w.h.stored().contains(u"[[%1,%2]"_s.arg(origin.x() + 50).arg(origin.y() + 20).toUtf8()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.h.stored().contains(u"[[%1,%2]"_s.arg(origin.x() + 50).arg(origin.y() + 20).toUtf8()), test::backgroundLimitMs);
 
         // A second drag starts from the new place.
         const QPoint moved = panel.pos();
@@ -408,7 +408,7 @@ private slots:
         // A failing load shows its error while there is nothing to draw.
         v.h.backend.market.failNext(FakeMarket::Fault::error(500, u"Server trouble"_s), FakeMarket::pricesPath);
         WidgetPanel &failing = v.open(SidebarItem::list(v.alpha.id));
-        QTRY_COMPARE_WITH_TIMEOUT(failing.view()->placeholderText(), u"Server trouble"_s, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(failing.view()->placeholderText(), u"Server trouble"_s, test::backgroundLimitMs);
         QVERIFY(!failing.view()->footer()->isVisible());
         // An item whose collection is not there while the catalogue has not
         // come: the spinner, no chart.
@@ -466,7 +466,7 @@ private slots:
         lists->actions().first()->trigger();
         lists->close();
         QCOMPARE(panel.model().item(), SidebarItem::list(w.beta.id));
-        QTRY_VERIFY_WITH_TIMEOUT(panel.view()->chart(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(panel.view()->chart(), test::backgroundLimitMs);
         QVERIFY(!panel.view()->unavailable());
 
         // "Close Widget" closes it.
@@ -483,7 +483,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         QVERIFY(panel.view()->hovering());
         QVERIFY(panel.view()->footer()->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(panel.readout().isShown(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(panel.readout().isShown(), test::backgroundLimitMs);
         ReadoutPanel *readout = panel.readout().panel();
         QVERIFY(readout->windowFlags().testFlag(Qt::WindowTransparentForInput));
         QVERIFY(readout->testAttribute(Qt::WA_TransparentForMouseEvents));

@@ -1,6 +1,7 @@
 // Files written in the background: whole, in order, the newest bytes of a
 // path winning, and nothing lost when the writer goes.
 #include "model/AtomicFile.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QSemaphore>
@@ -42,7 +43,7 @@ private slots:
         QCOMPARE(contents(a), QByteArray::number(199).repeated(1000));
         QCOMPARE(contents(b), QByteArray("b"));
         // Heard of on this thread, once per write made; a is never heard after b.
-        QTRY_VERIFY_WITH_TIMEOUT(!heard.isEmpty() && heard.last().first == b, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!heard.isEmpty() && heard.last().first == b, kv::test::backgroundLimitMs);
         QVERIFY(heard.size() >= 2 && heard.size() <= 201);
         QVERIFY(std::all_of(heard.begin(), heard.end(), [](const auto &h) { return h.second; }));
         QVERIFY(std::all_of(threads.begin(), threads.end(), [](QThread *t) { return t == QThread::currentThread(); }));
@@ -89,7 +90,7 @@ private slots:
         writer.write(dir.filePath(QStringLiteral("file/inside.json")), "x");
         writer.write(dir.filePath(QStringLiteral("ok.json")), "y");
         writer.flush();
-        QTRY_COMPARE_WITH_TIMEOUT(heard, (QList<bool>{false, true}), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(heard, (QList<bool>{false, true}), kv::test::backgroundLimitMs);
         QCOMPARE(contents(dir.filePath(QStringLiteral("ok.json"))), QByteArray("y"));
     }
 

@@ -25,7 +25,7 @@ private slots:
             req.setRawHeader("User-Agent", "ua");
             QNetworkReply *reply = nam.get(req);
             QSignalSpy done(reply, &QNetworkReply::finished);
-            QVERIFY(done.wait(10000));
+            QVERIFY(done.wait(backgroundLimitMs));
             QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
             QCOMPARE(reply->readAll(), QByteArray("{\"q\":\"1,2\"}"));
             reply->deleteLater();
@@ -36,7 +36,7 @@ private slots:
 
         QNetworkReply *missing = nam.get(QNetworkRequest(server.url("/nope")));
         QSignalSpy done(missing, &QNetworkReply::finished);
-        QVERIFY(done.wait(10000));
+        QVERIFY(done.wait(backgroundLimitMs));
         QCOMPARE(missing->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
     }
 
@@ -50,7 +50,7 @@ private slots:
         req.setTransferTimeout(300);
         QNetworkReply *reply = nam.get(req);
         QSignalSpy done(reply, &QNetworkReply::finished);
-        QVERIFY(done.wait(10000));
+        QVERIFY(done.wait(backgroundLimitMs));
         QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
     }
 };

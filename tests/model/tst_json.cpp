@@ -354,7 +354,7 @@ private slots:
         QVERIFY(QDir().mkpath(path));
         QSignalSpy notWritten(&second, &Defaults::fileNotWritten);
         second.setValue(u"logScale"_s, true);
-        QTRY_COMPARE_WITH_TIMEOUT(notWritten.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(notWritten.size(), 1, test::backgroundLimitMs);
         QVERIFY(second.notWritten());
         QVERIFY(QDir(path).removeRecursively());
         QVERIFY(writeFileAtomically(path, firsts));

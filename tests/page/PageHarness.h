@@ -18,7 +18,7 @@ struct PageHarness {
         other = StoreHarness::makeList(QStringLiteral("Other"), {QStringLiteral("KO")}, 1);
         h.writeLists({list, other});
         Store &s = h.openAndStart();
-        QTRY_VERIFY_WITH_TIMEOUT(!s.universe().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.universe().isEmpty(), backgroundLimitMs);
         QCOMPARE(s.selection(), std::optional(SidebarItem::list(list.id)));
     }
 
@@ -26,7 +26,7 @@ struct PageHarness {
     ComparisonList current() { return *store().list(*store().selection()); }
     void loaded()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(store().comparison().has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(store().comparison().has_value(), backgroundLimitMs);
         h.settle();
     }
 

@@ -68,8 +68,8 @@ class AccessibilityTest : public QObject {
         view->resize(1100, 900);
         view->show();
         QTest::qWaitForWindowExposed(view.get());
-        QTRY_COMPARE_WITH_TIMEOUT(view->state(), PageState::loaded, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(view->findChild<RankingTable *>()->otherLines().size() == 10, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->state(), PageState::loaded, backgroundLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(view->findChild<RankingTable *>()->otherLines().size() == 10, backgroundLimitMs);
     }
 
 private slots:

@@ -223,7 +223,7 @@ private slots:
             start({StoreHarness::makeList("List", tickers, 1, benchmark)});
         }
         ComparisonView &page = show();
-        QTRY_COMPARE_WITH_TIMEOUT(page.state(), state, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), state, backgroundLimitMs);
 
         shoot(QTest::currentDataTag());
         const QList<EmptyStateView *> empty = visible<EmptyStateView>(page);
@@ -248,7 +248,7 @@ private slots:
             QCOMPARE(empty[0]->actionButton()->text(), "Try Again");
             h->market.clearFaults();
             empty[0]->actionButton()->click();
-            QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, backgroundLimitMs);
             QCOMPARE(h->prices(), before + 1);
         }
         if (state == PageState::loaded)
@@ -260,7 +260,7 @@ private slots:
         start({StoreHarness::makeList("Mine", {"AAPL"}, 1)});
         ComparisonView &page = show();
         select(SidebarItem::featured("empty"));
-        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::emptyList, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::emptyList, backgroundLimitMs);
         const QList<EmptyStateView *> empty = visible<EmptyStateView>(page);
         QCOMPARE(empty.size(), 1);
         QCOMPARE(empty[0]->title(), "This list is empty");
@@ -274,7 +274,7 @@ private slots:
 
         select(SidebarItem::featured("markup"));
         h->settle();
-        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, backgroundLimitMs);
         auto *title = page.findChild<ElidedLabel *>("pageTitle");
         QVERIFY(title && title->isVisibleTo(&page));
         QCOMPARE(title->text(), "<b>Bold</b> & co");
@@ -318,7 +318,7 @@ private slots:
         h->market.failEvery(FakeMarket::Fault::reply(HttpResponse::dropped()), FakeMarket::pricesPath);
         Store &store = start({StoreHarness::makeList("List", {"AAPL", "MSFT"}, 1)});
         ComparisonView &page = show();
-        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loadFailed, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loadFailed, backgroundLimitMs);
         const QString sentence = QStringLiteral("The connection to the market-data service at %1:%2 broke off.")
                                      .arg(h->market.origin().host())
                                      .arg(h->market.origin().port());
@@ -338,13 +338,13 @@ private slots:
 
         h->market.clearFaults();
         empty[0]->actionButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, backgroundLimitMs);
         // Every time: Qt asks once more on its own when a kept-alive
         // connection is dropped.
         h->market.failEvery(FakeMarket::Fault::reply(HttpResponse::dropped()), FakeMarket::pricesPath);
         store.refresh(true);
         h->settle();
-        QTRY_VERIFY_WITH_TIMEOUT(store.loadError().has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(store.loadError().has_value(), backgroundLimitMs);
         const QList<Banner *> banners = visible<Banner>(page);
         QCOMPARE(banners.size(), 1);
         QCOMPARE(banners[0]->text(), "Couldn't refresh: " + sentence);
@@ -355,7 +355,7 @@ private slots:
     {
         Store &store = start({StoreHarness::makeList("List", {"AAPL", "MSFT"}, 1)});
         ComparisonView &page = show();
-        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, backgroundLimitMs);
         h->market.failNext(FakeMarket::Fault::error(500, "Down"), FakeMarket::pricesPath);
         store.refresh(true);
         h->settle();
@@ -371,7 +371,7 @@ private slots:
         retry->click();
         h->settle();
         QCOMPARE(h->prices(), before + 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!button(page, "Retry"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!button(page, "Retry"), backgroundLimitMs);
         QVERIFY(!store.loadError());
     }
 
@@ -460,11 +460,11 @@ private slots:
             many << t;
         start({StoreHarness::makeList("Long", many, 1)});
         ComparisonView &page = show();
-        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, backgroundLimitMs);
         QScrollBar *bar = page.scrollArea()->verticalScrollBar();
         QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, 10000);
         // The related bar's answer moves the period block down once.
-        QTRY_VERIFY_WITH_TIMEOUT(page.findChild<RelatedTickersBar *>()->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(page.findChild<RelatedTickersBar *>()->isVisible(), backgroundLimitMs);
         QSignalSpy spy(&page, &ComparisonView::periodsPinnedChanged);
 
         const auto top = [&page] { return page.periodBlock()->mapTo(page.scrollArea()->widget(), QPoint()).y(); };
@@ -529,11 +529,11 @@ private slots:
         start({StoreHarness::makeList("List", {"AAPL", "MSFT"}, 1)});
         ComparisonView &page = show();
         page.resize(width, 640);
-        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, backgroundLimitMs);
         QVERIFY(visible<TipBubbleView>(page).isEmpty());
 
         if (tip == Tip::relatedTickers)
-            QTRY_VERIFY_WITH_TIMEOUT(page.findChild<RelatedTickersBar *>()->isVisible(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(page.findChild<RelatedTickersBar *>()->isVisible(), backgroundLimitMs);
         h->tips->show(tip, 60);
         const QList<TipBubbleView *> bubbles = visible<TipBubbleView>(page);
         QCOMPARE(bubbles.size(), 1);
@@ -588,7 +588,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus(), 10000);
         QTest::keyClicks(field, "AAPL");
         QTest::keyClick(field, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(h->tips->active(), std::optional(Tip::relatedTickers), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(h->tips->active(), std::optional(Tip::relatedTickers), backgroundLimitMs);
         TipBubbleView *bubble = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(!visible<TipBubbleView>(page).isEmpty(), 10000);
         bubble = visible<TipBubbleView>(page).first();
@@ -632,9 +632,9 @@ private slots:
     {
         start({StoreHarness::makeList("List", {"AAPL"}, 1)});
         ComparisonView &page = show({.tip = QString("periods")});
-        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, backgroundLimitMs);
         QVERIFY(!h->tips->active());
-        QTRY_COMPARE_WITH_TIMEOUT(h->tips->active(), std::optional(Tip::periods), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(h->tips->active(), std::optional(Tip::periods), backgroundLimitMs);
         // Showing pulses the tip: the presets' ring lights, then goes dark.
         QList<TipPulse *> rings;
         for (TipPulse *ring : page.findChildren<TipPulse *>())
@@ -695,7 +695,7 @@ private slots:
 
         select(SidebarItem::list(store.lists()[1].id));
         h->settle();
-        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, backgroundLimitMs);
         auto *web = page.toolbar()->findChild<QPushButton *>("openOnWeb");
         QVERIFY(web && web->isVisibleTo(page.toolbar()));
         QCOMPARE(web->text(), "Open on 127.0.0.1");
@@ -742,10 +742,10 @@ private slots:
         const double dimmed = contrast();
         QVERIFY2(dimmed > 0.4 * clear && dimmed < 0.75 * clear, qPrintable(QString::number(dimmed / clear)));
         QVERIFY(page.findChild<QWidget *>("chartCard") == card);
-        QTRY_COMPARE_WITH_TIMEOUT(h->market.heldCount(), qsizetype(1), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(h->market.heldCount(), qsizetype(1), backgroundLimitMs);
         h->market.releaseHeld();
         h->settle();
-        QTRY_COMPARE_WITH_TIMEOUT(dim->opacity(), 1.0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(dim->opacity(), 1.0, backgroundLimitMs);
     }
 
     void scrollingAndSweep()
@@ -753,7 +753,7 @@ private slots:
         QStringList many{"AAPL", "MSFT", "NVDA", "AMZN", "META", "GOOGL", "TSLA", "AVGO"};
         start({StoreHarness::makeList("List", many, 1)});
         ComparisonView &page = show({.hoverSweep = QString("1.1")});
-        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, backgroundLimitMs);
         QVERIFY(!page.focus().hovered());
         QTRY_COMPARE_WITH_TIMEOUT(page.focus().hovered(), std::optional<QString>("AAPL"), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(page.focus().hovered(), std::optional<QString>("MSFT"), 10000);
@@ -771,7 +771,7 @@ private slots:
         Store &store = start({StoreHarness::makeList("One", {"AAPL", "MSFT"}, 2),
                               StoreHarness::makeList("Two", {"NVDA"}, 1)});
         ComparisonView &page = show();
-        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, backgroundLimitMs);
         const auto one = [&page] {
             return std::tuple(visible<TickerInput>(page), visible<SummaryStrip>(page), visible<PeriodBar>(page),
                               visible<SectionJumpBar>(page), visible<RankingsTabs>(page),
@@ -788,7 +788,7 @@ private slots:
         select(SidebarItem::list(store.lists()[1].id));
         h->settle();
         QTRY_COMPARE_WITH_TIMEOUT(page.list()->name, "Two", 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, backgroundLimitMs);
         QCOMPARE(one(), before);
         // The summary follows the new list by itself.
         QCOMPARE(std::get<1>(before)[0]->shown(), SummaryStrip::cards(*store.comparison(), "SPY"));
@@ -817,9 +817,9 @@ private slots:
         Store &store = start({StoreHarness::makeList("One", {"AAPL", "MSFT"}, 2),
                               StoreHarness::makeList("Two", {"KO", "PEP"}, 1)});
         ComparisonView &page = show();
-        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, backgroundLimitMs);
         auto *bar = page.findChild<RelatedTickersBar *>();
-        QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), backgroundLimitMs);
         const QStringList first = [bar] {
             QStringList out;
             for (const RelatedTicker &e : bar->shown())
@@ -839,7 +839,7 @@ private slots:
         });
         watch.start(5);
         select(SidebarItem::list(store.lists()[1].id));
-        QVERIFY(answered.wait(10000));
+        QVERIFY(answered.wait(backgroundLimitMs));
         watch.stop();
         QVERIFY(alwaysShown);
         QCOMPARE(fieldMoves, 0);
@@ -857,18 +857,18 @@ private slots:
         Store &store = start({StoreHarness::makeList("One", {"AAPL", "MSFT"}, 3),
                               StoreHarness::makeList("Two", {"MSFT", "AAPL"}, 2)});
         ComparisonView &page = show();
-        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, backgroundLimitMs);
         auto *bar = page.findChild<RelatedTickersBar *>();
-        QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), backgroundLimitMs);
         const QList<RelatedTicker> pills = bar->shown();
 
         for (const ComparisonList &back : {store.lists()[1], store.lists()[0]}) {
             select(SidebarItem::featured("markup"));
-            QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, backgroundLimitMs);
             QVERIFY(!bar->isVisibleTo(&page));
             select(SidebarItem::list(back.id));
             QTRY_COMPARE_WITH_TIMEOUT(page.list()->id, back.id, 10000);
-            QTRY_VERIFY_WITH_TIMEOUT(bar->isVisibleTo(&page), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(bar->isVisibleTo(&page), backgroundLimitMs);
             QCOMPARE(bar->shown(), pills);
         }
     }
@@ -880,7 +880,7 @@ private slots:
         Store &store = start({StoreHarness::makeList("One", {"AAPL", "MSFT"}, 2),
                               StoreHarness::makeList("Two", {"NVDA"}, 1)});
         ComparisonView &page = show();
-        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, backgroundLimitMs);
         const auto views = [&page] {
             const auto one = [&page]<class T>(T *) {
                 const QList<T *> all = page.findChildren<T *>();
@@ -912,7 +912,7 @@ private slots:
         QCOMPARE(views(), before);
         select(SidebarItem::list(store.lists()[1].id));
         h->settle();
-        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, backgroundLimitMs);
         QCOMPARE(views(), before);
         QVERIFY(page.findChild<RankingTable *>()->isVisibleTo(&page));
     }
@@ -929,7 +929,7 @@ private slots:
         h->market.failEvery(FakeMarket::Fault::reply(HttpResponse::json(catalogue())), FakeMarket::catalogPath);
         Store &store = h->openAndStart();
         ComparisonView &page = show();
-        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loading, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loading, backgroundLimitMs);
         const auto geometry = [&page] {
             QCoreApplication::processEvents();
             page.scrollArea()->widget()->layout()->activate();
@@ -946,19 +946,19 @@ private slots:
         h->market.clearFaults();
         store.refresh(true);
         h->settle();
-        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, backgroundLimitMs);
         QCOMPARE(geometry(), loading);
 
         h->market.failEvery(FakeMarket::Fault::error(503, "Down"), FakeMarket::pricesPath);
         select(SidebarItem::list(b.id));
         h->settle();
-        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loadFailed, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loadFailed, backgroundLimitMs);
         QCOMPARE(geometry(), loading);
         shoot("stable failed");
 
         // A list without tickers has no legend, so only the header compares.
         select(SidebarItem::list(empty.id));
-        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::emptyList, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::emptyList, backgroundLimitMs);
         QCOMPARE(geometry().mid(0, 2), loading.mid(0, 2));
         shoot("stable empty");
     }
@@ -1000,7 +1000,7 @@ private slots:
         ComparisonView &page = show();
         page.resize(width, 640);
         QTRY_COMPARE_WITH_TIMEOUT(page.state(),
-                     !tickers ? PageState::emptyList : stalled ? PageState::loading : PageState::loaded, 10000);
+                     !tickers ? PageState::emptyList : stalled ? PageState::loading : PageState::loaded, backgroundLimitMs);
         QCoreApplication::processEvents();
         page.scrollArea()->widget()->layout()->activate();
         auto *title = page.findChild<ListTitle *>();
@@ -1062,7 +1062,7 @@ private slots:
         Store &store = start({StoreHarness::makeList("List", {"AAPL", "MSFT"}, 1),
                               StoreHarness::makeList("Other", {"KO"}, 2)});
         ComparisonView &page = show();
-        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, backgroundLimitMs);
         page.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&page));
         const auto tabTo = [](QWidget *target) {
@@ -1099,14 +1099,14 @@ private slots:
         h->market.failEvery(FakeMarket::Fault::error(503, "Down"), FakeMarket::pricesPath);
         select(SidebarItem::list(store.lists()[1].id));
         h->settle();
-        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loadFailed, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loadFailed, backgroundLimitMs);
         QPushButton *again = button(page, "Try Again");
         QVERIFY(again);
         QVERIFY(tabTo(again));
         shoot("keyboard try again");
         const int asked = h->prices();
         QTest::keyClick(again, Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(h->prices() > asked, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(h->prices() > asked, backgroundLimitMs);
     }
 
     // At the main window's minimum size, with the sidebar anywhere in its
@@ -1130,9 +1130,9 @@ private slots:
         if (curated)
             select(SidebarItem::featured("markup"));
         ComparisonView &page = show();
-        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, backgroundLimitMs);
         if (!curated)
-            QTRY_VERIFY_WITH_TIMEOUT(page.findChild<RelatedTickersBar *>()->isVisible(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(page.findChild<RelatedTickersBar *>()->isVisible(), backgroundLimitMs);
         h->store->setLogScale(false);
         page.resize(1020 - sidebar - 1, 640);
         QWidget *host = page.scrollArea()->widget();
@@ -1174,8 +1174,8 @@ private slots:
     {
         start({StoreHarness::makeList("Themes", {"AAPL", "MSFT", "NVDA"}, 1)});
         ComparisonView &page = show();
-        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(page.findChild<RelatedTickersBar *>()->isVisible(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, backgroundLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(page.findChild<RelatedTickersBar *>()->isVisible(), backgroundLimitMs);
         const QPalette light = QApplication::palette();
         const auto picture = [](ComparisonView &view) {
             if (QWidget *focused = QApplication::focusWidget())
@@ -1191,7 +1191,7 @@ private slots:
                 last = std::move(now);
                 return same;
             };
-            if (!QTest::qWaitFor(settled, 10000))
+            if (!QTest::qWaitFor(settled, backgroundLimitMs))
                 return QImage();
             return last.convertToFormat(QImage::Format_RGB32);
         };
@@ -1261,9 +1261,9 @@ private slots:
         page.resize(width, 640);
         page.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&page));
-        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, backgroundLimitMs);
         // The related bar's answer moves every section down once: jump after it.
-        QTRY_VERIFY_WITH_TIMEOUT(page.findChild<RelatedTickersBar *>()->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(page.findChild<RelatedTickersBar *>()->isVisible(), backgroundLimitMs);
         QScrollBar *bar = page.scrollArea()->verticalScrollBar();
         page.jump(target);
         QTRY_VERIFY_WITH_TIMEOUT(page.periodsPinned() && !animationsRunning(&page), 10000);
@@ -1305,7 +1305,7 @@ private slots:
     {
         start({StoreHarness::makeList("List", {"AAPL", "MSFT"}, 1)});
         ComparisonView &page = show();
-        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, backgroundLimitMs);
         QVERIFY(visible<MultiPeriodGrid>(page).isEmpty());
 
         page.jump(ComparisonView::PageSection::multiPeriod);
@@ -1341,7 +1341,7 @@ private slots:
         chip->setFocus(Qt::TabFocusReason);
         QTest::keyClick(chip, Qt::Key_Space);
         QVERIFY(!h->tips->active());
-        QTRY_COMPARE_WITH_TIMEOUT(h->tips->active(), std::optional(Tip::periods), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(h->tips->active(), std::optional(Tip::periods), backgroundLimitMs);
         const int middle = page.periodBlock()->mapTo(page.scrollArea()->viewport(), page.periodBlock()->rect().center()).y();
         const int wanted = page.scrollArea()->viewport()->height() / 2;
         QVERIFY(bar->value() < bar->maximum());

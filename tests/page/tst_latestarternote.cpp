@@ -83,7 +83,7 @@ private slots:
         PageHarness p({u"KO"_s, u"ARM"_s});
         p.store().setTimeframe(Timeframe::twentyYear);
         p.loaded();
-        QTRY_VERIFY_WITH_TIMEOUT(p.store().comparison()->lateStarters.size() == 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(p.store().comparison()->lateStarters.size() == 1, backgroundLimitMs);
         QWidget page;
         page.setPalette(dark ? Appearance::darkPalette() : QPalette());
         page.setAutoFillBackground(true);
@@ -118,7 +118,7 @@ private slots:
         PageHarness p({u"KO"_s, u"ARM"_s, u"PLTR"_s, u"SNOW"_s, u"DDOG"_s, u"NET"_s, u"CRWD"_s, u"ZM"_s, u"DELL"_s});
         p.store().setTimeframe(Timeframe::twentyYear);
         p.loaded();
-        QTRY_VERIFY_WITH_TIMEOUT(p.store().comparison()->lateStarters.size() == 8, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(p.store().comparison()->lateStarters.size() == 8, backgroundLimitMs);
         LateStarterNote note(p.store());
         note.resize(760, note.heightForWidth(760));
         note.show();
@@ -150,7 +150,7 @@ private slots:
         const Comparison::LateStarter crwd = p.store().comparison()->lateStarters.at(2);
         QCOMPARE(crwd.ticker, u"CRWD"_s);
         QTest::mouseClick(note.chips().last(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!p.store().isLoading() && p.store().comparison()->lateStarters.size() == 5, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!p.store().isLoading() && p.store().comparison()->lateStarters.size() == 5, backgroundLimitMs);
         {
             LateStarterNote fresh(p.store());
             QCOMPARE(note.chips().size(), 5);
@@ -179,7 +179,7 @@ private slots:
         PageHarness p({u"KO"_s, u"ARM"_s, u"PLTR"_s});
         p.store().setTimeframe(Timeframe::tenYear);
         p.loaded();
-        QTRY_VERIFY_WITH_TIMEOUT(p.store().comparison()->lateStarters.size() == 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(p.store().comparison()->lateStarters.size() == 2, backgroundLimitMs);
         const auto showNote = [&p](LateStarterNote &note) {
             note.resize(700, note.heightForWidth(700));
             note.show();

@@ -303,7 +303,7 @@ private slots:
             return image;
         };
         const QImage drawnIntoImage = rendered(resized);
-        QTRY_VERIFY_WITH_TIMEOUT(resized.tintReady(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(resized.tintReady(), backgroundLimitMs);
         QCOMPARE(resized.grab().toImage(), drawn);
         QCOMPARE(rendered(resized), drawnIntoImage);
         QCOMPARE(drawnIntoImage.convertToFormat(drawn.format()), drawn);
@@ -318,16 +318,16 @@ private slots:
         // Painting at a new size builds no window-sized picture on this
         // thread; the one built once the size holds draws the same.
         QVERIFY(!resized.tintReady());
-        QTRY_VERIFY_WITH_TIMEOUT(resized.tintReady(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(resized.tintReady(), backgroundLimitMs);
         QCOMPARE(resized.grab().toImage(), fresh.grab().toImage());
         // Once the corners' tints are built, a new size copies their rows,
         // the glows overlapping or apart, and draws what the picture does.
-        QTRY_VERIFY_WITH_TIMEOUT(resized.cornersReady(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(resized.cornersReady(), backgroundLimitMs);
         for (const QSize next : {QSize(760, 560), QSize(1500, 1000)}) {
             resized.resize(next);
             QVERIFY(!resized.tintReady());
             const QImage fromCorners = rendered(resized);
-            QTRY_VERIFY_WITH_TIMEOUT(resized.tintReady(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(resized.tintReady(), backgroundLimitMs);
             QCOMPARE(fromCorners, rendered(resized));
         }
         // The bottom-right glow follows the corner.
@@ -344,7 +344,7 @@ private slots:
         backdrop.resize(700, 500);
         backdrop.show();
         QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
-        QTRY_VERIFY_WITH_TIMEOUT(backdrop.tintReady(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(backdrop.tintReady(), backgroundLimitMs);
         auto *settle = backdrop.findChild<QTimer *>();
         QVERIFY(settle);
 
@@ -363,7 +363,7 @@ private slots:
             for (QFuture<void> &hold : holds)
                 hold.waitForFinished();
         });
-        QTRY_COMPARE_WITH_TIMEOUT(held.load(), threads, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(held.load(), threads, backgroundLimitMs);
 
         backdrop.resize(900, 600);
         backdrop.grab();
@@ -380,7 +380,7 @@ private slots:
         QCOMPARE(rendered.convertToFormat(expected.format()), expected);
 
         gate.release(threads);
-        QTRY_VERIFY_WITH_TIMEOUT(backdrop.tintReady(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(backdrop.tintReady(), backgroundLimitMs);
         backdrop.render(&rendered);
         QCOMPARE(rendered.convertToFormat(expected.format()), expected);
     }
@@ -486,10 +486,10 @@ private slots:
         const Page page = made();
         QVERIFY(QTest::qWaitForWindowExposed(page.window.get()));
         page.bar->setValue(130);
-        QTRY_VERIFY_WITH_TIMEOUT(page.backdrop->tintReady(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(page.backdrop->tintReady(), backgroundLimitMs);
         // A paint with the tint's picture built composes the inside's.
         page.rendered();
-        QTRY_VERIFY_WITH_TIMEOUT(page.backdrop->insideTintReady(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(page.backdrop->insideTintReady(), backgroundLimitMs);
         QCOMPARE(page.rendered(), filled);
         QCOMPARE(page.window->grab().toImage(), filledGrab);
         page.window->repaint();

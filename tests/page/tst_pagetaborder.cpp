@@ -38,7 +38,7 @@ private slots:
         ScopedEnv api("KESTRELVIEW_API", p.h.market.origin().toString().toUtf8());
         p.store().setTimeframe(Timeframe::tenYear);
         p.loaded();
-        QTRY_VERIFY_WITH_TIMEOUT(!p.store().comparison()->lateStarters.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!p.store().comparison()->lateStarters.isEmpty(), backgroundLimitMs);
         FeatureFlags flags(FeatureFlags::rowsFromText(u"key,access\nrelatedTickers,free\nchartExport,free\n"_s), false,
                            *p.h.defaults, FeatureFlags::Environment{});
         ComparisonView page(p.store(), ComparisonView::Services{
@@ -46,11 +46,11 @@ private slots:
         page.resize(1020 - 220 - 1, 640);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, backgroundLimitMs);
         QWidget *host = page.scrollArea()->widget();
         // The related bar answers after its delay.
         QTRY_VERIFY_WITH_TIMEOUT(std::ranges::any_of(page.tabOrder(), [](QWidget *w) { return w->inherits("kv::RelatedPill"); }),
-                                 5000);
+                                 backgroundLimitMs);
         PeriodBar *periodBar = host->findChild<PeriodBar *>();
 
         // The kinds of control, in the order they read on the page.

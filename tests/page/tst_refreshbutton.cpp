@@ -57,7 +57,7 @@ private slots:
         const int before = p.h.prices();
         QTest::mouseClick(&button, Qt::LeftButton);
         QVERIFY(p.store().isLoading()); // forced past the cache
-        QTRY_COMPARE_WITH_TIMEOUT(p.h.prices(), before + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(p.h.prices(), before + 1, backgroundLimitMs);
         // Its minimum spin ends (driven by hand) while the reply is still
         // out: it spins on, checking again shortly.
         auto *wait = button.findChild<QTimer *>(u"refreshWait"_s);
@@ -69,8 +69,8 @@ private slots:
         // The load ends (its request broken off): so does the spin.
         for (QNetworkReply *reply : requestsInFlight())
             reply->abort();
-        QTRY_VERIFY_WITH_TIMEOUT(!p.store().isLoading(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!button.spinning(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!p.store().isLoading(), backgroundLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!button.spinning(), backgroundLimitMs);
         QVERIFY(!button.busy());
         PageHarness::snapshot(button, u"refreshbutton-idle"_s);
     }
@@ -100,8 +100,8 @@ private slots:
             const int requests = p.h.prices();
             QTest::keyClick(QApplication::focusWidget(), key);
             QTRY_VERIFY_WITH_TIMEOUT(button->spinning(), 10000);
-            QTRY_COMPARE_WITH_TIMEOUT(p.h.prices(), requests + 1, 10000);
-            QTRY_VERIFY_WITH_TIMEOUT(!button->spinning(), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(p.h.prices(), requests + 1, backgroundLimitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!button->spinning(), backgroundLimitMs);
             QCOMPARE(QApplication::focusWidget(), button); // back where it was
         }
     }
@@ -116,7 +116,7 @@ private slots:
         QVERIFY(button.busy());
         QVERIFY(!button.spinning());
         QVERIFY(button.isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(!button.busy(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!button.busy(), backgroundLimitMs);
     }
 };
 

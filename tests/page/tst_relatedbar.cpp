@@ -102,7 +102,7 @@ struct Page {
     }
 
     // Waits for the next load to end.
-    bool loaded(int timeoutMs = 10000)
+    bool loaded(int timeoutMs = backgroundLimitMs)
     {
         if (finished->size() == awaited && !finished->wait(timeoutMs))
             return false;
@@ -250,13 +250,13 @@ private slots:
         serve(reply({u"AMZN"_s}));
         h->market.failNext(FakeMarket::Fault::stall(), relatedPath);
         page.bar->setList(edited(list, {u"AAPL"_s}));
-        QTRY_COMPARE_WITH_TIMEOUT(requests(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(requests(), 2, backgroundLimitMs);
         page.bar->setList(edited(list, {u"TSLA"_s, u"AAPL"_s}));
         // The next request held back until the cancelled one has ended.
         QTimer *delay = loadDelay(page.bar);
         QVERIFY(delay->isActive());
         delay->stop();
-        QTRY_VERIFY_WITH_TIMEOUT(requestsInFlight().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(requestsInFlight().isEmpty(), backgroundLimitMs);
         QCOMPARE(tickersOf(page.bar->shown()), (QStringList{u"NVDA"_s, u"GOOGL"_s}));
         delay->start();
         QVERIFY(page.loaded());

@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QVariantAnimation>
 
 using namespace kv;
 using namespace kv::test;
@@ -75,10 +76,19 @@ private slots:
         QTest::mouseClick(tabs.tab(RankingsTab::multiPeriod), Qt::LeftButton);
         QCOMPARE(defaults.value(u"rankingsTab"_s).toString(), u"multiPeriod"_s);
         QCOMPARE(tabs.selection(), RankingsTab::multiPeriod);
-        // The highlight eases over in 0.15 s; the colours follow it.
-        QVERIFY(tabs.tab(RankingsTab::multiPeriod)->look().text != Palette::brand());
-        QTRY_COMPARE_WITH_TIMEOUT(tabs.tab(RankingsTab::multiPeriod)->look().text, Palette::brand(),
-                                  RankingsTabs::easeMs + 200);
+        // The highlight eases over in 0.15 s; the colours follow it. Stepped
+        // by hand, so a busy machine's late frames do not count.
+        const auto text = [&tabs] { return tabs.tab(RankingsTab::multiPeriod)->look().text; };
+        const QColor start = text();
+        QVERIFY(start != Palette::brand());
+        auto *ease = tabs.findChild<QVariantAnimation *>();
+        QVERIFY(ease);
+        QCOMPARE(ease->state(), QAbstractAnimation::Running);
+        QCOMPARE(ease->duration(), RankingsTabs::easeMs);
+        ease->setCurrentTime(RankingsTabs::easeMs / 2);
+        QVERIFY(text() != start && text() != Palette::brand());
+        ease->setCurrentTime(RankingsTabs::easeMs);
+        QCOMPARE(text(), Palette::brand());
         QTest::mouseClick(tabs.tab(RankingsTab::multiPeriod), Qt::LeftButton); // again: no change
         QCOMPARE(changes.size(), 1);
         PageHarness::snapshot(tabs, u"rankingstabs"_s);

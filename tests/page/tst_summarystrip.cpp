@@ -199,7 +199,7 @@ private slots:
         QVERIFY(roll);
         roll->setDuration(3600 * 1000);
         p.store().setTimeframe(Timeframe::fiveYear);
-        QTRY_VERIFY_WITH_TIMEOUT(strip.shown() != before, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(strip.shown() != before, backgroundLimitMs);
         QVERIFY(strip.rolling());
         const QImage still = PageHarness::snapshot(strip, u"summarystrip-still"_s);
         roll->setCurrentTime(roll->duration() / 2);

@@ -620,9 +620,9 @@ private slots:
         auto prices = api.prices({u"A"_s}, Timeframe::oneYear, std::nullopt, false);
         auto tickers = api.tickers();
         auto related = api.related({u"A"_s}, 15);
-        const auto p = await(std::move(prices), 60000);
-        const auto t = await(std::move(tickers), 60000);
-        const auto r = await(std::move(related), 60000);
+        const auto p = await(std::move(prices), backgroundLimitMs);
+        const auto t = await(std::move(tickers), backgroundLimitMs);
+        const auto r = await(std::move(related), backgroundLimitMs);
         QVERIFY(p && !*p && t && !*t && r && !*r);
         QCOMPARE(p->error().text, Failure::tooLarge(ReplyLimits::prices().maxBytes).text);
         QCOMPARE(t->error().text, Failure::tooLarge(ReplyLimits::tickers().maxBytes).text);
@@ -639,7 +639,7 @@ private slots:
         server->setOverride([](const HttpRequest &) { return HttpResponse::stalled(); });
         Cancellation cancel;
         connect(server.get(), &HttpTestServer::requestReceived, this, [cancel] { cancel.cancel(); });
-        const auto r = await(client().prices({u"A"_s}, Timeframe::oneYear, std::nullopt, false, cancel), 10000);
+        const auto r = await(client().prices({u"A"_s}, Timeframe::oneYear, std::nullopt, false, cancel), backgroundLimitMs);
         QVERIFY(r && !*r);
         QVERIFY(r->error().isCancelled());
         QCOMPARE(server->requests().size(), 1);

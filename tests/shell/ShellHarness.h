@@ -54,7 +54,7 @@ public:
     Store &store() const { return app->store(); }
 
     // Waits until the store has loaded what it is loading.
-    void settle() const { QTRY_VERIFY_WITH_TIMEOUT(!app->store().isLoading(), 10000); }
+    void settle() const { QTRY_VERIFY_WITH_TIMEOUT(!app->store().isLoading(), backgroundLimitMs); }
 
     void setFeatures(bool on) { flags->setBetaEnabled(on); }
 

@@ -75,17 +75,17 @@ private slots:
         AppDelegate::Setup setup = shell.setup();
         setup.desktopBus = bus.connect(u"kv-app"_s);
         shell.launch(std::move(setup));
-        QTRY_VERIFY_WITH_TIMEOUT(Palette::isDark(QApplication::palette()), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(Appearance::isDark(shell.window()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(Palette::isDark(QApplication::palette()), backgroundLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(Appearance::isDark(shell.window()), backgroundLimitMs);
         QCOMPARE(portal.reads(), 1);
 
         portal.setColorScheme(2);
-        QTRY_VERIFY_WITH_TIMEOUT(!Palette::isDark(QApplication::palette()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Palette::isDark(QApplication::palette()), backgroundLimitMs);
         QCOMPARE(QApplication::palette().color(QPalette::Window), light.color(QPalette::Window));
         portal.setColorScheme(1);
-        QTRY_VERIFY_WITH_TIMEOUT(Appearance::isDark(shell.window()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(Appearance::isDark(shell.window()), backgroundLimitMs);
         portal.setColorScheme(0); // no preference: Qt's own palette
-        QTRY_VERIFY_WITH_TIMEOUT(!Appearance::isDark(shell.window()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Appearance::isDark(shell.window()), backgroundLimitMs);
         Appearance::follow(*app, false);
     }
 
@@ -102,12 +102,12 @@ private slots:
         AppDelegate::Setup setup = shell.setup();
         setup.desktopBus = bus.connect(u"kv-app"_s);
         shell.launch(std::move(setup));
-        QTRY_VERIFY_WITH_TIMEOUT(portal.reads() == 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(portal.reads() == 1, backgroundLimitMs);
         QVERIFY(!Appearance::isDark(shell.window()));
 
         for (const bool dark : {true, false}) {
             portal.setColorScheme(dark ? 1 : 2);
-            QTRY_COMPARE_WITH_TIMEOUT(Appearance::isDark(shell.window()), dark, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(Appearance::isDark(shell.window()), dark, backgroundLimitMs);
             auto *box = new QMessageBox(QMessageBox::Warning, u"Share Chart"_s, u"Couldn't open the chart image."_s,
                                         QMessageBox::Close, &shell.window());
             box->setAttribute(Qt::WA_DeleteOnClose);
@@ -236,7 +236,7 @@ private slots:
         shell.launch(std::move(setup));
 
         QVERIFY(!shell.app->updater());
-        QTRY_VERIFY_WITH_TIMEOUT(exitCode.has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(exitCode.has_value(), backgroundLimitMs);
         QCOMPARE(*exitCode, 0);
         const QImage image(m_dir.filePath(u"window.png"_s));
         QCOMPARE(image.size(), QSize(1200, 800));

@@ -91,7 +91,7 @@ private slots:
         }
         // The event loop keeps running while they do, so the fake market answers.
         for (Run &run : runs)
-            QTRY_VERIFY2_WITH_TIMEOUT(run.elapsedMs >= 0, qPrintable(run.name), 60000);
+            QTRY_VERIFY2_WITH_TIMEOUT(run.elapsedMs >= 0, qPrintable(run.name), backgroundLimitMs);
 
         QVERIFY(market.requestCount(FakeMarket::tickersPath) >= 1);
 

@@ -53,7 +53,7 @@ class TestAppMenus : public QObject {
         shell.setFeatures(features);
         shell.launch();
         QVERIFY(QTest::qWaitForWindowActive(&shell.window()));
-        QTRY_VERIFY_WITH_TIMEOUT(shell.store().comparison().has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shell.store().comparison().has_value(), backgroundLimitMs);
         shell.settle();
     }
 

@@ -150,7 +150,7 @@ private slots:
             shell.store().setLogScale(false);
             defaults.sync();
             QCOMPARE(readFile(path), before);
-            QTRY_COMPARE_WITH_TIMEOUT(notices(shell).size(), 1, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(notices(shell).size(), 1, backgroundLimitMs);
             QMessageBox *box = notices(shell).first();
             QVERIFY2(box->text().contains(QDir::toNativeSeparators(path)), qPrintable(box->text()));
             QCOMPARE(box->textFormat(), Qt::PlainText);
@@ -197,7 +197,7 @@ private slots:
         ShellHarness shell;
         launchOn(shell, defaults);
         // The start has cached the curated lists: that write is not this test's.
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(shell.backend.data.file(u"collections.json"_s)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(shell.backend.data.file(u"collections.json"_s)), backgroundLimitMs);
         QCOMPARE(shell.app->widgets().panels().size(), 1);
         const int quits = shell.quits;
         QSignalSpy closed(&WindowRegistry::shared(), &WindowRegistry::windowClosed);
@@ -215,7 +215,7 @@ private slots:
         auto *panel = dynamic_cast<QWidget *>(shell.app->widgets().panels().first());
         QVERIFY(panel);
         panel->move(panel->pos() + QPoint(40, 30));
-        QTRY_COMPARE_WITH_TIMEOUT(loneNotices().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(loneNotices().size(), 1, backgroundLimitMs);
         QMessageBox *box = loneNotices().first();
         QCOMPARE(box->windowTitle(), u"Your Settings"_s);
         QCOMPARE(box->textFormat(), Qt::PlainText);

@@ -106,7 +106,7 @@ private slots:
         MainWindow &window = shell->window();
         window.resize(1020, 640);
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, backgroundLimitMs));
         Tips &tips = shell->store().tips();
         for (const Tip tip : tip::allCases)
             QVERIFY(!tips.isDone(tip));
@@ -114,12 +114,12 @@ private slots:
         // The first list, from the menu's shortcut: it comes with starter
         // tickers and their tip.
         press(Qt::Key_N, Qt::ControlModifier);
-        QTRY_COMPARE_WITH_TIMEOUT(tips.active(), std::optional(Tip::starterTickers), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(tips.active(), std::optional(Tip::starterTickers), backgroundLimitMs);
         const auto loaded = [&] {
             auto *page = qobject_cast<ComparisonView *>(window.detail());
             return page && page->state() == PageState::loaded;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(), backgroundLimitMs);
         auto *input = window.findChild<TickerInput *>();
         QVERIFY(input);
         QLineEdit *field = input->field();
@@ -132,10 +132,10 @@ private slots:
         // The first ticker of their own; the related tip follows the pills.
         typeInto(u"TSLA"_s);
         press(Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(listHas(u"TSLA"_s), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(tips.active(), std::optional(Tip::relatedTickers), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(listHas(u"TSLA"_s), backgroundLimitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(tips.active(), std::optional(Tip::relatedTickers), backgroundLimitMs);
         TipBubbleView *bubble = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((bubble = shownBubble(window)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((bubble = shownBubble(window)), backgroundLimitMs);
         QCOMPARE(QApplication::focusWidget(), field);
 
         // What the screen reader reads now: the field alone has the keyboard.
@@ -162,7 +162,7 @@ private slots:
         // Typed at once, while the tip shows: every key lands in the field.
         typeInto(u"META"_s);
         press(Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(listHas(u"META"_s), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(listHas(u"META"_s), backgroundLimitMs);
         QCOMPARE(QApplication::focusWidget(), field);
         QCOMPARE(tips.active(), std::optional(Tip::relatedTickers));
 
@@ -192,7 +192,7 @@ private slots:
                         && event.path == current)
                         return true;
                 return false;
-            }(), qPrintable(listener.dump()), 10000);
+            }(), qPrintable(listener.dump()), backgroundLimitMs);
             for (const atspi::Event &event : listener.events())
                 if (event.member == u"StateChanged"_s && event.kind == u"focused"_s && event.detail1 == 1)
                     QVERIFY2(event.path != list->path, qPrintable(listener.dump()));
@@ -201,7 +201,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(input->highlight(), 0, 10000);
         typeInto(u"FLX"_s);
         press(Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(listHas(u"NFLX"_s), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(listHas(u"NFLX"_s), backgroundLimitMs);
         QCOMPARE(QApplication::focusWidget(), field);
 
         // Escape in the field, with nothing typed, puts the tip away; the

@@ -384,7 +384,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ComparisonView *>(window.detail())
                                      && qobject_cast<ComparisonView *>(window.detail())->state() == PageState::loaded,
-                                 10000);
+                                 backgroundLimitMs);
         const auto unnamedIn = [](QWidget *root) {
             const QStringList unnamed = tree::unnamedFocusable(root);
             return unnamed.isEmpty() ? QString() : unnamed.join(u"\n");
@@ -441,8 +441,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         auto *page = qobject_cast<ComparisonView *>(window.detail());
         QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<ComparisonView *>(window.detail())) && page->state() == PageState::loaded,
-                                 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(window.findChild<RankingTable *>()->otherLines().size(), 10, 10000);
+                                 backgroundLimitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(window.findChild<RankingTable *>()->otherLines().size(), 10, backgroundLimitMs);
         QCOMPARE(Palette::isDark(window.palette()), dark);
         if (const QString shots = qEnvironmentVariable("KV_TEST_SHOTS"); !shots.isEmpty())
             window.grab().save(shots + u"/mainwindow-"_s + QString::fromLatin1(QTest::currentDataTag()) + u".png"_s);
@@ -515,7 +515,7 @@ private slots:
         shell.launch();
         MainWindow &window = shell.window();
         Store &store = shell.store();
-        QTRY_VERIFY_WITH_TIMEOUT(store.catalogError().has_value() && !store.isCatalogLoading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(store.catalogError().has_value() && !store.isCatalogLoading(), backgroundLimitMs);
         QVERIFY(store.featuredGroups().isEmpty());
         StartView *start = window.startView();
         QVERIFY(start);
@@ -539,8 +539,8 @@ private slots:
         // notices go and the curated rows come.
         shell.backend.market.clearFaults();
         QTest::mouseClick(sidebar->curatedRetryButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!store.featuredGroups().isEmpty(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!sidebar->curatedNotice()->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!store.featuredGroups().isEmpty(), backgroundLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!sidebar->curatedNotice()->isVisible(), backgroundLimitMs);
         QVERIFY(!sidebar->featuredRows().isEmpty() || !sidebar->categoryRows().isEmpty());
         QVERIFY(!start->curatedNotice()->isVisible());
     }
@@ -556,7 +556,7 @@ private slots:
         QCOMPARE(store.selection(), SidebarItem::list(a.id));
 
         // The selection found at launch is loaded once, by the start.
-        QTRY_VERIFY_WITH_TIMEOUT(store.comparison().has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(store.comparison().has_value(), backgroundLimitMs);
         shell.settle();
         QCOMPARE(shell.backend.prices(), 1);
         const QWidget *page = shell.window().detail();
@@ -606,10 +606,10 @@ private slots:
         // its last request, if any.
         QTRY_VERIFY_WITH_TIMEOUT(!store.universe().isEmpty() && !store.featuredGroups().isEmpty()
                                      && (store.comparison().has_value() || store.loadError().has_value()),
-                                 10000);
+                                 backgroundLimitMs);
         QVERIFY(!store.isLoading());
         QCOMPARE(store.selection(), SidebarItem::list(a.id));
-        QTRY_COMPARE_WITH_TIMEOUT(shell.backend.prices(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(shell.backend.prices(), 1, backgroundLimitMs);
         if (refused) {
             QVERIFY(store.loadError());
             return;

@@ -50,9 +50,9 @@ private slots:
         QVERIFY(shell.window().syncLoop().isRunning());
 
         // The start asks once; then the loop once per interval while active.
-        QTRY_VERIFY_WITH_TIMEOUT(infos() >= 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(infos() >= 1, backgroundLimitMs);
         const int started = infos();
-        QTRY_VERIFY_WITH_TIMEOUT(infos() >= started + 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(infos() >= started + 2, backgroundLimitMs);
 
         // In the background the loop keeps waiting but asks nothing: once
         // a wait has ended (a sync under way has ended before it), the next
@@ -61,10 +61,10 @@ private slots:
         auto *wait = shell.window().syncLoop().findChild<QTimer *>(u"syncWait"_s);
         QVERIFY(wait);
         QSignalSpy waited(wait, &QTimer::timeout);
-        QTRY_VERIFY_WITH_TIMEOUT(!waited.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!waited.isEmpty(), backgroundLimitMs);
         const int background = infos();
         const qsizetype ended = waited.size();
-        QTRY_VERIFY_WITH_TIMEOUT(waited.size() >= ended + 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(waited.size() >= ended + 2, backgroundLimitMs);
         QCOMPARE(infos(), background);
         QVERIFY(wait->isActive());
 

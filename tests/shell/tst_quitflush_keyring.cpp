@@ -39,10 +39,10 @@ private slots:
         setup.quitFlushLimit = limit;
         shell.launch(std::move(setup));
         Store &store = shell.store();
-        QTRY_COMPARE_WITH_TIMEOUT(store.lists().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(store.lists().size(), 1, backgroundLimitMs);
         // The window opens the list, which touches it: that upload goes first.
-        QTRY_VERIFY_WITH_TIMEOUT(store.selection() && store.selection()->isList(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!store.isSyncing(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(store.selection() && store.selection()->isList(), backgroundLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!store.isSyncing(), backgroundLimitMs);
         QVERIFY(await(store.prepareToQuit(limit)));
         const qsizetype putsBefore = document.received("PUT").size();
         QCOMPARE(putsBefore, 1);

@@ -154,7 +154,7 @@ QString keyboardToLine(RankingTable &table, const atspi::Listener &listener, int
     for (int i = 0; i < 2 + place; ++i)
         QTest::keyClick(&table, Qt::Key_Down);
     const QString line = rowName(table.otherLines().at(place).row);
-    if (!QTest::qWaitFor([&] { return focusedNames(listener).endsWith(line); }, 10000))
+    if (!QTest::qWaitFor([&] { return focusedNames(listener).endsWith(line); }, backgroundLimitMs))
         return {};
     return focusedPaths(listener).constLast();
 }
@@ -174,13 +174,13 @@ class TestScreenReader : public QObject {
         shell->launch();
         MainWindow &window = shell->window();
         window.resize(1500, 980);
-        [&] { QVERIFY(QTest::qWaitForWindowExposed(&window)); }();
+        [&] { QVERIFY(QTest::qWaitForWindowExposed(&window, backgroundLimitMs)); }();
         const auto loaded = [&] {
             auto *page = qobject_cast<ComparisonView *>(window.detail());
             return page && page->state() == PageState::loaded
                    && window.findChild<RankingTable *>()->otherLines().size() == 10;
         };
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(loaded(), 10000); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(loaded(), backgroundLimitMs); }();
         return window;
     }
 
@@ -189,7 +189,7 @@ class TestScreenReader : public QObject {
     {
         MainWindow &window = launch();
         window.activateWindow();
-        [&] { QVERIFY(QTest::qWaitForWindowActive(&window)); }();
+        [&] { QVERIFY(QTest::qWaitForWindowActive(&window, backgroundLimitMs)); }();
         return window;
     }
 
@@ -204,7 +204,7 @@ class TestScreenReader : public QObject {
             const QUuid before = store.comparison()->id;
             QTest::keyClick(&target, Qt::Key(Qt::Key_1 + p), Qt::ControlModifier);
             if (!QTest::qWaitFor([&] { return !store.isLoading() && store.comparison() && store.comparison()->id != before; },
-                                 10000))
+                                 backgroundLimitMs))
                 return false;
             if (moved())
                 return true;
@@ -341,7 +341,7 @@ private slots:
         QVERIFY(atspi::doAction(*chips.first(), u"Toggle"_s));
         QVERIFY(atspi::doAction(*scales.at(1), u"Press"_s));
         QVERIFY(atspi::doAction(*curated, u"Press"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(shell->store().logScale(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shell->store().logScale(), backgroundLimitMs);
         window = read(u"Kestrelview"_s, u"mainwindow-acted"_s);
         QVERIFY(window);
         const Node *pinned = named(*window, Role::pushButton, first);
@@ -372,7 +372,7 @@ private slots:
     {
         MainWindow &main = launchActive();
         main.setQuickJumpShown(true);
-        QTRY_VERIFY_WITH_TIMEOUT(main.quickJump() && main.quickJump()->field()->hasFocus(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(main.quickJump() && main.quickJump()->field()->hasFocus(), backgroundLimitMs);
         QuickJumpPalette &palette = *main.quickJump();
         QTRY_VERIFY_WITH_TIMEOUT(palette.flatResults().size() >= 2, 10000);
         QStringList expected;
@@ -415,11 +415,11 @@ private slots:
         QVERIFY(atspi::doAction(*sixMonths, u"Press"_s));
         const RankingTable &ranking = *main.findChild<RankingTable *>();
         const auto said = [&] { return announced(listener).value(0); };
-        QTRY_VERIFY2_WITH_TIMEOUT(said().contains(u"leader"_s), qPrintable(listener.dump()), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(shell->store().comparison() && ranking.otherLines().size() == 10, 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(said().contains(u"leader"_s), qPrintable(listener.dump()), backgroundLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(shell->store().comparison() && ranking.otherLines().size() == 10, backgroundLimitMs);
         const RankRow &leader = ranking.otherLines().first().row;
         QTRY_COMPARE_WITH_TIMEOUT(said(), u"11 tickers, leader %1 %2"_s.arg(leader.ticker, Format::percent(leader.netReturn, true)),
-                                  10000);
+                                  backgroundLimitMs);
         // Its name changes as a followed object's does, intact too.
         const QList<atspi::Event> events = listener.events();
         QVERIFY(std::any_of(events.cbegin(), events.cend(), [](const atspi::Event &event) {
@@ -467,7 +467,7 @@ private slots:
             second = items.at(1)->name;
         }
         // Down moved the keyboard to the second one, and said so.
-        QTRY_VERIFY2_WITH_TIMEOUT(focusedNames(listener).contains(second), qPrintable(listener.dump()), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(focusedNames(listener).contains(second), qPrintable(listener.dump()), backgroundLimitMs);
     }
 
     // The keyboard in the rankings table and the grid: entering reads the
@@ -483,7 +483,7 @@ private slots:
         QTest::keyClick(&table, Qt::Key_Down); // the leader's
         const RankRow &leader = table.otherLines().first().row;
         const QString row = leader.ticker + u' ' + leader.name;
-        QTRY_VERIFY2_WITH_TIMEOUT(focusedNames(listener).contains(row), qPrintable(listener.dump()), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(focusedNames(listener).contains(row), qPrintable(listener.dump()), backgroundLimitMs);
         // Each key read as it is pressed.
         const auto lastFocused = [&] {
             const QStringList names = focusedNames(listener);
@@ -498,7 +498,7 @@ private slots:
                                     cell}) {
             listener.clear();
             QTest::keyClick(&table, Qt::Key_Right);
-            QTRY_COMPARE_WITH_TIMEOUT(lastFocused(), next, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(lastFocused(), next, backgroundLimitMs);
         }
         std::optional<Node> window = read(u"Kestrelview"_s, u"table-focused"_s);
         QVERIFY(window);
@@ -511,29 +511,29 @@ private slots:
         listener.clear();
         QTest::keyClick(&table, Qt::Key_Right);
         QTest::keyClick(&table, Qt::Key_Right);
-        QTRY_VERIFY_WITH_TIMEOUT(lastFocused().startsWith(of + u"CAGR, "_s), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(lastFocused().startsWith(of + u"CAGR, "_s), backgroundLimitMs);
         QTest::keyClick(&table, Qt::Key_Left);
-        QTRY_VERIFY_WITH_TIMEOUT(lastFocused().startsWith(of + u"vs SPY, "_s), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(lastFocused().startsWith(of + u"vs SPY, "_s), backgroundLimitMs);
         const QStringList heard = focusedNames(listener);
         QVERIFY2(heard.size() >= 2 && heard.at(heard.size() - 2).startsWith(of + u"CAGR, "_s),
                  qPrintable(heard.join(u'\n')));
         for (qsizetype i = 1; i < heard.size(); ++i)
             QVERIFY2(heard.at(i) != heard.at(i - 1), qPrintable(heard.join(u'\n')));
         QTest::keyClick(&table, Qt::Key_Left);
-        QTRY_COMPARE_WITH_TIMEOUT(lastFocused(), cell, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(lastFocused(), cell, backgroundLimitMs);
         // Down the column: the next line's cell, named by its ticker.
         QTest::keyClick(&table, Qt::Key_Down);
         const QString second = table.otherLines().at(1).row.ticker;
-        QTRY_VERIFY2_WITH_TIMEOUT(lastFocused().startsWith(second + u", Return, "_s), qPrintable(lastFocused()), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(lastFocused().startsWith(second + u", Return, "_s), qPrintable(lastFocused()), backgroundLimitMs);
         QTest::keyClick(&table, Qt::Key_Up);
-        QTRY_COMPARE_WITH_TIMEOUT(lastFocused(), cell, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(lastFocused(), cell, backgroundLimitMs);
         // Left from the first cell: the whole row again, and Down the next row.
         listener.clear();
         for (int i = 0; i < 5; ++i)
             QTest::keyClick(&table, Qt::Key_Left);
         QTest::keyClick(&table, Qt::Key_Down);
         const QString next = table.otherLines().at(1).row.ticker + u' ' + table.otherLines().at(1).row.name;
-        QTRY_COMPARE_WITH_TIMEOUT(lastFocused(), next, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(lastFocused(), next, backgroundLimitMs);
         window = read(u"Kestrelview"_s, u"table-row-focused"_s);
         QVERIFY(window);
         focused = innermostFocused(*window);
@@ -544,7 +544,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!table.hasFocus(), 10000);
         listener.clear();
         table.setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY2_WITH_TIMEOUT(focusedNames(listener).contains(next), qPrintable(listener.dump()), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(focusedNames(listener).contains(next), qPrintable(listener.dump()), backgroundLimitMs);
 
         // The grid's cells the same way.
         auto &grid = *main.findChild<MultiPeriodGrid *>();
@@ -552,7 +552,7 @@ private slots:
         QVERIFY(window);
         const Node *multiPeriod = named(*window, Role::pageTab, u"Multi-period"_s);
         QVERIFY(multiPeriod && atspi::doAction(*multiPeriod, u"Press"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(grid.isVisible() && grid.otherLines().size() == 10, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(grid.isVisible() && grid.otherLines().size() == 10, backgroundLimitMs);
         listener.clear();
         grid.setFocus(Qt::TabFocusReason);
         QTest::keyClick(&grid, Qt::Key_Down);
@@ -561,7 +561,7 @@ private slots:
             QTest::keyClick(&grid, Qt::Key_Right);
         const QString period = grid.otherLines().first().row.ticker + u", "_s + grid.headerTitle(3);
         QTRY_VERIFY2_WITH_TIMEOUT(lastFocused().startsWith(period + u", "_s) && lastFocused().contains(u", rank "_s),
-                                  qPrintable(focusedNames(listener).join(u'\n')), 10000);
+                                  qPrintable(focusedNames(listener).join(u'\n')), backgroundLimitMs);
     }
 
     // A screen reader keeps every name, description and state it has read
@@ -608,12 +608,12 @@ private slots:
         table.setFocus(Qt::TabFocusReason);
         if (change == u"period") {
             QTest::keyClick(&table, Qt::Key_9, Qt::ControlModifier);
-            QTRY_VERIFY_WITH_TIMEOUT(settled(before) && table.otherLines().size() == 10, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(settled(before) && table.otherLines().size() == 10, backgroundLimitMs);
             QCOMPARE(lineTickers(table), tickersBefore);
         } else if (change == u"refresh") {
             shell->backend.market.setNow(StoreHarness::fixedNow().addDays(45));
             QTest::keyClick(&table, Qt::Key_R, Qt::ControlModifier);
-            QTRY_VERIFY_WITH_TIMEOUT(settled(before) && table.otherLines().size() == 10, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(settled(before) && table.otherLines().size() == 10, backgroundLimitMs);
             QCOMPARE(lineTickers(table), tickersBefore);
             QVERIFY(table.otherLines().first().row.netReturn.value_or(0) != returnsBefore.first());
         } else if (change == u"sort") {
@@ -624,8 +624,8 @@ private slots:
             const QString worst = table.otherLines().constLast().row.ticker;
             QVERIFY2(strip.cardText(1).contains(worst), qPrintable(strip.cardText(1)));
             store.removeTickers({worst});
-            QTRY_VERIFY_WITH_TIMEOUT(settled(before) && table.otherLines().size() == 9, 10000);
-            QTRY_VERIFY_WITH_TIMEOUT(!strip.cardText(1).contains(worst), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(settled(before) && table.otherLines().size() == 9, backgroundLimitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!strip.cardText(1).contains(worst), backgroundLimitMs);
         } else {
             // Periods until one reorders the chips.
             const QStringList chipsBefore = chipTickers(legend);
@@ -637,7 +637,7 @@ private slots:
         // takes a while: a deadline, where QTRY would count its readings;
         // it only catches a hang.)
         QStringList stale;
-        for (QDeadlineTimer deadline(60000); !(stale = reader.stale()).isEmpty() && !deadline.hasExpired();)
+        for (QDeadlineTimer deadline(backgroundLimitMs); !(stale = reader.stale()).isEmpty() && !deadline.hasExpired();)
             QTest::qWait(100);
         QVERIFY2(stale.isEmpty(), qPrintable(stale.join(u'\n') + u"\nheard:\n"_s + reader.listener().dump()));
         // And that is what the views show.
@@ -705,13 +705,13 @@ private slots:
             QTest::keyClick(&legend, Qt::Key_Right);
         const QString held = chipTickers(legend).at(place);
         QTRY_VERIFY2_WITH_TIMEOUT(!heardFocused().isEmpty() && heardFocused().constLast().startsWith(held + u", "_s),
-                                  qPrintable(heardFocused().join(u'\n')), 10000);
+                                  qPrintable(heardFocused().join(u'\n')), backgroundLimitMs);
         const qsizetype heardBefore = focusedPaths(reader.listener()).size();
         QVERIFY2(periodsUntil(legend, [&] { return chipTickers(legend).value(place) != held; }), "no period moved the chip");
         QVERIFY(legend.hasFocus());
         QTRY_VERIFY2_WITH_TIMEOUT(focusedPaths(reader.listener()).size() > heardBefore
                                       && heardFocused().constLast().startsWith(held + u", "_s),
-                                  qPrintable(heardFocused().join(u'\n')), 10000);
+                                  qPrintable(heardFocused().join(u'\n')), backgroundLimitMs);
         QTest::keyClick(&legend, Qt::Key_Space);
         QTRY_COMPARE_WITH_TIMEOUT(page->focus().pinned(), QSet<QString>{held}, 10000);
     }
@@ -741,12 +741,12 @@ private slots:
             QTest::keyClick(&table, Qt::Key(Qt::Key_1 + p), Qt::ControlModifier);
             QTRY_VERIFY_WITH_TIMEOUT(!store.isLoading() && store.comparison() && store.comparison()->id != before
                                          && table.otherLines().size() == 10,
-                                     10000);
+                                     backgroundLimitMs);
             reordered = table.otherLines().at(place).row.ticker != held.ticker;
         }
         QVERIFY2(reordered, "no period moved the line");
         QVERIFY(table.hasFocus());
-        QTRY_VERIFY2_WITH_TIMEOUT(focusedNames(listener).contains(rowName(held)), qPrintable(listener.dump()), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(focusedNames(listener).contains(rowName(held)), qPrintable(listener.dump()), backgroundLimitMs);
         // The object read as that line before never reads as another line.
         const QString before = nameNow(heardBefore);
         QVERIFY2(before.isEmpty() || before == rowName(held), qPrintable(before));
@@ -768,7 +768,7 @@ private slots:
                         out.append(node->name);
             return out;
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(heardChecked().contains(rowName(held)), qPrintable(heardChecked().join(u'\n')), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(heardChecked().contains(rowName(held)), qPrintable(heardChecked().join(u'\n')), backgroundLimitMs);
     }
 
     // Removing the line the keyboard is on from its menu: the keyboard
@@ -801,21 +801,21 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(!focusedPaths(listener).isEmpty()
                                       && nameNow(heardBefore = focusedPaths(listener).constLast())
                                              == rowName(table.otherLines().at(place).row),
-                                  qPrintable(listener.dump()), 10000);
+                                  qPrintable(listener.dump()), backgroundLimitMs);
         QCOMPARE(table.otherLines().at(place).row.ticker, removed);
-        QTRY_COMPARE_WITH_TIMEOUT(shell->backend.market.heldCount(), qsizetype(1), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(shell->backend.market.heldCount(), qsizetype(1), backgroundLimitMs);
         shell->backend.market.releaseHeld();
         const auto gone = [&] {
             return std::ranges::none_of(table.otherLines(), [&](const auto &line) { return line.row.ticker == removed; });
         };
-        QTRY_VERIFY_WITH_TIMEOUT(table.otherLines().size() == 9 && gone(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(table.otherLines().size() == 9 && gone(), backgroundLimitMs);
         QCOMPARE(table.otherLines().at(place).row.ticker, next.ticker);
         QVERIFY(table.hasFocus());
         // The reader is told the line now in its place has the keyboard, by
         // another object than the one it read as the removed line.
         QTRY_VERIFY2_WITH_TIMEOUT(focusedPaths(listener).constLast() != heardBefore
                                       && nameNow(focusedPaths(listener).constLast()) == rowName(next),
-                                  qPrintable(listener.dump()), 10000);
+                                  qPrintable(listener.dump()), backgroundLimitMs);
         const QString before = nameNow(heardBefore);
         QVERIFY2(before.isEmpty() || before.startsWith(removed + u' '), qPrintable(before));
         std::optional<Node> window = read(u"Kestrelview"_s, u"table-removed"_s);
@@ -841,10 +841,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(table.sort(), (RankingTableModel::Sort{RankingTableModel::Column::vsBenchmark, false}),
                                   10000);
         QTRY_VERIFY2_WITH_TIMEOUT(announced(listener).contains(u"vs SPY, sorted descending"_s),
-                                  qPrintable(announced(listener).join(u'\n')), 10000);
+                                  qPrintable(announced(listener).join(u'\n')), backgroundLimitMs);
         QTest::keyClick(&table, Qt::Key_Return);
         QTRY_VERIFY2_WITH_TIMEOUT(announced(listener).contains(u"vs SPY, sorted ascending"_s),
-                                  qPrintable(announced(listener).join(u'\n')), 10000);
+                                  qPrintable(announced(listener).join(u'\n')), backgroundLimitMs);
     }
 
     // A pinned ticker's card reads as what it shows: kind and facts, then
@@ -860,7 +860,7 @@ private slots:
         QVERIFY(chip && atspi::doAction(*chip, u"Toggle"_s));
         auto *card = main.findChild<TickerInfoCard *>();
         QVERIFY(card);
-        QTRY_VERIFY_WITH_TIMEOUT(card->isVisible() && card->fields().ticker == u"MSFT"_s, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(card->isVisible() && card->fields().ticker == u"MSFT"_s, backgroundLimitMs);
         const TickerInfoCard::Fields fields = card->fields();
         QVERIFY(fields.info && fields.row);
         window = read(u"Kestrelview"_s, u"card-pinned"_s);
@@ -926,12 +926,12 @@ private slots:
         };
         FloatingWidgetView *view = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((view = shownView()), 10000);
-        QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+        QVERIFY(QTest::qWaitForWindowExposed(view->window(), backgroundLimitMs));
         atspi::Listener listener;
         QTest::mouseClick(view->header()->menu(), Qt::LeftButton);
         QMenu *menu = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())), 10000);
-        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QVERIFY(QTest::qWaitForWindowExposed(menu, backgroundLimitMs));
         const auto heard = [&] {
             QList<Node> out;
             for (const atspi::Event &event : listener.events())
@@ -952,7 +952,7 @@ private slots:
             QTest::keyClick(menu, Qt::Key_Down);
             QTRY_COMPARE_WITH_TIMEOUT(menu->activeAction(), action, 10000);
         }
-        QTRY_VERIFY2_WITH_TIMEOUT(heardNamed(u"Close Widget"_s), qPrintable(listener.dump()), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(heardNamed(u"Close Widget"_s), qPrintable(listener.dump()), backgroundLimitMs);
         const std::optional<Node> front = heardNamed(u"Show Widgets from Any App"_s);
         QVERIFY2(front, qPrintable(listener.dump()));
         QCOMPARE(keyOf(*front), hotKey);
@@ -993,7 +993,7 @@ private slots:
             window = shell->app->tourWindow();
         }
         QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, backgroundLimitMs));
         std::optional<Node> tree = read(window->windowTitle(), which);
         QVERIFY(tree);
         QVERIFY(tree->is(Role::frame));

@@ -187,15 +187,15 @@ private slots:
         QVERIFY(signIn->isEnabled());
 
         signIn->click();
-        QTRY_COMPARE_WITH_TIMEOUT(store.account().status(), Status::waitingForBrowser, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(browser.urls.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(store.account().status(), Status::waitingForBrowser, backgroundLimitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(browser.urls.size(), 1, backgroundLimitMs);
         signedOutForm();
         QCOMPARE(signIn->text(), u"Waiting for Browser…"_s);
         QVERIFY(!signIn->isEnabled());
         save(view, u"kv-settings-waiting.png"_s);
 
         store.account().cancelSignIn();
-        QTRY_COMPARE_WITH_TIMEOUT(store.account().status(), Status::signedOut, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(store.account().status(), Status::signedOut, backgroundLimitMs);
         QCOMPARE(signIn->text(), u"Sign In…"_s);
         QVERIFY(signIn->isEnabled());
     }
@@ -229,10 +229,10 @@ private slots:
         // Sync Now reads the account again (and so learns a missing address).
         m_api->setEmail(u"new@example.com"_s);
         button(view, u"syncNow"_s)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(address->text(), u"new@example.com"_s, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(address->text(), u"new@example.com"_s, backgroundLimitMs);
 
         button(view, u"signOut"_s)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(store.account().status(), Status::signedOut, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(store.account().status(), Status::signedOut, backgroundLimitMs);
         QVERIFY(button(view, u"signIn"_s)->isVisible());
         QVERIFY(!visibleTexts(view).contains(u"Signed in as"_s));
         QCOMPARE(m_api->revokedTokens(), QStringList{u"tok-settings"_s});

@@ -84,14 +84,14 @@ public:
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(instanceArgument)});
-        QVERIFY(m_process.waitForStarted(20000));
+        QVERIFY(m_process.waitForStarted(backgroundLimitMs));
         expect(u"ready"_s);
     }
     ~Instance()
     {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
-            m_process.waitForFinished(20000);
+            m_process.waitForFinished(backgroundLimitMs);
         }
     }
     Instance(const Instance &) = delete;
@@ -106,7 +106,7 @@ public:
     void quit()
     {
         run(u"quit"_s);
-        QVERIFY(m_process.waitForFinished(20000));
+        QVERIFY(m_process.waitForFinished(backgroundLimitMs));
         QCOMPARE(m_process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_process.exitCode(), 0);
     }
@@ -115,7 +115,7 @@ private:
     void expect(const QString &answer)
     {
         while (!m_process.canReadLine())
-            QVERIFY2(m_process.waitForReadyRead(30000), qPrintable(u"no answer \"%1\""_s.arg(answer)));
+            QVERIFY2(m_process.waitForReadyRead(backgroundLimitMs), qPrintable(u"no answer \"%1\""_s.arg(answer)));
         QCOMPARE(QString::fromUtf8(m_process.readLine()).trimmed(), answer);
     }
 

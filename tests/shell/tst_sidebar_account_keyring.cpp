@@ -138,7 +138,7 @@ private slots:
         QVERIFY(!footer().errorLabel()->isVisible());
 
         click(footer().signInButton());
-        QTRY_COMPARE_WITH_TIMEOUT(browser->opened, 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(browser->opened, 1, backgroundLimitMs);
         QCOMPARE(footer().layoutShown(), Layout::waitingForBrowser);
         QVERIFY(footer().cancelButton()->isVisible());
         QVERIFY(!footer().signInButton()->isVisible());
@@ -147,7 +147,7 @@ private slots:
         save(footer(), u"waiting"_s);
 
         click(footer().cancelButton());
-        QTRY_COMPARE_WITH_TIMEOUT(footer().layoutShown(), Layout::signedOut, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(footer().layoutShown(), Layout::signedOut, backgroundLimitMs);
         QVERIFY(footer().signInButton()->isVisible());
         QVERIFY(!footer().errorLabel()->isVisible());
         QCOMPARE(h->store->account().lastError(), std::nullopt);
@@ -160,7 +160,7 @@ private slots:
         QDesktopServices::unsetUrlHandler(u"http"_s);
         show();
         click(footer().signInButton());
-        QTRY_VERIFY_WITH_TIMEOUT(h->store->account().unopenedAddress().has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(h->store->account().unopenedAddress().has_value(), backgroundLimitMs);
         QCOMPARE(footer().layoutShown(), Layout::waitingForBrowser);
         QCOMPARE(footer().waitingLabel()->text(), AccountFooter::noBrowserText());
         QPushButton *copy = footer().copyAddressButton();
@@ -175,18 +175,18 @@ private slots:
         QCOMPARE(QUrlQuery(address).queryItemValue(u"port"_s).toInt() > 0, true);
 
         click(footer().cancelButton());
-        QTRY_COMPARE_WITH_TIMEOUT(footer().layoutShown(), Layout::signedOut, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(footer().layoutShown(), Layout::signedOut, backgroundLimitMs);
         QCOMPARE(h->store->account().lastError(), std::nullopt);
         QCOMPARE(h->store->account().unopenedAddress(), std::nullopt);
 
         // With a browser again, the usual wait shows.
         QDesktopServices::setUrlHandler(u"http"_s, browser.get(), "open");
         click(footer().signInButton());
-        QTRY_COMPARE_WITH_TIMEOUT(browser->opened, 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(browser->opened, 1, backgroundLimitMs);
         QCOMPARE(footer().waitingLabel()->text(), AccountFooter::waitingText());
         QVERIFY(!footer().copyAddressButton()->isVisible());
         click(footer().cancelButton());
-        QTRY_COMPARE_WITH_TIMEOUT(footer().layoutShown(), Layout::signedOut, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(footer().layoutShown(), Layout::signedOut, backgroundLimitMs);
     }
 
     // A failed sign-in leaves its text under the button, on two lines at most;
@@ -196,8 +196,8 @@ private slots:
         browser->comeBack = [](const QUrlQuery &) { return u"state=forged&code=c"_s; };
         show();
         click(footer().signInButton());
-        QTRY_VERIFY_WITH_TIMEOUT(h->store->account().lastError().has_value(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(footer().layoutShown(), Layout::signedOut, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(h->store->account().lastError().has_value(), backgroundLimitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(footer().layoutShown(), Layout::signedOut, backgroundLimitMs);
         QVERIFY(footer().errorLabel()->isVisible());
         QCOMPARE(footer().errorLabel()->text(), *h->store->account().lastError());
         // The whole message is there to read when the two lines cut it short.
@@ -212,10 +212,10 @@ private slots:
 
         browser->comeBack = {};
         click(footer().signInButton());
-        QTRY_COMPARE_WITH_TIMEOUT(footer().layoutShown(), Layout::waitingForBrowser, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(footer().layoutShown(), Layout::waitingForBrowser, backgroundLimitMs);
         QVERIFY(!footer().errorLabel()->isVisible());
         click(footer().cancelButton());
-        QTRY_COMPARE_WITH_TIMEOUT(footer().layoutShown(), Layout::signedOut, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(footer().layoutShown(), Layout::signedOut, backgroundLimitMs);
     }
 
     // Signed in: avatar, address, sync state and the account menu; signing
@@ -227,10 +227,10 @@ private slots:
         SidebarView &v = show();
         QCOMPARE(footer().layoutShown(), Layout::signedIn);
         auto syncStart = h->store->start();
-        QTRY_COMPARE_WITH_TIMEOUT(footer().syncLabel()->text(), u"Syncing…"_s, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(footer().syncLabel()->text(), u"Synced"_s, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(footer().syncLabel()->text(), u"Syncing…"_s, backgroundLimitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(footer().syncLabel()->text(), u"Synced"_s, backgroundLimitMs);
         QCOMPARE(footer().avatar()->property("letter").toString(), u"M"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(footer().nameLabel()->text(), u"me@example.com"_s, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(footer().nameLabel()->text(), u"me@example.com"_s, backgroundLimitMs);
         QCOMPARE(v.emptyText(), u"No lists in your account yet"_s);
         save(v, u"signed-in"_s);
 
@@ -241,15 +241,15 @@ private slots:
         const auto gets = document->received("GET").size();
         menu->actions().first()->trigger();
         menu->close();
-        QTRY_COMPARE_WITH_TIMEOUT(document->received("GET").size(), gets + 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!h->store->isSyncing(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(document->received("GET").size(), gets + 1, backgroundLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!h->store->isSyncing(), backgroundLimitMs);
 
         click(footer().menuButton());
         menu = footer().openMenu();
         QVERIFY(menu);
         menu->actions().last()->trigger();
         menu->close();
-        QTRY_COMPARE_WITH_TIMEOUT(footer().layoutShown(), Layout::signedOut, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(footer().layoutShown(), Layout::signedOut, backgroundLimitMs);
         QCOMPARE(session->revokedTokens(), QStringList{u"tok-stored"_s});
         QCOMPARE(v.emptyText(), u"No lists yet"_s);
     }
@@ -262,7 +262,7 @@ private slots:
         document->failNext("GET", FakeSettingsDocument::Fault::Status, 500);
         show();
         QVERIFY(await(h->store->start()));
-        QTRY_VERIFY_WITH_TIMEOUT(h->store->syncError().has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(h->store->syncError().has_value(), backgroundLimitMs);
         const QString error = *h->store->syncError();
         QCOMPARE(footer().syncLabel()->text(), error);
         QCOMPARE(footer().syncLabel()->toolTip(), u"<p>%1</p>"_s.arg(error.toHtmlEscaped()));

@@ -1,4 +1,5 @@
 #include "support/FakeMarket.h"
+#include "support/TestSupport.h"
 #include "ui/shell/SingleInstance.h"
 
 #include <QLabel>
@@ -71,7 +72,7 @@ private slots:
         QSignalSpy asked(&first, &SingleInstance::activationRequested);
 
         auto second = application(data, market);
-        QTRY_COMPARE_WITH_TIMEOUT(second->state(), QProcess::NotRunning, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(second->state(), QProcess::NotRunning, backgroundLimitMs);
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 0);
         QCOMPARE(asked.size(), 1);
@@ -80,7 +81,7 @@ private slots:
 
         // Another data folder is another application.
         auto other = application(m_dir.filePath(u"other"_s), market);
-        QTRY_VERIFY_WITH_TIMEOUT(market.requestCount(FakeMarket::tickersPath) >= 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(market.requestCount(FakeMarket::tickersPath) >= 1, backgroundLimitMs);
         QCOMPARE(other->state(), QProcess::Running);
         other->kill();
         other->waitForFinished();
@@ -97,7 +98,7 @@ private slots:
         QVERIFY(QDir().mkpath(data));
         const QString name = SingleInstance::serverName(data);
         auto crashed = application(data, market);
-        QTRY_VERIFY_WITH_TIMEOUT(listening(name), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(listening(name), backgroundLimitMs);
         ::kill(pid_t(crashed->processId()), SIGKILL);
         crashed->waitForFinished();
 
@@ -106,7 +107,7 @@ private slots:
         QVERIFY(listening(name));
         QSignalSpy asked(&next, &SingleInstance::activationRequested);
         auto later = application(data, market);
-        QTRY_COMPARE_WITH_TIMEOUT(later->state(), QProcess::NotRunning, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(later->state(), QProcess::NotRunning, backgroundLimitMs);
         QCOMPARE(later->exitCode(), 0);
         QCOMPARE(asked.size(), 1);
     }
@@ -148,7 +149,7 @@ private slots:
         QSignalSpy asked(&first, &SingleInstance::activationRequested);
         const QString png = m_dir.filePath(u"shot.png"_s);
         auto shot = application(data, market, {u"KESTRELVIEW_SNAPSHOT="_s + png});
-        QTRY_COMPARE_WITH_TIMEOUT(shot->state(), QProcess::NotRunning, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(shot->state(), QProcess::NotRunning, backgroundLimitMs);
         QCOMPARE(shot->exitCode(), 0);
         QVERIFY(QFileInfo(png).size() > 0);
         QCOMPARE(asked.size(), 0);

@@ -160,7 +160,7 @@ private slots:
                                                   Qt::TextWordWrap | Qt::AlignHCenter, reason);
         QVERIFY2(needed.height() > metrics.lineSpacing(), "the reason takes more than one line");
         QTRY_VERIFY2_WITH_TIMEOUT(notice->contentsRect().height() >= needed.height(), 
-                                  qPrintable(u"%1 < %2"_s.arg(notice->contentsRect().height()).arg(needed.height())), 5000);
+                                  qPrintable(u"%1 < %2"_s.arg(notice->contentsRect().height()).arg(needed.height())), 10000);
         QVERIFY(view.rect().contains(notice->geometry()));
     }
 };

@@ -72,7 +72,7 @@ public:
         return *store;
     }
 
-    void settle() const { QTRY_VERIFY_WITH_TIMEOUT(!store->isLoading(), 10000); }
+    void settle() const { QTRY_VERIFY_WITH_TIMEOUT(!store->isLoading(), backgroundLimitMs); }
 
     // lists.json, once every save the store has asked for is on disk.
     QString listsPath() const

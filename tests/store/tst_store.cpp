@@ -138,7 +138,7 @@ private slots:
         QSignalSpy notices(&store, &Store::dataNoticeChanged);
         store.addList();
         // Written in the background: heard of once the write has failed.
-        QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, backgroundLimitMs);
         QVERIFY(store.dataNotice());
         QVERIFY(store.dataNotice()->contains(u"not being saved"_s));
         store.clearDataNotice();
@@ -155,7 +155,7 @@ private slots:
         QVERIFY(QFile::remove(settings) || !QFile::exists(settings));
         QVERIFY(QDir().mkpath(settings));
         store.setLogScale(true);
-        QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 3, backgroundLimitMs);
         QVERIFY(store.dataNotice());
         QVERIFY2(store.dataNotice()->contains(QDir::toNativeSeparators(settings)), qPrintable(*store.dataNotice()));
         QVERIFY(!store.dataNotice()->contains(u"lists"_s));
@@ -546,10 +546,10 @@ private slots:
         h->market.failEvery(FakeMarket::Fault::stall(), FakeMarket::pricesPath);
         Store &store = universe ? h->openAndStart() : h->open();
         if (universe)
-            QTRY_VERIFY_WITH_TIMEOUT(!store.universe().isEmpty(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!store.universe().isEmpty(), backgroundLimitMs);
         else
             store.refresh(false);
-        QTRY_COMPARE_WITH_TIMEOUT(h->prices(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(h->prices(), 1, backgroundLimitMs);
         const QList<QNetworkReply *> out = requestsInFlight();
 
         const Store::AddResult result = store.addTickers(input);
@@ -561,7 +561,7 @@ private slots:
         if (added.isEmpty()) {
             QVERIFY(requestsInFlight() == out); // a request goes out at once
         } else {
-            QTRY_COMPARE_WITH_TIMEOUT(h->prices(), 2, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(h->prices(), 2, backgroundLimitMs);
         }
     }
 
@@ -611,7 +611,7 @@ private slots:
     {
         h->writeLists({StoreHarness::makeList(u"L"_s, {u"AAPL"_s, u"QQQ"_s, u"MSFT"_s}, 9)});
         Store &store = h->openAndStart();
-        QTRY_VERIFY_WITH_TIMEOUT(!store.universe().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!store.universe().isEmpty(), backgroundLimitMs);
         const auto saved = [this] { return h->savedLists().first(); };
 
         store.removeTickers({u"aapl"_s});
@@ -652,7 +652,7 @@ private slots:
         h->market.failEvery(FakeMarket::Fault::stall(), FakeMarket::pricesPath);
         Store &store = h->open();
         store.refresh(false);
-        QTRY_COMPARE_WITH_TIMEOUT(h->prices(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(h->prices(), 1, backgroundLimitMs);
         const auto saved = [this] { return h->savedLists().first(); };
 
         // The same preset again: no edit, no refresh (one would go out at once).
@@ -663,13 +663,13 @@ private slots:
 
         const Scenario dotcom = *Scenario::find(u"dotcom-bust"_s);
         store.setTimeframe(Timeframe::fiveYear);
-        QTRY_COMPARE_WITH_TIMEOUT(h->prices(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(h->prices(), 2, backgroundLimitMs);
         store.setScenario(dotcom);
         QCOMPARE(saved().preset, Timeframe::fiveYear);
         QCOMPARE(saved().scenario, std::optional(dotcom.id));
         QCOMPARE(saved().rangeStart, std::optional(dotcom.start));
         QCOMPARE(saved().rangeEnd, dotcom.end);
-        QTRY_COMPARE_WITH_TIMEOUT(h->prices(), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(h->prices(), 3, backgroundLimitMs);
         out = requestsInFlight();
         store.setScenario(dotcom);
         QVERIFY(requestsInFlight() == out);

@@ -179,7 +179,7 @@ private slots:
         // (The start's own touch of the first list may go up on its own first.)
         store.setSelection(SidebarItem::list(store.lists()[1].id));
         QTRY_VERIFY_WITH_TIMEOUT(setNamed(document->document(), u"Web B"_s).value(u"lastAccessedAt"_s).toDouble() > 9,
-                                 10000);
+                                 backgroundLimitMs);
         QCOMPARE(readFile(h->listsPath()), file);
     }
 
@@ -191,7 +191,7 @@ private slots:
         await(store.start());
         QCOMPARE(document->received("GET").size(), 2);
         // The start's touch may have gone up before the rename, in an upload of its own.
-        QTRY_COMPARE_WITH_TIMEOUT(setNames(document->document()), (QStringList{u"Renamed"_s, u"Web B"_s}), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(setNames(document->document()), (QStringList{u"Renamed"_s, u"Web B"_s}), backgroundLimitMs);
         QCOMPARE(names(store.lists()), (QStringList{u"Renamed"_s, u"Web B"_s}));
     }
 
@@ -200,7 +200,7 @@ private slots:
     void editsGoToTheAccount()
     {
         Store &store = signedInStart();
-        QTRY_VERIFY_WITH_TIMEOUT(!store.universe().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!store.universe().isEmpty(), backgroundLimitMs);
         QVERIFY(await(store.prepareToQuit(quitLimit))); // the touch of the start
         const int before = puts();
         const QByteArray file = readFile(h->listsPath());
@@ -452,7 +452,7 @@ private slots:
         Store &store = h->open();
         await(store.signIn());
         QCOMPARE(store.account().status(), Status::signedIn);
-        QTRY_VERIFY_WITH_TIMEOUT(store.dataNotice(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(store.dataNotice(), backgroundLimitMs);
         QVERIFY2(store.dataNotice()->contains(u"e-mail address is not being kept"_s), qPrintable(*store.dataNotice()));
         QVERIFY(QFileInfo(h->data.file(u"account.json"_s)).isDir());
     }

@@ -284,7 +284,7 @@ private slots:
         h->writeLists({a, b});
         h->market.failNext(fault, FakeMarket::pricesPath);
         Store &store = h->openAndStart();
-        QTRY_COMPARE_WITH_TIMEOUT(h->prices(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(h->prices(), 1, backgroundLimitMs);
         QVERIFY(store.isLoading());
 
         show(store, b);
@@ -440,7 +440,7 @@ private slots:
         QCoro::Task<void> started = store.start();
         store.setSelection(SidebarItem::list(list.id));
         store.refresh(false);
-        QTRY_VERIFY_WITH_TIMEOUT(store.comparison().has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(store.comparison().has_value(), backgroundLimitMs);
         const QUuid first = store.comparison()->id;
         if (store.universe().isEmpty()) {
             for (const RankRow &row : store.comparison()->rows)
@@ -457,7 +457,7 @@ private slots:
         const auto named = [&store](const RankRow &row) {
             return row.name == store.universe().value(row.ticker).name && row.name != row.ticker;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(std::ranges::all_of(store.comparison()->rows, named), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(std::ranges::all_of(store.comparison()->rows, named), backgroundLimitMs);
         QCOMPARE(store.comparison()->rows.size(), 2);
         QVERIFY(store.comparison()->benchmarkRow && named(*store.comparison()->benchmarkRow));
         show(store, other);
@@ -560,7 +560,7 @@ private slots:
         QVERIFY2(residentBytes() > held - freed / 2, "freeing alone handed the memory back");
 
         show(store, list, true);
-        QTRY_VERIFY_WITH_TIMEOUT(residentBytes() < held - freed / 2, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(residentBytes() < held - freed / 2, backgroundLimitMs);
     }
 };
 

@@ -1,6 +1,7 @@
 // Background work still running when the program ends: the pools stay whole
 // until it is done, with or without an application object.
 #include "platform/WorkerPool.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -65,8 +66,8 @@ private slots:
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(busyExitArgument), application});
-        QVERIFY(child.waitForStarted(10000));
-        QVERIFY2(child.waitForFinished(60000), "the child did not end");
+        QVERIFY(child.waitForStarted(test::backgroundLimitMs));
+        QVERIFY2(child.waitForFinished(test::backgroundLimitMs), "the child did not end");
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
         // The job ran to its end before the program was gone.

@@ -28,7 +28,7 @@ const QString nullPath = u"/org/a11y/atspi/null"_s;
 const QString accessibleInterface = u"org.a11y.atspi.Accessible"_s;
 // A busy machine, or the sanitizers, can keep the GUI thread from
 // answering for a long while; a hang still ends.
-constexpr int callTimeoutMs = 60000;
+constexpr int callTimeoutMs = backgroundLimitMs;
 // Deeper than any window of ours: only a loop in the tree gets there.
 constexpr int maxDepth = 64;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestSupport.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -254,7 +256,8 @@ void dumpIfAsked(const Node &root, const QString &file);
             qCritical().noquote() << "no accessibility bus:" << *launcher.error();                 \
             return 1;                                                                              \
         }                                                                                          \
-        if (!QTest::qWaitFor([] { return QAccessible::isActive(); }, 60000)) {                     \
+        if (!QTest::qWaitFor([] { return QAccessible::isActive(); },                               \
+                             kv::test::backgroundLimitMs)) {                                       \
             qCritical() << "Qt's AT-SPI bridge did not turn on";                                   \
             return 1;                                                                              \
         }                                                                                          \

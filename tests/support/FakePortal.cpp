@@ -1,4 +1,5 @@
 #include "FakePortal.h"
+#include "TestSupport.h"
 
 #include <QDBusError>
 #include <QDBusMessage>
@@ -10,9 +11,9 @@ PrivateBus::PrivateBus()
 {
     m_daemon.start(QStringLiteral("dbus-daemon"),
                    {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    if (!m_daemon.waitForStarted(10000))
+    if (!m_daemon.waitForStarted(backgroundLimitMs))
         return;
-    while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(10000)) {
+    while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(backgroundLimitMs)) {
     }
     m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
     if (m_address.isEmpty())

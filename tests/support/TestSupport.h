@@ -62,10 +62,15 @@ std::optional<Stored> awaitFor(QCoro::Task<T> task, int timeoutMs, const std::so
 
 } // namespace detail
 
-// The limit of a wait on work done off the GUI thread (decoding, drawing
-// lines) or on a whole request: it only catches a hang, far beyond what
-// sixteen tests at once beside a build take. A passing test waits only as
-// long as the work takes.
+// The limit of a wait on anything the GUI thread does not do alone: work
+// off the GUI thread (decoding, drawing lines, the background writer), a
+// whole request, another process (the application, a second instance, a
+// daemon), a round trip through the X server and its window manager, the
+// accessibility bus or the keyring. It only catches a hang, far beyond what
+// sixteen tests at once beside a build take; a passing test waits only as
+// long as the work takes. (A wait on the GUI thread's own work, which takes
+// milliseconds, keeps a limit of its own of some seconds: that too only
+// catches a hang.)
 inline constexpr int backgroundLimitMs = 60000;
 
 // Runs a coroutine to its end in a local event loop; fails the test (and

@@ -50,7 +50,7 @@ Reply get(QNetworkAccessManager &nam, const QUrl &url, int transferTimeoutMs = 0
         request.setTransferTimeout(transferTimeoutMs);
     QNetworkReply *reply = nam.get(request);
     QSignalSpy done(reply, &QNetworkReply::finished);
-    if (!reply->isFinished() && !done.wait(60000))
+    if (!reply->isFinished() && !done.wait(backgroundLimitMs))
         qWarning("no reply from %s", qPrintable(url.toString()));
     Reply out;
     out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -742,8 +742,8 @@ private slots:
         const QString portFile = dir.filePath(QStringLiteral("port"));
         QProcess server;
         server.start(tool, {QStringLiteral("--port-file"), portFile, QStringLiteral("--now"), QStringLiteral("2025-06-18T20:00:00Z")});
-        QVERIFY(server.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(!readFile(portFile).isEmpty(), 10000);
+        QVERIFY(server.waitForStarted(backgroundLimitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!readFile(portFile).isEmpty(), backgroundLimitMs);
         bool ok = false;
         const int port = readFile(portFile).trimmed().toInt(&ok);
         QVERIFY(ok && port > 0);
@@ -756,7 +756,7 @@ private slots:
         QCOMPARE(json.value(QLatin1String("range")).toObject().value(QLatin1String("actual_end")).toString(), QStringLiteral("2025-06-18"));
 
         server.terminate();
-        QVERIFY(server.waitForFinished(10000));
+        QVERIFY(server.waitForFinished(backgroundLimitMs));
     }
 };
 

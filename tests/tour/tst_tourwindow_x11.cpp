@@ -25,9 +25,9 @@ QRect available() { return QGuiApplication::primaryScreen()->availableGeometry()
 // Moves the window so that its frame stands at `topLeft`, once the window manager has framed it.
 void moveFrame(QWidget &window, QPoint topLeft)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(window.frameGeometry().top() < window.geometry().top(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.frameGeometry().top() < window.geometry().top(), backgroundLimitMs);
     window.move(topLeft);
-    QTRY_COMPARE_WITH_TIMEOUT(window.frameGeometry().topLeft(), topLeft, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.frameGeometry().topLeft(), topLeft, backgroundLimitMs);
 }
 
 } // namespace
@@ -41,15 +41,15 @@ private slots:
         ShellHarness shell;
         shell.launch();
         MainWindow &window = shell.window();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, backgroundLimitMs));
         moveFrame(window, QPoint(140, 90));
 
         shell.app->openTour();
-        QTRY_VERIFY_WITH_TIMEOUT(shell.app->tourWindow() && shell.app->tourWindow()->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shell.app->tourWindow() && shell.app->tourWindow()->isVisible(), backgroundLimitMs);
         TourWindow *tour = shell.app->tourWindow();
-        QTRY_VERIFY_WITH_TIMEOUT(tour->frameGeometry().top() < tour->geometry().top(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(tour->geometry().topLeft(), window.geometry().topLeft(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(tour->frameGeometry().topLeft(), window.frameGeometry().topLeft(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(tour->frameGeometry().top() < tour->geometry().top(), backgroundLimitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(tour->geometry().topLeft(), window.geometry().topLeft(), backgroundLimitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(tour->frameGeometry().topLeft(), window.frameGeometry().topLeft(), backgroundLimitMs);
     }
 
     // A main window in the screen's bottom right corner: the tour opens as
@@ -61,25 +61,25 @@ private slots:
         ShellHarness shell;
         shell.launch();
         MainWindow &window = shell.window();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, backgroundLimitMs));
         const QRect screen = available();
         window.resize(window.minimumSize());
-        QTRY_COMPARE_WITH_TIMEOUT(window.size(), window.minimumSize(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.size(), window.minimumSize(), backgroundLimitMs);
         moveFrame(window, QPoint(screen.right() + 1 - window.frameGeometry().width(),
                                  screen.bottom() + 1 - window.frameGeometry().height()));
 
         shell.app->openTour();
-        QTRY_VERIFY_WITH_TIMEOUT(shell.app->tourWindow() && shell.app->tourWindow()->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shell.app->tourWindow() && shell.app->tourWindow()->isVisible(), backgroundLimitMs);
         TourWindow *tour = shell.app->tourWindow();
-        QTRY_VERIFY_WITH_TIMEOUT(tour->frameGeometry().top() < tour->geometry().top(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(tour->frameGeometry().top() < tour->geometry().top(), backgroundLimitMs);
         QTRY_VERIFY2_WITH_TIMEOUT(screen.contains(tour->frameGeometry()),
-                                  qPrintable(QDebug::toString(tour->frameGeometry())), 10000);
+                                  qPrintable(QDebug::toString(tour->frameGeometry())), backgroundLimitMs);
         // Where the main window stands it would run past the screen's edges;
         // it stands as near there as the screen allows.
         const QRect main = window.frameGeometry();
         const QSize size = tour->frameGeometry().size();
         QVERIFY(main.x() + size.width() > screen.right() + 1 && main.y() + size.height() > screen.bottom() + 1);
-        QTRY_COMPARE_WITH_TIMEOUT(tour->frameGeometry().bottomRight(), screen.bottomRight(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(tour->frameGeometry().bottomRight(), screen.bottomRight(), backgroundLimitMs);
         auto *start = tour->findChild<QAbstractButton *>(u"startComparing"_s);
         QVERIFY(start);
         tour->activateWindow();
@@ -92,13 +92,13 @@ private slots:
 
         // Most of the main window beyond the screen's right edge.
         window.move(screen.right() - 200, screen.top() + 100);
-        QTRY_VERIFY_WITH_TIMEOUT(window.frameGeometry().left() > screen.right() - 400, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.frameGeometry().left() > screen.right() - 400, backgroundLimitMs);
         shell.app->openSettings();
         SettingsWindow *settings = shell.app->settingsWindow();
-        QTRY_VERIFY_WITH_TIMEOUT(settings && settings->isVisible(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(settings->frameGeometry().top() < settings->geometry().top(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settings && settings->isVisible(), backgroundLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(settings->frameGeometry().top() < settings->geometry().top(), backgroundLimitMs);
         QTRY_VERIFY2_WITH_TIMEOUT(screen.contains(settings->frameGeometry()),
-                                  qPrintable(QDebug::toString(settings->frameGeometry())), 10000);
+                                  qPrintable(QDebug::toString(settings->frameGeometry())), backgroundLimitMs);
     }
 
     // With widgets and the settings window open and no main window, "Open
@@ -110,40 +110,40 @@ private slots:
         shell.backend.writeLists({StoreHarness::makeList(u"Alpha"_s, {u"AAPL"_s, u"MSFT"_s})});
         shell.setFeatures(true);
         shell.launch();
-        QVERIFY(QTest::qWaitForWindowExposed(&shell.window()));
+        QVERIFY(QTest::qWaitForWindowExposed(&shell.window(), backgroundLimitMs));
         shell.settle();
         QVERIFY(shell.store().selection());
         const SidebarItem item = *shell.store().selection();
         shell.app->widgets().open(item);
-        QTRY_COMPARE_WITH_TIMEOUT(shell.app->widgets().panels().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(shell.app->widgets().panels().size(), 1, backgroundLimitMs);
         shell.app->openSettings();
         SettingsWindow *settings = shell.app->settingsWindow();
-        QTRY_VERIFY_WITH_TIMEOUT(settings && settings->isVisible(), 10000);
-        QVERIFY(QTest::qWaitForWindowExposed(settings));
+        QTRY_VERIFY_WITH_TIMEOUT(settings && settings->isVisible(), backgroundLimitMs);
+        QVERIFY(QTest::qWaitForWindowExposed(settings, backgroundLimitMs));
         moveFrame(*settings, available().topLeft() + QPoint(40, 40));
 
         const auto closeMainWindow = [&] {
             shell.window().close();
-            QTRY_VERIFY_WITH_TIMEOUT(!shell.app->mainWindow(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!shell.app->mainWindow(), backgroundLimitMs);
         };
         closeMainWindow();
         QCOMPARE(shell.quits, 0);
         shell.app->widgets().openInApp(item);
-        QTRY_VERIFY_WITH_TIMEOUT(shell.app->mainWindow() && shell.app->mainWindow()->isVisible(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(shell.app->mainWindow()->isActiveWindow(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shell.app->mainWindow() && shell.app->mainWindow()->isVisible(), backgroundLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(shell.app->mainWindow()->isActiveWindow(), backgroundLimitMs);
 
         closeMainWindow();
         shell.app->openTour();
-        QTRY_VERIFY_WITH_TIMEOUT(shell.app->tourWindow() && shell.app->tourWindow()->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shell.app->tourWindow() && shell.app->tourWindow()->isVisible(), backgroundLimitMs);
         TourWindow *tour = shell.app->tourWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(tour));
-        QTRY_VERIFY_WITH_TIMEOUT(tour->frameGeometry().top() < tour->geometry().top(), 10000);
+        QVERIFY(QTest::qWaitForWindowExposed(tour, backgroundLimitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(tour->frameGeometry().top() < tour->geometry().top(), backgroundLimitMs);
         QVERIFY(tour->geometry().topLeft() != settings->geometry().topLeft());
         auto *start = tour->findChild<QAbstractButton *>(u"startComparing"_s);
         QVERIFY(start);
         start->click();
-        QTRY_VERIFY_WITH_TIMEOUT(shell.app->mainWindow() && shell.app->mainWindow()->isVisible(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(shell.app->mainWindow()->isActiveWindow(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shell.app->mainWindow() && shell.app->mainWindow()->isVisible(), backgroundLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(shell.app->mainWindow()->isActiveWindow(), backgroundLimitMs);
         QVERIFY(settings->isVisible());
     }
 };
