@@ -105,6 +105,11 @@ AccountService::AccountService(Endpoints endpoints, CredentialStore credentials,
 
 AccountService::~AccountService()
 {
+    endRestoreWaits();
+}
+
+void AccountService::endRestoreWaits()
+{
     // A keyring that has not answered by now never will for this service;
     // its waiters end here instead of staying suspended for ever.
     for (std::coroutine_handle<> waiter : std::exchange(m_restoreWaiters, {}))
@@ -117,7 +122,7 @@ QCoro::Task<bool> AccountService::restored()
         AccountService *service;
         bool await_ready() const noexcept { return !service->m_restoring; }
         void await_suspend(std::coroutine_handle<> waiter) { service->m_restoreWaiters.push_back(waiter); }
-        // Resumed from the destructor while restoring: the service is going.
+        // Resumed by endRestoreWaits() while restoring: the service is going.
         bool await_resume() const noexcept { return !service->m_restoring; }
     };
     co_return co_await Finished{this};

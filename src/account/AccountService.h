@@ -63,6 +63,9 @@ public:
     // the waiter must then leave the service alone.
     bool isRestoring() const { return m_restoring; }
     QCoro::Task<bool> restored();
+    // Ends every wait for the restore with false: for an owner about to go,
+    // while it is still whole. The destructor does the same.
+    void endRestoreWaits();
 
     // One authorised request; `path` ("account/info") is appended to the
     // session API origin. Any status but 401 is handed back; a 401 signs the

@@ -151,6 +151,9 @@ Store::~Store()
     m_loadCancel.cancel();
     // The engine refers to the account, which goes before the children do.
     delete detachSync();
+    // Tasks still waiting for the stored sign-in end now, while every member
+    // they may look at is still here.
+    m_account->endRestoreWaits();
 }
 
 // --- Saved lists -------------------------------------------------------------

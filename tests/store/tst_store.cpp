@@ -112,6 +112,18 @@ private slots:
 
     // A save that was cut short leaves its temporary beside the lists: the
     // next start removes it and keeps the lists.
+    // The application quits before the keyring has answered: the start
+    // ends with the store instead of waiting for ever (holding what it owns).
+    void aStartEndsWithTheStoreWhenTheKeyringHasNotAnswered()
+    {
+        h->store = std::make_unique<Store>(h->setup());
+        QVERIFY(h->store->account().isRestoring());
+        QCoro::Task<void> started = h->store->start();
+        QVERIFY(!started.isReady());
+        h->store.reset();
+        QVERIFY(started.isReady());
+    }
+
     void aStartRemovesTheLeftoverOfAnInterruptedSave()
     {
         h->writeLists({StoreHarness::makeList(u"Kept"_s, {u"AAPL"_s})});
