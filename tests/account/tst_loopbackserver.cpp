@@ -3,7 +3,6 @@
 #include "support/RawHttpClient.h"
 #include "support/TestSupport.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTcpSocket>
 #include <QTest>
@@ -218,11 +217,7 @@ private slots:
     {
         LoopbackServer server;
         QVERIFY(started(server) != 0);
-        // Linux keeps the first 15 bytes of a thread's name.
-        bool found = false;
-        for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            found = found || kv::test::readFile(QStringLiteral("/proc/self/task/%1/comm").arg(task)).startsWith("Kestrelview.Loo");
-        QVERIFY(found);
+        QVERIFY(kv::test::threadNamed("Kestrelview.Loopback"));
     }
 
     // A head that never ends gets its 404 once the connection has been idle,

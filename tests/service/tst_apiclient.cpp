@@ -30,18 +30,6 @@ const QByteArray pricesReply =
     R"({"range":{"actual_start":"2024-01-02","actual_end":"2024-12-31","interval":"1D"},
         "series":[{"ticker":"A","dates":[1704153600000],"performance":[0]}],"rankings":[{"ticker":"A"}]})"_ba;
 
-// Whether a thread of this process has `name` (the system keeps 15 bytes of it).
-bool threadNamed(const QByteArray &name)
-{
-    const QDir tasks(u"/proc/self/task"_s);
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(task + u"/comm"_s));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name.left(15))
-            return true;
-    }
-    return false;
-}
-
 QList<QPair<QString, QString>> items(const HttpRequest &r) { return r.query.queryItems(QUrl::FullyDecoded); }
 
 QStringList names(const HttpRequest &r)

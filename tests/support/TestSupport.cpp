@@ -3,6 +3,7 @@
 #include "platform/Memory.h"
 
 #include <QAbstractAnimation>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 
@@ -62,6 +63,17 @@ qint64 statusBytes(const QByteArray &name)
 qint64 peakResidentBytes() { return statusBytes("VmHWM:"); }
 
 qint64 residentBytes() { return statusBytes("VmRSS:"); }
+
+bool threadNamed(const QByteArray &name)
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name.left(15))
+            return true;
+    }
+    return false;
+}
 
 void resetPeakResident()
 {

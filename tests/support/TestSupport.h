@@ -142,6 +142,9 @@ qint64 peakResidentBytes();
 void resetPeakResident();
 // The process's resident memory now (VmRSS); 0 where the system does not say.
 qint64 residentBytes();
+// Whether a thread of this process has `name` (the system keeps its first
+// 15 bytes).
+bool threadNamed(const QByteArray &name);
 constexpr bool peakMemoryIsMeaningful()
 {
     return !addressSanitized;
