@@ -392,6 +392,18 @@ QAccessibleInterface *PaintedViewAccessible::childAt(int x, int y) const
     return nullptr;
 }
 
+QAccessible::State PaintedViewAccessible::state() const
+{
+    QAccessible::State s = QAccessibleWidget::state();
+    // While one of its items has the keyboard, that item is the focused
+    // object, and the view is not: the bridge tells that the focus left
+    // only the object it last said had it, and a reader would keep the
+    // view focused when it is hidden or the keyboard leaves.
+    if (const auto focused = focusedItem(); s.focused && focused && validItem(*focused))
+        s.focused = false;
+    return s;
+}
+
 QAccessibleInterface *PaintedViewAccessible::focusChild() const
 {
     if (const auto focused = focusedItem(); focused && widget()->hasFocus())
@@ -478,7 +490,12 @@ void announceFocus(QWidget *view, bool steered)
         // selected) is told before the focus.
         painted->tellChanges();
         const std::optional<Item> focused = painted->focusedItem();
-        QAccessibleInterface *target = focused && (steered || view->hasFocus()) ? painted->item(*focused) : nullptr;
+        QAccessibleInterface *target = nullptr;
+        if (focused && (steered || view->hasFocus()))
+            target = painted->item(*focused);
+        // The keyboard left the items but not the view: the view has it again.
+        else if (!steered && view->hasFocus())
+            target = painted;
         if (!target)
             return;
         QAccessibleEvent event(target, QAccessible::Focus);

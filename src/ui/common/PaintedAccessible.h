@@ -93,6 +93,7 @@ public:
     QAccessibleInterface *childAt(int x, int y) const override;
     QAccessibleInterface *focusChild() const override;
     QString text(QAccessible::Text t) const override;
+    QAccessible::State state() const override;
 
 private:
     mutable QHash<quint64, QAccessible::Id> m_items;
@@ -166,8 +167,9 @@ void setDecorative(QWidget *widget);
 
 // Announces that the keyboard moved to another item of `view` (its
 // focusedItem()): screen readers are told what changed with it
-// (tellChanges), then read that item as the focused object. A list that
-// a text field steers (`steered`) announces it while the field keeps the
+// (tellChanges), then read that item as the focused object, or the view
+// when the keyboard is on none of its items. A list that a text field
+// steers (`steered`) announces its item while the field keeps the
 // keyboard focus.
 void announceFocus(QWidget *view, bool steered = false);
 // Tells screen readers what changed in the texts and states of `widget`
