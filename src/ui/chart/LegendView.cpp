@@ -174,6 +174,9 @@ TickerLegend::TickerLegend(Store &store, ChartFocus &focus, QWidget *parent)
     connect(&m_focus, &ChartFocus::hoveredChanged, this, [this] {
         if (m_focus.isScrolling())
             setHover(std::nullopt);
+        // With a pin, every chip but the pinned and the hovered one is
+        // faded: the keyboard, the pointer or another view moved the hover.
+        a11y::tellChanges(this);
     });
     // Space pins the chip under the keyboard, or another view pins one: say so.
     connect(&m_focus, &ChartFocus::pinnedChanged, this, [this] { a11y::tellChanges(this); });
@@ -255,9 +258,11 @@ void TickerLegend::relayout()
            && tickers.at(renewFrom) == m_chipTickers.at(renewFrom))
         ++renewFrom;
     m_chipTickers = std::move(tickers);
-    keepKeyboardOnItsTicker(keyPlace);
+    // Before the hover moves with the keyboard, which tells what the chips
+    // read so far say now.
     if (chipsChanged)
         a11y::renewItems(this, int(renewFrom));
+    keepKeyboardOnItsTicker(keyPlace);
     m_canvas->setChips(m_entries, m_visible, m_colors);
     m_ring->setRings(legend::ringFrames(m_entries, m_visible, m_store.justAdded()));
     const qsizetype count = m_list ? legend::tickerCount(*m_list) : 0;
