@@ -247,6 +247,10 @@ void TickerLegend::relayout()
     const qsizetype keyPlace = keyTicker.isEmpty() ? -1 : m_chipTickers.indexOf(keyTicker);
     m_layout = ChipLayout(m_sizes, chipWidth(m_width > 0 ? m_width : 800));
     m_visible = legend::visibleItems(m_layout, m_expanded);
+    m_keyboardChips.clear();
+    for (qsizetype i = 0; i < m_visible.size(); ++i)
+        if (!m_entries.at(m_visible.at(i).entry).isBenchmark)
+            m_keyboardChips.append(int(i));
     QStringList tickers;
     for (const int i : keyboardChips())
         tickers.append(m_entries.at(m_visible.at(i).entry).ticker);
@@ -288,15 +292,6 @@ void TickerLegend::keepKeyboardOnItsTicker(qsizetype place)
     const std::optional<QString> hovered = m_focus.hovered();
     if ((!hovered || *hovered == old) && !m_focus.isScrolling())
         m_focus.setHovered(at ? std::optional(m_keyTicker) : std::nullopt);
-}
-
-QList<int> TickerLegend::keyboardChips() const
-{
-    QList<int> chips;
-    for (qsizetype i = 0; i < m_visible.size(); ++i)
-        if (!m_entries.at(m_visible.at(i).entry).isBenchmark)
-            chips.append(int(i));
-    return chips;
 }
 
 qreal TickerLegend::chipAreaHeight() const
