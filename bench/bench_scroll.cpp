@@ -18,6 +18,13 @@
 // has read every line and cell of the rankings table and every legend chip
 // (read 1), and the change events that reader was sent per switch ("told").
 //
+// BM_HoverMove: on the same page with one ticker pinned, the hover moved
+// from ticker to ticker (as the pointer moves it along the chart's lines or
+// the legend's chips), the GUI thread's CPU time per move with its posted
+// events, with no screen reader or one that has read every line, cell and
+// chip (read 0 or 1), the legend collapsed or showing all its chips (all 0
+// or 1), and the change events sent per move ("told_per_move").
+//
 // Run with --pictures DIR [--window WxH] to save the window instead: the
 // page's top, the rankings table and the grid, scrolled a few notches; for
 // comparing how the page looks before and after a change (set
@@ -26,6 +33,7 @@
 #include "EventLoop.h"
 #include "Pictures.h"
 #include "support/FakeMarket.h"
+#include "model/ChartFocus.h"
 #include "store/Store.h"
 #include "ui/common/PaintedAccessible.h"
 #include "ui/chart/LegendView.h"
@@ -382,6 +390,65 @@ void BM_PeriodChange(benchmark::State &state)
     state.counters["told"] = told;
 }
 BENCHMARK(BM_PeriodChange)->ArgName("read")->Arg(0)->Arg(1)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_HoverMove(benchmark::State &state)
+{
+    Page &page = Page::shared();
+    if (!page.ready()) {
+        state.SkipWithError("the page did not load");
+        return;
+    }
+    page.show(QSize(1320, 860), RankingsTab::metrics);
+    ChartFocus &focus = page.view()->focus();
+    auto *legend = page.view()->findChild<TickerLegend *>();
+    const bool all = state.range(1) != 0;
+    legend->setExpanded(all);
+    QStringList tickers;
+    for (const LegendEntry &entry : legend->entries())
+        if (!entry.isBenchmark)
+            tickers.append(entry.ticker);
+    if (tickers.size() < 2) {
+        state.SkipWithError("no chips");
+        return;
+    }
+    focus.setPinned({tickers.first()});
+    settle(300);
+    int told = 0;
+    const bool reader = state.range(0) != 0;
+    if (reader) {
+        readAll(page.view()->findChild<RankingTable *>());
+        readAll(page.view()->findChild<TickerLegend *>());
+        a11y::observeAnnouncements([&told](QAccessibleEvent *) { ++told; });
+    }
+    std::vector<double> guiCpu;
+    qsizetype next = 1;
+    for (auto _ : state) {
+        const qint64 guiBefore = threadCpuNs();
+        QElapsedTimer clock;
+        clock.start();
+        focus.setHovered(tickers.at(next));
+        QCoreApplication::sendPostedEvents();
+        guiCpu.push_back(double(threadCpuNs() - guiBefore) / 1e6);
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        next = next + 1 < tickers.size() ? next + 1 : 1;
+    }
+    a11y::observeAnnouncements({});
+    focus.reset();
+    legend->setExpanded(false);
+    settle(300);
+    state.counters["gui_cpu_median_ms"] = quantile(guiCpu, 0.5);
+    state.counters["gui_cpu_p95_ms"] = quantile(guiCpu, 0.95);
+    state.counters["told_per_move"] = double(told) / double(std::max<size_t>(1, guiCpu.size()));
+}
+BENCHMARK(BM_HoverMove)
+    ->ArgNames({"read", "all"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Saves the window at the page's top and in its rankings, a few notches apart.
 int pictures(const QString &dir, QSize size)

@@ -24,7 +24,6 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
@@ -125,6 +124,26 @@ const Node *innermostFocused(const Node &root)
 }
 
 QString rowName(const RankRow &row) { return row.ticker + u' ' + row.name; }
+
+// The main window as `reader` hears it: what it kept, and the rest read now.
+std::optional<Node> heardWindow(atspi::Reader &reader)
+{
+    const std::optional<Node> app = reader.application();
+    const Node *window = app ? atspi::window(*app, u"Kestrelview"_s) : nullptr;
+    return window ? std::optional(*window) : std::nullopt;
+}
+
+// What `reader` keeps that the bus no longer says, once it has heard what
+// it was told: nothing when all it keeps holds. (Reading the tree takes a
+// while: a deadline, where QTRY would count its readings; it only catches
+// a hang.)
+QStringList staleOnceHeard(atspi::Reader &reader)
+{
+    QStringList stale;
+    if (!QTest::qWaitFor([&] { return (stale = reader.stale()).isEmpty(); }, backgroundLimitMs))
+        return stale;
+    return {};
+}
 
 QStringList lineTickers(const RankingTable &table)
 {
@@ -633,17 +652,11 @@ private slots:
                      "no period reordered the chips");
         }
 
-        // Everything it kept is what the window says now. (Reading the tree
-        // takes a while: a deadline, where QTRY would count its readings;
-        // it only catches a hang.)
-        QStringList stale;
-        for (QDeadlineTimer deadline(backgroundLimitMs); !(stale = reader.stale()).isEmpty() && !deadline.hasExpired();)
-            QTest::qWait(100);
+        // Everything it kept is what the window says now.
+        const QStringList stale = staleOnceHeard(reader);
         QVERIFY2(stale.isEmpty(), qPrintable(stale.join(u'\n') + u"\nheard:\n"_s + reader.listener().dump()));
         // And that is what the views show.
-        std::optional<Node> app = reader.application();
-        QVERIFY(app);
-        const Node *window = atspi::window(*app, u"Kestrelview"_s);
+        const std::optional<Node> window = heardWindow(reader);
         QVERIFY(window);
         const Node *rankings = named(*window, Role::table, u"Rankings"_s);
         QVERIFY(rankings);
@@ -680,6 +693,163 @@ private slots:
         QVERIFY(benchmark);
         const std::optional<double> spy = table.benchmarkLine() ? table.benchmarkLine()->row.netReturn : std::nullopt;
         QCOMPARE(benchmark->name, u"SPY, benchmark, "_s + (spy ? Format::percent(spy, true) : u"no return"_s));
+    }
+
+    // With a pin, the legend fades every chip but the pinned one and the
+    // hovered one. As the keyboard or the pointer moves the hover along the
+    // chips, the reader keeps each chip's description as the legend shows it.
+    void legendFadesFollowTheHover_data()
+    {
+        QTest::addColumn<bool>("pointer");
+        QTest::newRow("keyboard") << false;
+        QTest::newRow("pointer") << true;
+    }
+    void legendFadesFollowTheHover()
+    {
+        QFETCH(bool, pointer);
+        MainWindow &main = launchActive();
+        auto &legend = *main.findChild<TickerLegend *>();
+        auto *page = qobject_cast<ComparisonView *>(main.detail());
+        QVERIFY(page);
+        const QStringList tickers = chipTickers(legend);
+        QVERIFY(tickers.size() >= 4);
+        const QString pinned = tickers.at(1);
+        page->focus().toggle(pinned);
+        QCOMPARE(page->focus().pinned(), QSet<QString>{pinned});
+        // The reader goes through the whole window, keeping all it reads.
+        atspi::Reader reader;
+        const std::optional<Node> window = heardWindow(reader);
+        QVERIFY(window);
+        const Node *list = named(*window, Role::list, u"Legend"_s);
+        QVERIFY(list);
+        const QList<const Node *> chips = list->childrenWith(Role::pushButton);
+        QStringList paths;
+        for (qsizetype i = 0; i < tickers.size(); ++i) {
+            QVERIFY2(chips.value(i) && chips.at(i)->name.startsWith(tickers.at(i) + u", "_s), qPrintable(list->line()));
+            paths.append(chips.at(i)->path);
+        }
+        const auto shown = [&](const QString &hovered) {
+            QStringList out;
+            for (const QString &ticker : tickers)
+                out.append(ticker == pinned ? u"Pinned"_s : ticker == hovered ? QString() : u"Faded"_s);
+            return out;
+        };
+        const auto kept = [&] {
+            QStringList out;
+            for (const QString &path : std::as_const(paths)) {
+                const std::optional<Node> chip = reader.object(path);
+                out.append(chip ? chip->description : u"(gone)"_s);
+            }
+            return out;
+        };
+        if (!pointer)
+            legend.setFocus(Qt::TabFocusReason);
+        // Along the first chips, over the pinned one.
+        for (int place = 0; place < 4; ++place) {
+            const QString hovered = tickers.at(place);
+            if (pointer) {
+                const ChipItem &chip = legend.visible().at(legend.keyboardChips().at(place));
+                QTest::mouseMove(&legend, chip.frame.translated(legend.chipOrigin()).center().toPoint());
+            } else {
+                QTest::keyClick(&legend, Qt::Key_Right);
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(page->focus().hovered(), std::optional(hovered), 10000);
+            QStringList heard;
+            QVERIFY2(QTest::qWaitFor([&] { return (heard = kept()) == shown(hovered); }, backgroundLimitMs),
+                     qPrintable(u"hover on %1, heard: %2\n%3"_s.arg(hovered, heard.join(u'|'), reader.listener().dump())));
+        }
+    }
+
+    // A switch of the rankings tab: the reader keeps the tab switched to
+    // as the selected one, and the table it hid, which had the keyboard,
+    // as not focused.
+    void tabSwitchIsHeard()
+    {
+        MainWindow &main = launchActive();
+        auto &table = *main.findChild<RankingTable *>();
+        auto *page = qobject_cast<ComparisonView *>(main.detail());
+        QVERIFY(page);
+        atspi::Reader reader;
+        QVERIFY2(!keyboardToLine(table, reader.listener(), 2).isEmpty(), qPrintable(reader.listener().dump()));
+        const std::optional<Node> window = heardWindow(reader);
+        QVERIFY(window);
+        const Node *rankings = named(*window, Role::table, u"Rankings"_s);
+        QVERIFY(rankings);
+        const QString tablePath = rankings->path;
+        const QList<std::pair<RankingsTab, QString>> tabs{{RankingsTab::multiPeriod, u"Multi-period"_s},
+                                                          {RankingsTab::metrics, u"Metrics"_s}};
+        QMap<RankingsTab, QString> paths;
+        for (const auto &[tab, name] : tabs) {
+            const Node *node = named(*window, Role::pageTab, name);
+            QVERIFY(node);
+            paths.insert(tab, node->path);
+        }
+        // To the grid and back, as a screen reader's command does it.
+        for (const auto &[to, name] : tabs) {
+            const std::optional<Node> tab = reader.object(paths.value(to));
+            QVERIFY(tab && atspi::doAction(*tab, u"Press"_s));
+            QTRY_COMPARE_WITH_TIMEOUT(page->rankingsTab(), to, 10000);
+            const auto keptSelected = [&] {
+                QList<RankingsTab> out;
+                for (const auto &[which, ignored] : tabs)
+                    if (const std::optional<Node> node = reader.object(paths.value(which)); node && node->has(State::selected))
+                        out.append(which);
+                return out;
+            };
+            QVERIFY2(QTest::qWaitFor([&] { return keptSelected() == QList<RankingsTab>{to}; }, backgroundLimitMs),
+                     qPrintable(name + u" chosen; heard:\n"_s + reader.listener().dump()));
+            const std::optional<Node> kept = reader.object(tablePath);
+            QVERIFY(kept && !kept->has(State::focused));
+            const QStringList stale = staleOnceHeard(reader);
+            QVERIFY2(stale.isEmpty(), qPrintable(stale.join(u'\n')));
+        }
+    }
+
+    // The keyboard down ten of the rankings' lines, the reader reading each
+    // one it hears take the keyboard: it keeps only the line the keyboard
+    // is on as selected.
+    void rowSelectionFollowsTheKeyboard()
+    {
+        MainWindow &main = launchActive();
+        auto &table = *main.findChild<RankingTable *>();
+        atspi::Reader reader;
+        table.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&table, Qt::Key_Up);   // the top: the first header cell
+        QTest::keyClick(&table, Qt::Key_Down); // the benchmark's line
+        for (int place = 0; place < 10; ++place) {
+            QTest::keyClick(&table, Qt::Key_Down);
+            const QString line = rowName(table.otherLines().at(place).row);
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             const QStringList heard = focusedPaths(reader.listener());
+                             const std::optional<Node> node = heard.isEmpty() ? std::nullopt : reader.object(heard.constLast());
+                             return node && node->name == line;
+                         },
+                         backgroundLimitMs),
+                     qPrintable(line + u" not heard:\n"_s + reader.listener().dump()));
+        }
+        const QString last = rowName(table.otherLines().at(9).row);
+        const auto keptSelected = [&] {
+            QStringList out;
+            const std::optional<Node> window = heardWindow(reader);
+            const Node *rankings = window ? named(*window, Role::table, u"Rankings"_s) : nullptr;
+            if (rankings)
+                for (const Node *row : rankings->childrenWith(Role::tableRow))
+                    if (row->has(State::selected))
+                        out.append(row->name);
+            return out;
+        };
+        QStringList selected;
+        QVERIFY2(QTest::qWaitFor([&] { return (selected = keptSelected()) == QStringList{last}; }, backgroundLimitMs),
+                 qPrintable(selected.join(u'\n')));
+        // Escape takes the keyboard off the lines, back to the table itself:
+        // no line is kept as selected or focused, and the table as focused.
+        QTest::keyClick(&table, Qt::Key_Escape);
+        QVERIFY2(QTest::qWaitFor([&] { return (selected = keptSelected()).isEmpty(); }, backgroundLimitMs),
+                 qPrintable(selected.join(u'\n')));
+        const QStringList stale = staleOnceHeard(reader);
+        QVERIFY2(stale.isEmpty(), qPrintable(stale.join(u'\n') + u"\nheard:\n"_s + reader.listener().dump()));
+        QVERIFY(table.hasFocus());
     }
 
     // The keyboard on a legend chip stays with its ticker when another

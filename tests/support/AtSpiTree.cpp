@@ -592,8 +592,10 @@ std::optional<uint> stateNumber(const QString &name)
 
 constexpr uint transientState = 28;
 constexpr quint64 bit(State s) { return quint64(1) << uint(s); }
-// The states compared with what the bus says: those that follow data.
-constexpr quint64 comparedStates = bit(State::checked) | bit(State::expanded) | bit(State::collapsed);
+// The states compared with what the bus says: those that follow data, and
+// those that follow the keyboard, the hover or a tab.
+constexpr quint64 comparedStates = bit(State::checked) | bit(State::expanded) | bit(State::collapsed)
+                                   | bit(State::selected) | bit(State::focused);
 
 QString statesLine(quint64 states)
 {

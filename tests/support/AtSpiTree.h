@@ -200,8 +200,9 @@ public:
     std::optional<Node> object(const QString &path);
 
     // What the reader keeps that is not what the bus says now: name,
-    // description, and the checked, expanded and collapsed states, of each
-    // object it read that is still in the tree. One line per difference.
+    // description, and the checked, expanded, collapsed, selected and
+    // focused states, of each object it read that is still in the tree.
+    // One line per difference.
     QStringList stale();
 
     // The events it heard, for a failure message.

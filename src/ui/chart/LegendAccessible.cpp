@@ -20,7 +20,7 @@ public:
     TickerLegend *legend() const { return static_cast<TickerLegend *>(widget()); }
 
     // Positions in the legend's visible chips, the benchmark's left out.
-    QList<int> chips() const { return legend()->keyboardChips(); }
+    const QList<int> &chips() const { return legend()->keyboardChips(); }
     const LegendEntry &entryOf(int item) const
     {
         return legend()->entries().at(legend()->visible().at(chips().at(item)).entry);

@@ -174,6 +174,9 @@ TickerLegend::TickerLegend(Store &store, ChartFocus &focus, QWidget *parent)
     connect(&m_focus, &ChartFocus::hoveredChanged, this, [this] {
         if (m_focus.isScrolling())
             setHover(std::nullopt);
+        // With a pin, every chip but the pinned and the hovered one is
+        // faded: the keyboard, the pointer or another view moved the hover.
+        a11y::tellChanges(this);
     });
     // Space pins the chip under the keyboard, or another view pins one: say so.
     connect(&m_focus, &ChartFocus::pinnedChanged, this, [this] { a11y::tellChanges(this); });
@@ -244,6 +247,10 @@ void TickerLegend::relayout()
     const qsizetype keyPlace = keyTicker.isEmpty() ? -1 : m_chipTickers.indexOf(keyTicker);
     m_layout = ChipLayout(m_sizes, chipWidth(m_width > 0 ? m_width : 800));
     m_visible = legend::visibleItems(m_layout, m_expanded);
+    m_keyboardChips.clear();
+    for (qsizetype i = 0; i < m_visible.size(); ++i)
+        if (!m_entries.at(m_visible.at(i).entry).isBenchmark)
+            m_keyboardChips.append(int(i));
     QStringList tickers;
     for (const int i : keyboardChips())
         tickers.append(m_entries.at(m_visible.at(i).entry).ticker);
@@ -255,9 +262,11 @@ void TickerLegend::relayout()
            && tickers.at(renewFrom) == m_chipTickers.at(renewFrom))
         ++renewFrom;
     m_chipTickers = std::move(tickers);
-    keepKeyboardOnItsTicker(keyPlace);
+    // Before the hover moves with the keyboard, which tells what the chips
+    // read so far say now.
     if (chipsChanged)
         a11y::renewItems(this, int(renewFrom));
+    keepKeyboardOnItsTicker(keyPlace);
     m_canvas->setChips(m_entries, m_visible, m_colors);
     m_ring->setRings(legend::ringFrames(m_entries, m_visible, m_store.justAdded()));
     const qsizetype count = m_list ? legend::tickerCount(*m_list) : 0;
@@ -283,15 +292,6 @@ void TickerLegend::keepKeyboardOnItsTicker(qsizetype place)
     const std::optional<QString> hovered = m_focus.hovered();
     if ((!hovered || *hovered == old) && !m_focus.isScrolling())
         m_focus.setHovered(at ? std::optional(m_keyTicker) : std::nullopt);
-}
-
-QList<int> TickerLegend::keyboardChips() const
-{
-    QList<int> chips;
-    for (qsizetype i = 0; i < m_visible.size(); ++i)
-        if (!m_entries.at(m_visible.at(i).entry).isBenchmark)
-            chips.append(int(i));
-    return chips;
 }
 
 qreal TickerLegend::chipAreaHeight() const

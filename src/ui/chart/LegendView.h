@@ -70,7 +70,7 @@ public:
     std::optional<int> hoverIndex() const { return m_hover; }
     // Positions in visible() of the chips the keyboard moves through: all
     // but the benchmark's, which is a control of its own.
-    QList<int> keyboardChips() const;
+    const QList<int> &keyboardChips() const { return m_keyboardChips; }
     // The chip area's top-left in the legend.
     QPointF chipOrigin() const;
     // Height of the chip area without its padding, as laid out now.
@@ -150,6 +150,9 @@ private:
     // Heights at widths other than the present one, until the next layout.
     mutable QHash<int, int> m_heightAt;
     QList<ChipItem> m_visible;
+    // Kept with m_visible: a screen reader's every question about a chip
+    // asks for them.
+    QList<int> m_keyboardChips;
     QList<QColor> m_colors;
     // 0 … 1 while the legend opens itself for a just-added ticker.
     qreal m_reveal = 1;

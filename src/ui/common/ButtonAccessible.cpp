@@ -71,14 +71,13 @@ QStringList ButtonAccessible::keyBindingsForAction(const QString &) const { retu
 
 void setChoice(QAbstractButton *button, QAccessible::Role role, bool chosen)
 {
-    const bool changed = button->property(chosenKey).toBool() != chosen;
+    const QVariant before = button->property(chosenKey);
     button->setProperty(choiceRoleKey, int(role));
     button->setProperty(chosenKey, chosen);
-    if (changed) {
-        QAccessible::State states;
-        states.checked = true;
-        announceState(button, states);
-    }
+    // Noted the first time; then each change is told: checked, and a
+    // tab's selected with it.
+    if (!before.isValid() || before.toBool() != chosen)
+        tellChanges(button);
 }
 
 } // namespace kv::a11y

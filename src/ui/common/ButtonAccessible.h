@@ -25,7 +25,8 @@ public:
 };
 
 // Marks `button` as one choice of a group, read in `role` (a page tab, a
-// radio button), checked while `chosen`; tells screen readers of a change.
+// radio button), checked (a tab also selected) while `chosen`; tells
+// screen readers of a change.
 void setChoice(QAbstractButton *button, QAccessible::Role role, bool chosen);
 
 } // namespace kv::a11y

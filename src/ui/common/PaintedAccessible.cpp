@@ -196,9 +196,10 @@ QAccessible::State stateOf(quint64 bits)
     return state;
 }
 
-// The states whose change is told by comparing: those a reader keeps that
-// follow data. Where the keyboard is (focused, selected) is told as it moves,
-// and what scrolls into sight is no change of the object.
+// The states whose change is told by comparing: those a reader keeps,
+// whether data, the keyboard or a tab changes them. The focused state is
+// told by the focus event as the keyboard moves, and what scrolls into
+// sight is no change of the object.
 quint64 followedStates()
 {
     QAccessible::State s;
@@ -206,11 +207,30 @@ quint64 followedStates()
     s.expanded = true;
     s.collapsed = true;
     s.disabled = true;
+    s.selected = true;
     return bitsOf(s);
 }
 
+// Sends a change event per state set in `changed` (the bridge reads one).
+// Qt 6.4's bridge drops a state change of selected: a selection event
+// carries it, the bridge reading the state it has then.
+void sendStates(QAccessibleInterface *object, QAccessible::State changed)
+{
+    for (quint64 bits = bitsOf(changed); bits; bits &= bits - 1) {
+        const QAccessible::State one = stateOf(bits & ~(bits - 1));
+        if (one.selected) {
+            QAccessibleEvent event(object, object->state().selected ? QAccessible::SelectionAdd
+                                                                    : QAccessible::SelectionRemove);
+            send(&event);
+        } else {
+            QAccessibleStateChangeEvent event(object, one);
+            send(&event);
+        }
+    }
+}
+
 // Sends what differs between `before` and `now` of `object`: a name or
-// description change, and a change event per state (the bridge reads one).
+// description change, and its changed states.
 void tell(QAccessibleInterface *object, const Said &before, const Said &now)
 {
     if (!listened())
@@ -223,10 +243,7 @@ void tell(QAccessibleInterface *object, const Said &before, const Said &now)
         QAccessibleEvent event(object, QAccessible::DescriptionChanged);
         send(&event);
     }
-    for (quint64 changed = before.states ^ now.states; changed; changed &= changed - 1) {
-        QAccessibleStateChangeEvent event(object, stateOf(changed & ~(changed - 1)));
-        send(&event);
-    }
+    sendStates(object, stateOf(before.states ^ now.states));
 }
 
 constexpr const char *saidNameKey = "kvSaidName";
@@ -375,6 +392,18 @@ QAccessibleInterface *PaintedViewAccessible::childAt(int x, int y) const
     return nullptr;
 }
 
+QAccessible::State PaintedViewAccessible::state() const
+{
+    QAccessible::State s = QAccessibleWidget::state();
+    // While one of its items has the keyboard, that item is the focused
+    // object, and the view is not: the bridge tells that the focus left
+    // only the object it last said had it, and a reader would keep the
+    // view focused when it is hidden or the keyboard leaves.
+    if (const auto focused = focusedItem(); s.focused && focused && validItem(*focused))
+        s.focused = false;
+    return s;
+}
+
 QAccessibleInterface *PaintedViewAccessible::focusChild() const
 {
     if (const auto focused = focusedItem(); focused && widget()->hasFocus())
@@ -455,17 +484,22 @@ void announceFocus(QWidget *view, bool steered)
         const bool steered = view->property(focusPendingKey).toInt() == 2;
         view->setProperty(focusPendingKey, QVariant());
         PaintedViewAccessible *painted = paintedOf(view);
-        const std::optional<Item> focused = painted ? painted->focusedItem() : std::nullopt;
-        QAccessibleInterface *target = focused && (steered || view->hasFocus()) ? painted->item(*focused) : nullptr;
+        if (!painted)
+            return;
+        // What moved with the keyboard (the item it left is no longer
+        // selected) is told before the focus.
+        painted->tellChanges();
+        const std::optional<Item> focused = painted->focusedItem();
+        QAccessibleInterface *target = nullptr;
+        if (focused && (steered || view->hasFocus()))
+            target = painted->item(*focused);
+        // The keyboard left the items but not the view: the view has it again.
+        else if (!steered && view->hasFocus())
+            target = painted;
         if (!target)
             return;
         QAccessibleEvent event(target, QAccessible::Focus);
         send(&event);
-        QAccessible::State changed;
-        changed.focused = true;
-        changed.selected = true;
-        QAccessibleStateChangeEvent state(target, changed);
-        send(&state);
     });
 }
 
@@ -511,8 +545,8 @@ void announceState(QWidget *widget, QAccessible::State changed)
 {
     if (!listened())
         return;
-    QAccessibleStateChangeEvent event(widget, changed);
-    send(&event);
+    if (QAccessibleInterface *object = QAccessible::queryAccessibleInterface(widget))
+        sendStates(object, changed);
 }
 
 void announceText(QWidget *view, QAccessible::Event kind)

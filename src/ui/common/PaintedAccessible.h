@@ -32,7 +32,7 @@ void registerViewOnce(const char *className)
 
 // What a screen reader keeps of an object once it has read it, until an
 // event says it changed: its name, its description and the states it
-// follows (checked, expanded, collapsed, disabled; the keyboard's own are
+// follows (checked, expanded, collapsed, disabled, selected; the focus is
 // told as it moves).
 struct Said {
     QString name;
@@ -93,6 +93,7 @@ public:
     QAccessibleInterface *childAt(int x, int y) const override;
     QAccessibleInterface *focusChild() const override;
     QString text(QAccessible::Text t) const override;
+    QAccessible::State state() const override;
 
 private:
     mutable QHash<quint64, QAccessible::Id> m_items;
@@ -165,9 +166,11 @@ public:
 void setDecorative(QWidget *widget);
 
 // Announces that the keyboard moved to another item of `view` (its
-// focusedItem()): screen readers read that item as the focused object.
-// A list that a text field steers (`steered`) announces it while the
-// field keeps the keyboard focus.
+// focusedItem()): screen readers are told what changed with it
+// (tellChanges), then read that item as the focused object, or the view
+// when the keyboard is on none of its items. A list that a text field
+// steers (`steered`) announces its item while the field keeps the
+// keyboard focus.
 void announceFocus(QWidget *view, bool steered = false);
 // Tells screen readers what changed in the texts and states of `widget`
 // since it was last told: of each item read so far of a painted view, or of
