@@ -70,8 +70,12 @@ class TestRankingTable : public QObject {
 
     Store &store()
     {
-        if (!m_page)
+        // Loaded before any test drives a view that follows it: a comparison
+        // arriving mid-test would replace the lines the test set.
+        if (!m_page) {
             m_page = std::make_unique<PageHarness>(QStringList{u"AAPL"_s, u"MSFT"_s, u"NVDA"_s});
+            m_page->loaded();
+        }
         return m_page->store();
     }
 
