@@ -141,6 +141,8 @@ private slots:
             Defaults defaults(path);
             ShellHarness shell;
             launchOn(shell, defaults);
+            // The start caches the curated lists: that write is not this test's.
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(shell.backend.data.file(u"collections.json"_s)), backgroundLimitMs);
             QCOMPARE(shell.app->widgets().panels().size(), 1);
             QVERIFY(shell.store().logScale());
             QVERIFY(notices(shell).isEmpty());
