@@ -137,8 +137,9 @@ public:
     bool logScale() const { return m_logScale; }
     // Written to the user defaults ("logScale") at once.
     void setLogScale(bool on);
-    // Pinned tickers by sidebar-item key; written to the user defaults
-    // ("highlights") at once.
+    // Pinned tickers by sidebar-item key, as read at start and changed since;
+    // each item's changed entry is written to the user defaults
+    // ("highlights") at once, beside the entries other instances keep there.
     const QHash<QString, QSet<QString>> &highlights() const { return m_highlights; }
     void setHighlights(QHash<QString, QSet<QString>> highlights);
     // One item's pins; an empty set removes the item's entry.
@@ -271,7 +272,7 @@ private:
     void setJustAdded(QSet<QString> tickers);
     void saveLocal();
     void readLocalLists();
-    void writeHighlights();
+    void writeHighlights(const QString &itemKey, const QSet<QString> &tickers);
     void touch(const QUuid &id);
     void selectFallback();
     void selectFirstList();
