@@ -106,12 +106,16 @@ Store::Store(Setup setup, QObject *parent)
 {
     m_writer = std::make_unique<BackgroundFileWriter>(this, [this](const QString &path, const Result<void> &written) {
         // A failed write is dropped: the lists stay in memory and the next change tries again.
-        if (!written)
+        if (written)
+            noteWritten(path);
+        else
             notifyNotWritten(path);
     });
     m_writer->tidy(dataFilePath(listsFileName));
     connect(m_account.get(), &AccountService::accountFileNotWritten, this, &Store::notifyNotWritten);
+    connect(m_account.get(), &AccountService::accountFileWritten, this, &Store::noteWritten);
     connect(&m_defaults, &Defaults::fileNotWritten, this, &Store::notifyNotWritten);
+    connect(&m_defaults, &Defaults::fileWritten, this, &Store::noteWritten);
     if (m_defaults.notWritten())
         notifyNotWritten(m_defaults.fileName());
     connect(m_account.get(), &AccountService::statusChanged, this, &Store::listsChanged);
@@ -202,6 +206,12 @@ QString Store::dataNoticeTitle() const
     if (!m_dataNoticeOfSettings)
         return u"Your Lists"_s;
     return m_dataNoticeOfData ? u"Your Lists and Settings"_s : u"Your Settings"_s;
+}
+
+void Store::noteWritten(const QString &path)
+{
+    // The next failure of the file is a new one, told again.
+    m_dataNoticesGiven.remove(path);
 }
 
 void Store::notifyNotWritten(const QString &path)
