@@ -1,5 +1,6 @@
 #include "ui/floating/WidgetManager.h"
 
+#include "platform/DataDirectory.h"
 #include "store/Defaults.h"
 #include "store/FeatureFlags.h"
 #include "store/Store.h"
@@ -9,6 +10,7 @@
 #include "ui/floating/WidgetChart.h"
 #include "ui/floating/WidgetPanel.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -44,6 +46,14 @@ std::optional<QRect> usableFrame(const QRectF &frame)
 
 qint64 area(const QRect &r) { return r.isEmpty() ? 0 : qint64(r.width()) * r.height(); }
 
+// The data folder by its full path, one name however the folder was given.
+QString dataFolderName()
+{
+    const QFileInfo folder(dataDirectory());
+    const QString canonical = folder.canonicalFilePath();
+    return canonical.isEmpty() ? folder.absoluteFilePath() : canonical;
+}
+
 } // namespace
 
 WidgetManager::Environment WidgetManager::Environment::from(const QProcessEnvironment &environment)
@@ -68,7 +78,8 @@ WidgetManager::WidgetManager(Setup setup, QObject *parent)
       m_windows(setup.windows ? *setup.windows : WindowRegistry::shared()),
       m_openMainWindow(std::move(setup.openMainWindow)),
       m_timing(setup.timing),
-      m_openDelay(setup.openDelay)
+      m_openDelay(setup.openDelay),
+      m_dataFolder(dataFolderName())
 {
 }
 
@@ -242,9 +253,21 @@ void WidgetManager::save()
     for (WidgetPanelHandle *panel : std::as_const(m_panels)) {
         WidgetConfig config = panel->model().config();
         config.frame = QRectF(panel->frame());
+        config.dataFolder = m_dataFolder;
         configs.append(config);
     }
-    m_defaults.setValue(WidgetConfig::defaultsKey, WidgetConfig::encode(configs));
+    // Other data folders' records stay as the file has them.
+    m_defaults.editValue(WidgetConfig::defaultsKey, m_dataFolder,
+                         [folder = m_dataFolder, adopted = m_adopted, configs](const QVariant &stored) {
+                             QList<WidgetConfig> records;
+                             if (stored.typeId() == QMetaType::QByteArray)
+                                 records = WidgetConfig::decode(stored.toByteArray()).value_or(QList<WidgetConfig>());
+                             records.removeIf([&](const WidgetConfig &record) {
+                                 return record.dataFolder ? *record.dataFolder == folder : adopted.contains(record.id);
+                             });
+                             records.append(configs);
+                             return QVariant(WidgetConfig::encode(records));
+                         });
 }
 
 void WidgetManager::restore()
@@ -258,8 +281,13 @@ void WidgetManager::restore()
     // Restoring stores nothing: the records stay as they were until the user
     // changes something (a frame fitted to today's screens included).
     ++m_holdSaves;
-    for (const WidgetConfig &config : *configs)
+    for (const WidgetConfig &config : *configs) {
+        if (config.dataFolder && *config.dataFolder != m_dataFolder)
+            continue; // another instance's, whose lists this one does not have
+        if (!config.dataFolder)
+            m_adopted.insert(config.id);
         show(config);
+    }
     --m_holdSaves;
 }
 
