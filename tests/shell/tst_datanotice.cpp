@@ -50,7 +50,9 @@ private:
     bool m_set = false;
 };
 
-// Starts the application on the settings of `defaults`, widgets on.
+// Starts the application on the settings of `defaults`, widgets on, and
+// waits for the start's cache of the curated lists: a failure of that write
+// is not the test's.
 void launchOn(ShellHarness &shell, Defaults &defaults)
 {
     AppDelegate::Setup setup = shell.setup();
@@ -58,6 +60,7 @@ void launchOn(ShellHarness &shell, Defaults &defaults)
     setup.store->defaults = &defaults;
     shell.setFeatures(true);
     shell.launch(std::move(setup));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(shell.backend.data.file(u"collections.json"_s)), backgroundLimitMs);
 }
 
 QList<QMessageBox *> notices(const ShellHarness &shell) { return shell.window().findChildren<QMessageBox *>(); }
@@ -141,8 +144,6 @@ private slots:
             Defaults defaults(path);
             ShellHarness shell;
             launchOn(shell, defaults);
-            // The start caches the curated lists: that write is not this test's.
-            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(shell.backend.data.file(u"collections.json"_s)), backgroundLimitMs);
             QCOMPARE(shell.app->widgets().panels().size(), 1);
             QVERIFY(shell.store().logScale());
             QVERIFY(notices(shell).isEmpty());
@@ -212,7 +213,6 @@ private slots:
             lists.append(StoreHarness::makeList(u"List %1"_s.arg(i), {u"AAPL"_s, u"MSFT"_s, u"NVDA"_s}));
         shell.backend.writeLists(lists);
         launchOn(shell, defaults);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(shell.backend.data.file(u"collections.json"_s)), backgroundLimitMs);
         const QString file = settings ? path : shell.backend.data.file(u"lists.json"_s);
         // A change of the file, made (or failed) and heard of.
         const auto change = [&] {
@@ -257,8 +257,6 @@ private slots:
         Defaults defaults(path);
         ShellHarness shell;
         launchOn(shell, defaults);
-        // The start has cached the curated lists: that write is not this test's.
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(shell.backend.data.file(u"collections.json"_s)), backgroundLimitMs);
         QCOMPARE(shell.app->widgets().panels().size(), 1);
         const int quits = shell.quits;
         QSignalSpy closed(&WindowRegistry::shared(), &WindowRegistry::windowClosed);
