@@ -46,12 +46,23 @@ std::optional<QRect> usableFrame(const QRectF &frame)
 
 qint64 area(const QRect &r) { return r.isEmpty() ? 0 : qint64(r.width()) * r.height(); }
 
-// The data folder by its full path, one name however the folder was given.
-QString dataFolderName()
+// A folder by its full path, one name however the folder was given.
+QString folderName(const QString &path)
 {
-    const QFileInfo folder(dataDirectory());
+    const QFileInfo folder(path);
     const QString canonical = folder.canonicalFilePath();
     return canonical.isEmpty() ? folder.absoluteFilePath() : canonical;
+}
+
+// How this instance's records name its data folder: the default folder's
+// name none, as records were written before they named one, so that those
+// stay the default folder's and read as they did.
+std::optional<QString> ownFolderName()
+{
+    const QString own = folderName(dataDirectory());
+    if (own == folderName(defaultDataDirectory()))
+        return std::nullopt;
+    return own;
 }
 
 } // namespace
@@ -79,7 +90,7 @@ WidgetManager::WidgetManager(Setup setup, QObject *parent)
       m_openMainWindow(std::move(setup.openMainWindow)),
       m_timing(setup.timing),
       m_openDelay(setup.openDelay),
-      m_dataFolder(dataFolderName())
+      m_dataFolder(ownFolderName())
 {
 }
 
@@ -257,14 +268,12 @@ void WidgetManager::save()
         configs.append(config);
     }
     // Other data folders' records stay as the file has them.
-    m_defaults.editValue(WidgetConfig::defaultsKey, m_dataFolder,
-                         [folder = m_dataFolder, adopted = m_adopted, configs](const QVariant &stored) {
+    m_defaults.editValue(WidgetConfig::defaultsKey, m_dataFolder.value_or(QString()),
+                         [folder = m_dataFolder, configs](const QVariant &stored) {
                              QList<WidgetConfig> records;
                              if (stored.typeId() == QMetaType::QByteArray)
                                  records = WidgetConfig::decode(stored.toByteArray()).value_or(QList<WidgetConfig>());
-                             records.removeIf([&](const WidgetConfig &record) {
-                                 return record.dataFolder ? *record.dataFolder == folder : adopted.contains(record.id);
-                             });
+                             records.removeIf([&](const WidgetConfig &record) { return record.dataFolder == folder; });
                              records.append(configs);
                              return QVariant(WidgetConfig::encode(records));
                          });
@@ -281,13 +290,9 @@ void WidgetManager::restore()
     // Restoring stores nothing: the records stay as they were until the user
     // changes something (a frame fitted to today's screens included).
     ++m_holdSaves;
-    for (const WidgetConfig &config : *configs) {
-        if (config.dataFolder && *config.dataFolder != m_dataFolder)
-            continue; // another instance's, whose lists this one does not have
-        if (!config.dataFolder)
-            m_adopted.insert(config.id);
-        show(config);
-    }
+    for (const WidgetConfig &config : *configs)
+        if (config.dataFolder == m_dataFolder) // not another folder's, whose lists this one lacks
+            show(config);
     --m_holdSaves;
 }
 

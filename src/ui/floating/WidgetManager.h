@@ -10,7 +10,6 @@
 #include <QObject>
 #include <QProcessEnvironment>
 #include <QRect>
-#include <QSet>
 #include <QUuid>
 
 #include <chrono>
@@ -50,10 +49,10 @@ public:
 // feature (hot key registered and stored widgets reopened while it is on),
 // opens, places, closes and brings forward the panels, and stores their
 // configurations under "floatingWidgets". Instances with other data folders
-// keep theirs under the same key: each record names its data folder, and an
-// instance reopens and replaces only its own folder's records (and those
-// that name none, written before records named one, which it reopened).
-// Main thread only.
+// keep theirs under the same key: each record names its data folder (the
+// default folder's name none, as earlier versions wrote them), and an
+// instance reopens and replaces only its own folder's records. Main thread
+// only.
 class WidgetManager : public QObject {
     Q_OBJECT
 public:
@@ -154,10 +153,9 @@ private:
     WidgetModel::Timing m_timing;
     std::chrono::milliseconds m_openDelay;
 
-    // The data folder's full path, as this instance's records name it.
-    QString m_dataFolder;
-    // Records that named no data folder, reopened here: this instance's now.
-    QSet<QUuid> m_adopted;
+    // The data folder's full path as this instance's records name it; none
+    // for the default folder.
+    std::optional<QString> m_dataFolder;
     Store *m_store = nullptr;
     QMap<QUuid, WidgetPanelHandle *> m_panels;
     bool m_enabled = false;
