@@ -287,7 +287,9 @@ QCoro::Task<void> AccountService::persist()
     if (m_email)
         object.insert(QStringLiteral("email"), *m_email);
     const QString path = dataFilePath(accountFileName);
-    if (!writeFileAtomically(path, json::write(QJsonDocument(object)), QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    if (writeFileAtomically(path, json::write(QJsonDocument(object)), QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        emit accountFileWritten(path);
+    else
         emit accountFileNotWritten(path);
 }
 

@@ -93,6 +93,7 @@ signals:
     void unopenedAddressChanged();
     // The account file could not be written; the one before it stays.
     void accountFileNotWritten(const QString &path);
+    void accountFileWritten(const QString &path);
 
 private:
     QCoro::Task<void> restore();

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -17,13 +18,19 @@
 namespace kv {
 
 // Writes a file whole and atomically (a temporary beside it, then a rename),
-// optionally with the given permissions set before the rename.
+// optionally with the given permissions set before the rename. The
+// temporary is named ".<name>.kestrelview-saving-XXXXXXXX", a name no one
+// else gives a file, so that a leftover of an interrupted write can be told
+// from a user's own copies beside the file.
 Result<void> writeFileAtomically(const QString &path, const QByteArray &bytes,
                                  std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
+// A new name for the temporary of an atomic write of `path`.
+QString temporaryPathFor(const QString &path);
+
 // Removes the temporaries that an interrupted atomic write of `path` left
-// beside it ("<name>.XXXXXX"). Only for a caller that holds the path's lock:
-// another writer's temporary is then never in flight.
+// beside it; every other file stays. Only for a caller that holds the path's
+// lock: another writer's temporary is then never in flight.
 void removeLeftoverTemporaries(const QString &path);
 
 // Writes files whole and atomically on a thread of its own, in the order
@@ -40,8 +47,13 @@ public:
     // Hears of one write, on the context's thread, before `done`.
     using Written = std::function<void(const Result<void> &result)>;
 
+    // How long a write waits for another process to let go of the path's
+    // lock: past it, the write fails (and the caller's next write tries
+    // again), so that a writer that hangs holds up no write or quit for ever.
+    static constexpr std::chrono::milliseconds defaultLockWait{5000};
+
     // `done` hears of each write made, on `context`'s thread.
-    BackgroundFileWriter(QObject *context, Done done);
+    BackgroundFileWriter(QObject *context, Done done, std::chrono::milliseconds lockWait = defaultLockWait);
     // Makes the writes still waiting first.
     ~BackgroundFileWriter();
     BackgroundFileWriter(const BackgroundFileWriter &) = delete;
@@ -72,6 +84,7 @@ private:
 
     QObject *m_context;
     Done m_done;
+    std::chrono::milliseconds m_lockWait;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;

@@ -9,19 +9,20 @@ namespace {
 const QString folderName = QStringLiteral("Kestrelview");
 }
 
+QString defaultDataDirectory()
+{
+    // Not AppDataLocation: that appends the organisation and the
+    // executable's name, which differ between the application and tests.
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = QDir::home().filePath(QStringLiteral(".local/share"));
+    return QDir(base).filePath(folderName);
+}
+
 QString dataDirectory()
 {
-    QString path;
-    if (qEnvironmentVariableIsSet("KESTRELVIEW_DATA_DIR")) {
-        path = qEnvironmentVariable("KESTRELVIEW_DATA_DIR");
-    } else {
-        // Not AppDataLocation: that appends the organisation and the
-        // executable's name, which differ between the application and tests.
-        QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-        if (base.isEmpty())
-            base = QDir::home().filePath(QStringLiteral(".local/share"));
-        path = QDir(base).filePath(folderName);
-    }
+    const QString path = qEnvironmentVariableIsSet("KESTRELVIEW_DATA_DIR") ? qEnvironmentVariable("KESTRELVIEW_DATA_DIR")
+                                                                           : defaultDataDirectory();
     if (!path.isEmpty())
         QDir().mkpath(path);
     return path;

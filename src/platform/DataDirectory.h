@@ -11,6 +11,9 @@ namespace kv {
 // exist; a folder that cannot be made is not reported (reads of its files
 // then fail like missing files).
 QString dataDirectory();
+// ~/.local/share/Kestrelview (by the XDG data home): the data folder when
+// KESTRELVIEW_DATA_DIR is not set. Neither looked for nor created.
+QString defaultDataDirectory();
 
 // `name` inside the data folder.
 QString dataFilePath(const QString &name);

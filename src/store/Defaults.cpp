@@ -12,6 +12,8 @@
 #include <QSettings>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace kv {
 
 namespace {
@@ -162,6 +164,15 @@ Result<QVariantMap> readFile(const QString &path)
     return values;
 }
 
+void applyEdit(QVariantMap &values, const QString &key, const Defaults::Edit &edit)
+{
+    const QVariant edited = edit(values.value(key));
+    if (edited.isValid())
+        values.insert(key, edited);
+    else
+        values.remove(key);
+}
+
 } // namespace
 
 QByteArray Defaults::iniText(const QVariantMap &values)
@@ -184,15 +195,22 @@ Defaults &Defaults::shared()
     return *instance;
 }
 
-Defaults::Defaults()
-    : m_path(QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Kestrelview"),
-                       QStringLiteral("Kestrelview"))
-                 .fileName())
+QString Defaults::userFilePath()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Kestrelview"),
+                     QStringLiteral("Kestrelview"))
+        .fileName();
+}
+
+std::chrono::milliseconds Defaults::defaultLockWait() { return BackgroundFileWriter::defaultLockWait; }
+
+Defaults::Defaults() : m_path(userFilePath()), m_lockWait(defaultLockWait()) { read(); }
+
+Defaults::Defaults(const QString &iniPath, QObject *parent, std::chrono::milliseconds lockWait)
+    : QObject(parent), m_path(iniPath), m_lockWait(lockWait)
 {
     read();
 }
-
-Defaults::Defaults(const QString &iniPath, QObject *parent) : QObject(parent), m_path(iniPath) { read(); }
 
 Defaults::~Defaults() = default;
 
@@ -202,17 +220,30 @@ void Defaults::Changes::applyTo(QVariantMap &values) const
         removeWithKeysBelow(values, key);
     for (auto it = set.begin(); it != set.end(); ++it)
         values.insert(it.key(), it.value());
+    for (const PendingEdit &pending : edits)
+        applyEdit(values, pending.key, pending.edit);
+}
+
+void Defaults::Changes::dropEdits(const QString &key)
+{
+    const QString below = key + u'/';
+    edits.removeIf([&](const PendingEdit &pending) { return pending.key == key || pending.key.startsWith(below); });
 }
 
 void Defaults::read()
 {
     // The toolkit reads the file, as it always has; it never writes it.
     m_values = readFile(m_path).value_or(QVariantMap());
-    m_writer = std::make_unique<BackgroundFileWriter>(this, [this](const QString &path, const Result<void> &written) {
-        m_notWritten = !written;
-        if (!written)
-            emit fileNotWritten(path);
-    });
+    m_writer = std::make_unique<BackgroundFileWriter>(
+        this,
+        [this](const QString &path, const Result<void> &written) {
+            m_notWritten = !written;
+            if (written)
+                emit fileWritten(path);
+            else
+                emit fileNotWritten(path);
+        },
+        m_lockWait);
     m_writer->tidy(m_path);
 }
 
@@ -247,6 +278,11 @@ void Defaults::written(const Changes &changes, const QVariantMap &file)
         if (now != m_changes.set.cend() && *now == it.value())
             m_changes.set.erase(now);
     }
+    // An edit made again since has another serial.
+    m_changes.edits.removeIf([&changes](const PendingEdit &pending) {
+        return std::any_of(changes.edits.begin(), changes.edits.end(),
+                           [&pending](const PendingEdit &written) { return written.serial == pending.serial; });
+    });
     m_values = file;
     m_changes.applyTo(m_values);
 }
@@ -276,13 +312,14 @@ QString Defaults::stringValue(const QString &key, const QString &fallback) const
     return v.isValid() ? v.toString() : fallback;
 }
 
-QJsonValue Defaults::jsonValue(const QString &key) const
+QJsonValue Defaults::jsonValue(const QString &key) const { return jsonOf(value(key)); }
+
+QJsonValue Defaults::jsonOf(const QVariant &stored)
 {
-    const QVariant v = value(key);
-    if (!v.isValid())
+    if (!stored.isValid())
         return QJsonValue(QJsonValue::Undefined);
     // Wrap so that scalars parse as well as arrays and objects.
-    const QByteArray text = "[" + v.toString().toUtf8() + "]";
+    const QByteArray text = "[" + stored.toString().toUtf8() + "]";
     QJsonParseError err{};
     const auto doc = json::parse(text, &err);
     if (err.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1)
@@ -290,19 +327,31 @@ QJsonValue Defaults::jsonValue(const QString &key) const
     return doc.array().at(0);
 }
 
+QString Defaults::jsonText(const QJsonValue &value)
+{
+    const QByteArray wrapped = json::write(QJsonDocument(QJsonArray{value}));
+    // Strip the wrapping brackets again.
+    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
+}
+
 void Defaults::setValue(const QString &key, const QVariant &value)
 {
     m_values.insert(key, value);
+    m_changes.dropEdits(key);
     m_changes.set.insert(key, value);
     save();
     emit changed(key);
 }
 
-void Defaults::setJsonValue(const QString &key, const QJsonValue &value)
+void Defaults::setJsonValue(const QString &key, const QJsonValue &value) { setValue(key, jsonText(value)); }
+
+void Defaults::editValue(const QString &key, const QString &part, Edit edit)
 {
-    const QByteArray wrapped = json::write(QJsonDocument(QJsonArray{value}));
-    // Strip the wrapping brackets again.
-    setValue(key, QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2)));
+    applyEdit(m_values, key, edit);
+    m_changes.edits.removeIf([&](const PendingEdit &pending) { return pending.key == key && pending.part == part; });
+    m_changes.edits.append({++m_editSerial, key, part, std::move(edit)});
+    save();
+    emit changed(key);
 }
 
 void Defaults::remove(const QString &key)
@@ -311,6 +360,7 @@ void Defaults::remove(const QString &key)
     removeWithKeysBelow(m_values, key);
     if (m_values.size() != before) {
         removeWithKeysBelow(m_changes.set, key);
+        m_changes.dropEdits(key);
         m_changes.removed.insert(key);
         save();
     }

@@ -106,20 +106,25 @@ Store::Store(Setup setup, QObject *parent)
 {
     m_writer = std::make_unique<BackgroundFileWriter>(this, [this](const QString &path, const Result<void> &written) {
         // A failed write is dropped: the lists stay in memory and the next change tries again.
-        if (!written)
+        if (written)
+            noteWritten(path);
+        else
             notifyNotWritten(path);
     });
     m_writer->tidy(dataFilePath(listsFileName));
     connect(m_account.get(), &AccountService::accountFileNotWritten, this, &Store::notifyNotWritten);
+    connect(m_account.get(), &AccountService::accountFileWritten, this, &Store::noteWritten);
     connect(&m_defaults, &Defaults::fileNotWritten, this, &Store::notifyNotWritten);
+    connect(&m_defaults, &Defaults::fileWritten, this, &Store::noteWritten);
     if (m_defaults.notWritten())
         notifyNotWritten(m_defaults.fileName());
     connect(m_account.get(), &AccountService::statusChanged, this, &Store::listsChanged);
     connect(m_account.get(), &AccountService::statusChanged, this, &Store::accountStatusChanged);
 
     m_logScale = m_defaults.boolValue(logScaleKey);
-    if (const auto highlights = decodeHighlights(m_defaults.jsonValue(highlightsKey)))
-        setHighlights(*highlights);
+    // Read, not written back: the stored pins stay as they are until one changes.
+    if (auto highlights = decodeHighlights(m_defaults.jsonValue(highlightsKey)))
+        m_highlights = std::move(*highlights);
 
     readLocalLists();
 
@@ -201,6 +206,12 @@ QString Store::dataNoticeTitle() const
     if (!m_dataNoticeOfSettings)
         return u"Your Lists"_s;
     return m_dataNoticeOfData ? u"Your Lists and Settings"_s : u"Your Settings"_s;
+}
+
+void Store::noteWritten(const QString &path)
+{
+    // The next failure of the file is a new one, told again.
+    m_dataNoticesGiven.remove(path);
 }
 
 void Store::notifyNotWritten(const QString &path)
@@ -361,11 +372,15 @@ void Store::setLogScale(bool on)
 
 void Store::setHighlights(QHash<QString, QSet<QString>> highlights)
 {
-    const bool changed = m_highlights != highlights;
+    if (m_highlights == highlights)
+        return;
+    QSet<QString> keys(highlights.keyBegin(), highlights.keyEnd());
+    keys.unite(QSet<QString>(m_highlights.keyBegin(), m_highlights.keyEnd()));
+    for (const QString &key : std::as_const(keys))
+        if (highlights.value(key) != m_highlights.value(key))
+            writeHighlights(key, highlights.value(key));
     m_highlights = std::move(highlights);
-    writeHighlights();
-    if (changed)
-        emit highlightsChanged();
+    emit highlightsChanged();
 }
 
 void Store::setHighlights(const QString &itemKey, const QSet<QString> &tickers)
@@ -378,15 +393,23 @@ void Store::setHighlights(const QString &itemKey, const QSet<QString> &tickers)
     setHighlights(std::move(highlights));
 }
 
-void Store::writeHighlights()
+void Store::writeHighlights(const QString &itemKey, const QSet<QString> &tickers)
 {
-    QJsonObject object;
-    for (auto it = m_highlights.begin(); it != m_highlights.end(); ++it) {
-        QStringList tickers(it.value().begin(), it.value().end());
-        tickers.sort(); // the order carries no meaning; sorted, the stored text is stable
-        object.insert(it.key(), QJsonArray::fromStringList(tickers));
-    }
-    m_defaults.setJsonValue(highlightsKey, object);
+    // The pins of every list of every data folder share one key: only this
+    // item's entry is written, onto the value as the file has it then.
+    QStringList sorted(tickers.begin(), tickers.end());
+    sorted.sort(); // the order carries no meaning; sorted, the stored text is stable
+    m_defaults.editValue(highlightsKey, itemKey, [itemKey, sorted](const QVariant &stored) {
+        // A value that cannot be read as a whole is read as no pins at all:
+        // it is replaced, so that the pins written here can be read back.
+        const QJsonValue value = Defaults::jsonOf(stored);
+        QJsonObject object = decodeHighlights(value) ? value.toObject() : QJsonObject();
+        if (sorted.isEmpty())
+            object.remove(itemKey);
+        else
+            object.insert(itemKey, QJsonArray::fromStringList(sorted));
+        return QVariant(Defaults::jsonText(object));
+    });
 }
 
 void Store::setCatalog(FeaturedCatalog catalog)

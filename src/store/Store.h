@@ -124,9 +124,9 @@ public:
     void setHelpTopic(std::optional<HelpTopic> topic);
     const QSet<QString> &justAdded() const { return m_justAdded; }
     bool isSyncing() const { return m_isSyncing; }
-    // A notice for the user, given once per launch and file, when the saved
-    // lists cannot be read or a data or settings file cannot be written.
-    // Cleared once shown.
+    // A notice for the user when the saved lists cannot be read or a data or
+    // settings file cannot be written: once for each failure of a file, also
+    // when a later one follows a write that succeeded. Cleared once shown.
     const std::optional<QString> &dataNotice() const { return m_dataNotice; }
     // What the notice is about: "Your Lists", "Your Settings" or both.
     QString dataNoticeTitle() const;
@@ -137,8 +137,9 @@ public:
     bool logScale() const { return m_logScale; }
     // Written to the user defaults ("logScale") at once.
     void setLogScale(bool on);
-    // Pinned tickers by sidebar-item key; written to the user defaults
-    // ("highlights") at once.
+    // Pinned tickers by sidebar-item key, as read at start and changed since;
+    // each item's changed entry is written to the user defaults
+    // ("highlights") at once, beside the entries other instances keep there.
     const QHash<QString, QSet<QString>> &highlights() const { return m_highlights; }
     void setHighlights(QHash<QString, QSet<QString>> highlights);
     // One item's pins; an empty set removes the item's entry.
@@ -271,7 +272,7 @@ private:
     void setJustAdded(QSet<QString> tickers);
     void saveLocal();
     void readLocalLists();
-    void writeHighlights();
+    void writeHighlights(const QString &itemKey, const QSet<QString> &tickers);
     void touch(const QUuid &id);
     void selectFallback();
     void selectFirstList();
@@ -291,9 +292,11 @@ private:
     void accountStatusChanged();
     // Queues an edit with the engine; the lists it reports meanwhile come from the store's own edit.
     void enqueue(accountsync::Op op);
-    // Told once per run for each file, so that a later fault of another
-    // file is heard of too.
+    // Told once for each file until a write of it succeeds: retries of one
+    // failure stay quiet, a later fault of the same or another file is heard of.
     void notifyData(const QString &path, const QString &text);
+    // A data or settings file was written.
+    void noteWritten(const QString &path);
     // A data or settings file that could not be written (the one before it stays).
     void notifyNotWritten(const QString &path);
     // Stops the engine and cuts its callbacks; the caller deletes it.
@@ -367,7 +370,7 @@ private:
     std::optional<QString> m_dataNotice;
     bool m_dataNoticeOfSettings = false; // the notice tells of the settings file
     bool m_dataNoticeOfData = false;     // ... of a file in the data folder
-    QSet<QString> m_dataNoticesGiven; // the files already told of
+    QSet<QString> m_dataNoticesGiven; // the files told of since their last write
     bool m_enqueueing = false;
 };
 

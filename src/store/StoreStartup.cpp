@@ -116,7 +116,9 @@ QCoro::Task<void> Store::loadCatalog()
     setCatalogState(false, std::nullopt);
     // The reply's own bytes, so that keys this version does not read survive.
     const QString path = dataFilePath(u"collections.json"_s);
-    if (!writeFileAtomically(path, body))
+    if (writeFileAtomically(path, body))
+        noteWritten(path);
+    else
         notifyNotWritten(path);
 }
 

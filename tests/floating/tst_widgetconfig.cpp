@@ -53,6 +53,14 @@ private slots:
         QTest::newRow("unparsable item, topN 0 carried")
             << record(uR"({"id":"%1","item":"list:not-a-uuid","timeframe":"1D","topN":0,"pinned":true})"_s.arg(id1))
             << QList<WidgetConfig>{odd};
+        WidgetConfig placed = plain;
+        placed.dataFolder = u"/home/me/other data"_s;
+        QTest::newRow("data folder")
+            << record(uR"({"id":"%1","item":"featured:abc","timeframe":"1D","topN":10,"pinned":true,"dataFolder":"/home/me/other data"})"_s.arg(id1))
+            << QList<WidgetConfig>{placed};
+        QTest::newRow("null data folder")
+            << record(uR"({"id":"%1","item":"featured:abc","timeframe":"1D","topN":10,"pinned":true,"dataFolder":null})"_s.arg(id1))
+            << QList<WidgetConfig>{plain};
     }
     void readsRecords()
     {
@@ -80,6 +88,7 @@ private slots:
         QTest::newRow("frame short") << (uR"({"id":"%1",)"_s.arg(id2) + base + uR"(,"frame":[[1,2],[3]]})"_s);
         QTest::newRow("frame text") << (uR"({"id":"%1",)"_s.arg(id2) + base + uR"(,"frame":[[1,"2"],[3,4]]})"_s);
         QTest::newRow("frame object") << (uR"({"id":"%1",)"_s.arg(id2) + base + uR"(,"frame":{}})"_s);
+        QTest::newRow("data folder number") << (uR"({"id":"%1",)"_s.arg(id2) + base + uR"(,"dataFolder":1})"_s);
         QTest::newRow("not an object") << u"42"_s;
     }
     void rejectsTheWholeArray()
@@ -100,13 +109,14 @@ private slots:
         const QList<WidgetConfig> configs{
             {.id = QUuid(id1), .item = u"list:7C9E6679-7425-40DE-944B-E07FC1F90AE7"_s, .timeframe = Timeframe::fortyYear,
              .topN = 25, .pinned = false, .frame = QRectF(-300, 12, 380.5, 260)},
-            {.id = QUuid(id2), .item = u"featured:"_s}};
+            {.id = QUuid(id2), .item = u"featured:"_s, .dataFolder = u"/data/ünï"_s}};
         const QByteArray bytes = WidgetConfig::encode(configs);
         QVERIFY(!bytes.contains('\n')); // compact
         const QJsonArray array = QJsonDocument::fromJson(bytes).array();
         QCOMPARE(array.at(0)[u"id"_s].toString(), id1); // upper case
         QCOMPARE(array.at(0)[u"frame"_s].toArray(), (QJsonArray{QJsonArray{-300, 12}, QJsonArray{380.5, 260}}));
         QVERIFY(!array.at(1).toObject().contains(u"frame"_s));
+        QVERIFY(!array.at(0).toObject().contains(u"dataFolder"_s));
         QCOMPARE(WidgetConfig::decode(bytes).value_or(QList<WidgetConfig>{}), configs);
         QCOMPARE(WidgetConfig::encode({}), QByteArray("[]"));
     }

@@ -4,6 +4,7 @@
 #include "store/Store.h"
 #include "ui/common/WindowRegistry.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -22,11 +23,13 @@ using test::StoreHarness;
 
 namespace {
 
-QByteArray storedRecord(const QString &id, const QString &item, const QString &frame = {})
+QByteArray storedRecord(const QString &id, const QString &item, const QString &frame = {}, const QString &folder = {})
 {
     QString text = uR"({"id":"%1","item":"%2","timeframe":"1Y","topN":5,"pinned":false)"_s.arg(id, item);
     if (!frame.isEmpty())
         text += uR"(,"frame":)"_s + frame;
+    if (!folder.isEmpty())
+        text += uR"(,"dataFolder":)"_s + QString::fromUtf8(QJsonDocument(QJsonArray{folder}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
     return (text + u"}"_s).toUtf8();
 }
 
@@ -373,6 +376,49 @@ private slots:
         QFETCH(std::optional<QRect>, placed);
         const QList<QRect> screens{QRect(0, 0, 1440, 875), QRect(1440, 0, 1280, 800)};
         QCOMPARE(WidgetManager::fit(stored, screens), placed);
+    }
+
+    // Records that name no data folder are the default folder's, as earlier
+    // versions wrote them: an instance on another folder neither reopens nor
+    // replaces them, nor those of a third folder, and names its own folder.
+    void eachFolderReopensAndReplacesItsOwn_data()
+    {
+        QTest::addColumn<bool>("elsewhere");
+        QTest::newRow("the default folder") << false;
+        QTest::newRow("another folder") << true;
+    }
+    void eachFolderReopensAndReplacesItsOwn()
+    {
+        QFETCH(bool, elsewhere);
+        QTemporaryDir otherFolder; // outlives the store that writes into it
+        FloatingHarness h;
+        const QString earlier = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        const QString third = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        const QByteArray earlierRecord = storedRecord(earlier, u"featured:one"_s);
+        const QByteArray thirdRecord = storedRecord(third, u"featured:two"_s, {}, u"/elsewhere/ü data"_s);
+        h.store(array({earlierRecord, thirdRecord}));
+        std::optional<test::ScopedEnv> named;
+        if (elsewhere)
+            named.emplace("KESTRELVIEW_DATA_DIR", QFile::encodeName(otherFolder.path()));
+        h.setFeature(true);
+        WidgetManager &manager = h.make();
+        manager.attach(h.backend.open());
+        QCOMPARE(manager.panels().keys(), elsewhere ? QList<QUuid>{} : QList{QUuid(earlier)});
+
+        manager.open(SidebarItem::featured(u"three"_s));
+        QMap<QString, QJsonObject> records;
+        for (const QJsonValue record : storedArray(h))
+            records.insert(record[u"item"_s].toString(), record.toObject());
+        QCOMPARE(records.size(), 3);
+        QCOMPARE(records.value(u"featured:two"_s), QJsonDocument::fromJson(thirdRecord).object());
+        if (elsewhere)
+            QCOMPARE(records.value(u"featured:one"_s), QJsonDocument::fromJson(earlierRecord).object());
+        else // reopened here, and written back as earlier versions wrote it
+            QVERIFY(!records.value(u"featured:one"_s).contains(u"dataFolder"_s));
+        const QJsonObject own = records.value(u"featured:three"_s);
+        QVERIFY(!own.isEmpty());
+        QCOMPARE(own[u"dataFolder"_s], elsewhere ? QJsonValue(QFileInfo(otherFolder.path()).canonicalFilePath())
+                                                 : QJsonValue(QJsonValue::Undefined));
     }
 
     // Restoring writes nothing: fitted frames and odd counts stay stored as they were.

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QMap>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -22,6 +23,30 @@
 
 using namespace kv;
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A write of `path` by a process that ends partway through it.
+void interruptWrite(const QString &path)
+{
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // Past the limit the process ends at once, its write unfinished.
+        ::signal(SIGXFSZ, [](int) { ::_exit(3); });
+        const rlimit size{4096, 4096};
+        if (::setrlimit(RLIMIT_FSIZE, &size) != 0)
+            ::_exit(10);
+        (void)writeFileAtomically(path, QByteArray(1 << 20, ' '));
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 3);
+}
+
+} // namespace
 
 class TestJson : public QObject {
     Q_OBJECT
@@ -378,17 +403,30 @@ private slots:
 
     // An interrupted write leaves its temporary beside the settings file: a
     // later start or write removes it, but never the temporary of another
-    // run's write in progress (which holds the file's lock meanwhile).
-    void defaultsRemoveLeftoversOfAnInterruptedWrite()
+    // run's write in progress (which holds the file's lock meanwhile), nor
+    // any other file beside it, whatever its name.
+    void defaultsRemoveOnlyLeftoversOfAnInterruptedWrite()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"Kestrelview.ini"_s);
-        const QString leftover = path + u".kQzWbe"_s, inFlight = path + u".HxPnTa"_s;
         QVERIFY(writeFileAtomically(path, "[General]\nrankingsTab=table\n"));
-        QVERIFY(writeFileAtomically(leftover, "[General]\nrankingsTab=ta"));
+        // Copies made by hand, one named as the toolkit names its temporaries.
+        const QMap<QString, QByteArray> copies{{u"Kestrelview.ini.backup"_s, "[General]\nrankingsTab=grid\n"},
+                                               {u"Kestrelview.ini.abc123"_s, "[General]\nlogScale=true\n"}};
+        for (auto it = copies.begin(); it != copies.end(); ++it)
+            QVERIFY(writeFileAtomically(dir.filePath(it.key()), it.value()));
+        const auto files = [&dir] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); };
+        const QStringList expected = files();
+
+        interruptWrite(path);
+        QStringList leftovers = files();
+        leftovers.removeIf([&expected](const QString &name) { return expected.contains(name); });
+        QCOMPARE(leftovers.size(), 1);
+        const QString leftover = dir.filePath(leftovers.first());
         {
             QLockFile other(path + u".lock"_s);
             QVERIFY(other.tryLock(0));
+            const QString inFlight = temporaryPathFor(path);
             QVERIFY(writeFileAtomically(inFlight, "[General]\nrankingsTab=grid\n"));
             Defaults starting(path);
             starting.sync();
@@ -405,10 +443,12 @@ private slots:
 
         Defaults running(path);
         running.sync();
-        QVERIFY(writeFileAtomically(leftover, "[General]\n"));
+        interruptWrite(path);
         running.setValue(u"logScale"_s, true);
         running.sync();
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Kestrelview.ini"_s});
+        QCOMPARE(files(), expected);
+        for (auto it = copies.begin(); it != copies.end(); ++it)
+            QCOMPARE(test::readFile(dir.filePath(it.key())), it.value());
     }
 
     // A text that starts with U+FEFF, as a key or a value, comes back whole

@@ -50,7 +50,9 @@ private:
     bool m_set = false;
 };
 
-// Starts the application on the settings of `defaults`, widgets on.
+// Starts the application on the settings of `defaults`, widgets on, and
+// waits for the start's cache of the curated lists: a failure of that write
+// is not the test's.
 void launchOn(ShellHarness &shell, Defaults &defaults)
 {
     AppDelegate::Setup setup = shell.setup();
@@ -58,6 +60,7 @@ void launchOn(ShellHarness &shell, Defaults &defaults)
     setup.store->defaults = &defaults;
     shell.setFeatures(true);
     shell.launch(std::move(setup));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(shell.backend.data.file(u"collections.json"_s)), backgroundLimitMs);
 }
 
 QList<QMessageBox *> notices(const ShellHarness &shell) { return shell.window().findChildren<QMessageBox *>(); }
@@ -185,6 +188,64 @@ private slots:
         QCOMPARE(next.store().highlights().size(), 40);
     }
 
+    // The disk fills, room comes back and the change is written, the disk
+    // fills again: each failure is told, and only once while it goes on.
+    void everyFailureIsTold_data()
+    {
+        QTest::addColumn<bool>("settings");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("settings file") << true << u"Your Settings"_s;
+        QTest::newRow("lists") << false << u"Your Lists"_s;
+    }
+
+    void everyFailureIsTold()
+    {
+        QFETCH(bool, settings);
+        QFETCH(QString, title);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"Kestrelview.ini"_s);
+        writeSettings(path, aWidget());
+        std::optional<FileSizeLimit> full;
+        Defaults defaults(path);
+        ShellHarness shell;
+        QList<ComparisonList> lists;
+        for (int i = 0; i < 40; ++i)
+            lists.append(StoreHarness::makeList(u"List %1"_s.arg(i), {u"AAPL"_s, u"MSFT"_s, u"NVDA"_s}));
+        shell.backend.writeLists(lists);
+        launchOn(shell, defaults);
+        const QString file = settings ? path : shell.backend.data.file(u"lists.json"_s);
+        // A change of the file, made (or failed) and heard of.
+        const auto change = [&] {
+            if (settings)
+                shell.store().setLogScale(!shell.store().logScale());
+            else
+                shell.store().addList();
+            defaults.sync();
+            shell.store().waitForSaves();
+            QCoreApplication::sendPostedEvents();
+        };
+
+        for (int round = 0; round < 2; ++round) {
+            full.emplace(room);
+            QVERIFY(full->isSet());
+            const QByteArray before = readFile(file);
+            change();
+            QTRY_COMPARE_WITH_TIMEOUT(notices(shell).size(), 1, backgroundLimitMs);
+            QCOMPARE(notices(shell).first()->windowTitle(), title);
+            notices(shell).first()->accept();
+            QTRY_VERIFY_WITH_TIMEOUT(notices(shell).isEmpty(), 10000);
+            // Another write while the disk is still full is the same failure.
+            change();
+            QVERIFY(notices(shell).isEmpty());
+            QCOMPARE(readFile(file), before);
+
+            full.reset();
+            change();
+            QVERIFY(readFile(file) != before);
+            QVERIFY(notices(shell).isEmpty());
+        }
+    }
+
     // With the main window closed the application runs on for its widget:
     // a failed write is told then, in a window of its own.
     void aFailedWriteIsToldWithOnlyAWidgetOpen()
@@ -196,8 +257,6 @@ private slots:
         Defaults defaults(path);
         ShellHarness shell;
         launchOn(shell, defaults);
-        // The start has cached the curated lists: that write is not this test's.
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(shell.backend.data.file(u"collections.json"_s)), backgroundLimitMs);
         QCOMPARE(shell.app->widgets().panels().size(), 1);
         const int quits = shell.quits;
         QSignalSpy closed(&WindowRegistry::shared(), &WindowRegistry::windowClosed);

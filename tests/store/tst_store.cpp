@@ -2,6 +2,8 @@
 // path (signed out), against the fake market and a temporary data folder.
 #include "store/StoreHarness.h"
 
+#include "model/AtomicFile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -110,8 +112,6 @@ private slots:
         QCOMPARE(readFile(aside + u".1"_s), QByteArray("not json"));
     }
 
-    // A save that was cut short leaves its temporary beside the lists: the
-    // next start removes it and keeps the lists.
     // The application quits before the keyring has answered: the start
     // ends with the store instead of waiting for ever (holding what it owns).
     void aStartEndsWithTheStoreWhenTheKeyringHasNotAnswered()
@@ -124,16 +124,32 @@ private slots:
         QVERIFY(started.isReady());
     }
 
-    void aStartRemovesTheLeftoverOfAnInterruptedSave()
+    // A save that was cut short leaves its temporary beside the lists: the
+    // next start, and a save, remove it and keep the lists and every other
+    // file beside them, copies made by hand included.
+    void aStartRemovesOnlyTheLeftoverOfAnInterruptedSave()
     {
         h->writeLists({StoreHarness::makeList(u"Kept"_s, {u"AAPL"_s})});
-        const QString leftover = h->listsPath() + u".RmQxTe"_s;
+        const QMap<QString, QByteArray> copies{{h->listsPath() + u".backup"_s, "[]"},
+                                               {h->listsPath() + u".abc123"_s, "[{}]"}};
+        for (auto it = copies.begin(); it != copies.end(); ++it)
+            StoreHarness::writeFile(it.key(), it.value());
+        const QString leftover = temporaryPathFor(h->listsPath());
         StoreHarness::writeFile(leftover, "[]");
         Store &store = h->open();
         store.waitForSaves();
         QVERIFY(!QFile::exists(leftover));
         QCOMPARE(names(store.localLists()), QStringList{u"Kept"_s});
         QCOMPARE(names(h->savedLists()), QStringList{u"Kept"_s});
+
+        const QString another = temporaryPathFor(h->listsPath());
+        StoreHarness::writeFile(another, "[");
+        store.addList();
+        store.waitForSaves();
+        QVERIFY(!QFile::exists(another));
+        QCOMPARE(h->savedLists().size(), 2);
+        for (auto it = copies.begin(); it != copies.end(); ++it)
+            QCOMPARE(readFile(it.key()), it.value());
     }
 
     // A data folder that cannot be written: the lists live on in memory and

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <source_location>
@@ -89,29 +91,33 @@ inline bool await(QCoro::Task<void> task, int timeoutMs = backgroundLimitMs,
     return detail::awaitFor<std::monostate>(std::move(task), timeoutMs, where).has_value();
 }
 
-// A temporary data folder, also exported as KESTRELVIEW_DATA_DIR while it lives.
+// A temporary data folder that is the default one while it lives: the XDG
+// data home is a temporary folder and KESTRELVIEW_DATA_DIR is unset, as for
+// a user who names no other folder.
 class TempDataDir {
 public:
     TempDataDir()
     {
-        m_previous = qgetenv("KESTRELVIEW_DATA_DIR");
-        m_hadPrevious = qEnvironmentVariableIsSet("KESTRELVIEW_DATA_DIR");
-        qputenv("KESTRELVIEW_DATA_DIR", m_dir.path().toUtf8());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path()));
+        qunsetenv("KESTRELVIEW_DATA_DIR");
+        QDir().mkpath(path());
     }
     ~TempDataDir()
     {
-        if (m_hadPrevious)
-            qputenv("KESTRELVIEW_DATA_DIR", m_previous);
-        else
-            qunsetenv("KESTRELVIEW_DATA_DIR");
+        for (const auto &[name, value] : m_previous)
+            value ? qputenv(name, *value) : qunsetenv(name);
     }
-    QString path() const { return m_dir.path(); }
-    QString file(const QString &name) const { return QDir(m_dir.path()).filePath(name); }
+    QString path() const { return QDir(m_dir.path()).filePath(QStringLiteral("Kestrelview")); }
+    QString file(const QString &name) const { return QDir(path()).filePath(name); }
 
 private:
+    static std::pair<const char *, std::optional<QByteArray>> saved(const char *name)
+    {
+        return {name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt};
+    }
     QTemporaryDir m_dir;
-    QByteArray m_previous;
-    bool m_hadPrevious = false;
+    const std::array<std::pair<const char *, std::optional<QByteArray>>, 2> m_previous{
+        saved("XDG_DATA_HOME"), saved("KESTRELVIEW_DATA_DIR")};
 };
 
 // Reads a whole file; empty when it does not exist.

@@ -58,6 +58,11 @@ std::optional<WidgetConfig> readConfig(const QJsonValue &value)
         if (!config.frame)
             return std::nullopt;
     }
+    const QJsonValue folder = o.value("dataFolder"_L1);
+    if (folder.isString())
+        config.dataFolder = folder.toString();
+    else if (!folder.isUndefined() && !folder.isNull())
+        return std::nullopt;
     return config;
 }
 
@@ -77,6 +82,8 @@ QByteArray WidgetConfig::encode(const QList<WidgetConfig> &configs)
         if (c.frame && finite(*c.frame))
             o.insert(u"frame"_s, QJsonArray{QJsonArray{c.frame->x(), c.frame->y()},
                                             QJsonArray{c.frame->width(), c.frame->height()}});
+        if (c.dataFolder)
+            o.insert(u"dataFolder"_s, *c.dataFolder);
         array.append(o);
     }
     return json::write(QJsonDocument(array));

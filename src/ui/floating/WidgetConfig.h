@@ -14,7 +14,9 @@ namespace kv {
 
 // One open floating widget as it is stored: what it shows (a sidebar item's
 // key, carried unchecked), over which preset, how many top tickers, whether
-// it floats, and where its panel stands (screen coordinates, top-left origin).
+// it floats, where its panel stands (screen coordinates, top-left origin),
+// and the data folder of the instance that shows it (none in a record
+// written before records named it).
 struct WidgetConfig {
     QUuid id;
     QString item;
@@ -22,6 +24,7 @@ struct WidgetConfig {
     qint64 topN = 10;
     bool pinned = true;
     std::optional<QRectF> frame = std::nullopt;
+    std::optional<QString> dataFolder = std::nullopt;
 
     bool operator==(const WidgetConfig &) const = default;
 
@@ -29,12 +32,13 @@ struct WidgetConfig {
     static inline const QString defaultsKey = QStringLiteral("floatingWidgets");
 
     // Compact JSON: an array of {"id", "item", "timeframe", "topN", "pinned",
-    // "frame": [[x, y], [width, height]]}; a frame that is not finite is
-    // left out rather than written as null.
+    // "frame": [[x, y], [width, height]], "dataFolder"}; a frame that is not
+    // finite is left out rather than written as null, and so is no folder.
     static QByteArray encode(const QList<WidgetConfig> &configs);
     // The whole array or nothing: a missing or mistyped key, an unknown
-    // preset, an id that is not UUID text or a malformed frame in any record
-    // rejects every record. Other keys are ignored; a null frame is none.
+    // preset, an id that is not UUID text, a malformed frame or a folder that
+    // is not text in any record rejects every record. Other keys are
+    // ignored; a null frame or folder is none.
     static std::optional<QList<WidgetConfig>> decode(const QByteArray &bytes);
 };
 

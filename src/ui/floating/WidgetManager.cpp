@@ -1,5 +1,6 @@
 #include "ui/floating/WidgetManager.h"
 
+#include "platform/DataDirectory.h"
 #include "store/Defaults.h"
 #include "store/FeatureFlags.h"
 #include "store/Store.h"
@@ -9,6 +10,7 @@
 #include "ui/floating/WidgetChart.h"
 #include "ui/floating/WidgetPanel.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -44,6 +46,25 @@ std::optional<QRect> usableFrame(const QRectF &frame)
 
 qint64 area(const QRect &r) { return r.isEmpty() ? 0 : qint64(r.width()) * r.height(); }
 
+// A folder by its full path, one name however the folder was given.
+QString folderName(const QString &path)
+{
+    const QFileInfo folder(path);
+    const QString canonical = folder.canonicalFilePath();
+    return canonical.isEmpty() ? folder.absoluteFilePath() : canonical;
+}
+
+// How this instance's records name its data folder: the default folder's
+// name none, as records were written before they named one, so that those
+// stay the default folder's and read as they did.
+std::optional<QString> ownFolderName()
+{
+    const QString own = folderName(dataDirectory());
+    if (own == folderName(defaultDataDirectory()))
+        return std::nullopt;
+    return own;
+}
+
 } // namespace
 
 WidgetManager::Environment WidgetManager::Environment::from(const QProcessEnvironment &environment)
@@ -68,7 +89,8 @@ WidgetManager::WidgetManager(Setup setup, QObject *parent)
       m_windows(setup.windows ? *setup.windows : WindowRegistry::shared()),
       m_openMainWindow(std::move(setup.openMainWindow)),
       m_timing(setup.timing),
-      m_openDelay(setup.openDelay)
+      m_openDelay(setup.openDelay),
+      m_dataFolder(ownFolderName())
 {
 }
 
@@ -242,9 +264,19 @@ void WidgetManager::save()
     for (WidgetPanelHandle *panel : std::as_const(m_panels)) {
         WidgetConfig config = panel->model().config();
         config.frame = QRectF(panel->frame());
+        config.dataFolder = m_dataFolder;
         configs.append(config);
     }
-    m_defaults.setValue(WidgetConfig::defaultsKey, WidgetConfig::encode(configs));
+    // Other data folders' records stay as the file has them.
+    m_defaults.editValue(WidgetConfig::defaultsKey, m_dataFolder.value_or(QString()),
+                         [folder = m_dataFolder, configs](const QVariant &stored) {
+                             QList<WidgetConfig> records;
+                             if (stored.typeId() == QMetaType::QByteArray)
+                                 records = WidgetConfig::decode(stored.toByteArray()).value_or(QList<WidgetConfig>());
+                             records.removeIf([&](const WidgetConfig &record) { return record.dataFolder == folder; });
+                             records.append(configs);
+                             return QVariant(WidgetConfig::encode(records));
+                         });
 }
 
 void WidgetManager::restore()
@@ -259,7 +291,8 @@ void WidgetManager::restore()
     // changes something (a frame fitted to today's screens included).
     ++m_holdSaves;
     for (const WidgetConfig &config : *configs)
-        show(config);
+        if (config.dataFolder == m_dataFolder) // not another folder's, whose lists this one lacks
+            show(config);
     --m_holdSaves;
 }
 

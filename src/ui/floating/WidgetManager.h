@@ -48,7 +48,11 @@ public:
 // The one owner of the floating widgets: follows the "floatingWidget"
 // feature (hot key registered and stored widgets reopened while it is on),
 // opens, places, closes and brings forward the panels, and stores their
-// configurations under "floatingWidgets". Main thread only.
+// configurations under "floatingWidgets". Instances with other data folders
+// keep theirs under the same key: each record names its data folder (the
+// default folder's name none, as earlier versions wrote them), and an
+// instance reopens and replaces only its own folder's records. Main thread
+// only.
 class WidgetManager : public QObject {
     Q_OBJECT
 public:
@@ -117,9 +121,10 @@ public:
     // The panel that had the keyboard last: the one the hot key gives it to.
     void setKeyboardPanel(const QUuid &id) { m_keyboardPanel = id; }
 
-    // Stores every open widget's record with its frame.
+    // Stores every open widget's record with its frame, in place of this
+    // data folder's records as the settings file has them then.
     void save();
-    // Opens a widget for every stored record.
+    // Opens a widget for every stored record of this data folder.
     void restore();
 
     // Where the cascade puts the top-left corner of a panel `width` wide.
@@ -148,6 +153,9 @@ private:
     WidgetModel::Timing m_timing;
     std::chrono::milliseconds m_openDelay;
 
+    // The data folder's full path as this instance's records name it; none
+    // for the default folder.
+    std::optional<QString> m_dataFolder;
     Store *m_store = nullptr;
     QMap<QUuid, WidgetPanelHandle *> m_panels;
     bool m_enabled = false;
