@@ -3,8 +3,26 @@
 # data and keyring are never touched.
 set -euo pipefail
 mode=$1; shift
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/kv-test.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
+case "$mode" in
+  *-session)
+    # Inside the X server or the bus started below: the same throw-away home.
+    tmp=$KV_TEST_HOME ;;
+  *)
+    # Whatever the test starts (a bus daemon, the X server, the window
+    # manager, a keyring, the application) ends with it, also when ctest
+    # kills it at its limit: the test runs in a process group of its own,
+    # and once its first process has ended, however it ended, a watcher
+    # kills what is left of the group and removes the home. The watcher
+    # stands outside the test's process tree, where ctest's kill of that
+    # tree does not reach it, in a session of its own.
+    if [ "$(ps -o pgid= -p $$ | tr -d ' ')" != "$$" ]; then
+        exec setsid -w "$0" "$mode" "$@"
+    fi
+    tmp=$(mktemp -d "${TMPDIR:-/tmp}/kv-test.XXXXXX")
+    export KV_TEST_HOME=$tmp
+    ( setsid bash -c 'tail -s 0.2 --pid="$1" -f /dev/null; kill -KILL -- "-$1" 2>/dev/null; rm -rf "$2"' \
+          group-watcher $$ "$tmp" </dev/null >/dev/null 2>&1 & ) ;;
+esac
 export HOME="$tmp/home" XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config" \
        XDG_CACHE_HOME="$tmp/cache" XDG_RUNTIME_DIR="$tmp/run" TMPDIR="$tmp"
 mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"

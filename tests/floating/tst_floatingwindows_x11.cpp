@@ -16,12 +16,16 @@
 #include "ui/floating/WidgetReadout.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QScopeGuard>
 #include <QTest>
 #include <QToolTip>
@@ -413,6 +417,57 @@ QWidget *shownTip()
     return nullptr;
 }
 
+// Counts the motions without a button that reach `widget`: each one starts
+// Qt's tooltip delay there.
+class Motions : public QObject {
+public:
+    explicit Motions(QWidget *widget) : m_widget(widget) { widget->installEventFilter(this); }
+    ~Motions() override
+    {
+        if (m_widget)
+            m_widget->removeEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseMove && static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton)
+            ++count;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_widget;
+};
+
+// Points at the middle of `control` of a panel that the X server shows, until
+// the tooltip that contains `text` shows; false if it has not within the hang
+// limit. Qt starts a tooltip's delay only at a motion inside the control: a
+// motion that came before the panel was mapped went to the window below, a
+// window mapped under a pointer that stands still gets an entry alone, and a
+// leave on the way (a widget of the panel shown or hidden under the pointer)
+// stops the delay. So the pointer moves again, a pixel aside, whenever
+// several delays have passed without the tooltip, waiting twice as long each
+// time: a motion restarts the delay, and a loaded machine may take long.
+bool pointUntilTip(OtherClient &user, QWidget *control, const QString &text)
+{
+    const auto shows = [&] { return QToolTip::isVisible() && QToolTip::text().contains(text); };
+    const int delay = control->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, control);
+    Motions motions(control);
+    const QDeadlineTimer limit(test::backgroundLimitMs);
+    int tries = 0;
+    for (qint64 wait = 5 * delay; !shows() && !limit.hasExpired(); wait *= 2) {
+        user.nudge(onScreen(user, control, control->rect().center()));
+        ++tries;
+        if (QTest::qWaitFor(shows, int(std::min(limit.remainingTime(), wait))))
+            break;
+    }
+    if (!shows())
+        qWarning("no tooltip after %d motions, %d of which reached the control", tries, motions.count);
+    return shows();
+}
+
 QString idText(const WidgetPanel &panel) { return panel.model().id().toString(QUuid::WithoutBraces).toUpper(); }
 
 // Saves the screen around `area` when KV_TEST_SHOTS names a folder.
@@ -752,20 +807,20 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY(!panel.isActiveWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(user.viewable(idOf(panel)) && panel.windowHandle()->isExposed(),
+                                 test::backgroundLimitMs);
 
         WidgetHeader *header = panel.view()->header();
-        user.pointTo(onScreen(user, header->refresh(), header->refresh()->rect().center()));
-        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), test::backgroundLimitMs);
-        QVERIFY(QToolTip::text().contains(u"Refreshes every 5 minutes. Click to refresh now."_s));
+        QVERIFY(pointUntilTip(user, header->refresh(), u"Refreshes every 5 minutes. Click to refresh now."_s));
+        QVERIFY(!panel.isActiveWindow());
         QVERIFY(QToolTip::text().contains(u"Updated "_s));
         if (panel.model().comparison()->lastQuote)
             QVERIFY(QToolTip::text().contains(u"Last quote "_s));
         QTRY_VERIFY_WITH_TIMEOUT(shownTip(), test::backgroundLimitMs);
         shoot(u"widget-tooltip-refresh"_s, panel.geometry().united(shownTip()->geometry()));
 
-        user.pointTo(onScreen(user, header->pin(), header->pin()->rect().center()));
-        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::text().contains(u"Pinned: floats above all windows."_s), test::backgroundLimitMs);
-        QVERIFY(QToolTip::isVisible());
+        QVERIFY(pointUntilTip(user, header->pin(), u"Pinned: floats above all windows."_s));
+        QVERIFY(!panel.isActiveWindow());
         QTRY_VERIFY_WITH_TIMEOUT(shownTip(), test::backgroundLimitMs);
         shoot(u"widget-tooltip-pin"_s, panel.geometry().united(shownTip()->geometry()));
         QCOMPARE(user.active(), other);

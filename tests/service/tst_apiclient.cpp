@@ -109,13 +109,22 @@ private:
 
     HttpRequest lastRequest() const { return server->requests().value(server->requests().size() - 1); }
 
-private slots:
-    void initTestCase()
+    // What a case measured, in the test's output, to compare runs.
+    static void tellMemory(qint64 start)
     {
-        // As the application does, so that memory freed by one case is not
-        // kept, by whichever thread freed it, into the next.
-        shareOneHeap();
+        qInfo("resident at start %.1f MB, peak %.1f MB", double(start) / (1 << 20),
+              double(peakResidentBytes()) / (1 << 20));
     }
+
+public:
+    // Run by QTEST_GUILESS_MAIN before the application and Qt Test's
+    // watchdog thread exist: as the application does first thing in main(),
+    // every thread of the process then allocates from the one heap, so that
+    // memory freed by one case is not kept, by whichever thread freed it,
+    // into the next.
+    static void initMain() { shareOneHeap(); }
+
+private slots:
 
     // Qt's network thread says it has ended before the system thread has run
     // its thread-local clean-up (the TLS library's among them); the process's
@@ -462,7 +471,7 @@ private slots:
         server->setOverride([deflated](const HttpRequest &) { return deflated; });
         const APIClient capped(server->url(QString()).toString(), APIClient::defaultTimeout,
                                ReplyLimits{.maxBytes = 16 << 20});
-        const auto r = await(capped.prices({u"A"_s}, Timeframe::oneYear, std::nullopt, false), 30000);
+        const auto r = await(capped.prices({u"A"_s}, Timeframe::oneYear, std::nullopt, false), backgroundLimitMs);
         QVERIFY(r);
         if (text.isEmpty()) {
             QVERIFY2(*r, qPrintable(*r ? QString() : r->error().text));
@@ -587,6 +596,7 @@ private slots:
         QCOMPARE(hostileOutcome(kind), std::optional(outcome));
         if (!peakMemoryIsMeaningful())
             return;
+        tellMemory(start);
         // A prices reply is read through a budget: the client holds at most
         // the body and the records the budget allows, whatever the timing.
         if (kind == u"prices"_s) {
@@ -616,6 +626,7 @@ private slots:
         QCOMPARE(t->error().text, Failure::tooLarge(ReplyLimits::tickers().maxBytes).text);
         QCOMPARE(r->error().text, Failure::tooLarge(ReplyLimits::related().maxBytes).text);
         if (peakMemoryIsMeaningful()) {
+            tellMemory(start);
             const qint64 bodies = ReplyLimits::prices().maxBytes + ReplyLimits::tickers().maxBytes + ReplyLimits::related().maxBytes;
             QCOMPARE_LT(peakResidentBytes(), start + bodies + 3 * besideTheReply);
             QCOMPARE_LT(peakResidentBytes(), applicationBound);

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QSemaphore>
 #include <QSet>
 #include <QThread>
 
@@ -426,6 +427,9 @@ struct BusLauncher::Running {
     QObject context; // lives in the thread: what runs there runs through it
     std::unique_ptr<LauncherObject> object;
     std::unique_ptr<RegistryObject> registry;
+    // Written by the thread before it says it is ready.
+    std::optional<QString> error;
+    QSemaphore ready;
 };
 
 BusLauncher::BusLauncher()
@@ -436,52 +440,59 @@ BusLauncher::BusLauncher()
         return;
     }
     m_running = std::make_unique<Running>();
-    Running &running = *m_running;
-    running.context.moveToThread(&running.thread);
-    running.thread.start();
-    QMetaObject::invokeMethod(
-        &running.context,
-        [&] {
-            QDBusConnection bus = QDBusConnection::connectToBus(address, launcherConnection);
-            qDBusRegisterMetaType<ListenedEvent>();
-            qDBusRegisterMetaType<QList<ListenedEvent>>();
-            running.object = std::make_unique<LauncherObject>(address);
-            running.registry = std::make_unique<RegistryObject>(bus.baseService());
-            // The registry first: the bridge asks it as soon as it finds the bus.
-            if (!bus.registerVirtualObject(u"/org/a11y/atspi/registry"_s, running.registry.get(),
-                                           QDBusConnection::SubPath)
-                || !bus.registerService(u"org.a11y.atspi.Registry"_s))
-                m_error = u"cannot stand in for the registry: "_s + bus.lastError().message();
-            else if (!bus.registerVirtualObject(u"/org/a11y/bus"_s, running.object.get(), QDBusConnection::SingleNode))
-                m_error = u"cannot serve /org/a11y/bus: "_s + bus.lastError().message();
-            else if (!bus.registerService(u"org.a11y.Bus"_s))
-                m_error = u"cannot own org.a11y.Bus: "_s + bus.lastError().message();
-        },
-        Qt::BlockingQueuedConnection);
+    Running *running = m_running.get();
+    running->context.moveToThread(&running->thread);
+    running->thread.start();
+    QMetaObject::invokeMethod(&running->context, [running, address] {
+        QDBusConnection bus = QDBusConnection::connectToBus(address, launcherConnection);
+        qDBusRegisterMetaType<ListenedEvent>();
+        qDBusRegisterMetaType<QList<ListenedEvent>>();
+        running->object = std::make_unique<LauncherObject>(address);
+        running->registry = std::make_unique<RegistryObject>(bus.baseService());
+        // The registry first: the bridge asks it as soon as it finds the bus.
+        if (!bus.registerVirtualObject(u"/org/a11y/atspi/registry"_s, running->registry.get(),
+                                       QDBusConnection::SubPath)
+            || !bus.registerService(u"org.a11y.atspi.Registry"_s))
+            running->error = u"cannot stand in for the registry: "_s + bus.lastError().message();
+        else if (!bus.registerVirtualObject(u"/org/a11y/bus"_s, running->object.get(), QDBusConnection::SingleNode))
+            running->error = u"cannot serve /org/a11y/bus: "_s + bus.lastError().message();
+        else if (!bus.registerService(u"org.a11y.Bus"_s))
+            running->error = u"cannot own org.a11y.Bus: "_s + bus.lastError().message();
+        running->ready.release();
+    });
+    if (!running->ready.tryAcquire(1, backgroundLimitMs))
+        m_error = u"the bus did not answer the launcher within the hang limit"_s;
+    else
+        m_error = running->error;
 }
 
+// Makes no call on the bus: closing the connection gives up its names and
+// objects there. A blocking call is timed out by Qt's own D-Bus thread, so
+// one made here (and the wait for it) would last for ever once that thread
+// or the daemon stalls; the thread's end is waited for within the hang
+// limit only.
 BusLauncher::~BusLauncher()
 {
     if (!m_running)
         return;
-    Running &running = *m_running;
-    QMetaObject::invokeMethod(
-        &running.context,
-        [&] {
-            {
-                QDBusConnection bus(launcherConnection);
-                bus.unregisterService(u"org.a11y.Bus"_s);
-                bus.unregisterObject(u"/org/a11y/bus"_s);
-                bus.unregisterService(u"org.a11y.atspi.Registry"_s);
-                bus.unregisterObject(u"/org/a11y/atspi/registry"_s, QDBusConnection::UnregisterTree);
-            }
-            running.object.reset();
-            running.registry.reset();
-            QDBusConnection::disconnectFromBus(launcherConnection);
-        },
-        Qt::BlockingQueuedConnection);
-    running.thread.quit();
-    running.thread.wait();
+    Running *running = m_running.get();
+    QMetaObject::invokeMethod(&running->context, [running] {
+        {
+            QDBusConnection bus(launcherConnection);
+            bus.unregisterObject(u"/org/a11y/bus"_s);
+            bus.unregisterObject(u"/org/a11y/atspi/registry"_s, QDBusConnection::UnregisterTree);
+        }
+        running->object.reset();
+        running->registry.reset();
+        QDBusConnection::disconnectFromBus(launcherConnection);
+        running->thread.quit();
+    });
+    if (!running->thread.wait(QDeadlineTimer(backgroundLimitMs))) {
+        // A thread still running cannot be destroyed: it and what it uses
+        // are left to the process's end.
+        qWarning("the bus launcher's thread did not end within the hang limit");
+        (void)m_running.release();
+    }
 }
 
 std::optional<Node> readApplication()

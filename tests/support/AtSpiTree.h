@@ -246,23 +246,32 @@ void dumpIfAsked(const Node &root, const QString &file);
 
 // The main() of a test that reads the tree, as QTEST_MAIN is for others:
 // the application, the stand-in bus launcher, and Qt's bridge turned on
-// (asking wakes it; it turns on once it has found the bus) before `Test` runs.
+// (asking wakes it; it turns on once it has found the bus) before `Test`
+// runs. Its teardown ends within the hang limit (see teardown::start).
 #define KV_ATSPI_TEST_MAIN(Test)                                                                   \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
-        QApplication app(argc, argv);                                                              \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
-        kv::test::atspi::BusLauncher launcher;                                                     \
-        if (launcher.error()) {                                                                    \
-            qCritical().noquote() << "no accessibility bus:" << *launcher.error();                 \
-            return 1;                                                                              \
+        int status = 1;                                                                            \
+        {                                                                                          \
+            QApplication app(argc, argv);                                                          \
+            app.setAttribute(Qt::AA_Use96Dpi, true);                                               \
+            std::optional<kv::test::atspi::BusLauncher> launcher(std::in_place);                   \
+            if (launcher->error()) {                                                               \
+                qCritical().noquote() << "no accessibility bus:" << *launcher->error();            \
+            } else if (!QTest::qWaitFor([] { return QAccessible::isActive(); },                    \
+                                        kv::test::backgroundLimitMs)) {                            \
+                qCritical() << "Qt's AT-SPI bridge did not turn on";                               \
+            } else {                                                                               \
+                Test test;                                                                         \
+                QTEST_SET_MAIN_SOURCE_PATH                                                         \
+                status = QTest::qExec(&test, argc, argv);                                          \
+                kv::test::teardown::start();                                                       \
+            }                                                                                      \
+            kv::test::teardown::start();                                                           \
+            kv::test::teardown::step("the bus launcher's end");                                    \
+            launcher.reset();                                                                      \
+            kv::test::teardown::step("the application's end");                                     \
         }                                                                                          \
-        if (!QTest::qWaitFor([] { return QAccessible::isActive(); },                               \
-                             kv::test::backgroundLimitMs)) {                                       \
-            qCritical() << "Qt's AT-SPI bridge did not turn on";                                   \
-            return 1;                                                                              \
-        }                                                                                          \
-        Test test;                                                                                 \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&test, argc, argv);                                                    \
+        kv::test::teardown::step("the process's exit");                                            \
+        return status;                                                                             \
     }

@@ -8,7 +8,14 @@
 #include <QImage>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include <unistd.h>
 
 namespace kv::test {
 
@@ -74,6 +81,35 @@ bool threadNamed(const QByteArray &name)
     }
     return false;
 }
+
+namespace teardown {
+
+namespace {
+std::atomic<const char *> current{"the test object's end"};
+}
+
+void step(const char *what) { current = what; }
+
+void start()
+{
+    static std::once_flag started;
+    std::call_once(started, [] {
+        std::thread([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(backgroundLimitMs));
+            char line[256];
+            const int n = std::snprintf(line, sizeof line,
+                                        "the test program had not ended %d s after its last test function: "
+                                        "stuck in %s\n",
+                                        backgroundLimitMs / 1000, current.load());
+            if (n > 0 && ::write(STDOUT_FILENO, line, std::min(std::size_t(n), sizeof line - 1)) < 0) {
+                // Nothing more to do with the message: the process ends all the same.
+            }
+            ::_exit(1);
+        }).detach();
+    });
+}
+
+} // namespace teardown
 
 void resetPeakResident()
 {

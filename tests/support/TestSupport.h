@@ -156,6 +156,18 @@ constexpr bool peakMemoryIsMeaningful()
     return !addressSanitized;
 }
 
+// The end of a test program after its last test function, within the hang
+// limit: from the first start(), the process is ended with a failure that
+// names the step of its teardown it was in, unless it has ended by itself
+// first. A teardown that blocks (a call on a bus that does not answer, a
+// thread that does not end) then fails the test at once instead of holding
+// it until ctest's limit.
+namespace teardown {
+void start();
+// The step of the teardown the process is in now, for that message.
+void step(const char *what);
+} // namespace teardown
+
 // Whether malloc is the C library's own. The address sanitizer brings its
 // own allocator, which glibc's tuning does not reach.
 constexpr bool heapIsTheCLibrarys()
