@@ -15,7 +15,10 @@ case "$mode" in
     # kills what is left of the group and removes the home. The watcher
     # stands outside the test's process tree, where ctest's kill of that
     # tree does not reach it, in a session of its own.
-    if [ "$(ps -o pgid= -p $$ | tr -d ' ')" != "$$" ]; then
+    # The process group from /proc (after the command's name: state, parent, group).
+    read -r stat </proc/$$/stat
+    read -r _ _ group _ <<<"${stat##*) }"
+    if [ "$group" != "$$" ]; then
         exec setsid -w "$0" "$mode" "$@"
     fi
     tmp=$(mktemp -d "${TMPDIR:-/tmp}/kv-test.XXXXXX")
