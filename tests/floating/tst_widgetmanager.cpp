@@ -29,7 +29,7 @@ QByteArray storedRecord(const QString &id, const QString &item, const QString &f
     if (!frame.isEmpty())
         text += uR"(,"frame":)"_s + frame;
     if (!folder.isEmpty())
-        text += uR"(,"dataFolder":)"_s + QString::fromUtf8(QJsonDocument(QJsonArray{folder}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+        text += uR"(,"dataFolder":)"_s + Defaults::jsonText(folder);
     return (text + u"}"_s).toUtf8();
 }
 
