@@ -418,21 +418,20 @@ QWidget *shownTip()
 }
 
 // Counts the motions without a button that reach `widget`: each one starts
-// Qt's tooltip delay there.
+// Qt's tooltip delay there, and shows that the pointer there is the
+// widget's. Counted as the application hands them on, which it does also
+// to a widget that does not track the mouse.
 class Motions : public QObject {
 public:
-    explicit Motions(QWidget *widget) : m_widget(widget) { widget->installEventFilter(this); }
-    ~Motions() override
-    {
-        if (m_widget)
-            m_widget->removeEventFilter(this);
-    }
+    explicit Motions(QWidget *widget) : m_widget(widget) { qApp->installEventFilter(this); }
+    ~Motions() override { qApp->removeEventFilter(this); }
     int count = 0;
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::MouseMove && static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton)
+        if (watched == m_widget && event->type() == QEvent::MouseMove
+            && static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton)
             ++count;
         return false;
     }
@@ -440,6 +439,22 @@ protected:
 private:
     QPointer<QWidget> m_widget;
 };
+
+// Points at `local` in `widget` until a motion there reaches it, and
+// returns that point of the screen: a press there then goes to the panel.
+// Right after a panel is mapped or restacked, a press can reach the window
+// manager instead, which never hands it on. Fails the test when no motion
+// arrived within the hang limit.
+QPoint pointUntilTaken(OtherClient &user, QWidget *widget, QPoint local)
+{
+    Motions motions(widget);
+    const QPoint at = onScreen(user, widget, local);
+    const bool taken = QTest::qWaitFor([&] { return (user.nudge(at), motions.count > 0); }, test::backgroundLimitMs);
+    if (!taken)
+        QTest::qFail("no motion reached the widget under the pointer", __FILE__, __LINE__);
+    user.pointTo(at);
+    return at;
+}
 
 // Points at the middle of `control` of a panel that the X server shows, until
 // the tooltip that contains `text` shows; false if it has not within the hang
@@ -669,7 +684,7 @@ private slots:
         WidgetHeader *header = panel.view()->header();
         // Opens the widget's menu, then its submenu `title`.
         const auto openSubmenu = [&](const QString &title) -> QMenu * {
-            user.click(onScreen(user, header->menu(), header->menu()->rect().center()));
+            user.click(pointUntilTaken(user, header->menu(), header->menu()->rect().center()));
             QMenu *menu = nullptr;
             [&] { QTRY_VERIFY_WITH_TIMEOUT(menu = shownMenu(user), test::backgroundLimitMs); }();
             if (!menu)
@@ -741,7 +756,7 @@ private slots:
         auto *choose = panel.view()->unavailable()->findChild<QWidget *>(u"chooseList"_s);
         QVERIFY(choose);
         QTRY_VERIFY_WITH_TIMEOUT(choose->isVisible(), test::backgroundLimitMs);
-        user.click(onScreen(user, choose, choose->rect().center()));
+        user.click(pointUntilTaken(user, choose, choose->rect().center()));
         QMenu *lists = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(lists = shownMenu(user), test::backgroundLimitMs);
         const QString last = w.more.last().name;
@@ -847,12 +862,15 @@ private slots:
         WidgetPanel &panel = w.open(SidebarItem::list(w.alpha.id));
         QTRY_VERIFY_WITH_TIMEOUT(Widgets::ready(panel), test::backgroundLimitMs);
         QTRY_VERIFY_WITH_TIMEOUT(user.viewable(idOf(panel)), test::backgroundLimitMs);
-        QCOMPARE(user.active(), other);
+        const xcb_window_t active = user.active();
+        QVERIFY2(active == other, active == idOf(panel) ? "the panel took the keyboard"
+                                  : active == idOf(main) ? "the main window has the keyboard"
+                                                         : qPrintable(u"window %1 has the keyboard"_s.arg(active, 0, 16)));
         QTRY_COMPARE_WITH_TIMEOUT(user.frame(idOf(panel)), panel.geometry(), test::backgroundLimitMs);
 
         // A click gives the panel the keyboard; the main window stays below.
         WidgetHeader *header = panel.view()->header();
-        user.click(onScreen(user, header->title(), QPoint(4, header->title()->height() / 2)));
+        user.click(pointUntilTaken(user, header->title(), QPoint(4, header->title()->height() / 2)));
         QTRY_VERIFY_WITH_TIMEOUT(panel.isActiveWindow(), test::backgroundLimitMs);
         QTRY_COMPARE_WITH_TIMEOUT(user.active(), idOf(panel), test::backgroundLimitMs);
         QVERIFY(user.above(other, idOf(main)));
@@ -880,7 +898,8 @@ private slots:
             if (next == header->menu())
                 QVERIFY(showsGlyph(*header->menu()));
         }
-        QVERIFY(!showsGlyph(*header->menu()));
+        // The keyboard has left the menu button: it fades out again.
+        QTRY_VERIFY_WITH_TIMEOUT(!showsGlyph(*header->menu()), test::backgroundLimitMs);
         shoot(u"widget-keyboard-focus"_s, panel.geometry());
 
         // Escape: back to the other application.
@@ -996,11 +1015,12 @@ private slots:
         OtherClient user;
         QTRY_COMPARE_WITH_TIMEOUT(user.frame(idOf(big)), big.geometry(), test::backgroundLimitMs);
         const QRect fittedSmall = small.geometry();
-        const QPoint grip = onScreen(user, big.view()->chart(), QPoint(60, 60));
         // Where the drag is recognised depends on how the motion arrives; it
         // moves the panel with the pointer from there.
         const QPoint by(150, 100);
-        user.pointTo(grip);
+        const QPoint grip = pointUntilTaken(user, big.view()->chart(), QPoint(60, 60));
+        if (QTest::currentTestFailed())
+            return;
         user.button(true);
         int step = 0; // the pointer goes there in steps, as a hand does
         QTRY_VERIFY_WITH_TIMEOUT((user.nudge(grip + by * std::min(1.0, ++step / 20.0)), big.x() > 100), test::backgroundLimitMs);

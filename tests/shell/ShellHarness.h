@@ -29,6 +29,15 @@ public:
                                                FeatureFlags::Environment{});
     }
 
+    // The keys the test sent reach the application before it goes.
+    ~ShellHarness()
+    {
+        if (!waitForHeldKeys())
+            qWarning("a key sent to the application had not reached it within the hang limit");
+    }
+    ShellHarness(const ShellHarness &) = delete;
+    ShellHarness &operator=(const ShellHarness &) = delete;
+
     AppDelegate::Setup setup(ShellEnvironment environment = {})
     {
         return {.store = backend.setup(),

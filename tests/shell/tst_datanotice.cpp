@@ -50,9 +50,19 @@ private:
     bool m_set = false;
 };
 
+// Whether the settings file on the disk holds the main window's frame as
+// the window has it now.
+bool frameKept(const ShellHarness &shell, const Defaults &defaults)
+{
+    const QSettings file(defaults.fileName(), QSettings::IniFormat);
+    return file.value(MainWindow::geometryKey).toByteArray() == shell.window().saveGeometry();
+}
+
 // Starts the application on the settings of `defaults`, widgets on, and
-// waits for the start's cache of the curated lists: a failure of that write
-// is not the test's.
+// waits until the start's own writes are on the disk: the cache of the
+// curated lists and the main window's frame (kept once the window has
+// rested) among them. A disk that fills after this meets the test's writes
+// alone; one that filled before them would fail a write of the start's.
 void launchOn(ShellHarness &shell, Defaults &defaults)
 {
     AppDelegate::Setup setup = shell.setup();
@@ -61,6 +71,11 @@ void launchOn(ShellHarness &shell, Defaults &defaults)
     shell.setFeatures(true);
     shell.launch(std::move(setup));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(shell.backend.data.file(u"collections.json"_s)), backgroundLimitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(frameKept(shell, defaults), backgroundLimitMs);
+    defaults.sync();
+    shell.store().waitForSaves();
+    // What the writers said of those writes is heard before the disk fills.
+    QCoreApplication::sendPostedEvents();
 }
 
 QList<QMessageBox *> notices(const ShellHarness &shell) { return shell.window().findChildren<QMessageBox *>(); }
@@ -134,7 +149,7 @@ private slots:
         const QString path = dir.filePath(u"Kestrelview.ini"_s);
         const WidgetConfig widget = aWidget();
         writeSettings(path, widget);
-        const QByteArray before = readFile(path);
+        QByteArray before = readFile(path);
         QVERIFY(before.size() > qsizetype(room) * 2);
 
         {
@@ -147,6 +162,8 @@ private slots:
             QCOMPARE(shell.app->widgets().panels().size(), 1);
             QVERIFY(shell.store().logScale());
             QVERIFY(notices(shell).isEmpty());
+            // As the start left it, with the window's frame.
+            before = readFile(path);
 
             full.emplace(room);
             QVERIFY(full->isSet());

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +20,38 @@
 #include <unistd.h>
 
 namespace kv::test {
+
+namespace {
+
+// Hears the key that waitForHeldKeys() sends.
+class KeyEcho : public QObject {
+public:
+    bool arrived = false;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::event(event);
+        arrived = true;
+        return true;
+    }
+};
+
+} // namespace
+
+bool waitForHeldKeys(int timeoutMs)
+{
+    // The bridge takes the reader's answers in the order it asked, and posts
+    // each key it lets through: a key of our own, sent now as the window
+    // system sends one, comes back after every key sent before it has been
+    // delivered. Without the bridge it arrives at once.
+    KeyEcho echo;
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier);
+    QSpontaneKeyEvent::setSpontaneous(&key);
+    QCoreApplication::instance()->notify(&echo, &key);
+    return echo.arrived || QTest::qWaitFor([&echo] { return echo.arrived; }, timeoutMs);
+}
 
 QByteArray readFile(const QString &path)
 {

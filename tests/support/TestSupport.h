@@ -120,6 +120,14 @@ private:
         saved("XDG_DATA_HOME"), saved("KESTRELVIEW_DATA_DIR")};
 };
 
+// Returns once every key sent to the application so far has reached it;
+// false when one has not within `timeoutMs`. With a screen reader on, Qt's
+// AT-SPI bridge holds each key back, asks the reader over D-Bus whether it
+// takes it, and posts it to the application once the reader has answered:
+// a key still held when the application goes never arrives, and the
+// bridge's copy of it is never freed.
+bool waitForHeldKeys(int timeoutMs = backgroundLimitMs);
+
 // Reads a whole file; empty when it does not exist.
 QByteArray readFile(const QString &path);
 
