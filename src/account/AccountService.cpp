@@ -27,8 +27,6 @@ namespace kv {
 
 namespace {
 
-const QString accountFileName = QStringLiteral("account.json");
-
 // The account file. "token" is only ever read: older files kept it there.
 struct Credentials {
     std::optional<QString> email;
@@ -37,7 +35,7 @@ struct Credentials {
 
 Credentials readAccountFile()
 {
-    QFile file(dataFilePath(accountFileName));
+    QFile file(dataFilePath(AccountService::fileName));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     auto credentials = json::read<Credentials>(file.readAll(), [](const json::Object &o) {
@@ -286,8 +284,8 @@ QCoro::Task<void> AccountService::persist()
     QJsonObject object;
     if (m_email)
         object.insert(QStringLiteral("email"), *m_email);
-    const QString path = dataFilePath(accountFileName);
-    if (writeFileAtomically(path, json::write(QJsonDocument(object)), QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    const QString path = dataFilePath(AccountService::fileName);
+    if (writeFileLocked(path, json::write(QJsonDocument(object)), QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         emit accountFileWritten(path);
     else
         emit accountFileNotWritten(path);
@@ -298,7 +296,7 @@ QCoro::Task<void> AccountService::clear()
     m_token.reset();
     setEmail(std::nullopt);
     setStatus(Status::signedOut);
-    QFile::remove(dataFilePath(accountFileName));
+    QFile::remove(dataFilePath(AccountService::fileName));
     co_await m_credentials.remove();
 }
 

@@ -45,6 +45,8 @@ public:
     using Headers = QMap<QByteArray, QByteArray>;
 
     static constexpr int requestTimeoutMs = 60000;
+    // The file in the data folder that keeps the signed-in e-mail address.
+    static inline const QString fileName = QStringLiteral("account.json");
 
     // Starts restoring the stored sign-in (see restored()).
     explicit AccountService(QObject *parent = nullptr);

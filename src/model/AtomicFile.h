@@ -12,45 +12,69 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
 namespace kv {
 
+// The file that `path` names as the system finds it: each symbolic link's
+// text is read and resolved from the real folder the link lies in (a `..`
+// in it leaves that folder, not the folder the link was reached through),
+// until a file that is no link or does not exist yet. A write of `path`
+// replaces that file, so that every reader finds what was written and a
+// link stays a link. Fails, as the system does, past 40 links (a loop).
+Result<QString> realFilePath(const QString &path);
+
 // Writes a file whole and atomically (a temporary beside it, then a rename),
 // optionally with the given permissions set before the rename. The
 // temporary is named ".<name>.kestrelview-saving-XXXXXXXX", a name no one
 // else gives a file, so that a leftover of an interrupted write can be told
-// from a user's own copies beside the file.
+// from a user's own copies beside the file. A file the user may not write
+// is not replaced: the write fails with the system's reason.
 Result<void> writeFileAtomically(const QString &path, const QByteArray &bytes,
                                  std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
+// How long a locked write waits for another process to let go of the
+// file's lock: past it, the write fails (and the caller's next write tries
+// again), so that a writer that hangs holds up no write or quit for ever.
+inline constexpr std::chrono::milliseconds defaultFileLockWait{5000};
+
+// Makes the bytes of a locked write, from the file as it is while the lock
+// is held; a failure is the write's.
+using MakeFileBytes = std::function<Result<QByteArray>()>;
+
+// Writes `path` as writeFileAtomically() does, holding the lock file beside
+// the real file ("<name>.lock", as the toolkit's settings take it) so that
+// writers in other processes take turns: removes leftovers of interrupted
+// writes first, then makes the bytes and writes them.
+Result<void> writeFileLocked(const QString &path, const MakeFileBytes &bytes,
+                             std::chrono::milliseconds lockWait = defaultFileLockWait,
+                             std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
+// The same, of bytes made before.
+Result<void> writeFileLocked(const QString &path, const QByteArray &bytes,
+                             std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
+// Removes leftovers of interrupted writes of `path` under its lock, unless
+// another writer holds it (then that writer's next write does it).
+void tidyFile(const QString &path);
 
 // A new name for the temporary of an atomic write of `path`.
 QString temporaryPathFor(const QString &path);
 
-// Removes the temporaries that an interrupted atomic write of `path` left
-// beside it; every other file stays. Only for a caller that holds the path's
-// lock: another writer's temporary is then never in flight.
-void removeLeftoverTemporaries(const QString &path);
-
 // Writes files whole and atomically on a thread of its own, in the order
 // asked, so that a save (and its wait for the disk) never holds up the
 // interface. Of several writes waiting for one path only the newest is made.
-// Each write holds the lock file beside its path ("<name>.lock", as the
-// toolkit's settings take it), so that writers in other processes take turns
-// and leftovers of an interrupted write can go.
+// Each write is a writeFileLocked() one.
 class BackgroundFileWriter {
 public:
     using Done = std::function<void(const QString &path, const Result<void> &result)>;
-    // Makes the bytes under the path's lock; a failure is the write's.
-    using Make = std::function<Result<QByteArray>()>;
+    using Make = MakeFileBytes;
     // Hears of one write, on the context's thread, before `done`.
     using Written = std::function<void(const Result<void> &result)>;
 
-    // How long a write waits for another process to let go of the path's
-    // lock: past it, the write fails (and the caller's next write tries
-    // again), so that a writer that hangs holds up no write or quit for ever.
-    static constexpr std::chrono::milliseconds defaultLockWait{5000};
+    static constexpr std::chrono::milliseconds defaultLockWait = defaultFileLockWait;
 
     // `done` hears of each write made, on `context`'s thread.
     BackgroundFileWriter(QObject *context, Done done, std::chrono::milliseconds lockWait = defaultLockWait);

@@ -29,8 +29,6 @@ namespace kv {
 
 namespace {
 
-const QString listsFileName = u"lists.json"_s;
-const QString catalogFileName = u"collections.json"_s;
 const QString logScaleKey = u"logScale"_s;
 const QString highlightsKey = u"highlights"_s;
 
@@ -111,7 +109,9 @@ Store::Store(Setup setup, QObject *parent)
         else
             notifyNotWritten(path);
     });
-    m_writer->tidy(dataFilePath(listsFileName));
+    // Leftovers of interrupted writes go, also of the files written in place.
+    for (const QString &name : {listsFileName, catalogFileName, AccountService::fileName})
+        m_writer->tidy(dataFilePath(name));
     connect(m_account.get(), &AccountService::accountFileNotWritten, this, &Store::notifyNotWritten);
     connect(m_account.get(), &AccountService::accountFileWritten, this, &Store::noteWritten);
     connect(&m_defaults, &Defaults::fileNotWritten, this, &Store::notifyNotWritten);
@@ -162,6 +162,19 @@ Store::~Store()
 }
 
 // --- Saved lists -------------------------------------------------------------
+
+QSet<QUuid> Store::listIdsIn(const QString &folder)
+{
+    QSet<QUuid> ids;
+    QFile file(QDir(folder).filePath(listsFileName));
+    if (!file.open(QIODevice::ReadOnly))
+        return ids;
+    const auto array = json::parseArray(file.readAll());
+    for (const QJsonValue &element : array.value_or(QJsonArray()))
+        if (const auto id = parseUuid(element[u"id"_s].toString()))
+            ids.insert(*id);
+    return ids;
+}
 
 void Store::readLocalLists()
 {

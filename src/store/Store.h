@@ -73,6 +73,12 @@ public:
         // The process environment and the shared registries.
         static Setup fromProcess();
     };
+    // The data folder's files: the local lists and the curated catalogue's last copy.
+    static inline const QString listsFileName = QStringLiteral("lists.json");
+    static inline const QString catalogFileName = QStringLiteral("collections.json");
+    // The ids of the lists in a data folder's lists file, each list read on
+    // its own; none when the file cannot be read.
+    static QSet<QUuid> listIdsIn(const QString &folder);
 
     // The result of adding tickers: symbols the universe does not know, in
     // input order (once per occurrence), and how many did not fit.

@@ -115,8 +115,8 @@ QCoro::Task<void> Store::loadCatalog()
     setCatalog(std::move(*catalog));
     setCatalogState(false, std::nullopt);
     // The reply's own bytes, so that keys this version does not read survive.
-    const QString path = dataFilePath(u"collections.json"_s);
-    if (writeFileAtomically(path, body))
+    const QString path = dataFilePath(catalogFileName);
+    if (writeFileLocked(path, body))
         noteWritten(path);
     else
         notifyNotWritten(path);

@@ -15,6 +15,7 @@ namespace {
 
 const QString id1 = u"0F8FAD5B-D9CB-469F-A165-70867728950E"_s;
 const QString id2 = u"7C9E6679-7425-40DE-944B-E07FC1F90AE7"_s;
+const QString id3 = u"16FD2706-8BAF-433B-82EB-8C7FADA847DA"_s;
 
 QByteArray record(const QString &fields) { return ("[" + fields + "]").toUtf8(); }
 
@@ -71,8 +72,9 @@ private slots:
         QCOMPARE(*configs, expected);
     }
 
-    // One bad record rejects the whole array, good records included.
-    void rejectsTheWholeArray_data()
+    // A record this version cannot read is passed over, and only it: the
+    // readable records before and after it are read.
+    void readsEachRecordOnItsOwn_data()
     {
         QTest::addColumn<QString>("bad");
         const QString base = uR"("item":"featured:abc","timeframe":"1D","topN":10,"pinned":true)"_s;
@@ -90,11 +92,37 @@ private slots:
         QTest::newRow("frame object") << (uR"({"id":"%1",)"_s.arg(id2) + base + uR"(,"frame":{}})"_s);
         QTest::newRow("data folder number") << (uR"({"id":"%1",)"_s.arg(id2) + base + uR"(,"dataFolder":1})"_s);
         QTest::newRow("not an object") << u"42"_s;
+        QTest::newRow("an array with a bracket in a text") << u"[{\"id\":\"]},{\"}, \"\\\"]\"]"_s;
     }
-    void rejectsTheWholeArray()
+    void readsEachRecordOnItsOwn()
     {
         QFETCH(QString, bad);
-        QVERIFY(!WidgetConfig::decode(record(good() + u","_s + bad)));
+        const auto configs = WidgetConfig::decode(record(good() + u","_s + bad + u" ,\n"_s + good(id3)));
+        QVERIFY(configs);
+        QCOMPARE(*configs, (QList<WidgetConfig>{{.id = QUuid(id1), .item = u"featured:abc"_s},
+                                                {.id = QUuid(id3), .item = u"featured:abc"_s}}));
+    }
+
+    // Each entry's text is kept as it was stored, spaces inside it and all;
+    // a readable one carries its record.
+    void keepsEachEntrysText()
+    {
+        const QByteArray odd = "{ \"id\" : \"x\", \"note\": \"a, b ] }\", \"n\": [1, {\"c\": 2}] }";
+        const QByteArray text = " [ " + good().toUtf8() + " , " + odd + "\t,\n" + "7" + " ] ";
+        const auto entries = WidgetConfig::read(text);
+        QVERIFY(entries);
+        QCOMPARE(entries->size(), 3);
+        QCOMPARE(entries->at(0).text, good().toUtf8());
+        QCOMPARE(entries->at(0).config, std::optional(WidgetConfig{.id = QUuid(id1), .item = u"featured:abc"_s}));
+        QCOMPARE(entries->at(1).text, odd);
+        QVERIFY(!entries->at(1).config);
+        QCOMPARE(entries->at(2).text, QByteArray("7"));
+        QVERIFY(!entries->at(2).config);
+        QList<QByteArray> texts;
+        for (const StoredWidget &entry : *entries)
+            texts.append(entry.text);
+        QCOMPARE(WidgetConfig::read(WidgetConfig::join(texts))->size(), 3);
+        QVERIFY(!WidgetConfig::read("{}"));
     }
 
     void rejectsWhatIsNotAnArray()

@@ -4,9 +4,12 @@
 #include "store/Store.h"
 #include "ui/common/WindowRegistry.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QPointer>
 #include <QTest>
@@ -36,6 +39,18 @@ QByteArray storedRecord(const QString &id, const QString &item, const QString &f
 QByteArray array(const QList<QByteArray> &records) { return "[" + records.join(',') + "]"; }
 
 QJsonArray storedArray(const FloatingHarness &h) { return QJsonDocument::fromJson(h.stored()).array(); }
+
+// The feature on and the manager attached to a new store, on the data
+// folder `folder` names while `named` lives (none: the default folder).
+WidgetManager &startOn(FloatingHarness &h, const QString &folder, std::optional<test::ScopedEnv> &named)
+{
+    if (!folder.isEmpty())
+        named.emplace("KESTRELVIEW_DATA_DIR", QFile::encodeName(folder));
+    h.setFeature(true);
+    WidgetManager &manager = h.make();
+    manager.attach(h.backend.open());
+    return manager;
+}
 
 } // namespace
 
@@ -159,11 +174,12 @@ private slots:
         QCOMPARE(h.panel(QUuid(a)).frame(), QRect(1036, 24, 380, 260));
     }
 
-    void anUnreadableArrayOpensNothingAndStaysUntilTheNextSave()
+    // A stored value that is no array of records at all opens nothing, stays
+    // until the next save, and is replaced by it.
+    void aValueThatIsNoArrayOpensNothingAndStaysUntilTheNextSave()
     {
         FloatingHarness h;
-        const QByteArray bad = array({storedRecord(QUuid::createUuid().toString(QUuid::WithoutBraces), u"featured:a"_s),
-                                      R"({"id":"nope","item":"featured:b","timeframe":"1D","topN":1,"pinned":true})"});
+        const QByteArray bad = storedRecord(QUuid::createUuid().toString(QUuid::WithoutBraces), u"featured:a"_s);
         h.store(bad);
         h.setFeature(true);
         WidgetManager &manager = h.make();
@@ -398,11 +414,7 @@ private slots:
         const QByteArray thirdRecord = storedRecord(third, u"featured:two"_s, {}, u"/elsewhere/ü data"_s);
         h.store(array({earlierRecord, thirdRecord}));
         std::optional<test::ScopedEnv> named;
-        if (elsewhere)
-            named.emplace("KESTRELVIEW_DATA_DIR", QFile::encodeName(otherFolder.path()));
-        h.setFeature(true);
-        WidgetManager &manager = h.make();
-        manager.attach(h.backend.open());
+        WidgetManager &manager = startOn(h, elsewhere ? otherFolder.path() : QString(), named);
         QCOMPARE(manager.panels().keys(), elsewhere ? QList<QUuid>{} : QList{QUuid(earlier)});
 
         manager.open(SidebarItem::featured(u"three"_s));
@@ -419,6 +431,125 @@ private slots:
         QVERIFY(!own.isEmpty());
         QCOMPARE(own[u"dataFolder"_s], elsewhere ? QJsonValue(QFileInfo(otherFolder.path()).canonicalFilePath())
                                                  : QJsonValue(QJsonValue::Undefined));
+    }
+
+    // Earlier versions named no folder in a record: its list says whose it
+    // is. A named folder reopens it when its lists hold the list and the
+    // default folder's do not (a folder copied from the default one would
+    // take its widgets), and names itself in it from then on. The default
+    // folder reopens every other, but not one whose list only a folder
+    // named by another record holds. A record not reopened stays as it is.
+    void aRecordThatNamesNoFolderReopensWhereItsListIs_data()
+    {
+        QTest::addColumn<bool>("named");        // the instance's folder is named, not the default one
+        // The folders whose lists hold the record's list: this instance's
+        // named one, the default one, one another record names, one none names.
+        QTest::addColumn<QStringList>("holders");
+        QTest::addColumn<bool>("isList");         // the record shows a list, not a collection
+        QTest::addColumn<bool>("reopens");
+        const QStringList none;
+        QTest::newRow("named, its own list") << true << QStringList{u"this"_s} << true << true;
+        QTest::newRow("named, its own and another folder's list")
+            << true << QStringList{u"this"_s, u"other"_s} << true << true;
+        QTest::newRow("named, a list the default folder holds too")
+            << true << QStringList{u"this"_s, u"default"_s} << true << false;
+        QTest::newRow("named, the default folder's list") << true << QStringList{u"default"_s} << true << false;
+        QTest::newRow("named, another folder's list") << true << QStringList{u"other"_s} << true << false;
+        QTest::newRow("named, a list nobody holds") << true << none << true << false;
+        QTest::newRow("named, a collection") << true << none << false << false;
+        QTest::newRow("default, its own list") << false << QStringList{u"default"_s} << true << true;
+        QTest::newRow("default, its own and another folder's list")
+            << false << QStringList{u"default"_s, u"other"_s} << true << true;
+        QTest::newRow("default, another folder's list") << false << QStringList{u"other"_s} << true << false;
+        QTest::newRow("default, a list nobody holds") << false << none << true << true;
+        QTest::newRow("default, a list of a folder no record names")
+            << false << QStringList{u"unnamed"_s} << true << true;
+        QTest::newRow("default, a collection") << false << none << false << true;
+    }
+    void aRecordThatNamesNoFolderReopensWhereItsListIs()
+    {
+        QFETCH(bool, named);
+        QFETCH(QStringList, holders);
+        QFETCH(bool, isList);
+        QFETCH(bool, reopens);
+        QTemporaryDir namedFolder, otherFolder, unnamedFolder; // outlive the store that writes into them
+        FloatingHarness h;
+        const QUuid listId = QUuid::createUuid();
+        QMap<QString, QString> folders{{u"default"_s, h.backend.data.path()},
+                                       {u"other"_s, otherFolder.path()},
+                                       {u"unnamed"_s, unnamedFolder.path()}};
+        if (named)
+            folders.insert(u"this"_s, namedFolder.path());
+        for (auto folder = folders.begin(); folder != folders.end(); ++folder) {
+            ComparisonList list = StoreHarness::makeList(u"Mine"_s, {u"AAPL"_s});
+            ComparisonList another = StoreHarness::makeList(u"Another"_s, {u"MSFT"_s});
+            // A folder that holds it has it among others, not first.
+            list.id = holders.contains(folder.key()) ? listId : QUuid::createUuid();
+            StoreHarness::writeFile(QDir(folder.value()).filePath(u"lists.json"_s),
+                                    QJsonDocument(QJsonArray{another.toJson(), list.toJson()}).toJson());
+        }
+        const QString earlier = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        const QByteArray earlierRecord =
+            storedRecord(earlier, isList ? SidebarItem::list(listId).key() : u"featured:tech"_s);
+        const QByteArray otherRecord = storedRecord(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
+                                                    u"featured:two"_s, {}, QFileInfo(otherFolder.path()).canonicalFilePath());
+        h.store(array({otherRecord, earlierRecord}));
+        std::optional<test::ScopedEnv> namedEnv;
+        WidgetManager &manager = startOn(h, named ? namedFolder.path() : QString(), namedEnv);
+        QCOMPARE(manager.panels().keys(), reopens ? QList{QUuid(earlier)} : QList<QUuid>{});
+
+        manager.open(SidebarItem::featured(u"new"_s));
+        QVERIFY(h.stored().contains(otherRecord));
+        QList<QJsonObject> found;
+        for (const QJsonValue record : storedArray(h))
+            if (record[u"id"_s].toString() == earlier)
+                found.append(record.toObject());
+        QCOMPARE(found.size(), 1);
+        if (!reopens)
+            QVERIFY(h.stored().contains(earlierRecord));
+        else if (named) // the named folder's from now on
+            QCOMPARE(found.first()[u"dataFolder"_s].toString(), QFileInfo(namedFolder.path()).canonicalFilePath());
+        else // the default folder's records name none, as before
+            QVERIFY(!found.first().contains(u"dataFolder"_s));
+
+        // Closed, it goes for good: no copy naming no folder comes back.
+        manager.close(QUuid(earlier));
+        QCOMPARE(h.stored().contains(earlier.toUtf8()), !reopens);
+    }
+
+    // Next to a record this version cannot read, the readable ones open; a
+    // widget opened and every own widget closed keep it and another folder's
+    // record as their texts are.
+    void anUnreadableRecordAndAnotherFoldersStay_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::newRow("the default folder") << false;
+        QTest::newRow("a named folder") << true;
+    }
+    void anUnreadableRecordAndAnotherFoldersStay()
+    {
+        QFETCH(bool, named);
+        QTemporaryDir namedFolder;
+        FloatingHarness h;
+        const QByteArray unreadable = R"({"id": "newer-form", "item" : "list:x", "timeframe":"2W", "layout":{"rows":[1, 2]}})";
+        const QByteArray otherRecord = R"({"timeframe":"5Y","id":"7C9E6679-7425-40DE-944B-E07FC1F90AE7","item":"featured:two","topN":3,"pinned":true,"dataFolder":"/elsewhere/ü data","spare": null})";
+        const QString own = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        const QByteArray ownRecord =
+            storedRecord(own, u"featured:one"_s, {}, named ? QFileInfo(namedFolder.path()).canonicalFilePath() : QString());
+        h.store(array({unreadable, ownRecord, otherRecord}));
+        std::optional<test::ScopedEnv> namedEnv;
+        WidgetManager &manager = startOn(h, named ? namedFolder.path() : QString(), namedEnv);
+        QCOMPARE(manager.panels().keys(), QList{QUuid(own)});
+
+        manager.open(SidebarItem::featured(u"three"_s));
+        QCOMPARE(manager.panels().size(), 2);
+        QVERIFY(h.stored().contains(unreadable));
+        QVERIFY(h.stored().contains(otherRecord));
+        QCOMPARE(storedArray(h).size(), 4);
+
+        for (const QUuid &id : manager.panels().keys())
+            manager.close(id);
+        QCOMPARE(h.stored(), array({unreadable, otherRecord}));
     }
 
     // Restoring writes nothing: fitted frames and odd counts stay stored as they were.

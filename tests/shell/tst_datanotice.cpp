@@ -263,6 +263,50 @@ private slots:
         }
     }
 
+    // A file its owner made read-only is not replaced: the change is told
+    // as a failed write, and the file keeps its bytes and mode with nothing
+    // left beside it.
+    void aReadOnlyFileStaysAndIsTold_data() { everyFailureIsTold_data(); }
+
+    void aReadOnlyFileStaysAndIsTold()
+    {
+        QFETCH(bool, settings);
+        QFETCH(QString, title);
+        // Before the writers' threads start, so that they are refused as a user is.
+        const WithoutPermissionOverride asAUser;
+        QVERIFY(asAUser.holds());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"Kestrelview.ini"_s);
+        writeSettings(path, aWidget());
+        Defaults defaults(path);
+        ShellHarness shell;
+        shell.backend.writeLists({StoreHarness::makeList(u"Kept"_s, {u"AAPL"_s})});
+        launchOn(shell, defaults);
+        defaults.sync();
+        shell.store().waitForSaves();
+        const QString file = settings ? path : shell.backend.data.file(u"lists.json"_s);
+        const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QVERIFY(QFile::setPermissions(file, readOnly));
+        const QByteArray before = readFile(file);
+        const QStringList beside = QDir(QFileInfo(file).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+
+        if (settings)
+            shell.store().setLogScale(!shell.store().logScale());
+        else
+            shell.store().addList();
+        QTRY_COMPARE_WITH_TIMEOUT(notices(shell).size(), 1, backgroundLimitMs);
+        QCOMPARE(notices(shell).first()->windowTitle(), title);
+        defaults.sync();
+        shell.store().waitForSaves();
+        QCOMPARE(readFile(file), before);
+        // The "user" bits are this process's access, not the file's mode.
+        const auto user = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+        QCOMPARE(QFileInfo(file).permissions() & ~user, readOnly);
+        QCOMPARE(QDir(QFileInfo(file).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), beside);
+        notices(shell).first()->accept();
+        QTRY_VERIFY_WITH_TIMEOUT(notices(shell).isEmpty(), 10000);
+    }
+
     // With the main window closed the application runs on for its widget:
     // a failed write is told then, in a window of its own.
     void aFailedWriteIsToldWithOnlyAWidgetOpen()

@@ -6,8 +6,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLockFile>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 using namespace kv;
 using namespace kv::test;
@@ -24,6 +30,84 @@ QStringList names(const QList<ComparisonList> &lists)
         out.append(list.name);
     return out;
 }
+
+// The text of the symbolic link at `path`; empty when it is none.
+QByteArray linkText(const QString &path)
+{
+    QByteArray text(4096, Qt::Uninitialized);
+    const ssize_t size = ::readlink(QFile::encodeName(path).constData(), text.data(), text.size());
+    return size < 0 ? QByteArray() : text.left(size);
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+void dataFileRows()
+{
+    QTest::addColumn<bool>("settings");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("settings file") << true << u"Kestrelview.ini"_s;
+    QTest::newRow("lists") << false << u"lists.json"_s;
+}
+
+// The settings file or lists.json at `path`, changed as the application
+// changes it: the settings through their own writer, the lists through a
+// store on the folder of the path.
+class DataFile {
+public:
+    DataFile(bool settings, const QString &path, StoreHarness &h) : m_path(path)
+    {
+        if (settings) {
+            m_defaults = std::make_unique<Defaults>(path, nullptr, std::chrono::milliseconds(200));
+        } else {
+            m_folder.emplace("KESTRELVIEW_DATA_DIR", QFile::encodeName(QFileInfo(path).path()));
+            m_store = &h.open();
+        }
+    }
+
+    // Makes a change that leaves `marker` in the file, and waits for its write.
+    void change(const QString &marker)
+    {
+        if (m_defaults) {
+            m_defaults->setValue(u"probe"_s, marker);
+            m_defaults->sync();
+        } else {
+            m_store->addList();
+            m_store->rename(m_store->localLists().last().id, marker);
+            m_store->waitForSaves();
+        }
+    }
+
+    // Whether a failed write has been told.
+    bool told() const { return m_defaults ? m_defaults->notWritten() : m_store->dataNotice().has_value(); }
+
+    // The markers a new reader finds in the file.
+    QStringList read() const
+    {
+        if (m_defaults)
+            return {QSettings(m_path, QSettings::IniFormat).value(u"probe"_s).toString()};
+        QStringList found;
+        for (const QJsonValue value : QJsonDocument::fromJson(readFile(m_path)).array())
+            found.append(value[u"name"_s].toString());
+        return found;
+    }
+
+    // A file that holds `marker` as this writer reads it.
+    static QByteArray holding(bool settings, const QString &marker)
+    {
+        if (settings)
+            return "[General]\nprobe=" + marker.toUtf8() + "\n";
+        return QJsonDocument(QJsonArray{StoreHarness::makeList(marker, {u"AAPL"_s}).toJson()}).toJson();
+    }
+
+private:
+    QString m_path;
+    std::unique_ptr<Defaults> m_defaults;
+    std::optional<ScopedEnv> m_folder;
+    Store *m_store = nullptr;
+};
 
 } // namespace
 
@@ -150,6 +234,70 @@ private slots:
         QCOMPARE(h->savedLists().size(), 2);
         for (auto it = copies.begin(); it != copies.end(); ++it)
             QCOMPARE(readFile(it.key()), it.value());
+    }
+
+    // A dot-file manager's links: a linked configuration folder, and in it a
+    // relative link whose ".." leaves the folder the link really lies in.
+    // The change goes where every reader finds it, the links stay as they
+    // are, the lock that counts is the real file's, and nothing is left.
+    void aLinkedFileIsWrittenWhereItIsRead_data() { dataFileRows(); }
+    void aLinkedFileIsWrittenWhereItIsRead()
+    {
+        QFETCH(bool, settings);
+        QFETCH(QString, name);
+        QTemporaryDir root;
+        const QDir top(root.path());
+        for (const QString &folder : {u"disk/config/Kestrelview"_s, u"disk/dotfiles"_s, u"home"_s})
+            QVERIFY(top.mkpath(folder));
+        QVERIFY(QFile::link(u"../disk/config"_s, top.filePath(u"home/.config"_s)));
+        const QString real = top.filePath(u"disk/dotfiles/"_s + name);
+        StoreHarness::writeFile(real, DataFile::holding(settings, u"Linear"_s));
+        const QString path = top.filePath(u"home/.config/Kestrelview/"_s + name);
+        const QByteArray text = "../../dotfiles/" + name.toUtf8();
+        QVERIFY(QFile::link(QString::fromUtf8(text), path));
+
+        DataFile file(settings, path, *h);
+        file.change(u"Log"_s);
+        QVERIFY2(file.read().contains(u"Log"_s), qPrintable(file.read().join(u", "_s)));
+        QVERIFY(!file.told());
+        QCOMPARE(linkText(path), text);
+        QCOMPARE(linkText(top.filePath(u"home/.config"_s)), QByteArray("../disk/config"));
+        QCOMPARE(entries(top.filePath(u"home"_s)), QStringList{u".config"_s});
+        QCOMPARE(entries(top.filePath(u"disk"_s)), (QStringList{u"config"_s, u"dotfiles"_s}));
+        QCOMPARE(entries(top.filePath(u"disk/config/Kestrelview"_s)), QStringList{name});
+        QCOMPARE(entries(top.filePath(u"disk/dotfiles"_s)), QStringList{name});
+
+        // Another writer holds the real file's lock: this write waits, fails and is told.
+        QLockFile held(real + u".lock"_s);
+        QVERIFY(held.tryLock(0));
+        const QByteArray before = readFile(real);
+        file.change(u"Held"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(file.told(), backgroundLimitMs);
+        QCOMPARE(readFile(real), before);
+        held.unlock();
+        QCOMPARE(entries(top.filePath(u"disk/dotfiles"_s)), QStringList{name});
+        QCOMPARE(entries(top.filePath(u"disk/config/Kestrelview"_s)), QStringList{name});
+    }
+
+    // Links that lead to each other name no file: the write fails and is
+    // told, and both links stay.
+    void aLoopOfLinksIsAFailedWrite_data() { dataFileRows(); }
+    void aLoopOfLinksIsAFailedWrite()
+    {
+        QFETCH(bool, settings);
+        QFETCH(QString, name);
+        QTemporaryDir root;
+        const QString path = QDir(root.path()).filePath(name);
+        const QString other = name + u".other"_s;
+        // Made once the file has been read: this is about the write.
+        DataFile file(settings, path, *h);
+        QVERIFY(QFile::link(other, path));
+        QVERIFY(QFile::link(name, QDir(root.path()).filePath(other)));
+        file.change(u"Log"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(file.told(), backgroundLimitMs);
+        QCOMPARE(linkText(path), other.toUtf8());
+        QCOMPARE(linkText(QDir(root.path()).filePath(other)), name.toUtf8());
+        QCOMPARE(entries(root.path()), (QStringList{name, other}));
     }
 
     // A data folder that cannot be written: the lists live on in memory and

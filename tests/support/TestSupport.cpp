@@ -17,6 +17,8 @@
 #include <mutex>
 #include <thread>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace kv::test {
@@ -182,5 +184,43 @@ ScopedEnv::~ScopedEnv()
     else
         qunsetenv(m_name);
 }
+
+namespace {
+
+// The calling thread's capability sets (the first 32 capabilities suffice).
+bool capabilities(__user_cap_data_struct (&data)[2])
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return ::syscall(SYS_capget, &header, data) == 0;
+}
+
+bool setOverride(bool on)
+{
+    __user_cap_data_struct data[2]{};
+    if (!capabilities(data))
+        return false;
+    const __u32 bit = 1u << CAP_DAC_OVERRIDE;
+    data[0].effective = on ? (data[0].effective | bit) : (data[0].effective & ~bit);
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+bool overrides()
+{
+    __user_cap_data_struct data[2]{};
+    return capabilities(data) && (data[0].effective & (1u << CAP_DAC_OVERRIDE)) != 0;
+}
+
+} // namespace
+
+WithoutPermissionOverride::WithoutPermissionOverride() : m_dropped(overrides() && setOverride(false)) {}
+
+WithoutPermissionOverride::~WithoutPermissionOverride()
+{
+    if (m_dropped)
+        setOverride(true);
+}
+
+bool WithoutPermissionOverride::holds() const { return !overrides(); }
 
 } // namespace kv::test

@@ -195,4 +195,21 @@ private:
     bool m_hadPrevious;
 };
 
+// While it lives, threads this thread starts are refused files as a user
+// is: a process run as root passes over permissions by its capability to,
+// which is dropped from this thread's effective set (and taken back at the
+// end). Threads started before keep theirs.
+class WithoutPermissionOverride {
+public:
+    WithoutPermissionOverride();
+    ~WithoutPermissionOverride();
+    WithoutPermissionOverride(const WithoutPermissionOverride &) = delete;
+    WithoutPermissionOverride &operator=(const WithoutPermissionOverride &) = delete;
+    // Whether this thread is now held to files' permissions.
+    bool holds() const;
+
+private:
+    bool m_dropped = false;
+};
+
 } // namespace kv::test

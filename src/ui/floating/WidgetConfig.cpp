@@ -68,40 +68,95 @@ std::optional<WidgetConfig> readConfig(const QJsonValue &value)
 
 } // namespace
 
-QByteArray WidgetConfig::encode(const QList<WidgetConfig> &configs)
+QByteArray WidgetConfig::encodeOne(const WidgetConfig &c)
 {
-    QJsonArray array;
-    for (const WidgetConfig &c : configs) {
-        QJsonObject o{{u"id"_s, uuidText(c.id)},
-                      {u"item"_s, c.item},
-                      {u"timeframe"_s, rawValue(c.timeframe)},
-                      {u"topN"_s, c.topN},
-                      {u"pinned"_s, c.pinned}};
-        // JSON has no infinity: such a frame would come back as null and
-        // reject every record at the next start.
-        if (c.frame && finite(*c.frame))
-            o.insert(u"frame"_s, QJsonArray{QJsonArray{c.frame->x(), c.frame->y()},
-                                            QJsonArray{c.frame->width(), c.frame->height()}});
-        if (c.dataFolder)
-            o.insert(u"dataFolder"_s, *c.dataFolder);
-        array.append(o);
-    }
-    return json::write(QJsonDocument(array));
+    QJsonObject o{{u"id"_s, uuidText(c.id)},
+                  {u"item"_s, c.item},
+                  {u"timeframe"_s, rawValue(c.timeframe)},
+                  {u"topN"_s, c.topN},
+                  {u"pinned"_s, c.pinned}};
+    // JSON has no infinity: such a frame would come back as null and make
+    // the record unreadable at the next start.
+    if (c.frame && finite(*c.frame))
+        o.insert(u"frame"_s, QJsonArray{QJsonArray{c.frame->x(), c.frame->y()},
+                                        QJsonArray{c.frame->width(), c.frame->height()}});
+    if (c.dataFolder)
+        o.insert(u"dataFolder"_s, *c.dataFolder);
+    return json::write(QJsonDocument(o));
 }
 
-std::optional<QList<WidgetConfig>> WidgetConfig::decode(const QByteArray &bytes)
+QByteArray WidgetConfig::encode(const QList<WidgetConfig> &configs)
+{
+    QList<QByteArray> texts;
+    for (const WidgetConfig &c : configs)
+        texts.append(encodeOne(c));
+    return join(texts);
+}
+
+QByteArray WidgetConfig::join(const QList<QByteArray> &texts) { return '[' + texts.join(',') + ']'; }
+
+std::optional<QList<StoredWidget>> WidgetConfig::read(const QByteArray &bytes)
 {
     QJsonParseError error;
     const QJsonDocument document = json::parse(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isArray())
         return std::nullopt;
-    QList<WidgetConfig> configs;
-    for (const QJsonValue &value : document.array()) {
-        const auto config = readConfig(value);
-        if (!config)
-            return std::nullopt;
-        configs.append(*config);
+    // The document is a valid array: its elements are found by their
+    // brackets and commas alone, strings skipped.
+    const auto space = [&bytes](qsizetype at) {
+        while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\n' || bytes[at] == '\r'))
+            ++at;
+        return at;
+    };
+    QList<StoredWidget> entries;
+    qsizetype at = space(0) + 1; // past '['
+    for (;;) {
+        at = space(at);
+        if (at >= bytes.size() || bytes[at] == ']')
+            break;
+        const qsizetype start = at;
+        int depth = 0;
+        bool inString = false;
+        for (; at < bytes.size(); ++at) {
+            const char c = bytes[at];
+            if (inString) {
+                if (c == '\\')
+                    ++at;
+                else if (c == '"')
+                    inString = false;
+            } else if (c == '"') {
+                inString = true;
+            } else if (c == '[' || c == '{') {
+                ++depth;
+            } else if ((c == ']' || c == '}') && depth-- == 0) {
+                break;
+            } else if (c == ',' && depth == 0) {
+                break;
+            }
+        }
+        qsizetype end = at;
+        while (end > start && QByteArrayView(" \t\n\r").contains(bytes[end - 1]))
+            --end;
+        const QByteArray text = bytes.mid(start, end - start);
+        const QJsonDocument one = json::parse('[' + text + ']', &error);
+        entries.append({text, error.error == QJsonParseError::NoError ? readConfig(one.array().at(0)) : std::nullopt});
+        if (at < bytes.size() && bytes[at] == ',')
+            ++at;
     }
+    if (entries.size() != document.array().size())
+        return std::nullopt; // never met in a valid array; not to be written back half
+    return entries;
+}
+
+std::optional<QList<WidgetConfig>> WidgetConfig::decode(const QByteArray &bytes)
+{
+    const auto entries = read(bytes);
+    if (!entries)
+        return std::nullopt;
+    QList<WidgetConfig> configs;
+    for (const StoredWidget &entry : *entries)
+        if (entry.config)
+            configs.append(*entry.config);
     return configs;
 }
 

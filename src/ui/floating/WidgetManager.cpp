@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv {
@@ -174,6 +175,7 @@ void WidgetManager::show(const WidgetConfig &config)
     };
     place(*panel, config.frame);
     m_panels.insert(id, panel);
+    m_shown.insert(id);
     panel->orderFront();
     --m_holdSaves;
     emit panelsChanged();
@@ -260,23 +262,62 @@ void WidgetManager::save()
 {
     if (!m_enabled || m_environment.screenshot || m_holdSaves > 0)
         return;
-    QList<WidgetConfig> configs;
+    QList<QByteArray> own;
     for (WidgetPanelHandle *panel : std::as_const(m_panels)) {
         WidgetConfig config = panel->model().config();
         config.frame = QRectF(panel->frame());
         config.dataFolder = m_dataFolder;
-        configs.append(config);
+        own.append(WidgetConfig::encodeOne(config));
     }
-    // Other data folders' records stay as the file has them.
+    // Applied to the file as it is when written: every record this instance
+    // does not own stays as its text is, unreadable ones included.
     m_defaults.editValue(WidgetConfig::defaultsKey, m_dataFolder.value_or(QString()),
-                         [folder = m_dataFolder, configs](const QVariant &stored) {
-                             QList<WidgetConfig> records;
-                             if (stored.typeId() == QMetaType::QByteArray)
-                                 records = WidgetConfig::decode(stored.toByteArray()).value_or(QList<WidgetConfig>());
-                             records.removeIf([&](const WidgetConfig &record) { return record.dataFolder == folder; });
-                             records.append(configs);
-                             return QVariant(WidgetConfig::encode(records));
+                         [folder = m_dataFolder, shown = m_shown, own](const QVariant &stored) {
+                             QList<QByteArray> texts;
+                             const auto entries = stored.typeId() == QMetaType::QByteArray
+                                                      ? WidgetConfig::read(stored.toByteArray())
+                                                      : std::nullopt;
+                             for (const StoredWidget &entry : entries.value_or(QList<StoredWidget>()))
+                                 if (!ownedBy(entry.config, folder, shown))
+                                     texts.append(entry.text);
+                             texts.append(own);
+                             return QVariant(WidgetConfig::join(texts));
                          });
+}
+
+bool WidgetManager::ownedBy(const std::optional<WidgetConfig> &record, const std::optional<QString> &folder,
+                            const QSet<QUuid> &shown)
+{
+    if (!record)
+        return false;
+    if (record->dataFolder)
+        return record->dataFolder == folder;
+    // A record naming no folder is this instance's once it has shown it.
+    return shown.contains(record->id);
+}
+
+bool WidgetManager::reopens(const WidgetConfig &record, const QList<WidgetConfig> &stored) const
+{
+    if (record.dataFolder)
+        return record.dataFolder == m_dataFolder;
+    // Earlier versions named no folder: the record's list says which folder's it is.
+    const auto item = SidebarItem::fromKey(record.item);
+    const std::optional<QUuid> list = item ? item->listId() : std::nullopt;
+    if (m_dataFolder) {
+        // Not a list the default folder holds too: a folder copied from it
+        // would take the default folder's widgets.
+        return list && Store::listIdsIn(*m_dataFolder).contains(*list) &&
+               !Store::listIdsIn(defaultDataDirectory()).contains(*list);
+    }
+    if (!list || Store::listIdsIn(dataDirectory()).contains(*list))
+        return true;
+    // Not one whose list a folder named by another record holds.
+    QSet<QString> folders;
+    for (const WidgetConfig &other : stored)
+        if (other.dataFolder)
+            folders.insert(*other.dataFolder);
+    return std::none_of(folders.begin(), folders.end(),
+                        [&](const QString &folder) { return Store::listIdsIn(folder).contains(*list); });
 }
 
 void WidgetManager::restore()
@@ -291,7 +332,7 @@ void WidgetManager::restore()
     // changes something (a frame fitted to today's screens included).
     ++m_holdSaves;
     for (const WidgetConfig &config : *configs)
-        if (config.dataFolder == m_dataFolder) // not another folder's, whose lists this one lacks
+        if (reopens(config, *configs))
             show(config);
     --m_holdSaves;
 }

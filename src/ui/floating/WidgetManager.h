@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QSet>
 #include <QUuid>
 
 #include <chrono>
@@ -50,9 +51,11 @@ public:
 // opens, places, closes and brings forward the panels, and stores their
 // configurations under "floatingWidgets". Instances with other data folders
 // keep theirs under the same key: each record names its data folder (the
-// default folder's name none, as earlier versions wrote them), and an
-// instance reopens and replaces only its own folder's records. Main thread
-// only.
+// default folder's name none, as earlier versions wrote every record), and
+// an instance replaces only its own records, keeping every other entry as
+// its text is. A record naming no folder reopens on a named folder whose
+// lists hold its list (and the default folder's do not), and on the default
+// folder unless another named folder holds its list. Main thread only.
 class WidgetManager : public QObject {
     Q_OBJECT
 public:
@@ -122,9 +125,10 @@ public:
     void setKeyboardPanel(const QUuid &id) { m_keyboardPanel = id; }
 
     // Stores every open widget's record with its frame, in place of this
-    // data folder's records as the settings file has them then.
+    // instance's records as the settings file has them then: those naming
+    // its folder and those naming none that it has shown.
     void save();
-    // Opens a widget for every stored record of this data folder.
+    // Opens a widget for every stored record this data folder reopens.
     void restore();
 
     // Where the cascade puts the top-left corner of a panel `width` wide.
@@ -141,6 +145,11 @@ private:
     void followFeatureFlag();
     void registerHotKey();
     void place(WidgetPanelHandle &panel, const std::optional<QRectF> &frame) const;
+    // Whether a stored record is reopened here, among the stored readable ones.
+    bool reopens(const WidgetConfig &record, const QList<WidgetConfig> &stored) const;
+    // Whether a save of the instance on `folder` that has shown `shown` replaces the record.
+    static bool ownedBy(const std::optional<WidgetConfig> &record, const std::optional<QString> &folder,
+                        const QSet<QUuid> &shown);
 
     FeatureFlags &m_flags;
     Defaults &m_defaults;
@@ -158,6 +167,8 @@ private:
     std::optional<QString> m_dataFolder;
     Store *m_store = nullptr;
     QMap<QUuid, WidgetPanelHandle *> m_panels;
+    // Every widget shown in this run: records of theirs that name no folder are this instance's.
+    QSet<QUuid> m_shown;
     bool m_enabled = false;
     int m_holdSaves = 0;
     QUuid m_keyboardPanel;
