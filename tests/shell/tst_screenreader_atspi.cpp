@@ -1228,15 +1228,16 @@ private slots:
 
     // What a key acts on is what the reader last heard as focused: the item
     // a painted view has ringed as it takes the keyboard (a chip under a
-    // resting pointer, the chips in Settings, the chosen scale), and a chip
-    // the pointer moves the ring to. Space then acts on that item, and its
-    // change is told on the object heard.
+    // resting pointer, the chips in Settings, the chosen scale), a legend
+    // chip the pointer moves the ring to, and a Settings chip clicked. Space
+    // then acts on that item, and its change is told on the object heard.
     void keyboardItemIsHeard_data()
     {
         QTest::addColumn<QString>("view");
         QTest::newRow("legend, pointer resting") << u"legend resting"_s;
         QTest::newRow("legend, pointer moving") << u"legend moving"_s;
         QTest::newRow("Settings periods") << u"settings"_s;
+        QTest::newRow("Settings periods, a click") << u"settings click"_s;
         QTest::newRow("scale") << u"scale"_s;
     }
     void keyboardItemIsHeard()
@@ -1284,7 +1285,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(page->focus().hovered(), std::optional(tickers.at(3)), 10000);
             expected = tickers.at(3) + u", "_s;
             acted = [&] { return page->focus().pinned() == QSet<QString>{tickers.at(3)}; };
-        } else if (view == u"settings"_s) {
+        } else if (view.startsWith(u"settings"_s)) {
             shell->app->openSettings();
             QWidget *settings = shell->app->settingsWindow();
             QVERIFY(settings && QTest::qWaitForWindowExposed(settings, backgroundLimitMs));
@@ -1293,9 +1294,18 @@ private slots:
             auto *chips = settings->findChild<MultiPeriodChips *>();
             QVERIFY(chips);
             target = chips;
-            const Timeframe period = timeframe::allCases[size_t(chips->current())];
-            const bool chosen = chips->chosen().contains(period);
+            Timeframe period = timeframe::allCases[size_t(chips->current())];
             target->setFocus(Qt::TabFocusReason);
+            if (view == u"settings click"_s) {
+                // Heard where Tab left it, then a click on another chip
+                // moves the ring there (and chooses or drops it).
+                QVERIFY2(!heardAs(rawValue(period)).isEmpty(), qPrintable(listener.dump()));
+                period = timeframe::allCases[size_t(chips->current()) + 3];
+                const bool before = chips->chosen().contains(period);
+                QTest::mouseClick(chips, Qt::LeftButton, {}, chips->chipRect(period).center().toPoint());
+                QTRY_VERIFY_WITH_TIMEOUT(chips->chosen().contains(period) != before, 10000);
+            }
+            const bool chosen = chips->chosen().contains(period);
             expected = rawValue(period);
             acted = [chips, period, chosen] { return chips->chosen().contains(period) != chosen; };
         } else {
@@ -1443,7 +1453,7 @@ private slots:
     }
 
     // A click on a rankings tab while the table or the grid has the
-    // keyboard: the view now shown has it, and the reader hears it there.
+    // keyboard: the view now shown has it, and the reader hears where.
     void tabClickKeepsTheKeyboard()
     {
         MainWindow &main = launchActive();
@@ -1462,7 +1472,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(page->rankingsTab(), RankingsTab::multiPeriod, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(grid.isVisible() && !table.isVisible(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), &grid, 10000);
-        QTRY_VERIFY2_WITH_TIMEOUT(lastHeard() == u"Multi-period returns"_s, qPrintable(listener.dump()), backgroundLimitMs);
+        // Taken as from Tab: on the grid's first cell, and heard there.
+        QTRY_VERIFY2_WITH_TIMEOUT(lastHeard().startsWith(u"Ticker"_s), qPrintable(listener.dump()), backgroundLimitMs);
+        std::optional<Node> window = read(u"Kestrelview"_s, u"tab-clicked"_s);
+        QVERIFY(window);
+        const Node *gridRead = named(*window, Role::table, u"Multi-period returns"_s);
+        QVERIFY(gridRead);
+        const Node *focused = innermostFocused(*gridRead);
+        QVERIFY(focused && focused->name.startsWith(u"Ticker"_s));
         // And back: the table again, on the line it was on.
         listener.clear();
         QTest::mouseClick(tabs->tab(RankingsTab::metrics), Qt::LeftButton);
