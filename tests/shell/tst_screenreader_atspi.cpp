@@ -13,14 +13,19 @@
 #include "ui/common/ShortcutText.h"
 #include "ui/floating/FloatingWidgetView.h"
 #include "ui/page/ComparisonView.h"
+#include "ui/page/PeriodBar.h"
+#include "ui/page/PillButton.h"
+#include "ui/page/SectionJumpBar.h"
 #include "ui/page/SummaryStrip.h"
 #include "ui/page/TickerInput.h"
 #include "model/Timeframe.h"
+#include "ui/rankings/MultiPeriodChips.h"
 #include "ui/rankings/MultiPeriodGrid.h"
 #include "ui/rankings/RankingRow.h"
 #include "ui/rankings/RankingTable.h"
 #include "ui/shell/QuickJumpPalette.h"
 #include "ui/shell/SceneWindows.h"
+#include "ui/shell/SidebarRows.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -92,6 +97,13 @@ QStringList focusedNames(const atspi::Listener &listener)
         if (const std::optional<Node> node = atspi::readObject(path))
             out.append(node->name);
     return out;
+}
+
+// The name of the object a screen reader was last told has the keyboard.
+QString lastFocusedName(const atspi::Listener &listener)
+{
+    const QStringList heard = focusedNames(listener);
+    return heard.isEmpty() ? QString() : heard.constLast();
 }
 
 // What the object at `path` reads as now; nothing when it is gone.
@@ -346,12 +358,17 @@ private slots:
         });
         QCOMPARE(names(checkedPeriods), (QStringList{u"1Y"_s, u"Linear"_s}));
 
-        // The sidebar: the open list selected, the curated section collapsed.
+        // The sidebar: the open list selected, the curated section collapsed
+        // (said first in its description: the bridge passes no change of
+        // the expanded state, and none is offered).
         const Node *list = named(*window, Role::listItem, u"Ten"_s);
         QVERIFY(list && list->has(State::selected));
         const Node *curated = named(*window, Role::pushButton, u"Curated Lists"_s);
         QVERIFY(curated);
-        QVERIFY(curated->has(State::expandable) && curated->has(State::collapsed) && !curated->has(State::expanded));
+        const auto offersNoExpansion = [](const Node &node) {
+            return !node.has(State::expandable) && !node.has(State::expanded) && !node.has(State::collapsed);
+        };
+        QVERIFY2(curated->description.startsWith(u"Collapsed · "_s) && offersNoExpansion(*curated), qPrintable(curated->line()));
 
         // A screen reader's commands: pin a chip, switch to log, open the
         // curated section; each is then read in its new state.
@@ -370,17 +387,20 @@ private slots:
         QVERIFY(named(*window, Role::radioButton, u"Log"_s)->has(State::checked));
         QVERIFY(!named(*window, Role::radioButton, u"Linear"_s)->has(State::checked));
         curated = named(*window, Role::pushButton, u"Curated Lists"_s);
-        QVERIFY(curated && curated->has(State::expanded) && !curated->has(State::collapsed));
+        QVERIFY(curated);
+        QVERIFY2(curated->description.startsWith(u"Expanded · "_s) && offersNoExpansion(*curated), qPrintable(curated->line()));
 
         // Its categories open the same way, and show their lists.
         const Node *featured = named(*window, Role::pushButton, u"Featured"_s);
-        QVERIFY(featured && featured->has(State::expandable) && featured->has(State::collapsed));
+        QVERIFY(featured);
+        QVERIFY2(featured->description.startsWith(u"Collapsed · "_s) && offersNoExpansion(*featured), qPrintable(featured->line()));
         QVERIFY(!named(*window, Role::listItem, u"Magnificent Seven"_s));
         QVERIFY(atspi::doAction(*featured, u"Press"_s));
         window = read(u"Kestrelview"_s, u"mainwindow-featured"_s);
         QVERIFY(window);
         featured = named(*window, Role::pushButton, u"Featured"_s);
-        QVERIFY(featured && featured->has(State::expanded) && !featured->has(State::collapsed));
+        QVERIFY(featured);
+        QVERIFY2(featured->description.startsWith(u"Expanded · "_s) && offersNoExpansion(*featured), qPrintable(featured->line()));
         const Node *curatedList = named(*window, Role::listItem, u"Magnificent Seven"_s);
         QVERIFY(curatedList && curatedList->has(State::showing));
     }
@@ -504,10 +524,7 @@ private slots:
         const QString row = leader.ticker + u' ' + leader.name;
         QTRY_VERIFY2_WITH_TIMEOUT(focusedNames(listener).contains(row), qPrintable(listener.dump()), backgroundLimitMs);
         // Each key read as it is pressed.
-        const auto lastFocused = [&] {
-            const QStringList names = focusedNames(listener);
-            return names.isEmpty() ? QString() : names.last();
-        };
+        const auto lastFocused = [&] { return lastFocusedName(listener); };
         // A cell names its line too, whichever way the keyboard came.
         const QString of = leader.ticker + u", "_s;
         const QString netReturn = RankingRow::metricText(leader, RankingTableModel::Column::netReturn);
@@ -1130,6 +1147,404 @@ private slots:
         for (const Node &item : heard())
             QVERIFY2(!item.name.contains(u'\t') && !item.name.contains(hotKey), qPrintable(item.line()));
         menu->close();
+    }
+
+    // The grid's sorted column is heard in the direction its values go
+    // down the screen, in the header's name and in what is announced: a
+    // period's returns and the share of periods beaten, best first and
+    // worst first (the average rank as a guard, whose best is its lowest).
+    void gridSortIsHeardAsShown_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("1Y, best first") << u"1Y"_s << 1;
+        QTest::newRow("1Y, worst first") << u"1Y"_s << 2;
+        QTest::newRow("Beat SPY, best first") << u"beats"_s << 1;
+        QTest::newRow("Beat SPY, worst first") << u"beats"_s << 2;
+        QTest::newRow("Avg rank, best first") << u"average"_s << 1;
+        QTest::newRow("Avg rank, worst first") << u"average"_s << 2;
+    }
+    void gridSortIsHeardAsShown()
+    {
+        QFETCH(QString, column);
+        QFETCH(int, clicks);
+        using SortKey = MultiPeriodGrid::SortKey;
+        MainWindow &main = launchActive();
+        auto *page = qobject_cast<ComparisonView *>(main.detail());
+        QVERIFY(page);
+        auto &grid = *main.findChild<MultiPeriodGrid *>();
+        page->setRankingsTab(RankingsTab::multiPeriod);
+        QTRY_VERIFY_WITH_TIMEOUT(grid.isVisible() && grid.otherLines().size() == 10, backgroundLimitMs);
+        const SortKey key = column == u"beats"_s     ? SortKey::beats()
+                            : column == u"average"_s ? SortKey::averageRank()
+                                                     : SortKey::of(Timeframe::oneYear);
+        QVERIFY(key.kind != SortKey::Kind::period || grid.layout().periods.contains(Timeframe::oneYear));
+        // The value a line shows in the column.
+        const auto shown = [&](const MultiPeriodGrid::Line &line) -> std::optional<double> {
+            switch (key.kind) {
+            case SortKey::Kind::beats:
+                return line.beats ? std::optional(double(line.beats->count) / double(line.beats->of)) : std::nullopt;
+            case SortKey::Kind::averageRank: return line.averageRank;
+            default: return MultiPeriodGridModel::presetReturn(line.row, key.period);
+            }
+        };
+
+        atspi::Reader reader;
+        std::optional<Node> window = heardWindow(reader);
+        QVERIFY(window);
+        for (int i = 0; i < clicks; ++i) {
+            const MultiPeriodGrid::Model::Sort before = grid.sort();
+            QTest::mouseClick(&grid, Qt::LeftButton, {}, grid.toCanvas(grid.headerCellRect(key)).center().toPoint());
+            QTRY_VERIFY_WITH_TIMEOUT(grid.sort().key == key && !(grid.sort() == before), 10000);
+        }
+        // Which way the values go, as the screen shows them from the top.
+        QList<double> values;
+        for (const MultiPeriodGrid::Line &line : grid.otherLines())
+            if (const std::optional<double> value = shown(line))
+                values.append(*value);
+        QVERIFY(values.size() >= 2 && values.first() != values.last());
+        const bool down = std::ranges::is_sorted(values, std::greater<>());
+        QVERIFY2(down || std::ranges::is_sorted(values), qPrintable(u"not sorted: "_s + QString::number(values.first())));
+        const QString direction = down ? u", sorted descending"_s : u", sorted ascending"_s;
+        const QString title = key.kind == SortKey::Kind::beats         ? u"Beat SPY"_s
+                              : key.kind == SortKey::Kind::averageRank ? u"Avg rank"_s
+                                                                       : u"1Y"_s;
+
+        // Announced so.
+        QTRY_VERIFY2_WITH_TIMEOUT(!announced(reader.listener()).isEmpty() && announced(reader.listener()).constLast() == title + direction,
+                                  qPrintable(announced(reader.listener()).join(u'\n')), backgroundLimitMs);
+        // And the header kept so by the reader.
+        const QStringList stale = staleOnceHeard(reader);
+        QVERIFY2(stale.isEmpty(), qPrintable(stale.join(u'\n')));
+        window = heardWindow(reader);
+        QVERIFY(window);
+        const Node *table = named(*window, Role::table, u"Multi-period returns"_s);
+        QVERIFY(table);
+        const QList<const Node *> rows = table->childrenWith(Role::tableRow);
+        QVERIFY(!rows.isEmpty());
+        const QStringList sorted = names(rows.first()->childrenWith(Role::tableColumnHeader)).filter(u", sorted "_s);
+        QCOMPARE(sorted, QStringList{title + direction});
+    }
+
+    // What a key acts on is what the reader last heard as focused: the item
+    // a painted view has ringed as it takes the keyboard (a chip under a
+    // resting pointer, the chips in Settings, the chosen scale), a legend
+    // chip the pointer moves the ring to, and a Settings chip clicked. Space
+    // then acts on that item, and its change is told on the object heard.
+    void keyboardItemIsHeard_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::newRow("legend, pointer resting") << u"legend resting"_s;
+        QTest::newRow("legend, pointer moving") << u"legend moving"_s;
+        QTest::newRow("Settings periods") << u"settings"_s;
+        QTest::newRow("Settings periods, a click") << u"settings click"_s;
+        QTest::newRow("scale") << u"scale"_s;
+    }
+    void keyboardItemIsHeard()
+    {
+        QFETCH(QString, view);
+        MainWindow &main = launchActive();
+        auto *page = qobject_cast<ComparisonView *>(main.detail());
+        QVERIFY(page);
+        auto &legend = *main.findChild<TickerLegend *>();
+        const QStringList tickers = chipTickers(legend);
+        QVERIFY(tickers.size() >= 5);
+        const auto pointTo = [&](int place) {
+            const ChipItem &chip = legend.visible().at(legend.keyboardChips().at(place));
+            QTest::mouseMove(&legend, chip.frame.translated(legend.chipOrigin()).center().toPoint());
+        };
+        atspi::Listener listener;
+        const auto lastHeard = [&]() -> std::optional<Node> {
+            const QStringList paths = focusedPaths(listener);
+            return paths.isEmpty() ? std::nullopt : atspi::readObject(paths.constLast());
+        };
+        const auto heardAs = [&](const QString &start) {
+            std::optional<Node> heard;
+            const bool ok = QTest::qWaitFor([&] { return (heard = lastHeard()) && heard->name.startsWith(start); },
+                                            backgroundLimitMs);
+            return ok ? heard->path : QString();
+        };
+
+        QWidget *target = nullptr;
+        QString expected;
+        std::function<bool()> acted;
+        if (view == u"legend resting"_s) {
+            pointTo(2);
+            QTRY_COMPARE_WITH_TIMEOUT(page->focus().hovered(), std::optional(tickers.at(2)), 10000);
+            target = &legend;
+            target->setFocus(Qt::TabFocusReason);
+            expected = tickers.at(2) + u", "_s;
+            acted = [&] { return page->focus().pinned() == QSet<QString>{tickers.at(2)}; };
+        } else if (view == u"legend moving"_s) {
+            target = &legend;
+            target->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(target, Qt::Key_Right);
+            QTest::keyClick(target, Qt::Key_Right);
+            QVERIFY2(!heardAs(tickers.at(1) + u", "_s).isEmpty(), qPrintable(listener.dump()));
+            pointTo(3);
+            QTRY_COMPARE_WITH_TIMEOUT(page->focus().hovered(), std::optional(tickers.at(3)), 10000);
+            expected = tickers.at(3) + u", "_s;
+            acted = [&] { return page->focus().pinned() == QSet<QString>{tickers.at(3)}; };
+        } else if (view.startsWith(u"settings"_s)) {
+            shell->app->openSettings();
+            QWidget *settings = shell->app->settingsWindow();
+            QVERIFY(settings && QTest::qWaitForWindowExposed(settings, backgroundLimitMs));
+            settings->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(settings, backgroundLimitMs));
+            auto *chips = settings->findChild<MultiPeriodChips *>();
+            QVERIFY(chips);
+            target = chips;
+            Timeframe period = timeframe::allCases[size_t(chips->current())];
+            target->setFocus(Qt::TabFocusReason);
+            if (view == u"settings click"_s) {
+                // Heard where Tab left it, then a click on another chip
+                // moves the ring there (and chooses or drops it).
+                QVERIFY2(!heardAs(rawValue(period)).isEmpty(), qPrintable(listener.dump()));
+                period = timeframe::allCases[size_t(chips->current()) + 3];
+                const bool before = chips->chosen().contains(period);
+                QTest::mouseClick(chips, Qt::LeftButton, {}, chips->chipRect(period).center().toPoint());
+                QTRY_VERIFY_WITH_TIMEOUT(chips->chosen().contains(period) != before, 10000);
+            }
+            const bool chosen = chips->chosen().contains(period);
+            expected = rawValue(period);
+            acted = [chips, period, chosen] { return chips->chosen().contains(period) != chosen; };
+        } else {
+            target = main.findChild<ScaleToggle *>();
+            QVERIFY(target && !shell->store().logScale());
+            target->setFocus(Qt::TabFocusReason);
+            expected = u"Linear"_s;
+            acted = [&] { return shell->store().logScale(); };
+        }
+        const QString heard = heardAs(expected);
+        QVERIFY2(!heard.isEmpty(), qPrintable(u"expected "_s + expected + u", heard:\n"_s + listener.dump()));
+        if (!view.startsWith(u"legend"_s)) {
+            const std::optional<Node> item = atspi::readObject(heard);
+            QVERIFY(item);
+            QCOMPARE(item->name, expected);
+        }
+
+        // Space acts on that item, and the reader is told its change there.
+        listener.clear();
+        QTest::keyClick(target, Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(acted(), 10000);
+        const auto toldChecked = [&] {
+            const QList<atspi::Event> events = listener.events();
+            return std::ranges::any_of(events, [&](const atspi::Event &event) {
+                return event.intact() && event.member == u"StateChanged"_s && event.kind == u"checked"_s
+                       && event.path == heard;
+            });
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(toldChecked(), qPrintable(listener.dump()), backgroundLimitMs);
+        // The next arrow goes on from the chip heard.
+        if (view == u"legend moving"_s) {
+            QTest::keyClick(target, Qt::Key_Right);
+            QVERIFY2(!heardAs(tickers.at(4) + u", "_s).isEmpty(), qPrintable(listener.dump()));
+        }
+    }
+
+    // The ticker field's suggestions as the keyboard goes: the list heard
+    // with its highlighted row as it appears, a new first row heard as
+    // typing brings it (by an object of its own, never the one read as
+    // another ticker), and the field heard again when the list goes.
+    void suggestionListIsHeard()
+    {
+        MainWindow &main = launchActive();
+        auto *input = main.findChild<TickerInput *>();
+        QVERIFY(input);
+        const Store &store = shell->store();
+        atspi::Listener listener;
+        const auto lastHeard = [&] { return lastFocusedName(listener); };
+        input->focusField();
+        QTRY_VERIFY_WITH_TIMEOUT(input->field()->hasFocus(), 10000);
+        QTest::keyClicks(input->field(), u"a"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(input->suggestionsShown() && !input->suggestions().isEmpty(), 10000);
+        const QString first = input->suggestions().first().symbol;
+        QTRY_VERIFY2_WITH_TIMEOUT(lastHeard().startsWith(first + u", "_s), qPrintable(listener.dump()), backgroundLimitMs);
+        const QString heardFirst = focusedPaths(listener).constLast();
+
+        // A letter that puts another ticker first.
+        QString letter;
+        for (char16_t c = u'a'; c <= u'z' && letter.isEmpty(); ++c) {
+            const QList<TickerInfo> found = store.suggestions(u"a"_s + QChar(c), {}, TickerInput::suggestionLimit);
+            if (!found.isEmpty() && found.first().symbol != first)
+                letter = QChar(c);
+        }
+        QVERIFY(!letter.isEmpty());
+        QTest::keyClicks(input->field(), letter);
+        QTRY_VERIFY_WITH_TIMEOUT(input->suggestionsShown() && input->query() == u"a"_s + letter, 10000);
+        const QString next = input->suggestions().first().symbol;
+        QCOMPARE(input->highlight(), 0);
+        QTRY_VERIFY2_WITH_TIMEOUT(lastHeard().startsWith(next + u", "_s), qPrintable(listener.dump()), backgroundLimitMs);
+        const QString before = nameNow(heardFirst);
+        QVERIFY2(before.isEmpty() || before.startsWith(first + u", "_s), qPrintable(before));
+
+        // Escape clears the query: the list goes, and the field is heard.
+        QTest::keyClick(input->field(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!input->suggestionsShown(), 10000);
+        QVERIFY(input->field()->hasFocus());
+        QTRY_VERIFY2_WITH_TIMEOUT(lastHeard() == u"Add tickers"_s, qPrintable(listener.dump()), backgroundLimitMs);
+        std::optional<Node> window = read(u"Kestrelview"_s, u"suggestions-gone"_s);
+        QVERIFY(window);
+        const Node *focused = innermostFocused(*window);
+        QVERIFY(focused && focused->is(Role::text));
+    }
+
+    // Opening and closing the curated section and a category: the reader
+    // keeps what each header says as the sidebar shows it. Whether it is
+    // open leads its description, the rest of which stays.
+    void sidebarSectionIsKeptAsShown()
+    {
+        MainWindow &main = launch();
+        auto *header = main.findChild<CuratedHeader *>();
+        QVERIFY(header);
+        atspi::Reader reader;
+        std::optional<Node> window = heardWindow(reader);
+        QVERIFY(window);
+        const Node *curated = named(*window, Role::pushButton, u"Curated Lists"_s);
+        QVERIFY(curated);
+        const QString path = curated->path;
+        const auto describes = [](const Node &node, bool open, const QString &rest) {
+            return node.description == (open ? u"Expanded · "_s : u"Collapsed · "_s) + rest && !node.has(State::expandable)
+                   && !node.has(State::expanded) && !node.has(State::collapsed);
+        };
+        const auto kept = [&](const QString &at) {
+            const std::optional<Node> node = reader.object(at);
+            return node ? *node : Node{};
+        };
+        QVERIFY2(describes(*curated, false, header->toolTip()), qPrintable(curated->line()));
+        for (const bool open : {true, false}) {
+            QVERIFY(atspi::doAction(kept(path), u"Press"_s));
+            QTRY_COMPARE_WITH_TIMEOUT(header->isExpanded(), open, 10000);
+            QVERIFY2(QTest::qWaitFor([&] { return describes(kept(path), open, header->toolTip()); }, backgroundLimitMs),
+                     qPrintable(kept(path).line() + u"\nheard:\n"_s + reader.listener().dump()));
+            if (!open)
+                break;
+            // A category the same way.
+            auto *category = [&]() -> CategoryRow * {
+                for (auto *row : main.findChildren<CategoryRow *>())
+                    if (row->label() == u"Featured"_s)
+                        return row;
+                return nullptr;
+            }();
+            QVERIFY(category);
+            window = heardWindow(reader);
+            QVERIFY(window);
+            const Node *featured = named(*window, Role::pushButton, u"Featured"_s);
+            QVERIFY(featured);
+            const QString featuredPath = featured->path;
+            const QString rest = category->accessibleDescription();
+            QVERIFY(!rest.isEmpty());
+            QVERIFY2(describes(*featured, false, rest), qPrintable(featured->line()));
+            for (const bool categoryOpen : {true, false}) {
+                QVERIFY(atspi::doAction(kept(featuredPath), u"Press"_s));
+                QTRY_COMPARE_WITH_TIMEOUT(category->isExpanded(), categoryOpen, 10000);
+                QVERIFY2(QTest::qWaitFor([&] { return describes(kept(featuredPath), categoryOpen, rest); }, backgroundLimitMs),
+                         qPrintable(kept(featuredPath).line() + u"\nheard:\n"_s + reader.listener().dump()));
+            }
+        }
+        const QStringList stale = staleOnceHeard(reader);
+        QVERIFY2(stale.isEmpty(), qPrintable(stale.join(u'\n')));
+        // Each opening and closing was told once.
+        const QList<atspi::Event> events = reader.listener().events();
+        const auto told = std::ranges::count_if(events, [&](const atspi::Event &event) {
+            return event.intact() && event.path == path && event.kind == u"accessible-description"_s;
+        });
+        QCOMPARE(told, 2);
+    }
+
+    // A click on a rankings tab while the table or the grid has the
+    // keyboard: the view now shown has it, and the reader hears where.
+    void tabClickKeepsTheKeyboard()
+    {
+        MainWindow &main = launchActive();
+        auto &table = *main.findChild<RankingTable *>();
+        auto &grid = *main.findChild<MultiPeriodGrid *>();
+        auto *tabs = main.findChild<RankingsTabs *>();
+        auto *page = qobject_cast<ComparisonView *>(main.detail());
+        QVERIFY(tabs && page);
+        atspi::Listener listener;
+        constexpr int place = 2;
+        QVERIFY2(!keyboardToLine(table, listener, place).isEmpty(), qPrintable(listener.dump()));
+        const QString line = rowName(table.otherLines().at(place).row);
+        const auto lastHeard = [&] { return lastFocusedName(listener); };
+        listener.clear();
+        QTest::mouseClick(tabs->tab(RankingsTab::multiPeriod), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(page->rankingsTab(), RankingsTab::multiPeriod, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(grid.isVisible() && !table.isVisible(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), &grid, 10000);
+        // Taken as from Tab: on the grid's first cell, and heard there.
+        QTRY_VERIFY2_WITH_TIMEOUT(lastHeard().startsWith(u"Ticker"_s), qPrintable(listener.dump()), backgroundLimitMs);
+        std::optional<Node> window = read(u"Kestrelview"_s, u"tab-clicked"_s);
+        QVERIFY(window);
+        const Node *gridRead = named(*window, Role::table, u"Multi-period returns"_s);
+        QVERIFY(gridRead);
+        const Node *focused = innermostFocused(*gridRead);
+        QVERIFY(focused && focused->name.startsWith(u"Ticker"_s));
+        // And back: the table again, on the line it was on.
+        listener.clear();
+        QTest::mouseClick(tabs->tab(RankingsTab::metrics), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(page->rankingsTab(), RankingsTab::metrics, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), &table, 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(lastHeard() == line, qPrintable(listener.dump()), backgroundLimitMs);
+    }
+
+    // Tickers the field refuses are heard as the window's other outcomes
+    // are, through its announcement. Return with a symbol not found hands
+    // it to the store and empties the field; a refused pick of a
+    // suggestion keeps the query.
+    void refusalIsHeard_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("not found") << u"ZZZQ"_s << u"Not found: ZZZQ"_s;
+        QTest::newRow("already in the list") << u"MSFT"_s << u"MSFT is already in this list"_s;
+        QTest::newRow("the benchmark") << u"SPY"_s << u"SPY is this list's benchmark"_s;
+    }
+    void refusalIsHeard()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(QString, said);
+        MainWindow &main = launchActive();
+        auto *input = main.findChild<TickerInput *>();
+        QVERIFY(input);
+        const Store &store = shell->store();
+        const bool known = store.universe().contains(symbol);
+        // A query that suggests the symbol without being a symbol itself:
+        // Return then picks the highlighted suggestion.
+        QString query = symbol;
+        if (known) {
+            query.clear();
+            for (qsizetype n = symbol.size() - 1; n > 0 && query.isEmpty(); --n) {
+                const QString part = symbol.left(n).toLower();
+                const QList<TickerInfo> found = store.suggestions(part, {}, TickerInput::suggestionLimit);
+                if (!store.universe().contains(part.toUpper())
+                    && std::ranges::any_of(found, [&](const TickerInfo &info) { return info.symbol == symbol; }))
+                    query = part;
+            }
+            QVERIFY2(!query.isEmpty(), qPrintable(symbol));
+        }
+        atspi::Listener listener;
+        input->focusField();
+        QTRY_VERIFY_WITH_TIMEOUT(input->field()->hasFocus(), 10000);
+        QTest::keyClicks(input->field(), query);
+        QTRY_COMPARE_WITH_TIMEOUT(input->query(), query, 10000);
+        if (known) {
+            QTRY_VERIFY_WITH_TIMEOUT(input->suggestionsShown(), 10000);
+            const QList<TickerInfo> found = input->suggestions();
+            const auto at = std::ranges::find_if(found, [&](const TickerInfo &info) { return info.symbol == symbol; });
+            QVERIFY(at != found.end());
+            for (qsizetype i = 0; i < at - found.begin(); ++i)
+                QTest::keyClick(input->field(), Qt::Key_Down);
+            QTRY_COMPARE_WITH_TIMEOUT(qsizetype(input->highlight()), qsizetype(at - found.begin()), 10000);
+        } else {
+            QVERIFY(input->suggestions().isEmpty());
+        }
+        QTest::keyClick(input->field(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(input->notice(), std::optional(said), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(announced(listener).contains(said), qPrintable(announced(listener).join(u'\n')),
+                                  backgroundLimitMs);
+        QCOMPARE(input->query(), known ? query : QString());
+        QCOMPARE(shell->store().list(*shell->store().selection())->tickers, tenTickers);
     }
 
     void otherWindows_data()

@@ -264,10 +264,15 @@ private slots:
         QVERIFY(!header->isExpanded());
         QCOMPARE(header->toolTip(), u"Browse ready-made lists curated by Kestrelview"_s);
         QVERIFY(v.categoryRows().isEmpty());
-        // Screen readers hear whether the section is open.
+        // Screen readers hear whether the section is open, first in its
+        // description (Qt 6.4's bridge passes no change of the expanded
+        // state, so none is offered).
         QAccessibleInterface *headerRead = QAccessible::queryAccessibleInterface(header);
-        QVERIFY(headerRead->state().expandable);
-        QVERIFY(headerRead->state().collapsed && !headerRead->state().expanded);
+        const auto offersNoExpansion = [](QAccessibleInterface *read) {
+            return !read->state().expandable && !read->state().expanded && !read->state().collapsed;
+        };
+        QVERIFY(offersNoExpansion(headerRead));
+        QCOMPARE(headerRead->text(QAccessible::Description), u"Collapsed · Browse ready-made lists curated by Kestrelview"_s);
         QTest::mouseMove(header);
         QTRY_VERIFY_WITH_TIMEOUT(header->isHovering(), 10000);
 
@@ -275,7 +280,8 @@ private slots:
         QVERIFY(curated::isExpanded(*h->defaults));
         QVERIFY(header->isExpanded());
         QCOMPARE(header->toolTip(), u"Hide curated lists"_s);
-        QVERIFY(headerRead->state().expanded && !headerRead->state().collapsed);
+        QCOMPARE(headerRead->text(QAccessible::Description), u"Expanded · Hide curated lists"_s);
+        QVERIFY(offersNoExpansion(headerRead));
         QCOMPARE(v.categoryRows().size(), 2); // the category without collections is left out
         CategoryRow *value = v.categoryRows()[0];
         CategoryRow *growth = v.categoryRows()[1];
@@ -288,8 +294,12 @@ private slots:
         QCOMPARE(h->defaults->stringValue(QString(curated::openCategoriesKey)), u"growth"_s);
         QVERIFY(v.categoryExpanded(u"growth"_s));
         QVERIFY(!v.categoryExpanded(u"value"_s));
-        QVERIFY(QAccessible::queryAccessibleInterface(growth)->state().expanded);
-        QVERIFY(QAccessible::queryAccessibleInterface(value)->state().collapsed);
+        QAccessibleInterface *growthRead = QAccessible::queryAccessibleInterface(growth);
+        QAccessibleInterface *valueRead = QAccessible::queryAccessibleInterface(value);
+        QCOMPARE(growthRead->text(QAccessible::Description), u"Expanded · "_s + growth->accessibleDescription());
+        QCOMPARE(valueRead->text(QAccessible::Description), u"Collapsed · "_s + value->accessibleDescription());
+        QVERIFY(!growth->accessibleDescription().isEmpty());
+        QVERIFY(offersNoExpansion(growthRead) && offersNoExpansion(valueRead));
         QCOMPARE(v.featuredRows().size(), 2);
         FeaturedRow *ai = v.featuredRows()[0];
         FeaturedRow *chips = v.featuredRows()[1];

@@ -439,6 +439,10 @@ void TickerLegend::setHover(std::optional<int> index)
     // The pointer took the hover from the keyboard's chip.
     m_keyTicker.clear();
     showHover();
+    // While the legend has the keyboard its hovered chip is what Space
+    // acts on: the reader hears it whoever moved it.
+    if (hasFocus())
+        a11y::announceFocus(this);
     if (!index || *index < 0 || *index >= m_visible.size() || m_focus.isScrolling())
         return;
     const QString &ticker = m_entries.at(m_visible.at(*index).entry).ticker;

@@ -156,25 +156,6 @@ void send(QAccessibleEvent *event)
         QAccessible::updateAccessibility(event);
 }
 
-// A widget with no description of its own is read by its tooltip, and Qt
-// says nothing when a tooltip changes ("Latest price: ..." after a
-// refresh): this says it, for every widget.
-class ToolTipTeller : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::ToolTipChange && listened())
-            if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->accessibleDescription().isEmpty()) {
-                QAccessibleEvent told(widget, QAccessible::DescriptionChanged);
-                send(&told);
-            }
-        return false;
-    }
-};
-
 PaintedViewAccessible *paintedOf(QWidget *view)
 {
     return dynamic_cast<PaintedViewAccessible *>(QAccessible::queryAccessibleInterface(view));
@@ -250,6 +231,46 @@ constexpr const char *saidNameKey = "kvSaidName";
 constexpr const char *saidDescriptionKey = "kvSaidDescription";
 constexpr const char *saidStatesKey = "kvSaidStates";
 
+// What Qt does not tell screen readers of every widget, told here:
+// - A widget with no description of its own is read by its tooltip, and Qt
+//   says nothing when a tooltip changes ("Latest price: ..." after a
+//   refresh). One whose texts are compared (tellChanges) is told what
+//   differs, once.
+// - A painted view that takes the keyboard is announced by Qt as the view;
+//   the item it has ringed (a chip under a resting pointer, the chosen
+//   segment) is what a key acts on, so that item is announced after it.
+// Each event's type is checked before asking whether anyone listens: the
+// first such question under X11 builds Qt's bridge, whose own objects would
+// come back through this filter.
+class ReaderTeller : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::ToolTipChange && type != QEvent::FocusIn)
+            return false;
+        if (!watched->isWidgetType() || !listened())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        if (type == QEvent::FocusIn) {
+            if (PaintedViewAccessible *painted = paintedOf(widget))
+                if (const std::optional<Item> ringed = painted->focusedItem(); ringed && painted->validItem(*ringed))
+                    announceFocus(widget);
+            return false;
+        }
+        if (widget->property(saidStatesKey).isValid()) {
+            tellChanges(widget);
+        } else if (widget->accessibleDescription().isEmpty()) {
+            QAccessibleEvent told(widget, QAccessible::DescriptionChanged);
+            send(&told);
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 void registerView(const char *className, Create create)
@@ -260,7 +281,7 @@ void registerView(const char *className, Create create)
         installed = true;
         QAccessible::installFactory(factory);
         if (QCoreApplication *app = QCoreApplication::instance())
-            app->installEventFilter(new ToolTipTeller(app));
+            app->installEventFilter(new ReaderTeller(app));
     }
 }
 
@@ -484,8 +505,14 @@ void announceFocus(QWidget *view, bool steered)
         const bool steered = view->property(focusPendingKey).toInt() == 2;
         view->setProperty(focusPendingKey, QVariant());
         PaintedViewAccessible *painted = paintedOf(view);
-        if (!painted)
+        if (!painted) {
+            // A plain widget (a field a list stood in for) has it again.
+            if (!steered && view->hasFocus()) {
+                QAccessibleEvent event(view, QAccessible::Focus);
+                send(&event);
+            }
             return;
+        }
         // What moved with the keyboard (the item it left is no longer
         // selected) is told before the focus.
         painted->tellChanges();

@@ -168,7 +168,8 @@ void setDecorative(QWidget *widget);
 // Announces that the keyboard moved to another item of `view` (its
 // focusedItem()): screen readers are told what changed with it
 // (tellChanges), then read that item as the focused object, or the view
-// when the keyboard is on none of its items. A list that a text field
+// when the keyboard is on none of its items; a widget that paints no items
+// is read itself while it has the keyboard. A list that a text field
 // steers (`steered`) announces its item while the field keeps the
 // keyboard focus.
 void announceFocus(QWidget *view, bool steered = false);

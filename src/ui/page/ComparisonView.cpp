@@ -42,6 +42,7 @@
 #include "ui/rankings/RankedLinesCanvas.h"
 #include "ui/rankings/RankingTable.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFrame>
@@ -813,8 +814,20 @@ void ComparisonView::renderRankings()
     m_rankingsHelp->setVisible(!multi);
     m_multiPeriodHelp->setVisible(multi);
     m_multiPeriodMenu->setVisible(multi);
-    m_rankingTable->setVisible(!multi);
-    m_multiPeriodGrid->setVisible(multi);
+    // The view leaving hands the keyboard to the one taking its place, as
+    // if tabbed into (it puts its keyboard place on its first cell, or back
+    // where it was, and is heard there): hidden first, it would pass it on
+    // down the window's tab order.
+    QWidget *shown = multi ? m_multiPeriodGrid : m_rankingTable;
+    QWidget *hidden = multi ? m_rankingTable : m_multiPeriodGrid;
+    const QWidget *keyboard = QApplication::focusWidget();
+    const bool hadKeyboard = keyboard && hidden->isVisible() && (keyboard == hidden || hidden->isAncestorOf(keyboard));
+    shown->setVisible(true);
+    if (hadKeyboard) {
+        auto *scroller = qobject_cast<HorizontalScroller *>(shown);
+        (scroller ? static_cast<QWidget *>(scroller->canvas()) : shown)->setFocus(Qt::TabFocusReason);
+    }
+    hidden->setVisible(false);
     if (!m_list || !m_store.comparison())
         return;
     const qsizetype count = m_store.comparison()->tickerCount();

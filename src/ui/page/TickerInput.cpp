@@ -3,6 +3,7 @@
 #include "model/Contrast.h"
 #include "model/Format.h"
 #include "model/Palette.h"
+#include "ui/common/Announcement.h"
 #include "ui/common/AppNotifier.h"
 #include "ui/common/Easing.h"
 #include "ui/common/Motion.h"
@@ -161,12 +162,29 @@ public:
 
     void setEntries(QList<TickerInfo> entries, QString benchmark, QStringList tickers)
     {
+        // A row object read before stands for the ticker it held: from the
+        // first row that holds another one on, the reader gets new objects.
+        int renewFrom = 0;
+        while (renewFrom < std::min(entries.size(), m_entries.size())
+               && entries.at(renewFrom).symbol == m_entries.at(renewFrom).symbol)
+            ++renewFrom;
         m_entries = std::move(entries);
         m_benchmark = std::move(benchmark);
         m_tickers = std::move(tickers);
         m_first = 0;
+        a11y::renewItems(this, renewFrom);
         a11y::tellChanges(this);
+        // Typing moved the highlight to another row, or to a new object.
+        const int highlight = m_input.highlight();
+        if (isVisible() && (highlight != m_heardRow || highlight >= renewFrom))
+            hearHighlight();
         update();
+    }
+    // The reader hears the highlighted row as the keyboard's item.
+    void hearHighlight()
+    {
+        m_heardRow = m_input.highlight();
+        a11y::announceFocus(this, true);
     }
     const QList<TickerInfo> &entries() const { return m_entries; }
     static constexpr int shadow = 12;
@@ -248,8 +266,20 @@ protected:
     void leaveEvent(QEvent *) override { m_hoverRow = -1; }
     // The proxy only while shown: a widget reports its proxy's focus as its
     // own, and a hidden list would tell a screen reader it has the keyboard.
-    void showEvent(QShowEvent *) override { setFocusProxy(m_input.field()); }
-    void hideEvent(QHideEvent *) override { setFocusProxy(nullptr); }
+    // Shown, the list is heard with its highlighted row; hidden while the
+    // field keeps the keyboard, the field is heard again, not a row gone.
+    void showEvent(QShowEvent *) override
+    {
+        setFocusProxy(m_input.field());
+        hearHighlight();
+    }
+    void hideEvent(QHideEvent *) override
+    {
+        setFocusProxy(nullptr);
+        m_heardRow = -1;
+        if (m_input.field()->hasFocus())
+            a11y::announceFocus(m_input.field());
+    }
     void mousePressEvent(QMouseEvent *event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
@@ -344,6 +374,8 @@ private:
     QString m_benchmark;
     QStringList m_tickers;
     int m_hoverRow = -1;
+    // The row last announced as the keyboard's, -1 while hidden.
+    int m_heardRow = -1;
     int m_width = listWidth;
     int m_rows = 1;
     int m_first = 0;
@@ -577,7 +609,7 @@ void TickerInput::setHighlight(int index)
     m_highlight = index;
     if (m_list) {
         m_list->reveal(index);
-        a11y::announceFocus(m_list, true);
+        m_list->hearHighlight();
     }
 }
 
@@ -591,6 +623,9 @@ void TickerInput::setNotice(std::optional<QString> notice)
     m_notice = std::move(notice);
     if (m_notice) {
         m_noticeLine->setText(*m_notice);
+        // A line under the field is not read out: what was refused is said
+        // as the window's other outcomes are.
+        a11y::announce(this, *m_notice);
         if (m_noticeLine->isHidden()) {
             m_noticeLine->setOpacity(0);
             m_noticeLine->show();

@@ -149,9 +149,13 @@ void MultiPeriodChips::keyPressEvent(QKeyEvent *event)
 void MultiPeriodChips::mousePressEvent(QMouseEvent *event)
 {
     m_pressed = event->button() == Qt::LeftButton ? chipAt(event->position()) : std::nullopt;
-    if (m_pressed)
+    if (m_pressed) {
+        // The ring moves to the chip clicked, and the reader hears it.
         m_current = int(std::find(timeframe::allCases.begin(), timeframe::allCases.end(), *m_pressed)
                         - timeframe::allCases.begin());
+        a11y::announceFocus(this);
+        update();
+    }
     event->setAccepted(m_pressed.has_value());
 }
 

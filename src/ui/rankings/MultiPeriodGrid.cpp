@@ -176,7 +176,7 @@ QRectF MultiPeriodGrid::headerCellRect(const SortKey &key) const
 
 void MultiPeriodGrid::activateHeaderCell(int cell) { choose(keyOf(cell)); }
 
-RankedLinesCanvas::SortedBy MultiPeriodGrid::sortedBy() const { return {cellOf(m_sort.key), m_sort.ascending}; }
+RankedLinesCanvas::SortedBy MultiPeriodGrid::sortedBy() const { return {cellOf(m_sort.key), m_sort.valuesAscending()}; }
 
 QString MultiPeriodGrid::headerTitle(int cell) const
 {

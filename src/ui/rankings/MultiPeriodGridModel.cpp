@@ -32,6 +32,14 @@ std::optional<double> sortKey(const Model::Line &line, const Model::SortKey &key
 
 } // namespace
 
+// The key above negates returns and shares beaten, so the flag runs
+// against the values for those columns.
+bool MultiPeriodGridModel::Sort::valuesAscending() const
+{
+    const bool negated = key.kind == SortKey::Kind::period || key.kind == SortKey::Kind::beats;
+    return negated ? !ascending : ascending;
+}
+
 void MultiPeriodGridModel::Sort::choose(SortKey chosen)
 {
     if (chosen == key) {

@@ -79,6 +79,9 @@ struct MultiPeriodGridModel {
         SortKey key;
         bool ascending = true;
         void choose(SortKey chosen);
+        // Whether the values shown in the sorted column go up down the
+        // screen: returns and shares beaten are sorted best first.
+        bool valuesAscending() const;
         bool operator==(const Sort &) const = default;
     };
 

@@ -110,7 +110,7 @@ protected:
     virtual QString headerTitle(int cell) const = 0;
     struct SortedBy {
         int cell = 0;
-        bool ascending = false;
+        bool ascending = false; // the values shown go up down the screen
     };
     virtual SortedBy sortedBy() const = 0;
     // The cells of a line, left to right, and where each lies across

@@ -29,18 +29,21 @@ public:
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 };
 
-// A header that opens and closes a part of the sidebar.
+// A header that opens and closes a part of the sidebar. Whether it is open
+// leads its description: Qt 6.4's bridge drops every change of the
+// expanded and collapsed states, and a reader would keep the first it read.
 template <class Header>
 class ExpanderAccessible : public a11y::ButtonAccessible {
 public:
     explicit ExpanderAccessible(Header *header) : ButtonAccessible(header) {}
-    QAccessible::State state() const override
+    QString text(QAccessible::Text t) const override
     {
-        QAccessible::State s = ButtonAccessible::state();
-        s.expandable = true;
-        s.expanded = static_cast<const Header *>(widget())->isExpanded();
-        s.collapsed = !s.expanded;
-        return s;
+        const QString text = ButtonAccessible::text(t);
+        if (t != QAccessible::Description)
+            return text;
+        const QString open = static_cast<const Header *>(widget())->isExpanded() ? QStringLiteral("Expanded")
+                                                                                 : QStringLiteral("Collapsed");
+        return text.isEmpty() ? open : open + QStringLiteral(" · ") + text;
     }
 };
 

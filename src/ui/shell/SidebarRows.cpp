@@ -106,16 +106,10 @@ QColor secondaryOn(bool prominent, const QPalette &palette)
     return prominent ? sidebar::withOpacity(Qt::white, 0.8) : sidebar::primary(palette, 0.55);
 }
 
-// Tells screen readers that a header opened or closed.
-void announceExpanded(QWidget *header, bool changed)
-{
-    if (!changed)
-        return;
-    QAccessible::State states;
-    states.expanded = true;
-    states.collapsed = true;
-    a11y::announceState(header, states);
-}
+// Tells screen readers what a header says now that differs from what they
+// were told (its description says whether it is open), once: the first
+// call notes what it says.
+void announceExpanded(QWidget *header) { a11y::tellChanges(header); }
 
 } // namespace
 
@@ -400,6 +394,8 @@ QSizeF badgeSize(int count)
 
 CuratedHeader::CuratedHeader(QWidget *parent) : HoverButton(parent)
 {
+    // Read as an opening header from the first time it notes what it says.
+    installSidebarAccessibility();
     setFocusPolicy(Qt::TabFocus);
     trackKeyboardFocus(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -411,8 +407,9 @@ CuratedHeader::CuratedHeader(QWidget *parent) : HoverButton(parent)
 void CuratedHeader::setState(int count, bool expanded)
 {
     m_count = count;
-    announceExpanded(this, std::exchange(m_expanded, expanded) != expanded);
+    m_expanded = expanded;
     setToolTip(expanded ? u"Hide curated lists"_s : u"Browse ready-made lists curated by Kestrelview"_s);
+    announceExpanded(this);
     update();
 }
 
@@ -489,6 +486,7 @@ QFont countFont()
 
 CategoryRow::CategoryRow(QWidget *parent) : QAbstractButton(parent)
 {
+    installSidebarAccessibility();
     setFocusPolicy(Qt::TabFocus);
     trackKeyboardFocus(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -496,11 +494,14 @@ CategoryRow::CategoryRow(QWidget *parent) : QAbstractButton(parent)
 
 void CategoryRow::setState(const QString &label, int count, bool expanded)
 {
-    m_label = label;
     m_count = count;
-    announceExpanded(this, std::exchange(m_expanded, expanded) != expanded);
-    a11y::setRichToolTip(this, sidebar::plainToolTip(label));
-    setAccessibleName(label);
+    m_expanded = expanded;
+    // Qt tells a new name and description itself.
+    if (std::exchange(m_label, label) != label || accessibleName() != label) {
+        a11y::setRichToolTip(this, sidebar::plainToolTip(label));
+        setAccessibleName(label);
+    }
+    announceExpanded(this);
     update();
 }
 
