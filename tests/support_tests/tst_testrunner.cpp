@@ -1,7 +1,8 @@
 // The script that runs each test (tests/run-test.sh): whatever a test starts
 // under it (its bus daemon, X server, window manager, keyring, a process that
 // left its parent) ends with the test, also when the test is killed at its
-// limit, and the test's throw-away home goes with it.
+// limit or interrupted with ctest, and the test's throw-away home goes with
+// it; the runner never signals a process it did not start.
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -10,6 +11,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kv::test;
 using namespace Qt::StringLiterals;
@@ -24,6 +29,7 @@ struct Process {
     QByteArray startTime;
     QByteArray name;
     char state = 0;
+    int display = -1; // an X server's, read while it ran
 };
 
 std::optional<Process> readProcess(qint64 pid)
@@ -40,7 +46,15 @@ std::optional<Process> readProcess(qint64 pid)
     const QList<QByteArray> fields = line.mid(close + 2).split(' ');
     if (fields.size() < 20)
         return std::nullopt;
-    return Process{pid, fields[1].toLongLong(), fields[19], line.mid(open + 1, close - open - 1), fields[0].at(0)};
+    Process p{pid, fields[1].toLongLong(), fields[19], line.mid(open + 1, close - open - 1), fields[0].at(0)};
+    if (p.name == "Xvfb") {
+        QFile cmdline(u"/proc/%1/cmdline"_s.arg(pid));
+        if (cmdline.open(QIODevice::ReadOnly))
+            for (const QByteArray &argument : cmdline.readAll().split('\0'))
+                if (argument.startsWith(':'))
+                    p.display = argument.mid(1).toInt();
+    }
+    return p;
 }
 
 bool alive(const Process &p)
@@ -75,51 +89,124 @@ QStringList names(const QList<Process> &processes)
     return out;
 }
 
+QString readLine(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()).trimmed() : QString();
+}
+
+// What is left of `processes`: those still running, and the lock file of
+// an X server among them that names it after it has gone (its display then
+// stays taken for good).
+QStringList leftovers(const QList<Process> &processes)
+{
+    QStringList out;
+    for (const Process &p : processes)
+        if (alive(p))
+            out.append(QString::fromLocal8Bit(p.name));
+        else if (p.display >= 0 && readLine(u"/tmp/.X%1-lock"_s.arg(p.display)).toLongLong() == p.pid)
+            out.append(u"/tmp/.X%1-lock"_s.arg(p.display));
+    return out;
+}
+
+// The processes a test left to check, read from the pids its script wrote.
+QList<Process> watched(const QString &path)
+{
+    QList<Process> out;
+    for (const QString &line : readLine(path).split(u'\n', Qt::SkipEmptyParts))
+        if (const auto p = readProcess(line.toLongLong()))
+            out.append(*p);
+    return out;
+}
+
+// Whatever a failed case left running ends with it, so that one failure
+// does not leave the machine busy (each is still the process it recorded).
+struct EndLeftovers {
+    QList<Process> *processes;
+    ~EndLeftovers()
+    {
+        for (const Process &p : std::as_const(*processes))
+            if (alive(p))
+                ::kill(pid_t(p.pid), SIGKILL);
+    }
+};
+
+// A script for sh that the runner runs as the test: it leaves a process whose
+// parent ends at once (as a daemon does when it forks), runs `prelude`, says
+// where its home is, then waits for ever (killed) or ends when told.
+QString testScript(const QString &prelude, bool killed)
+{
+    return u"(sleep 1000 & echo $! >>\"$1.watch\"); "_s + prelude + u"echo \"$HOME\" >\"$1.home\"; touch \"$1\"; "_s
+           + (killed ? u"exec sleep 1000"_s : u"while [ ! -e \"$1.end\" ]; do sleep 0.05; done"_s);
+}
+
+// Asks the session bus which process answers it: the bus daemon.
+const QString busCall = u"dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
+                        "org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.DBus "
+                        "| awk '/uint32/ { print $2 }' >>\"$1.watch\"; "_s;
+
 } // namespace
 
 class TestTestRunner : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // This build's keeper, also when this runs outside ctest.
+        qputenv("KV_TEST_SESSION", KV_TEST_SESSION);
+    }
+
     void nothingOutlivesTheTest_data()
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<bool>("killed"); // else the test ends by itself
+        QTest::addColumn<QString>("prelude"); // what the test does first
         QTest::addColumn<QStringList>("started"); // what the mode starts for the test
-        QTest::newRow("plain, killed") << u"plain"_s << true << QStringList();
-        QTest::newRow("keyring, killed") << u"keyring"_s << true << QStringList{u"dbus-daemon"_s};
-        QTest::newRow("screen reader, killed") << u"atspi"_s << true << QStringList{u"dbus-daemon"_s, u"Xvfb"_s};
-        QTest::newRow("window manager, killed") << u"x11"_s << true << QStringList{u"Xvfb"_s, u"openbox"_s};
-        QTest::newRow("plain, ended") << u"plain"_s << false << QStringList();
+        QTest::addColumn<int>("watch"); // processes the test names to check
+        const QString stopServer = u"kill -STOP \"$(cat /tmp/.X${DISPLAY#:}-lock)\"; "_s;
+        QTest::newRow("plain, killed") << u"plain"_s << true << QString() << QStringList() << 1;
+        QTest::newRow("keyring, killed") << u"keyring"_s << true << QString() << QStringList{u"dbus-daemon"_s} << 1;
+        QTest::newRow("screen reader, killed")
+            << u"atspi"_s << true << QString() << QStringList{u"dbus-daemon"_s, u"Xvfb"_s} << 1;
+        QTest::newRow("window manager, killed")
+            << u"x11"_s << true << QString() << QStringList{u"dbus-daemon"_s, u"Xvfb"_s, u"openbox"_s} << 1;
+        QTest::newRow("plain, ended") << u"plain"_s << false << QString() << QStringList() << 1;
+        // The test's first D-Bus call finds a bus of the test's own.
+        QTest::newRow("window manager, D-Bus call, killed")
+            << u"x11"_s << true << busCall << QStringList{u"dbus-daemon"_s, u"Xvfb"_s, u"openbox"_s} << 2;
+        QTest::newRow("window manager, D-Bus call, ended")
+            << u"x11"_s << false << busCall << QStringList{u"dbus-daemon"_s, u"Xvfb"_s, u"openbox"_s} << 2;
+        // An X server that cannot end by itself is killed and cannot remove
+        // its own lock file.
+        QTest::newRow("window manager, X server stopped, ended")
+            << u"x11"_s << false << stopServer << QStringList{u"dbus-daemon"_s, u"Xvfb"_s, u"openbox"_s} << 1;
+        QTest::newRow("screen reader, X server stopped, killed")
+            << u"atspi"_s << true << stopServer << QStringList{u"Xvfb"_s} << 1;
     }
 
     void nothingOutlivesTheTest()
     {
         QFETCH(QString, mode);
         QFETCH(bool, killed);
+        QFETCH(QString, prelude);
         QFETCH(QStringList, started);
+        QFETCH(int, watch);
         QTemporaryDir dir;
         const QString ready = dir.filePath(u"ready"_s);
-        // The test: it leaves a process whose parent ends at once (as a
-        // daemon does when it forks), says where its home is, then waits for
-        // ever, or ends when told.
-        const QString test = u"(sleep 1000 & echo $! >\"$1.left\"); echo \"$HOME\" >\"$1.home\"; touch \"$1\"; "_s
-                             + (killed ? u"exec sleep 1000"_s : u"while [ ! -e \"$1.end\" ]; do sleep 0.05; done"_s);
         QProcess runner;
-        runner.start(QStringLiteral(KV_TEST_RUNNER), {mode, u"sh"_s, u"-c"_s, test, u"test"_s, ready});
+        QList<Process> processes;
+        EndLeftovers guard{&processes};
+        runner.start(QStringLiteral(KV_TEST_RUNNER), {mode, u"sh"_s, u"-c"_s, testScript(prelude, killed), u"test"_s, ready});
         QVERIFY(runner.waitForStarted(backgroundLimitMs));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ready), backgroundLimitMs);
 
-        auto readLine = [&](const QString &suffix) {
-            QFile file(ready + suffix);
-            return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()).trimmed() : QString();
-        };
-        const QString home = readLine(u".home"_s);
+        const QString home = readLine(ready + u".home"_s);
         QVERIFY(QFileInfo(home).isDir());
-        QList<Process> processes = tree(runner.processId());
-        const auto left = readProcess(readLine(u".left"_s).toLongLong());
-        QVERIFY(left);
-        processes.append(*left);
+        processes = tree(runner.processId());
+        const QList<Process> named = watched(ready + u".watch"_s);
+        QCOMPARE(named.size(), watch);
+        processes.append(named);
         for (const QString &name : started)
             QVERIFY2(names(processes).contains(name), qPrintable(names(processes).join(u", "_s)));
 
@@ -128,16 +215,123 @@ private slots:
         else
             QVERIFY(QFile(ready + u".end"_s).open(QIODevice::WriteOnly));
         QTRY_COMPARE_WITH_TIMEOUT(runner.state(), QProcess::NotRunning, backgroundLimitMs);
-        const auto remaining = [&] {
-            QList<Process> out;
-            for (const Process &p : std::as_const(processes))
-                if (alive(p))
-                    out.append(p);
-            return out;
-        };
-        QTRY_VERIFY2_WITH_TIMEOUT(remaining().isEmpty(), qPrintable(u"left: "_s + names(remaining()).join(u", "_s)),
-                                  backgroundLimitMs);
+        if (!killed) {
+            // A test that ends by itself ends once all it started has gone,
+            // so that the next test (an X server test runs alone) starts on
+            // a clean machine.
+            QVERIFY2(leftovers(processes).isEmpty(), qPrintable(u"left: "_s + leftovers(processes).join(u", "_s)));
+            QVERIFY(!QFileInfo::exists(home));
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(leftovers(processes).isEmpty(),
+                                  qPrintable(u"left: "_s + leftovers(processes).join(u", "_s)), backgroundLimitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(home), backgroundLimitMs);
+    }
+
+    // A terminal's Ctrl-C reaches ctest's process group: the running tests
+    // end with ctest, whatever their mode.
+    void anInterruptEndsTheTests_data()
+    {
+        QTest::addColumn<QString>("mode");
+        for (const char *mode : {"plain", "keyring", "atspi", "x11"})
+            QTest::newRow(mode) << QString::fromLatin1(mode);
+    }
+
+    void anInterruptEndsTheTests()
+    {
+        QFETCH(QString, mode);
+        QTemporaryDir dir;
+        const QString ready = dir.filePath(u"ready"_s);
+        {
+            QFile suite(dir.filePath(u"CTestTestfile.cmake"_s));
+            QVERIFY(suite.open(QIODevice::WriteOnly));
+            suite.write(u"add_test(interrupted [=[%1]=] %2 sh -c [=[%3]=] test [=[%4]=])\n"_s
+                            .arg(QStringLiteral(KV_TEST_RUNNER), mode, testScript(QString(), true), ready)
+                            .toUtf8());
+        }
+        QProcess ctest;
+        QList<Process> processes;
+        EndLeftovers guard{&processes};
+        ctest.setWorkingDirectory(dir.path());
+        // A group of its own, as a terminal's foreground job has.
+        ctest.setChildProcessModifier([] { ::setpgid(0, 0); });
+        ctest.start(u"ctest"_s, {u"--output-on-failure"_s});
+        QVERIFY(ctest.waitForStarted(backgroundLimitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ready), backgroundLimitMs);
+        const QString home = readLine(ready + u".home"_s);
+        QVERIFY(QFileInfo(home).isDir());
+        processes = tree(ctest.processId()) + watched(ready + u".watch"_s);
+        QVERIFY2(names(processes).contains(u"sleep"_s), qPrintable(names(processes).join(u", "_s)));
+
+        QCOMPARE(::kill(-pid_t(ctest.processId()), SIGINT), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(ctest.state(), QProcess::NotRunning, backgroundLimitMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(leftovers(processes).isEmpty(),
+                                  qPrintable(u"left: "_s + leftovers(processes).join(u", "_s)), backgroundLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(home), backgroundLimitMs);
+    }
+
+    // The test's number is free once it has ended, and on a busy machine
+    // another program's process takes it at once. Here one does so at once
+    // for certain: the kernel is told to give out that number next.
+    void aReusedNumberIsNeverSignalled()
+    {
+        QFile nextPid(u"/proc/sys/kernel/ns_last_pid"_s);
+        if (!nextPid.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            QSKIP("this machine does not let a test choose the next process number");
+        QTemporaryDir dir;
+        const QString ready = dir.filePath(u"ready"_s);
+        // The test ends at once, and leaves a process in a session of its
+        // own that ignores SIGTERM: the clean-up is still going on after the
+        // test's number is free.
+        const QString test = u"setsid sh -c 'trap \"\" TERM; echo $$ >\"$0.watch\"; exec sleep 1000' \"$1\" & "
+                             "while [ ! -s \"$1.watch\" ]; do sleep 0.01; done; "
+                             "echo \"$HOME\" >\"$1.home\"; echo $$ >\"$1.pid\"; touch \"$1\""_s;
+        QProcess runner;
+        QList<Process> processes;
+        EndLeftovers guard{&processes};
+        runner.start(QStringLiteral(KV_TEST_RUNNER), {u"plain"_s, u"sh"_s, u"-c"_s, test, u"test"_s, ready});
+        QVERIFY(runner.waitForStarted(backgroundLimitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ready), backgroundLimitMs);
+        const QString home = readLine(ready + u".home"_s);
+        processes = watched(ready + u".watch"_s);
+        QCOMPARE(processes.size(), 1);
+        const pid_t number = readLine(ready + u".pid"_s).toInt();
+        QVERIFY(number > 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(u"/proc/%1"_s.arg(number)), backgroundLimitMs);
+
+        // The newcomer leads a process group and a session, as a build's
+        // compile job or a daemon does.
+        pid_t bystander = -1;
+        for (int attempt = 0; attempt < 1000 && bystander != number; ++attempt) {
+            if (bystander > 0)
+                ::waitpid(bystander, nullptr, 0);
+            const QByteArray last = QByteArray::number(number - 1);
+            if (nextPid.write(last) != last.size())
+                QSKIP("this machine does not let a test choose the next process number");
+            bystander = ::fork();
+            if (bystander == 0) {
+                if (::getpid() != number)
+                    ::_exit(0);
+                ::setsid();
+                ::execlp("sleep", "sleep", "1000", static_cast<char *>(nullptr));
+                ::_exit(127);
+            }
+        }
+        if (bystander != number) {
+            if (bystander > 0)
+                ::waitpid(bystander, nullptr, 0);
+            QSKIP("another process took the test's number first");
+        }
+        const auto endBystander = qScopeGuard([&] {
+            ::kill(bystander, SIGKILL);
+            ::waitpid(bystander, nullptr, 0);
+        });
+
+        QTRY_COMPARE_WITH_TIMEOUT(runner.state(), QProcess::NotRunning, backgroundLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(home), backgroundLimitMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(leftovers(processes).isEmpty(),
+                                  qPrintable(u"left: "_s + leftovers(processes).join(u", "_s)), backgroundLimitMs);
+        int status = 0;
+        QCOMPARE(::waitpid(bystander, &status, WNOHANG), 0);
     }
 };
 
