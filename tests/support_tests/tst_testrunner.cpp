@@ -252,8 +252,13 @@ private slots:
         QList<Process> processes;
         EndLeftovers guard{&processes};
         ctest.setWorkingDirectory(dir.path());
-        // A group of its own, as a terminal's foreground job has.
-        ctest.setChildProcessModifier([] { ::setpgid(0, 0); });
+        // A group of its own, as a terminal's foreground job has, and
+        // Ctrl-C's default action, also where this runs in the background
+        // of a script (which starts it ignoring SIGINT).
+        ctest.setChildProcessModifier([] {
+            ::setpgid(0, 0);
+            ::signal(SIGINT, SIG_DFL);
+        });
         ctest.start(u"ctest"_s, {u"--output-on-failure"_s});
         QVERIFY(ctest.waitForStarted(backgroundLimitMs));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ready), backgroundLimitMs);
@@ -299,39 +304,51 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(u"/proc/%1"_s.arg(number)), backgroundLimitMs);
 
         // The newcomer leads a process group and a session, as a build's
-        // compile job or a daemon does.
-        pid_t bystander = -1;
-        for (int attempt = 0; attempt < 1000 && bystander != number; ++attempt) {
-            if (bystander > 0)
-                ::waitpid(bystander, nullptr, 0);
+        // compile job does, and ends before the member it started.
+        int memberPipe[2];
+        QCOMPARE(::pipe(memberPipe), 0);
+        pid_t leader = -1;
+        for (int attempt = 0; attempt < 1000 && leader != number; ++attempt) {
+            if (leader > 0)
+                ::waitpid(leader, nullptr, 0);
             const QByteArray last = QByteArray::number(number - 1);
             if (nextPid.write(last) != last.size())
                 QSKIP("this machine does not let a test choose the next process number");
-            bystander = ::fork();
-            if (bystander == 0) {
+            leader = ::fork();
+            if (leader == 0) {
                 if (::getpid() != number)
                     ::_exit(0);
                 ::setsid();
-                ::execlp("sleep", "sleep", "1000", static_cast<char *>(nullptr));
-                ::_exit(127);
+                const pid_t member = ::fork();
+                if (member == 0) {
+                    ::execlp("sleep", "sleep", "1000", static_cast<char *>(nullptr));
+                    ::_exit(127);
+                }
+                ::_exit(::write(memberPipe[1], &member, sizeof member) == sizeof member ? 0 : 1);
             }
         }
-        if (bystander != number) {
-            if (bystander > 0)
-                ::waitpid(bystander, nullptr, 0);
+        ::close(memberPipe[1]);
+        pid_t memberPid = 0;
+        const bool told = ::read(memberPipe[0], &memberPid, sizeof memberPid) == sizeof memberPid;
+        ::close(memberPipe[0]);
+        if (leader > 0)
+            ::waitpid(leader, nullptr, 0);
+        if (leader != number)
             QSKIP("another process took the test's number first");
-        }
-        const auto endBystander = qScopeGuard([&] {
-            ::kill(bystander, SIGKILL);
-            ::waitpid(bystander, nullptr, 0);
+        QVERIFY(told && memberPid > 0);
+        const auto member = readProcess(memberPid);
+        QVERIFY(member && alive(*member));
+        const auto endMember = qScopeGuard([&] {
+            if (alive(*member))
+                ::kill(memberPid, SIGKILL);
         });
 
         QTRY_COMPARE_WITH_TIMEOUT(runner.state(), QProcess::NotRunning, backgroundLimitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(home), backgroundLimitMs);
+        QVERIFY2(alive(*member), "the runner killed another program's process");
         QTRY_VERIFY2_WITH_TIMEOUT(leftovers(processes).isEmpty(),
                                   qPrintable(u"left: "_s + leftovers(processes).join(u", "_s)), backgroundLimitMs);
-        int status = 0;
-        QCOMPARE(::waitpid(bystander, &status, WNOHANG), 0);
+        QVERIFY2(alive(*member), "the runner killed another program's process");
     }
 };
 
