@@ -46,7 +46,17 @@ case "$mode" in
   # keyring) answers a test that does not bring its own.
   plain) unset DBUS_SESSION_BUS_ADDRESS; exec "$@" ;;
   keyring)
-    exec dbus-run-session --config-file="$bus" -- sh -c 'echo testpw | gnome-keyring-daemon --unlock --components=secrets >/dev/null && exec "$@"' sh "$@" ;;
+    # The keyring takes its name on the bus after its start has returned
+    # (under load, seconds after), and this bus starts nothing on demand:
+    # the test starts once the name is taken.
+    exec dbus-run-session --config-file="$bus" -- sh -c '
+        echo testpw | gnome-keyring-daemon --unlock --components=secrets >/dev/null || exit 1
+        for _ in $(seq 1200); do
+            dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+                org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets | grep -q "boolean true" && exec "$@"
+            sleep 0.05
+        done
+        echo "the keyring took no name on the bus" >&2; exit 1' sh "$@" ;;
   atspi)
     # What a screen reader reads: Qt's AT-SPI bridge needs X, and the test
     # makes its own private session bus the accessibility bus.
