@@ -314,12 +314,17 @@ int main(int argc, char **argv)
         return 71;
     }
     const pid_t parent = getppid();
-    const pid_t keeper = fork();
-    if (keeper < 0) {
+    // The keeper is not the front's child: ctest ends a test at its limit
+    // by killing the front and every process below it.
+    const pid_t middle = fork();
+    if (middle < 0) {
         std::perror("kv-test-session: fork");
         return 71;
     }
-    if (keeper == 0) {
+    if (middle == 0) {
+        const pid_t keeper = fork();
+        if (keeper != 0)
+            _exit(keeper < 0 ? 71 : 0);
         close(frontAlive[1]);
         close(outcome[0]);
         const unsigned char code = (unsigned char)Keeper(frontAlive[0], command).run();
@@ -330,6 +335,13 @@ int main(int argc, char **argv)
         while (write(outcome[1], &code, 1) < 0 && errno == EINTR) {
         }
         _exit(0);
+    }
+    int middleStatus = 0;
+    while (waitpid(middle, &middleStatus, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(middleStatus) || WEXITSTATUS(middleStatus) != 0) {
+        std::fprintf(stderr, "kv-test-session: cannot start the keeper\n");
+        return 71;
     }
     close(frontAlive[0]);
     close(outcome[1]);
@@ -368,7 +380,6 @@ int main(int argc, char **argv)
             code = byte;
             continue;
         }
-        waitpid(keeper, nullptr, 0);
         break;
     }
     if (interruptedBy) {

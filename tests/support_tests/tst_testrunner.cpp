@@ -26,6 +26,7 @@ namespace {
 struct Process {
     qint64 pid = 0;
     qint64 parent = 0;
+    qint64 session = 0;
     QByteArray startTime;
     QByteArray name;
     char state = 0;
@@ -46,7 +47,8 @@ std::optional<Process> readProcess(qint64 pid)
     const QList<QByteArray> fields = line.mid(close + 2).split(' ');
     if (fields.size() < 20)
         return std::nullopt;
-    Process p{pid, fields[1].toLongLong(), fields[19], line.mid(open + 1, close - open - 1), fields[0].at(0)};
+    Process p{pid, fields[1].toLongLong(), fields[3].toLongLong(), fields[19], line.mid(open + 1, close - open - 1),
+              fields[0].at(0)};
     if (p.name == "Xvfb") {
         QFile cmdline(u"/proc/%1/cmdline"_s.arg(pid));
         if (cmdline.open(QIODevice::ReadOnly))
@@ -119,6 +121,25 @@ QList<Process> watched(const QString &path)
     return out;
 }
 
+// Every process of a test: it reported its own number, and the runner keeps
+// the test's processes in a session of their own (under a leader that is no
+// descendant of the process ctest started).
+QList<Process> testProcesses(const QString &ready)
+{
+    const auto self = readProcess(readLine(ready + u".self"_s).toLongLong());
+    if (!self)
+        return {};
+    return tree(self->session) + watched(ready + u".watch"_s);
+}
+
+// As ctest ends a test at its limit: the process it started and every
+// process below it.
+void killTree(qint64 top)
+{
+    for (const Process &p : tree(top))
+        ::kill(pid_t(p.pid), SIGKILL);
+}
+
 // Whatever a failed case left running ends with it, so that one failure
 // does not leave the machine busy (each is still the process it recorded).
 struct EndLeftovers {
@@ -136,7 +157,8 @@ struct EndLeftovers {
 // where its home is, then waits for ever (killed) or ends when told.
 QString testScript(const QString &prelude, bool killed)
 {
-    return u"(sleep 1000 & echo $! >>\"$1.watch\"); "_s + prelude + u"echo \"$HOME\" >\"$1.home\"; touch \"$1\"; "_s
+    return u"(sleep 1000 & echo $! >>\"$1.watch\"); "_s + prelude
+           + u"echo $$ >\"$1.self\"; echo \"$HOME\" >\"$1.home\"; touch \"$1\"; "_s
            + (killed ? u"exec sleep 1000"_s : u"while [ ! -e \"$1.end\" ]; do sleep 0.05; done"_s);
 }
 
@@ -203,15 +225,13 @@ private slots:
 
         const QString home = readLine(ready + u".home"_s);
         QVERIFY(QFileInfo(home).isDir());
-        processes = tree(runner.processId());
-        const QList<Process> named = watched(ready + u".watch"_s);
-        QCOMPARE(named.size(), watch);
-        processes.append(named);
+        QCOMPARE(watched(ready + u".watch"_s).size(), watch);
+        processes = tree(runner.processId()) + testProcesses(ready);
         for (const QString &name : started)
             QVERIFY2(names(processes).contains(name), qPrintable(names(processes).join(u", "_s)));
 
         if (killed)
-            runner.kill(); // as ctest ends a test at its limit: that process alone
+            killTree(runner.processId());
         else
             QVERIFY(QFile(ready + u".end"_s).open(QIODevice::WriteOnly));
         QTRY_COMPARE_WITH_TIMEOUT(runner.state(), QProcess::NotRunning, backgroundLimitMs);
@@ -264,7 +284,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ready), backgroundLimitMs);
         const QString home = readLine(ready + u".home"_s);
         QVERIFY(QFileInfo(home).isDir());
-        processes = tree(ctest.processId()) + watched(ready + u".watch"_s);
+        processes = tree(ctest.processId()) + testProcesses(ready);
         QVERIFY2(names(processes).contains(u"sleep"_s), qPrintable(names(processes).join(u", "_s)));
 
         QCOMPARE(::kill(-pid_t(ctest.processId()), SIGINT), 0);
