@@ -247,6 +247,33 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(home), backgroundLimitMs);
     }
 
+    // ctest reads the test's result from the runner's exit status.
+    void theTestsStatusIsTheRunners_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("test");
+        QTest::addColumn<int>("status");
+        QTest::newRow("passed") << u"plain"_s << u"exit 0"_s << 0;
+        QTest::newRow("failed") << u"plain"_s << u"exit 1"_s << 1;
+        QTest::newRow("failed, under X") << u"x11"_s << u"exit 3"_s << 3;
+        QTest::newRow("failed, keyring") << u"keyring"_s << u"exit 4"_s << 4;
+        QTest::newRow("ended by a signal") << u"plain"_s << u"kill -TERM $$"_s << 128 + SIGTERM;
+        QTest::newRow("no such program") << u"plain"_s << u"exec /nonexistent/test"_s << 127;
+    }
+
+    void theTestsStatusIsTheRunners()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, test);
+        QFETCH(int, status);
+        QProcess runner;
+        runner.start(QStringLiteral(KV_TEST_RUNNER), {mode, u"sh"_s, u"-c"_s, test});
+        QVERIFY(runner.waitForStarted(backgroundLimitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(runner.state(), QProcess::NotRunning, backgroundLimitMs);
+        QCOMPARE(runner.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(runner.exitCode(), status);
+    }
+
     // A terminal's Ctrl-C reaches ctest's process group: the running tests
     // end with ctest, whatever their mode.
     void anInterruptEndsTheTests_data()
