@@ -276,16 +276,21 @@ private slots:
 
     // A terminal's Ctrl-C reaches ctest's process group: the running tests
     // end with ctest, whatever their mode.
+    // So does the end of ctest itself (killed alone, as by a CI's limit).
     void anInterruptEndsTheTests_data()
     {
         QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("interrupt"); // else ctest alone is killed
         for (const char *mode : {"plain", "keyring", "atspi", "x11"})
-            QTest::newRow(mode) << QString::fromLatin1(mode);
+            QTest::newRow(mode) << QString::fromLatin1(mode) << true;
+        for (const char *mode : {"plain", "x11"})
+            QTest::addRow("%s, ctest killed", mode) << QString::fromLatin1(mode) << false;
     }
 
     void anInterruptEndsTheTests()
     {
         QFETCH(QString, mode);
+        QFETCH(bool, interrupt);
         QTemporaryDir dir;
         const QString ready = dir.filePath(u"ready"_s);
         {
@@ -314,7 +319,10 @@ private slots:
         processes = tree(ctest.processId()) + testProcesses(ready);
         QVERIFY2(names(processes).contains(u"sleep"_s), qPrintable(names(processes).join(u", "_s)));
 
-        QCOMPARE(::kill(-pid_t(ctest.processId()), SIGINT), 0);
+        if (interrupt)
+            QCOMPARE(::kill(-pid_t(ctest.processId()), SIGINT), 0);
+        else
+            ctest.kill();
         QTRY_COMPARE_WITH_TIMEOUT(ctest.state(), QProcess::NotRunning, backgroundLimitMs);
         QTRY_VERIFY2_WITH_TIMEOUT(leftovers(processes).isEmpty(),
                                   qPrintable(u"left: "_s + leftovers(processes).join(u", "_s)), backgroundLimitMs);
