@@ -366,8 +366,10 @@ private slots:
         for (int attempt = 0; attempt < 1000 && leader != number; ++attempt) {
             if (leader > 0)
                 ::waitpid(leader, nullptr, 0);
+            // At the start of the file each time: the kernel ignores a write
+            // further on.
             const QByteArray last = QByteArray::number(number - 1);
-            if (nextPid.write(last) != last.size())
+            if (::pwrite(nextPid.handle(), last.constData(), size_t(last.size()), 0) != last.size())
                 QSKIP("this machine does not let a test choose the next process number");
             leader = ::fork();
             if (leader == 0) {
