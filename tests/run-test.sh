@@ -4,27 +4,27 @@
 set -euo pipefail
 mode=$1; shift
 case "$mode" in
+  kept)
+    # Under the keeper started below.
+    mode=$1; shift
+    tmp=$KV_TEST_HOME ;;
   *-session)
     # Inside the X server or the bus started below: the same throw-away home.
     tmp=$KV_TEST_HOME ;;
   *)
     # Whatever the test starts (a bus daemon, the X server, the window
-    # manager, a keyring, the application) ends with it, also when ctest
-    # kills it at its limit: the test runs in a process group of its own,
-    # and once its first process has ended, however it ended, a watcher
-    # kills what is left of the group and removes the home. The watcher
-    # stands outside the test's process tree, where ctest's kill of that
-    # tree does not reach it, in a session of its own.
-    # The process group from /proc (after the command's name: state, parent, group).
-    read -r stat </proc/$$/stat
-    read -r _ _ group _ <<<"${stat##*) }"
-    if [ "$group" != "$$" ]; then
-        exec setsid -w "$0" "$mode" "$@"
+    # manager, a keyring, the application) ends with it, however it ends:
+    # by itself, killed by ctest at its limit, or interrupted with ctest.
+    # kv-test-session runs it under a keeper of its own and removes the home
+    # (see tests/runner/test-session.cpp); it is built beside the tests.
+    keeper=${KV_TEST_SESSION:-$(dirname "$(command -v "$1" || echo "$1")")/kv-test-session}
+    if [ ! -x "$keeper" ]; then
+        echo "no kv-test-session at $keeper: build it, or name it in KV_TEST_SESSION" >&2
+        exit 2
     fi
     tmp=$(mktemp -d "${TMPDIR:-/tmp}/kv-test.XXXXXX")
     export KV_TEST_HOME=$tmp
-    ( setsid bash -c 'tail -s 0.2 --pid="$1" -f /dev/null; kill -KILL -- "-$1" 2>/dev/null; rm -rf "$2"' \
-          group-watcher $$ "$tmp" </dev/null >/dev/null 2>&1 & ) ;;
+    exec "$keeper" --remove "$tmp" -- "$0" kept "$mode" "$@" ;;
 esac
 export HOME="$tmp/home" XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config" \
        XDG_CACHE_HOME="$tmp/cache" XDG_RUNTIME_DIR="$tmp/run" TMPDIR="$tmp"
@@ -33,21 +33,39 @@ chmod 700 "$XDG_RUNTIME_DIR"
 unset KESTRELVIEW_API KESTRELVIEW_SESSION_API KESTRELVIEW_WEB KESTRELVIEW_DATA_DIR \
       KESTRELVIEW_BETA KESTRELVIEW_INTERNAL KESTRELVIEW_SNAPSHOT KESTRELVIEW_APPEARANCE
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
+# A test's own bus listens inside its home, so that a killed daemon's socket
+# goes with the home.
+bus=$tmp/session-bus.conf
+case "$mode" in
+  keyring|atspi|x11)
+    sed "s|<listen>.*</listen>|<listen>unix:dir=$XDG_RUNTIME_DIR</listen>|" \
+        "$(dirname "$0")/private-session-bus.conf" >"$bus" ;;
+esac
 case "$mode" in
   # Nothing of the desktop's session bus (its portal's dark setting, its
   # keyring) answers a test that does not bring its own.
   plain) unset DBUS_SESSION_BUS_ADDRESS; exec "$@" ;;
   keyring)
-    exec dbus-run-session -- sh -c 'echo testpw | gnome-keyring-daemon --unlock --components=secrets >/dev/null && exec "$@"' sh "$@" ;;
+    # The keyring takes its name on the bus after its start has returned
+    # (under load, seconds after), and this bus starts nothing on demand:
+    # the test starts once the name is taken.
+    exec dbus-run-session --config-file="$bus" -- sh -c '
+        echo testpw | gnome-keyring-daemon --unlock --components=secrets >/dev/null || exit 1
+        for _ in $(seq 1200); do
+            dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+                org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets | grep -q "boolean true" && exec "$@"
+            sleep 0.05
+        done
+        echo "the keyring took no name on the bus" >&2; exit 1' sh "$@" ;;
   atspi)
     # What a screen reader reads: Qt's AT-SPI bridge needs X, and the test
     # makes its own private session bus the accessibility bus.
-    exec dbus-run-session --config-file="$(dirname "$0")/private-session-bus.conf" -- \
-         xvfb-run -a -s "-screen 0 1600x1000x24" "$0" atspi-session "$@" ;;
+    exec dbus-run-session --config-file="$bus" -- xvfb-run -a -s "-screen 0 1600x1000x24" "$0" atspi-session "$@" ;;
   atspi-session) export QT_QPA_PLATFORM=xcb; exec "$@" ;;
   x11)
-    unset DBUS_SESSION_BUS_ADDRESS
-    exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" x11-session "$@" ;;
+    # A bus of its own: one autolaunched by the test's first D-Bus call
+    # would fork away from the test.
+    exec dbus-run-session --config-file="$bus" -- xvfb-run -a -s "-screen 0 1600x1000x24" "$0" x11-session "$@" ;;
   x11-session)
     # Inside the X server, under a real window manager, so that moves,
     # resizes, desktops and focus behave as on a desktop: openbox with two
