@@ -296,7 +296,7 @@ bool WidgetManager::ownedBy(const std::optional<WidgetConfig> &record, const std
     return shown.contains(record->id);
 }
 
-bool WidgetManager::reopens(const WidgetConfig &record, const QList<WidgetConfig> &stored) const
+bool WidgetManager::reopens(const WidgetConfig &record, const QList<WidgetConfig> &stored, const ListIds &listIds) const
 {
     if (record.dataFolder)
         return record.dataFolder == m_dataFolder;
@@ -306,10 +306,9 @@ bool WidgetManager::reopens(const WidgetConfig &record, const QList<WidgetConfig
     if (m_dataFolder) {
         // Not a list the default folder holds too: a folder copied from it
         // would take the default folder's widgets.
-        return list && Store::listIdsIn(*m_dataFolder).contains(*list) &&
-               !Store::listIdsIn(defaultDataDirectory()).contains(*list);
+        return list && listIds(*m_dataFolder).contains(*list) && !listIds(defaultDataDirectory()).contains(*list);
     }
-    if (!list || Store::listIdsIn(dataDirectory()).contains(*list))
+    if (!list || listIds(dataDirectory()).contains(*list))
         return true;
     // Not one whose list a folder named by another record holds.
     QSet<QString> folders;
@@ -317,7 +316,7 @@ bool WidgetManager::reopens(const WidgetConfig &record, const QList<WidgetConfig
         if (other.dataFolder)
             folders.insert(*other.dataFolder);
     return std::none_of(folders.begin(), folders.end(),
-                        [&](const QString &folder) { return Store::listIdsIn(folder).contains(*list); });
+                        [&](const QString &folder) { return listIds(folder).contains(*list); });
 }
 
 void WidgetManager::restore()
@@ -331,8 +330,16 @@ void WidgetManager::restore()
     // Restoring stores nothing: the records stay as they were until the user
     // changes something (a frame fitted to today's screens included).
     ++m_holdSaves;
+    // Each folder's lists file is read once, however many records ask.
+    QHash<QString, QSet<QUuid>> idsByFolder;
+    const ListIds listIds = [&idsByFolder](const QString &folder) -> const QSet<QUuid> & {
+        auto found = idsByFolder.find(folder);
+        if (found == idsByFolder.end())
+            found = idsByFolder.insert(folder, Store::listIdsIn(folder));
+        return *found;
+    };
     for (const WidgetConfig &config : *configs)
-        if (reopens(config, *configs))
+        if (reopens(config, *configs, listIds))
             show(config);
     --m_holdSaves;
 }
