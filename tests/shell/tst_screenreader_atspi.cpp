@@ -982,7 +982,14 @@ private slots:
         QVERIFY(remove);
         menu->setActiveAction(remove);
         listener.clear();
-        QTest::keyClick(menu, Qt::Key_Return);
+        // The press chooses and closes the menu, which deletes itself; the
+        // release then goes where the keyboard is, as the window system
+        // sends it. (Qt's reader bridge never frees a key it held for an
+        // object deleted meanwhile.)
+        const QPointer<QMenu> chosen = menu;
+        QTest::keyPress(menu, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!chosen, backgroundLimitMs);
+        QTest::keyRelease(&table, Qt::Key_Return);
         // Back from the menu, on the removed line while the list loads.
         QString heardBefore;
         QTRY_VERIFY2_WITH_TIMEOUT(!focusedPaths(listener).isEmpty()
