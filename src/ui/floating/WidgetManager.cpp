@@ -332,7 +332,8 @@ void WidgetManager::restore()
     ++m_holdSaves;
     // Each folder's lists file is read once, however many records ask.
     QHash<QString, QSet<QUuid>> idsByFolder;
-    const ListIds listIds = [&idsByFolder](const QString &folder) -> const QSet<QUuid> & {
+    // A shared copy, not a reference: a later insert may move the hash's values.
+    const ListIds listIds = [&idsByFolder](const QString &folder) {
         auto found = idsByFolder.find(folder);
         if (found == idsByFolder.end())
             found = idsByFolder.insert(folder, Store::listIdsIn(folder));

@@ -146,7 +146,7 @@ private:
     void registerHotKey();
     void place(WidgetPanelHandle &panel, const std::optional<QRectF> &frame) const;
     // The ids of the lists in a data folder's lists file.
-    using ListIds = std::function<const QSet<QUuid> &(const QString &folder)>;
+    using ListIds = std::function<QSet<QUuid>(const QString &folder)>;
     // Whether a stored record is reopened here, among the stored readable ones.
     bool reopens(const WidgetConfig &record, const QList<WidgetConfig> &stored, const ListIds &listIds) const;
     // Whether a save of the instance on `folder` that has shown `shown` replaces the record.
