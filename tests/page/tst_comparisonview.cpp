@@ -1389,9 +1389,6 @@ private slots:
         if (control == "ticker") {
             QCOMPARE(input->query(), QString());
             QVERIFY(!input->suggestionsShown());
-            // The field has nothing left to clear: the next Escape is the window's.
-            QTest::keyClick(page.windowHandle(), Qt::Key_Escape);
-            QVERIFY(page.focus().pinned().isEmpty());
         } else if (control == "title") {
             QVERIFY(!title->editing());
             // A click elsewhere afterwards saves nothing.
@@ -1406,6 +1403,12 @@ private slots:
             QVERIFY(!h->tips->isDone(Tip::periods));
         } else {
             QVERIFY(!table->hoverIndex().has_value());
+        }
+        // With nothing left to put away there, the next Escape is the window's.
+        if (control == "ticker" || control == "table") {
+            QCOMPARE(QApplication::focusWidget(), keyboard);
+            QTest::keyClick(page.windowHandle(), Qt::Key_Escape);
+            QVERIFY(page.focus().pinned().isEmpty());
         }
     }
 
