@@ -2,6 +2,7 @@
 #include "model/Contrast.h"
 #include "model/Palette.h"
 #include "ui/common/RingedButton.h"
+#include "store/Defaults.h"
 #include "store/FeatureFlags.h"
 #include "store/StoreHarness.h"
 #include "support/PaintedText.h"
@@ -1299,6 +1300,116 @@ private slots:
         QTest::keyClick(focused, Qt::Key_Tab);
         QTRY_VERIFY_WITH_TIMEOUT(!animationsRunning(&page), 10000);
         QVERIFY2(bar->value() >= landed, qPrintable(QString::number(bar->value())));
+    }
+
+    // With a ticker pinned, Escape pressed in the window goes first to the
+    // control with the keyboard where it means something there: a query to
+    // clear, a rename to give up, the table's keyboard item to put away.
+    // Only where nothing takes it does it clear the pins.
+    void escapeGoesFirstToTheControlThatUsesIt_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("used");
+        QTest::newRow("ticker field with suggestions") << "ticker" << "msf" << true;
+        QTest::newRow("ticker field without suggestions") << "ticker" << "msf qqqq" << true;
+        QTest::newRow("empty ticker field") << "ticker" << "" << false;
+        QTest::newRow("title being renamed") << "title" << "XYZ" << true;
+        QTest::newRow("table's keyboard item") << "table" << "" << true;
+        QTest::newRow("tip's button") << "tip" << "" << true;
+        QTest::newRow("legend") << "legend" << "" << false;
+    }
+
+    void escapeGoesFirstToTheControlThatUsesIt()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, typed);
+        QFETCH(bool, used);
+        const ComparisonList list = StoreHarness::makeList("Tech", {"AAPL", "MSFT"}, 1);
+        Store &store = start({list});
+        ComparisonView &page = show();
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), PageState::loaded, backgroundLimitMs);
+        QVERIFY(!store.universe().isEmpty());
+        page.focus().setPinned({"AAPL"});
+        // What the settings file holds, as another start would read it.
+        const auto saved = [this] {
+            h->defaults->sync();
+            return Defaults(h->defaults->fileName()).stringValue("highlights");
+        };
+        const QString pinned = saved();
+        QVERIFY2(pinned.contains("AAPL"), qPrintable(pinned));
+
+        auto *input = page.findChild<TickerInput *>();
+        auto *title = page.findChild<ListTitle *>();
+        auto *table = page.findChild<RankingTable *>();
+        QWidget *keyboard = nullptr;
+        if (control == "ticker") {
+            keyboard = input->field();
+            keyboard->setFocus(Qt::OtherFocusReason);
+        } else if (control == "title") {
+            QTest::mouseDClick(title->title(), Qt::LeftButton);
+            QVERIFY(title->editing());
+            keyboard = title->field();
+        } else if (control == "table") {
+            keyboard = table;
+            keyboard->setFocus(Qt::TabFocusReason);
+        } else if (control == "tip") {
+            h->tips->show(Tip::periods, 60);
+            QCOMPARE(visible<TipBubbleView>(page).size(), 1);
+            keyboard = visible<TipBubbleView>(page).first()->gotItButton();
+            keyboard->setFocus(Qt::TabFocusReason);
+        } else {
+            keyboard = page.findChild<QWidget *>("TickerLegend");
+            keyboard->setFocus(Qt::TabFocusReason);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(keyboard->hasFocus(), 10000);
+        if (!typed.isEmpty()) {
+            static_cast<QLineEdit *>(keyboard)->selectAll();
+            QTest::keyClicks(keyboard, typed);
+        }
+        if (control == "ticker")
+            QTRY_COMPARE_WITH_TIMEOUT(input->suggestionsShown(), typed == "msf", 10000);
+        if (control == "table") {
+            // From the header down to the first line under the benchmark's.
+            QTest::keyClick(page.windowHandle(), Qt::Key_Down);
+            QTest::keyClick(page.windowHandle(), Qt::Key_Down);
+            QVERIFY(table->hoverIndex().has_value());
+        }
+
+        QTest::keyClick(page.windowHandle(), Qt::Key_Escape);
+        if (!used) {
+            QVERIFY(page.focus().pinned().isEmpty());
+            QVERIFY2(!saved().contains("AAPL"), qPrintable(saved()));
+            return;
+        }
+        QCOMPARE(page.focus().pinned(), QSet<QString>{"AAPL"});
+        QCOMPARE(saved(), pinned);
+        if (control == "ticker") {
+            QCOMPARE(input->query(), QString());
+            QVERIFY(!input->suggestionsShown());
+        } else if (control == "title") {
+            QVERIFY(!title->editing());
+            // A click elsewhere afterwards saves nothing.
+            QTest::mouseClick(input->field(), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(input->field()->hasFocus(), 10000);
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(store.list(SidebarItem::list(list.id))->name, "Tech");
+            QCOMPARE(title->title()->text(), "Tech");
+        } else if (control == "tip") {
+            // Put away for now, not for good.
+            QCOMPARE(h->tips->active(), std::nullopt);
+            QVERIFY(!h->tips->isDone(Tip::periods));
+        } else {
+            QVERIFY(!table->hoverIndex().has_value());
+        }
+        // With nothing left to put away there, the next Escape is the window's.
+        if (control == "ticker" || control == "table") {
+            QCOMPARE(QApplication::focusWidget(), keyboard);
+            QTest::keyClick(page.windowHandle(), Qt::Key_Escape);
+            QVERIFY(page.focus().pinned().isEmpty());
+        }
     }
 
     void jumpsAndTabs()

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -339,6 +340,32 @@ private slots:
         // Closed: the keys are the other window's again.
         QTest::keyClick(&other, Qt::Key_Up);
         QCOMPARE(other.keys.size(), 4);
+    }
+
+    // An open menu (the menu bar's, a floating widget's) takes its keys
+    // first: the palette keeps its highlight and stays open meanwhile.
+    void anOpenMenuKeepsItsKeys()
+    {
+        Window w(*m_store, options());
+        QuickJumpPalette *palette = w.open();
+        QVERIFY(palette);
+        QTest::keyClick(focused(), Qt::Key_Down);
+        QCOMPARE(palette->highlight(), 1);
+        QMenu menu(&w.window);
+        QAction *first = menu.addAction(u"First"_s);
+        menu.addAction(u"Second"_s);
+        menu.popup(w.window.mapToGlobal(QPoint(20, 20)));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activePopupWidget(), &menu, 10000);
+
+        QTest::keyClick(menu.windowHandle(), Qt::Key_Down);
+        QCOMPARE(menu.activeAction(), first);
+        QTest::keyClick(menu.windowHandle(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!menu.isVisible(), 10000);
+        QVERIFY(w.isOpen());
+        QCOMPARE(palette->highlight(), 1);
+        // With the menu gone the keys are the palette's again.
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        QVERIFY(!w.trigger->isPresented());
     }
 
     void nothingMatches()

@@ -2,6 +2,7 @@
 
 #include "model/Palette.h"
 #include "ui/common/ContinuousRect.h"
+#include "ui/common/KeyClaim.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -127,8 +128,7 @@ bool TipAnchor::eventFilter(QObject *watched, QEvent *event)
     // passed it on, whereas the control's own filter runs before it acts.
     if (watched == m_host && event->type() == QEvent::KeyPress && m_bubble && m_tips.active() == m_tip
         && m_bubble->isVisible()) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Escape && !(key->modifiers() & ~Qt::KeypadModifier)) {
+        if (isPlainEscape(static_cast<const QKeyEvent &>(*event))) {
             m_tips.dismiss(m_tip, false);
             return true;
         }

@@ -2,6 +2,7 @@
 
 #include "model/Palette.h"
 #include "ui/common/ContinuousRect.h"
+#include "ui/common/KeyClaim.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/common/SystemFont.h"
 
@@ -11,7 +12,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRegion>
-#include <QShortcut>
 #include <QTextCharFormat>
 #include <QTextLayout>
 
@@ -215,9 +215,9 @@ TipBubbleView::TipBubbleView(Tip tip, VerticalEdge arrowEdge, int inset, Tips &t
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
     connect(m_gotIt, &QPushButton::clicked, this, [&tips, tip] { tips.dismiss(tip, true); });
-    // Escape on the bubble puts it away for now, as a click elsewhere would.
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [&tips, tip] { tips.dismiss(tip, false); });
+    // Escape on the bubble puts it away for now, as a click elsewhere would;
+    // the window's own Escape (the legend's) waits for a key the bubble leaves.
+    claimKeys(this, isPlainEscape, [&tips, tip](const QKeyEvent &) { tips.dismiss(tip, false); });
     lay();
     if (parent)
         m_shadow = new TipShadow(parent);

@@ -1,6 +1,7 @@
 #include "ui/page/ListTitle.h"
 
 #include "model/Palette.h"
+#include "ui/common/KeyClaim.h"
 #include "ui/common/PageStyle.h"
 #include "ui/common/PaintedAccessible.h"
 #include "ui/common/TextContrast.h"
@@ -84,6 +85,10 @@ ListTitle::ListTitle(Store &store, bool editable, QWidget *parent)
     m_field->setPalette(fp);
     style::followPlaceholderColour(m_field, style::placeholder);
     m_field->installEventFilter(this);
+    // Escape gives up the rename before any shortcut of the window sees it.
+    claimKeys(
+        m_field, [this](const QKeyEvent &key) { return m_editing && key.key() == Qt::Key_Escape; },
+        [this](const QKeyEvent &) { cancel(); });
     row->addWidget(m_field);
     m_stack->addWidget(m_editor);
     connect(m_field, &QLineEdit::returnPressed, this, &ListTitle::commit);
@@ -195,11 +200,6 @@ bool ListTitle::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     if (watched == m_field) {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
-            m_editing) {
-            cancel();
-            return true;
-        }
         if (event->type() == QEvent::FocusOut) {
             // The window losing activation or a menu opening is no decision to save.
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();

@@ -6,6 +6,7 @@
 #include "ui/common/Announcement.h"
 #include "ui/common/AppNotifier.h"
 #include "ui/common/Easing.h"
+#include "ui/common/KeyClaim.h"
 #include "ui/common/Motion.h"
 #include "ui/common/NamedTimer.h"
 #include "ui/common/PageStyle.h"
@@ -465,6 +466,9 @@ TickerInput::TickerInput(Store &store, std::optional<QString> prefill, QWidget *
     // The hint of the empty field is small text too: it reads on the frame.
     style::followPlaceholderColour(m_field, style::placeholder);
     m_field->installEventFilter(this);
+    claimKeys(
+        m_field, [this](const QKeyEvent &key) { return usesKey(key); },
+        [this](const QKeyEvent &key) { actOnKey(key); });
     fieldRow->addWidget(m_field, 1);
     fieldRow->addWidget(new KeyHint(m_frame));
     row->addWidget(m_frame, 1);
@@ -729,40 +733,36 @@ bool TickerInput::eventFilter(QObject *watched, QEvent *event)
             placeSuggestions();
         return QWidget::eventFilter(watched, event);
     }
-    switch (event->type()) {
-    case QEvent::FocusIn:
-    case QEvent::FocusOut:
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
         m_frame->update();
         updateSuggestions();
-        break;
-    case QEvent::KeyPress: {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Escape) {
-            if (!query().isEmpty()) {
-                m_field->clear();
-                return true;
-            }
-            // An empty field shows no suggestions; should any be up, Escape
-            // closes them, else it goes on to the window.
-            if (!suggestionsShown())
-                return false;
-            closeSuggestions();
-            return true;
-        }
-        if (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down)
-            break;
-        const auto held = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-        const qsizetype count = suggestions().size();
-        if (count == 0 || held)
-            return false;
-        const int next = m_highlight + (key->key() == Qt::Key_Down ? 1 : -1);
-        setHighlight(std::clamp(next, 0, int(count) - 1));
-        return true;
-    }
-    default:
-        break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool TickerInput::usesKey(const QKeyEvent &key) const
+{
+    // An empty field shows no suggestions; should any be up, Escape closes
+    // them, else it goes on to the window.
+    if (key.key() == Qt::Key_Escape)
+        return !query().isEmpty() || suggestionsShown();
+    if (key.key() != Qt::Key_Up && key.key() != Qt::Key_Down)
+        return false;
+    const auto held = key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    return !held && !suggestions().isEmpty();
+}
+
+void TickerInput::actOnKey(const QKeyEvent &key)
+{
+    if (key.key() == Qt::Key_Escape) {
+        if (!query().isEmpty())
+            m_field->clear();
+        else
+            closeSuggestions();
+        return;
+    }
+    const int next = m_highlight + (key.key() == Qt::Key_Down ? 1 : -1);
+    setHighlight(std::clamp(next, 0, int(suggestions().size()) - 1));
 }
 
 void TickerInput::updateSuggestions()

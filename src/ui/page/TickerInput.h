@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -79,6 +80,11 @@ protected:
 private:
     friend class SuggestionList;
     std::optional<ComparisonList> list() const;
+    // Escape while there is a query or a list to clear, the arrows while
+    // there are suggestions to move through; they come before the window's
+    // shortcuts.
+    bool usesKey(const QKeyEvent &key) const;
+    void actOnKey(const QKeyEvent &key);
     void setHighlight(int index);
     void setNotice(std::optional<QString> notice);
     void updateSuggestions();

@@ -1,5 +1,6 @@
 #include "ui/rankings/RankedLinesCanvas.h"
 #include "ui/common/Announcement.h"
+#include "ui/common/KeyClaim.h"
 #include "ui/common/KeyboardFocus.h"
 #include "ui/common/PaintedAccessible.h"
 #include "ui/rankings/RankedLinesAccessible.h"
@@ -55,6 +56,14 @@ RankedLinesCanvas::RankedLinesCanvas(ChartFocus &focus, qreal rowHeight, QWidget
     m_drawAhead = new QTimer(this);
     m_drawAhead->setSingleShot(true);
     connect(m_drawAhead, &QTimer::timeout, this, &RankedLinesCanvas::drawAhead);
+    // Escape puts the keyboard's item away, before the window's Escape
+    // (the legend's, which clears the pins) sees it.
+    claimKeys(
+        this, [this](const QKeyEvent &key) { return key.key() == Qt::Key_Escape && m_key.kind != Target::none; },
+        [this](const QKeyEvent &) {
+            setKeyTarget({});
+            setHoverIndex(std::nullopt);
+        });
     connect(&m_focus, &ChartFocus::pinnedChanged, this, [this] {
         redrawLines();
         // Space pins the line under the keyboard, or a click or another
@@ -686,13 +695,6 @@ void RankedLinesCanvas::keyPressEvent(QKeyEvent *event)
     case Qt::Key_F10:
         if ((event->key() == Qt::Key_Menu || event->modifiers() & Qt::ShiftModifier) && keyboardMenu())
             return;
-        break;
-    case Qt::Key_Escape:
-        if (m_key.kind != Target::none) {
-            setKeyTarget({});
-            setHoverIndex(std::nullopt);
-            return;
-        }
         break;
     default:
         break;

@@ -604,7 +604,9 @@ void QuickJumpPalette::followHost()
 bool QuickJumpPalette::handleKey(QEvent *event)
 {
     const auto *key = static_cast<QKeyEvent *>(event);
-    if (key->modifiers() & commandKeys)
+    // An open menu or editor, in whichever window, moves and closes with
+    // these keys itself.
+    if ((key->modifiers() & commandKeys) || QApplication::activePopupWidget())
         return false;
     const int code = key->key();
     if (code != Qt::Key_Up && code != Qt::Key_Down && code != Qt::Key_Escape)
