@@ -22,6 +22,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -73,13 +76,14 @@ std::optional<QHash<QString, QSet<QString>>> decodeHighlights(const QJsonValue &
     return map;
 }
 
-// A name beside `path` that no file holds yet.
-QString asideName(const QString &path)
+// A name beside the real file `path` that nothing holds yet.
+QByteArray asideName(const QByteArray &path)
 {
-    const QString base = path + u".unreadable"_s;
-    QString candidate = base;
-    for (int n = 1; QFile::exists(candidate); ++n)
-        candidate = base + u'.' + QString::number(n);
+    const QByteArray base = path + ".unreadable";
+    QByteArray candidate = base;
+    struct stat info{};
+    for (int n = 1; ::lstat(candidate.constData(), &info) == 0; ++n)
+        candidate = base + '.' + QByteArray::number(n);
     return candidate;
 }
 
@@ -179,9 +183,14 @@ QSet<QUuid> Store::listIdsIn(const QString &folder)
 void Store::readLocalLists()
 {
     const QString path = dataFilePath(listsFileName);
-    QFile file(path);
-    if (!file.exists())
+    // As the system follows a link: one to no file yet holds no lists, and
+    // the first save writes through it. One into a folder that is not there
+    // or round in a loop holds none either; its save fails and is told.
+    struct stat info{};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 &&
+        (errno == ENOENT || errno == ENOTDIR || errno == ELOOP))
         return;
+    QFile file(path);
     const bool opened = file.open(QIODevice::ReadOnly);
     if (opened) {
         if (auto lists = decodeLists(file.readAll())) {
@@ -191,11 +200,13 @@ void Store::readLocalLists()
         file.close();
     }
     // The lists it holds cannot be read here, but they may still be mended
-    // by hand: keep the file beside, so that the next save does not destroy it.
-    const QString aside = asideName(path);
-    if (QFile::rename(path, aside)) {
+    // by hand: keep the file beside, so that the next save does not destroy
+    // it. Through a link, the file it leads to, so that the link stays.
+    const QByteArray real = realFilePath(path).value_or(QFile::encodeName(path));
+    const QByteArray aside = asideName(real);
+    if (::rename(real.constData(), aside.constData()) == 0) {
         notifyData(path, u"Your saved lists could not be read. The file was kept as “%1” and Kestrelview starts "
-                   "without them."_s.arg(QDir::toNativeSeparators(aside)));
+                   "without them."_s.arg(QDir::toNativeSeparators(QFile::decodeName(aside))));
         return;
     }
     m_localSaveBlocked = true;
