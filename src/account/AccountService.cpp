@@ -296,7 +296,9 @@ QCoro::Task<void> AccountService::clear()
     m_token.reset();
     setEmail(std::nullopt);
     setStatus(Status::signedOut);
-    QFile::remove(dataFilePath(AccountService::fileName));
+    // Where the e-mail is kept: through a link, the file it leads to, under
+    // the lock every write of it takes. A failure is ignored, as the token's.
+    (void)removeFileLocked(dataFilePath(AccountService::fileName));
     co_await m_credentials.remove();
 }
 
