@@ -285,10 +285,12 @@ QCoro::Task<void> AccountService::persist()
     if (m_email)
         object.insert(QStringLiteral("email"), *m_email);
     const QString path = dataFilePath(AccountService::fileName);
-    if (writeFileLocked(path, json::write(QJsonDocument(object)), QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    const Result<void> written =
+        writeFileLocked(path, json::write(QJsonDocument(object)), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (written)
         emit accountFileWritten(path);
     else
-        emit accountFileNotWritten(path);
+        emit accountFileNotWritten(path, failureReason(written.error()));
 }
 
 QCoro::Task<void> AccountService::clear()

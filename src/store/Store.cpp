@@ -111,7 +111,7 @@ Store::Store(Setup setup, QObject *parent)
         if (written)
             noteWritten(path);
         else
-            notifyNotWritten(path);
+            notifyNotWritten(path, failureReason(written.error()));
     });
     // Leftovers of interrupted writes go, also of the files written in place.
     for (const QString &name : {listsFileName, catalogFileName, AccountService::fileName})
@@ -121,7 +121,7 @@ Store::Store(Setup setup, QObject *parent)
     connect(&m_defaults, &Defaults::fileNotWritten, this, &Store::notifyNotWritten);
     connect(&m_defaults, &Defaults::fileWritten, this, &Store::noteWritten);
     if (m_defaults.notWritten())
-        notifyNotWritten(m_defaults.fileName());
+        notifyNotWritten(m_defaults.fileName(), m_defaults.notWrittenReason());
     connect(m_account.get(), &AccountService::statusChanged, this, &Store::listsChanged);
     connect(m_account.get(), &AccountService::statusChanged, this, &Store::accountStatusChanged);
 
@@ -225,11 +225,11 @@ void Store::notifyData(const QString &path, const QString &text)
     emit dataNoticeChanged();
 }
 
-QString Store::dataNoticeTitle() const
+QString Store::dataNoticeTitle(bool ofSettings, bool ofData)
 {
-    if (!m_dataNoticeOfSettings)
+    if (!ofSettings)
         return u"Your Lists"_s;
-    return m_dataNoticeOfData ? u"Your Lists and Settings"_s : u"Your Settings"_s;
+    return ofData ? u"Your Lists and Settings"_s : u"Your Settings"_s;
 }
 
 void Store::noteWritten(const QString &path)
@@ -238,12 +238,12 @@ void Store::noteWritten(const QString &path)
     m_dataNoticesGiven.remove(path);
 }
 
-void Store::notifyNotWritten(const QString &path)
+void Store::notifyNotWritten(const QString &path, const QString &reason)
 {
     if (path == m_defaults.fileName()) {
-        notifyData(path, u"Kestrelview cannot write its settings file “%1”. The file keeps your earlier settings. "
+        notifyData(path, u"Kestrelview cannot write its settings file “%1”: %2. The file keeps your earlier settings. "
                          "Your changes to widgets and view settings stay in effect until you quit, and are saved as "
-                         "soon as a write succeeds."_s.arg(QDir::toNativeSeparators(path)));
+                         "soon as a write succeeds."_s.arg(QDir::toNativeSeparators(path), reason));
         return;
     }
     const QString name = QFileInfo(path).fileName();
@@ -252,8 +252,7 @@ void Store::notifyNotWritten(const QString &path)
                          : name == catalogFileName
                              ? u"The curated lists are not being kept for the next start."_s
                              : u"Your account’s e-mail address is not being kept for the next start."_s;
-    notifyData(path, u"Kestrelview cannot write to its data folder “%1”. %2"_s.arg(
-        QDir::toNativeSeparators(QFileInfo(path).path()), lost));
+    notifyData(path, u"Kestrelview cannot write “%1”: %2. %3"_s.arg(QDir::toNativeSeparators(path), reason, lost));
 }
 
 void Store::clearDataNotice()
