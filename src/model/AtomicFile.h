@@ -30,12 +30,12 @@ Result<QByteArray> realFilePath(const QString &path);
 // Writes a file whole and atomically (a temporary beside it, then a rename),
 // optionally with the given permissions set before the rename; a file
 // replaced keeps its mode otherwise. Missing folders of the path as given
-// are made, none where a link leads: a link to a folder that is not there
-// (a disk not mounted) fails the write. The
-// temporary is named ".<name>.kestrelview-saving-XXXXXXXX", a name no one
-// else gives a file, so that a leftover of an interrupted write can be told
-// from a user's own copies beside the file. A file the user may not write
-// is not replaced: the write fails with the system's reason.
+// are made, none where a link leads: a link into a folder that is not there
+// (a disk not mounted) fails the write. The temporary is named
+// ".<name>.kestrelview-saving-XXXXXXXX", a name no one else gives a file, so
+// that a leftover of an interrupted write can be told from a user's own
+// copies beside the file. A file the user may not write is not replaced: the
+// write fails with the system's reason.
 Result<void> writeFileAtomically(const QString &path, const QByteArray &bytes,
                                  std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
