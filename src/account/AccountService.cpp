@@ -285,10 +285,12 @@ QCoro::Task<void> AccountService::persist()
     if (m_email)
         object.insert(QStringLiteral("email"), *m_email);
     const QString path = dataFilePath(AccountService::fileName);
-    if (writeFileLocked(path, json::write(QJsonDocument(object)), QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    const Result<void> written =
+        writeFileLocked(path, json::write(QJsonDocument(object)), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (written)
         emit accountFileWritten(path);
     else
-        emit accountFileNotWritten(path);
+        emit accountFileNotWritten(path, failureReason(written.error()));
 }
 
 QCoro::Task<void> AccountService::clear()
@@ -296,7 +298,9 @@ QCoro::Task<void> AccountService::clear()
     m_token.reset();
     setEmail(std::nullopt);
     setStatus(Status::signedOut);
-    QFile::remove(dataFilePath(AccountService::fileName));
+    // Where the e-mail is kept: through a link, the file it leads to, under
+    // the lock every write of it takes. A failure is ignored, as the token's.
+    (void)removeFileLocked(dataFilePath(AccountService::fileName));
     co_await m_credentials.remove();
 }
 

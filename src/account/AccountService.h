@@ -94,7 +94,7 @@ signals:
     void restoreFinished();
     void unopenedAddressChanged();
     // The account file could not be written; the one before it stays.
-    void accountFileNotWritten(const QString &path);
+    void accountFileNotWritten(const QString &path, const QString &reason);
     void accountFileWritten(const QString &path);
 
 private:

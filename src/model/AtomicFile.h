@@ -24,16 +24,23 @@ namespace kv {
 // until a file that is no link or does not exist yet. A write of `path`
 // replaces that file, so that every reader finds what was written and a
 // link stays a link. Fails, as the system does, past 40 links (a loop).
-Result<QString> realFilePath(const QString &path);
+// In bytes: a name the system allows need not be text.
+Result<QByteArray> realFilePath(const QString &path);
 
 // Writes a file whole and atomically (a temporary beside it, then a rename),
-// optionally with the given permissions set before the rename. The
-// temporary is named ".<name>.kestrelview-saving-XXXXXXXX", a name no one
-// else gives a file, so that a leftover of an interrupted write can be told
-// from a user's own copies beside the file. A file the user may not write
-// is not replaced: the write fails with the system's reason.
+// optionally with the given permissions set before the rename; a file
+// replaced keeps its mode otherwise. Missing folders of the path as given
+// are made, none where a link leads: a link into a folder that is not there
+// (a disk not mounted) fails the write. The temporary is named
+// ".<name>.kestrelview-saving-XXXXXXXX", a name no one else gives a file, so
+// that a leftover of an interrupted write can be told from a user's own
+// copies beside the file. A file the user may not write is not replaced: the
+// write fails with the system's reason.
 Result<void> writeFileAtomically(const QString &path, const QByteArray &bytes,
                                  std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
+// Why a write of a file failed, as the system said it ("Permission denied").
+inline QString failureReason(const Failure &failure) { return failure.detail.value_or(failure.text); }
 
 // How long a locked write waits for another process to let go of the
 // file's lock: past it, the write fails (and the caller's next write tries
@@ -55,6 +62,10 @@ Result<void> writeFileLocked(const QString &path, const MakeFileBytes &bytes,
 // The same, of bytes made before.
 Result<void> writeFileLocked(const QString &path, const QByteArray &bytes,
                              std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
+// Removes the real file of `path` (a link stays, leading to no file) under
+// its lock, as writeFileLocked() writes it; a file not there is no failure.
+Result<void> removeFileLocked(const QString &path, std::chrono::milliseconds lockWait = defaultFileLockWait);
 
 // Removes leftovers of interrupted writes of `path` under its lock, unless
 // another writer holds it (then that writer's next write does it).

@@ -238,10 +238,12 @@ void Defaults::read()
         this,
         [this](const QString &path, const Result<void> &written) {
             m_notWritten = !written;
-            if (written)
+            if (written) {
                 emit fileWritten(path);
-            else
-                emit fileNotWritten(path);
+                return;
+            }
+            m_notWrittenReason = failureReason(written.error());
+            emit fileNotWritten(path, m_notWrittenReason);
         },
         m_lockWait);
     m_writer->tidy(m_path);

@@ -74,14 +74,16 @@ public:
     void sync();
     // The last write failed: the file holds older values than these.
     bool notWritten() const { return m_notWritten; }
+    // Why the last write failed, as the system said.
+    const QString &notWrittenReason() const { return m_notWrittenReason; }
 
     // The INI text of the values, as the toolkit's INI reader reads them back.
     static QByteArray iniText(const QVariantMap &values);
 
 signals:
     void changed(const QString &key);
-    // A write of the file failed; the old file stays as it was.
-    void fileNotWritten(const QString &path);
+    // A write of the file failed, for the system's `reason`; the old file stays as it was.
+    void fileNotWritten(const QString &path, const QString &reason);
     // A write of the file succeeded.
     void fileWritten(const QString &path);
 
@@ -113,6 +115,7 @@ private:
     Changes m_changes;
     quint64 m_editSerial = 0;
     bool m_notWritten = false;
+    QString m_notWrittenReason;
     std::chrono::milliseconds m_lockWait;
     std::unique_ptr<BackgroundFileWriter> m_writer;
 };

@@ -22,6 +22,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -73,13 +76,14 @@ std::optional<QHash<QString, QSet<QString>>> decodeHighlights(const QJsonValue &
     return map;
 }
 
-// A name beside `path` that no file holds yet.
-QString asideName(const QString &path)
+// A name beside the real file `path` that nothing holds yet.
+QByteArray asideName(const QByteArray &path)
 {
-    const QString base = path + u".unreadable"_s;
-    QString candidate = base;
-    for (int n = 1; QFile::exists(candidate); ++n)
-        candidate = base + u'.' + QString::number(n);
+    const QByteArray base = path + ".unreadable";
+    QByteArray candidate = base;
+    struct stat info{};
+    for (int n = 1; ::lstat(candidate.constData(), &info) == 0; ++n)
+        candidate = base + '.' + QByteArray::number(n);
     return candidate;
 }
 
@@ -107,7 +111,7 @@ Store::Store(Setup setup, QObject *parent)
         if (written)
             noteWritten(path);
         else
-            notifyNotWritten(path);
+            notifyNotWritten(path, failureReason(written.error()));
     });
     // Leftovers of interrupted writes go, also of the files written in place.
     for (const QString &name : {listsFileName, catalogFileName, AccountService::fileName})
@@ -117,7 +121,7 @@ Store::Store(Setup setup, QObject *parent)
     connect(&m_defaults, &Defaults::fileNotWritten, this, &Store::notifyNotWritten);
     connect(&m_defaults, &Defaults::fileWritten, this, &Store::noteWritten);
     if (m_defaults.notWritten())
-        notifyNotWritten(m_defaults.fileName());
+        notifyNotWritten(m_defaults.fileName(), m_defaults.notWrittenReason());
     connect(m_account.get(), &AccountService::statusChanged, this, &Store::listsChanged);
     connect(m_account.get(), &AccountService::statusChanged, this, &Store::accountStatusChanged);
 
@@ -179,9 +183,14 @@ QSet<QUuid> Store::listIdsIn(const QString &folder)
 void Store::readLocalLists()
 {
     const QString path = dataFilePath(listsFileName);
-    QFile file(path);
-    if (!file.exists())
+    // As the system follows a link: one to no file yet holds no lists, and
+    // the first save writes through it. One into a folder that is not there
+    // or round in a loop holds none either; its save fails and is told.
+    struct stat info{};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 &&
+        (errno == ENOENT || errno == ENOTDIR || errno == ELOOP))
         return;
+    QFile file(path);
     const bool opened = file.open(QIODevice::ReadOnly);
     if (opened) {
         if (auto lists = decodeLists(file.readAll())) {
@@ -191,11 +200,13 @@ void Store::readLocalLists()
         file.close();
     }
     // The lists it holds cannot be read here, but they may still be mended
-    // by hand: keep the file beside, so that the next save does not destroy it.
-    const QString aside = asideName(path);
-    if (QFile::rename(path, aside)) {
+    // by hand: keep the file beside, so that the next save does not destroy
+    // it. Through a link, the file it leads to, so that the link stays.
+    const QByteArray real = realFilePath(path).value_or(QFile::encodeName(path));
+    const QByteArray aside = asideName(real);
+    if (::rename(real.constData(), aside.constData()) == 0) {
         notifyData(path, u"Your saved lists could not be read. The file was kept as “%1” and Kestrelview starts "
-                   "without them."_s.arg(QDir::toNativeSeparators(aside)));
+                   "without them."_s.arg(QDir::toNativeSeparators(QFile::decodeName(aside))));
         return;
     }
     m_localSaveBlocked = true;
@@ -214,11 +225,11 @@ void Store::notifyData(const QString &path, const QString &text)
     emit dataNoticeChanged();
 }
 
-QString Store::dataNoticeTitle() const
+QString Store::dataNoticeTitle(bool ofSettings, bool ofData)
 {
-    if (!m_dataNoticeOfSettings)
+    if (!ofSettings)
         return u"Your Lists"_s;
-    return m_dataNoticeOfData ? u"Your Lists and Settings"_s : u"Your Settings"_s;
+    return ofData ? u"Your Lists and Settings"_s : u"Your Settings"_s;
 }
 
 void Store::noteWritten(const QString &path)
@@ -227,12 +238,12 @@ void Store::noteWritten(const QString &path)
     m_dataNoticesGiven.remove(path);
 }
 
-void Store::notifyNotWritten(const QString &path)
+void Store::notifyNotWritten(const QString &path, const QString &reason)
 {
     if (path == m_defaults.fileName()) {
-        notifyData(path, u"Kestrelview cannot write its settings file “%1”. The file keeps your earlier settings. "
+        notifyData(path, u"Kestrelview cannot write its settings file “%1”: %2. The file keeps your earlier settings. "
                          "Your changes to widgets and view settings stay in effect until you quit, and are saved as "
-                         "soon as a write succeeds."_s.arg(QDir::toNativeSeparators(path)));
+                         "soon as a write succeeds."_s.arg(QDir::toNativeSeparators(path), reason));
         return;
     }
     const QString name = QFileInfo(path).fileName();
@@ -241,8 +252,7 @@ void Store::notifyNotWritten(const QString &path)
                          : name == catalogFileName
                              ? u"The curated lists are not being kept for the next start."_s
                              : u"Your account’s e-mail address is not being kept for the next start."_s;
-    notifyData(path, u"Kestrelview cannot write to its data folder “%1”. %2"_s.arg(
-        QDir::toNativeSeparators(QFileInfo(path).path()), lost));
+    notifyData(path, u"Kestrelview cannot write “%1”: %2. %3"_s.arg(QDir::toNativeSeparators(path), reason, lost));
 }
 
 void Store::clearDataNotice()

@@ -135,7 +135,10 @@ public:
     // when a later one follows a write that succeeded. Cleared once shown.
     const std::optional<QString> &dataNotice() const { return m_dataNotice; }
     // What the notice is about: "Your Lists", "Your Settings" or both.
-    QString dataNoticeTitle() const;
+    QString dataNoticeTitle() const { return dataNoticeTitle(m_dataNoticeOfSettings, m_dataNoticeOfData); }
+    static QString dataNoticeTitle(bool ofSettings, bool ofData);
+    bool dataNoticeOfSettings() const { return m_dataNoticeOfSettings; }
+    bool dataNoticeOfData() const { return m_dataNoticeOfData; }
     void clearDataNotice();
     const std::optional<QString> &syncError() const { return m_syncError; }
     const std::optional<int> &importOffer() const { return m_importOffer; }
@@ -304,7 +307,7 @@ private:
     // A data or settings file was written.
     void noteWritten(const QString &path);
     // A data or settings file that could not be written (the one before it stays).
-    void notifyNotWritten(const QString &path);
+    void notifyNotWritten(const QString &path, const QString &reason);
     // Stops the engine and cuts its callbacks; the caller deletes it.
     AccountSync *detachSync();
     void dropSync();

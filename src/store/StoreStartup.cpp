@@ -116,10 +116,10 @@ QCoro::Task<void> Store::loadCatalog()
     setCatalogState(false, std::nullopt);
     // The reply's own bytes, so that keys this version does not read survive.
     const QString path = dataFilePath(catalogFileName);
-    if (writeFileLocked(path, body))
+    if (const Result<void> written = writeFileLocked(path, body))
         noteWritten(path);
     else
-        notifyNotWritten(path);
+        notifyNotWritten(path, failureReason(written.error()));
 }
 
 } // namespace kv

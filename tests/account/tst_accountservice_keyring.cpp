@@ -10,7 +10,9 @@
 #include "support/TestSupport.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -363,6 +365,52 @@ private slots:
         QCOMPARE(account->status(), Status::signedOut);
         QCOMPARE(account->email(), std::nullopt);
         verifyNothingStored();
+    }
+
+    // An account file that is a link (a dot-file folder): signing out, and a
+    // refused token, remove the address where it is kept, the file the link
+    // leads to, with what an interrupted write left beside it; the link
+    // stays, and the next sign-in writes through it.
+    void signingOutThroughALinkedAccountFile_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("signing out") << false;
+        QTest::newRow("a refused token") << true;
+    }
+
+    void signingOutThroughALinkedAccountFile()
+    {
+        QFETCH(bool, refused);
+        QTemporaryDir dotfiles;
+        const QString real = dotfiles.filePath(QStringLiteral("account.json"));
+        const QString leftover = dotfiles.filePath(QStringLiteral(".account.json.kestrelview-saving-Ab12Cd34"));
+        writeAccountFile(real, R"({"email":"o@b.example"})");
+        QVERIFY(QFile::link(real, accountFile()));
+        storeSignIn(QStringLiteral("tok-l1"));
+        auto account = makeAccount();
+        QCOMPARE(account->email(), std::optional(QStringLiteral("o@b.example")));
+        writeAccountFile(leftover, "{");
+
+        if (refused) {
+            m_api->setRejectAll(true);
+            const auto reply = await(account->send(QStringLiteral("account/info"), "GET", std::nullopt, {}));
+            QVERIFY(reply && !*reply);
+            m_api->setRejectAll(false);
+        } else {
+            QVERIFY(await(account->signOut()));
+        }
+        QCOMPARE(account->status(), Status::signedOut);
+        QCOMPARE(QFileInfo(accountFile()).symLinkTarget(), real);
+        QVERIFY(!QFile::exists(real));
+        QVERIFY(!QFile::exists(leftover));
+        QCOMPARE(QDir(dotfiles.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+
+        m_api->setEmail(QStringLiteral("new@b.example"));
+        browserSignsIn(QStringLiteral("code-l1"), QStringLiteral("tok-l2"));
+        QCOMPARE(await(account->signIn()), std::optional(true));
+        QCOMPARE(QFileInfo(accountFile()).symLinkTarget(), real);
+        QCOMPARE(jsonFile(real), (QJsonObject{{"email", "new@b.example"}}));
+        QCOMPARE(modeOf(real), mode_t(0600));
     }
 
     void signOutWithoutAServerStillSignsOut()

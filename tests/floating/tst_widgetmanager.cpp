@@ -498,6 +498,17 @@ private slots:
         WidgetManager &manager = startOn(h, named ? namedFolder.path() : QString(), namedEnv);
         QCOMPARE(manager.panels().keys(), reopens ? QList{QUuid(earlier)} : QList<QUuid>{});
 
+        // A named folder names itself in the record it reopened at once, and
+        // changes nothing else of it: an instance on the default folder that
+        // starts now reads it as that folder's.
+        h.backend.defaults->sync();
+        const QByteArray onDisk = Defaults(h.backend.defaults->fileName()).value(WidgetConfig::defaultsKey).toByteArray();
+        QJsonObject expected = QJsonDocument::fromJson(earlierRecord).object();
+        if (named && reopens)
+            expected.insert(u"dataFolder"_s, QFileInfo(namedFolder.path()).canonicalFilePath());
+        QCOMPARE(QJsonDocument::fromJson(onDisk).array(),
+                 (QJsonArray{QJsonDocument::fromJson(otherRecord).object(), expected}));
+
         manager.open(SidebarItem::featured(u"new"_s));
         QVERIFY(h.stored().contains(otherRecord));
         QList<QJsonObject> found;

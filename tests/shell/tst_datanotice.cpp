@@ -14,10 +14,14 @@
 #include <QSettings>
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <optional>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace kv;
 using namespace kv::test;
@@ -77,6 +81,8 @@ void launchOn(ShellHarness &shell, Defaults &defaults)
     // What the writers said of those writes is heard before the disk fills.
     QCoreApplication::sendPostedEvents();
 }
+
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QList<QMessageBox *> notices(const ShellHarness &shell) { return shell.window().findChildren<QMessageBox *>(); }
 
@@ -296,6 +302,10 @@ private slots:
             shell.store().addList();
         QTRY_COMPARE_WITH_TIMEOUT(notices(shell).size(), 1, backgroundLimitMs);
         QCOMPARE(notices(shell).first()->windowTitle(), title);
+        // The reason is the system's, not a guess at the folder.
+        const QString text = notices(shell).first()->text();
+        QVERIFY2(text.contains(QDir::toNativeSeparators(file) + u"”: "_s + systemReason(EACCES)), qPrintable(text));
+        QVERIFY2(!text.contains(u"folder"_s), qPrintable(text));
         defaults.sync();
         shell.store().waitForSaves();
         QCOMPARE(readFile(file), before);
@@ -304,6 +314,35 @@ private slots:
         QCOMPARE(QFileInfo(file).permissions() & ~user, readOnly);
         QCOMPARE(QDir(QFileInfo(file).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), beside);
         notices(shell).first()->accept();
+        QTRY_VERIFY_WITH_TIMEOUT(notices(shell).isEmpty(), 10000);
+    }
+
+    // A data folder made read-only: the start's write of the lists and the
+    // cache of the curated lists both fail, and both are told in one window
+    // with the system's reason, not in one window each.
+    void aReadOnlyDataFolderIsToldInOneWindow()
+    {
+        const WithoutPermissionOverride asAUser;
+        QVERIFY(asAUser.holds());
+        ShellHarness shell;
+        shell.backend.writeLists({StoreHarness::makeList(u"Kept"_s, {u"AAPL"_s})});
+        const QByteArray folder = QFile::encodeName(shell.backend.data.path());
+        QCOMPARE(::chmod(folder.constData(), 0555), 0);
+        shell.launch();
+        const auto toldOfCuratedLists = [&shell] {
+            const QList<QMessageBox *> boxes = notices(shell);
+            return std::any_of(boxes.begin(), boxes.end(),
+                               [](QMessageBox *box) { return box->text().contains(u"curated lists"_s); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(toldOfCuratedLists(), backgroundLimitMs);
+        QCOMPARE(notices(shell).size(), 1);
+        QMessageBox *box = notices(shell).first();
+        QCOMPARE(box->windowTitle(), u"Your Lists"_s);
+        QVERIFY2(box->text().contains(u"Changes to your lists are not being saved"_s), qPrintable(box->text()));
+        QVERIFY2(box->text().contains(systemReason(EACCES)), qPrintable(box->text()));
+        QCOMPARE(readFile(shell.backend.listsPath()).isEmpty(), false);
+        QCOMPARE(::chmod(folder.constData(), 0700), 0);
+        box->accept();
         QTRY_VERIFY_WITH_TIMEOUT(notices(shell).isEmpty(), 10000);
     }
 

@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kv;
@@ -298,6 +300,125 @@ private slots:
         QCOMPARE(linkText(path), other.toUtf8());
         QCOMPARE(linkText(QDir(root.path()).filePath(other)), name.toUtf8());
         QCOMPARE(entries(root.path()), (QStringList{name, other}));
+    }
+
+    // A link made before the first start (a dot-file folder prepared for
+    // it), read and written as the system follows it: to a file not there
+    // yet, also through a folder whose name is bytes that are no text, it
+    // holds nothing and the first change is written where a reader finds it;
+    // into a folder that is not there (a disk not mounted) or round in a
+    // loop, the change fails and is told. Either way the link stays as it
+    // is, and nothing is made in a missing folder's place.
+    void aLinkToNoFileYet_data()
+    {
+        QTest::addColumn<bool>("settings");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("folder"); // where the link leads, beside the data folder; none: a loop
+        QTest::addColumn<bool>("folderThere");
+        QTest::addColumn<bool>("written");
+        for (const bool settings : {true, false}) {
+            const QString name = settings ? u"Kestrelview.ini"_s : u"lists.json"_s;
+            const char *file = settings ? "settings file" : "lists";
+            QTest::addRow("%s, a file not there yet", file) << settings << name << "dotfiles"_ba << true << true;
+            QTest::addRow("%s, in a folder named in bytes that are no text", file)
+                << settings << name << "dotfiles-\xe9"_ba << true << true;
+            QTest::addRow("%s, in a folder not there", file)
+                << settings << name << "unmounted/dotfiles"_ba << false << false;
+            QTest::addRow("%s, round in a loop", file) << settings << name << QByteArray() << false << false;
+        }
+    }
+
+    void aLinkToNoFileYet()
+    {
+        QFETCH(bool, settings);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, folder);
+        QFETCH(bool, folderThere);
+        QFETCH(bool, written);
+        QTemporaryDir root;
+        const QByteArray top = QFile::encodeName(root.path());
+        QVERIFY(QDir(root.path()).mkpath(u"data"_s));
+        if (folderThere)
+            QCOMPARE(::mkdir((top + '/' + folder).constData(), 0700), 0);
+        const QString path = root.filePath(u"data/"_s + name);
+        const QString other = path + u".other"_s;
+        const QByteArray text = folder.isEmpty() ? QFile::encodeName(QFileInfo(other).fileName())
+                                                 : "../" + folder + '/' + QFile::encodeName(name);
+        QCOMPARE(::symlink(text.constData(), QFile::encodeName(path).constData()), 0);
+        if (folder.isEmpty())
+            QVERIFY(QFile::link(name, other));
+        const QStringList around = entries(root.path());
+
+        DataFile file(settings, path, *h);
+        QVERIFY(!file.told());
+        file.change(u"Log"_s);
+        if (written) {
+            QVERIFY2(file.read().contains(u"Log"_s), qPrintable(file.read().join(u", "_s)));
+            QVERIFY(!file.told());
+            QCOMPARE(::access((top + '/' + folder + '/' + QFile::encodeName(name)).constData(), F_OK), 0);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(file.told(), backgroundLimitMs);
+        }
+        QCOMPARE(linkText(path), text);
+        QCOMPARE(entries(QFileInfo(path).path()), folder.isEmpty() ? (QStringList{name, QFileInfo(other).fileName()})
+                                                                   : QStringList{name});
+        QCOMPARE(entries(root.path()), around);
+    }
+
+    // Lists that cannot be read behind a link are kept beside the file the
+    // link leads to: the link stays, and the next save writes through it.
+    void unreadableListsBehindALinkAreKeptBesideTheirFile()
+    {
+        QTemporaryDir dotfiles;
+        const QString real = dotfiles.filePath(u"lists.json"_s);
+        const QString aside = real + u".unreadable"_s;
+        StoreHarness::writeFile(real, "not json");
+        QVERIFY(QFile::link(real, h->listsPath()));
+        Store &store = h->open();
+        QVERIFY(store.localLists().isEmpty());
+        QCOMPARE(readFile(aside), "not json"_ba);
+        QVERIFY(store.dataNotice() && store.dataNotice()->contains(aside));
+        store.addList();
+        store.waitForSaves();
+        QCOMPARE(QFileInfo(h->listsPath()).symLinkTarget(), real);
+        QCOMPARE(names(h->savedLists()), QStringList{u"My List 1"_s});
+        QCOMPARE(readFile(aside), "not json"_ba);
+    }
+
+    // A file that is replaced keeps its mode as the system has it, also where
+    // this process may write what the mode does not let its owner (root).
+    void aReplacedFileKeepsItsMode_data()
+    {
+        QTest::addColumn<bool>("settings");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<uint>("mode");
+        for (const bool settings : {true, false})
+            for (const uint mode : {0444u, 0640u, 0604u})
+                QTest::addRow("%s, %o", settings ? "settings file" : "lists", mode)
+                    << settings << (settings ? u"Kestrelview.ini"_s : u"lists.json"_s) << mode;
+    }
+
+    void aReplacedFileKeepsItsMode()
+    {
+        QFETCH(bool, settings);
+        QFETCH(QString, name);
+        QFETCH(uint, mode);
+        QTemporaryDir root;
+        const QString path = root.filePath(name);
+        const QByteArray bytes = QFile::encodeName(path);
+        StoreHarness::writeFile(path, DataFile::holding(settings, u"Linear"_s));
+        QCOMPARE(::chmod(bytes.constData(), mode), 0);
+        const bool mayWrite = ::faccessat(AT_FDCWD, bytes.constData(), W_OK, AT_EACCESS) == 0;
+
+        DataFile file(settings, path, *h);
+        file.change(u"Log"_s);
+        if (mayWrite)
+            QVERIFY2(file.read().contains(u"Log"_s), qPrintable(file.read().join(u", "_s)));
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(file.told(), backgroundLimitMs);
+        struct stat info{};
+        QCOMPARE(::stat(bytes.constData(), &info), 0);
+        QCOMPARE(uint(info.st_mode & 07777), mode);
     }
 
     // A data folder that cannot be written: the lists live on in memory and

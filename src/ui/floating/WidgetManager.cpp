@@ -327,8 +327,9 @@ void WidgetManager::restore()
     const auto configs = WidgetConfig::decode(stored.toByteArray());
     if (!configs)
         return;
-    // Restoring stores nothing: the records stay as they were until the user
-    // changes something (a frame fitted to today's screens included).
+    // Restoring stores nothing but the folder's name in the earlier form's
+    // records a named folder takes: the records stay as they were until the
+    // user changes something (a frame fitted to today's screens included).
     ++m_holdSaves;
     // Each folder's lists file is read once, however many records ask.
     QHash<QString, QSet<QUuid>> idsByFolder;
@@ -339,10 +340,44 @@ void WidgetManager::restore()
             found = idsByFolder.insert(folder, Store::listIdsIn(folder));
         return *found;
     };
+    QSet<QUuid> claimed;
     for (const WidgetConfig &config : *configs)
-        if (reopens(config, *configs, listIds))
+        if (reopens(config, *configs, listIds)) {
             show(config);
+            if (m_dataFolder && !config.dataFolder)
+                claimed.insert(config.id);
+        }
     --m_holdSaves;
+    nameFolderIn(claimed);
+}
+
+void WidgetManager::nameFolderIn(const QSet<QUuid> &ids)
+{
+    if (ids.isEmpty() || !m_dataFolder)
+        return;
+    // At once, not with the next change: an instance on the default folder
+    // started meanwhile would take a record naming no folder for its own.
+    // Only the folder is added; the record stays as stored otherwise. The
+    // next save, of the same part, takes its place.
+    m_defaults.editValue(WidgetConfig::defaultsKey, *m_dataFolder,
+                         [folder = *m_dataFolder, ids](const QVariant &stored) {
+                             const auto entries = stored.typeId() == QMetaType::QByteArray
+                                                      ? WidgetConfig::read(stored.toByteArray())
+                                                      : std::nullopt;
+                             if (!entries)
+                                 return stored;
+                             QList<QByteArray> texts;
+                             for (const StoredWidget &entry : *entries) {
+                                 if (entry.config && !entry.config->dataFolder && ids.contains(entry.config->id)) {
+                                     WidgetConfig named = *entry.config;
+                                     named.dataFolder = folder;
+                                     texts.append(WidgetConfig::encodeOne(named));
+                                 } else {
+                                     texts.append(entry.text);
+                                 }
+                             }
+                             return QVariant(WidgetConfig::join(texts));
+                         });
 }
 
 } // namespace kv

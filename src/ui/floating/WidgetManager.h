@@ -54,8 +54,9 @@ public:
 // default folder's name none, as earlier versions wrote every record), and
 // an instance replaces only its own records, keeping every other entry as
 // its text is. A record naming no folder reopens on a named folder whose
-// lists hold its list (and the default folder's do not), and on the default
-// folder unless another named folder holds its list. Main thread only.
+// lists hold its list (and the default folder's do not), which names itself
+// in it at once, and on the default folder unless another named folder
+// holds its list. Main thread only.
 class WidgetManager : public QObject {
     Q_OBJECT
 public:
@@ -149,6 +150,8 @@ private:
     using ListIds = std::function<QSet<QUuid>(const QString &folder)>;
     // Whether a stored record is reopened here, among the stored readable ones.
     bool reopens(const WidgetConfig &record, const QList<WidgetConfig> &stored, const ListIds &listIds) const;
+    // Names this instance's folder in the stored records of these ids that name none.
+    void nameFolderIn(const QSet<QUuid> &ids);
     // Whether a save of the instance on `folder` that has shown `shown` replaces the record.
     static bool ownedBy(const std::optional<WidgetConfig> &record, const std::optional<QString> &folder,
                         const QSet<QUuid> &shown);

@@ -210,10 +210,24 @@ void AppDelegate::showDataNotice()
     const std::optional<QString> notice = m_store->dataNotice();
     if (!m_launched || !notice)
         return;
+    // One window for failures that come together (a read-only data folder
+    // fails the lists and the cached curated lists): the one on screen tells
+    // the next too.
+    if (m_dataNoticeBox && m_dataNoticeBox->isVisible()) {
+        m_dataNoticeOfSettings = m_dataNoticeOfSettings || m_store->dataNoticeOfSettings();
+        m_dataNoticeOfData = m_dataNoticeOfData || m_store->dataNoticeOfData();
+        m_dataNoticeBox->setText(m_dataNoticeBox->text() + QStringLiteral("\n\n") + *notice);
+        m_dataNoticeBox->setWindowTitle(Store::dataNoticeTitle(m_dataNoticeOfSettings, m_dataNoticeOfData));
+        m_store->clearDataNotice();
+        return;
+    }
+    m_dataNoticeOfSettings = m_store->dataNoticeOfSettings();
+    m_dataNoticeOfData = m_store->dataNoticeOfData();
     const QString title = m_store->dataNoticeTitle();
     m_store->clearDataNotice();
     MainWindow *window = mainWindow();
     auto *box = new QMessageBox(QMessageBox::Warning, title, *notice, QMessageBox::Ok, window);
+    m_dataNoticeBox = box;
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     if (window) {

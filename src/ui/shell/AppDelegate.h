@@ -118,6 +118,11 @@ private:
     DesktopAppearance *m_appearance = nullptr;
     bool m_launched = false;
     QList<QPointer<QMessageBox>> m_loneNotices; // told while no main window was open
+    // The data notice on screen, which tells the failures that follow too,
+    // and what it tells of.
+    QPointer<QMessageBox> m_dataNoticeBox;
+    bool m_dataNoticeOfSettings = false;
+    bool m_dataNoticeOfData = false;
 };
 
 } // namespace kv
