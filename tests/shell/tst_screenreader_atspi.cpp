@@ -113,18 +113,16 @@ QString nameNow(const QString &path)
     return node ? node->name : QString();
 }
 
-// What the window's notification was made to say, in order.
+// What the window's notifications said as they showed, in order, as a
+// screen reader hears them that gets to their events only now: it reads the
+// name of each object then, as the bridge sends only its path.
 QStringList announced(const atspi::Listener &listener)
 {
-    QStringList out;
-    for (const atspi::Event &event : listener.events()) {
-        if (!event.intact() || event.member != u"StateChanged"_s || event.kind != u"showing"_s || event.detail1 != 1)
-            continue;
-        const std::optional<Node> shown = atspi::readObject(event.path);
-        if (shown && shown->roleName == u"notification"_s)
-            out.append(shown->name);
-    }
-    return out;
+    QStringList shown;
+    for (const atspi::Event &event : listener.events())
+        if (event.intact() && event.member == u"StateChanged"_s && event.kind == u"showing"_s && event.detail1 == 1)
+            shown.append(event.path);
+    return atspi::namesInRole(shown, Role::notification);
 }
 
 // The innermost focused object under `root`: in a table that has the
