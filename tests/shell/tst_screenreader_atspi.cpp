@@ -29,6 +29,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
@@ -113,18 +114,16 @@ QString nameNow(const QString &path)
     return node ? node->name : QString();
 }
 
-// What the window's notification was made to say, in order.
+// What the window's notifications said as they showed, in order, as a
+// screen reader hears them that gets to their events only now: it reads the
+// name of each object then, as the bridge sends only its path.
 QStringList announced(const atspi::Listener &listener)
 {
-    QStringList out;
-    for (const atspi::Event &event : listener.events()) {
-        if (!event.intact() || event.member != u"StateChanged"_s || event.kind != u"showing"_s || event.detail1 != 1)
-            continue;
-        const std::optional<Node> shown = atspi::readObject(event.path);
-        if (shown && shown->roleName == u"notification"_s)
-            out.append(shown->name);
-    }
-    return out;
+    QStringList shown;
+    for (const atspi::Event &event : listener.events())
+        if (event.intact() && event.member == u"StateChanged"_s && event.kind == u"showing"_s && event.detail1 == 1)
+            shown.append(event.path);
+    return atspi::namesInRole(shown, Role::notification);
 }
 
 // The innermost focused object under `root`: in a table that has the
@@ -196,11 +195,12 @@ class TestScreenReader : public QObject {
     Q_OBJECT
     std::unique_ptr<ShellHarness> shell;
 
-    // The application with a loaded page of ten tickers against SPY.
-    MainWindow &launch()
+    // The application with a loaded page of `tickers` (ten unless told)
+    // against SPY.
+    MainWindow &launch(const QStringList &tickers = tenTickers)
     {
         shell = std::make_unique<ShellHarness>();
-        shell->backend.writeLists({StoreHarness::makeList(u"Ten"_s, tenTickers, 1, u"SPY"_s)});
+        shell->backend.writeLists({StoreHarness::makeList(u"Ten"_s, tickers, 1, u"SPY"_s)});
         shell->setFeatures(true);
         shell->launch();
         MainWindow &window = shell->window();
@@ -209,16 +209,16 @@ class TestScreenReader : public QObject {
         const auto loaded = [&] {
             auto *page = qobject_cast<ComparisonView *>(window.detail());
             return page && page->state() == PageState::loaded
-                   && window.findChild<RankingTable *>()->otherLines().size() == 10;
+                   && window.findChild<RankingTable *>()->otherLines().size() == tickers.size();
         };
         [&] { QTRY_VERIFY_WITH_TIMEOUT(loaded(), backgroundLimitMs); }();
         return window;
     }
 
     // The same, its window active, as a keyboard user has it.
-    MainWindow &launchActive()
+    MainWindow &launchActive(const QStringList &tickers = tenTickers)
     {
-        MainWindow &window = launch();
+        MainWindow &window = launch(tickers);
         window.activateWindow();
         [&] { QVERIFY(QTest::qWaitForWindowActive(&window, backgroundLimitMs)); }();
         return window;
@@ -1552,6 +1552,71 @@ private slots:
                                   backgroundLimitMs);
         QCOMPARE(input->query(), known ? query : QString());
         QCOMPARE(shell->store().list(*shell->store().selection())->tickers, tenTickers);
+    }
+
+    // Two messages said close together are both heard, in order, by a
+    // reader that gets to their events only once both were said (it reads
+    // the names then): what the field refused, then the count of the list
+    // that took the rest. Typed, or pasted as a column of 250 symbols into a
+    // list of one.
+    void closeMessagesAreAllHeard_data()
+    {
+        QTest::addColumn<QString>("typed"); // none: the column is pasted
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<int>("tickers"); // in the list after
+        QTest::newRow("not found, then added") << u"ZZZQ NFLX"_s << u"Not found: ZZZQ"_s << 2;
+        QTest::newRow("over-full paste") << QString() << u"51 skipped — lists hold up to 200 tickers"_s << 200;
+    }
+    void closeMessagesAreAllHeard()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, refused);
+        QFETCH(int, tickers);
+        MainWindow &main = launchActive({u"AAPL"_s});
+        auto *input = main.findChild<TickerInput *>();
+        QVERIFY(input);
+        const Store &store = shell->store();
+        QStringList column = store.universe().keys();
+        column.removeAll(u"AAPL"_s);
+        column.removeAll(u"SPY"_s);
+        column.sort();
+        QVERIFY(column.size() >= 250);
+        column.resize(250);
+
+        atspi::Listener listener;
+        input->focusField();
+        QTRY_VERIFY_WITH_TIMEOUT(input->field()->hasFocus(), 10000);
+        if (typed.isEmpty()) {
+            QApplication::clipboard()->setText(column.join(u'\n') + u'\n');
+            QTest::keyClick(input->field(), Qt::Key_V, Qt::ControlModifier);
+            QTRY_COMPARE_WITH_TIMEOUT(TickerInput::tokens(input->query()), column, 10000);
+        } else {
+            QTest::keyClicks(input->field(), typed);
+            QTRY_COMPARE_WITH_TIMEOUT(input->query(), typed, 10000);
+        }
+        QTest::keyClick(input->field(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(input->notice(), std::optional(refused), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(store.list(*store.selection())->tickers.size(), qsizetype(tickers), 10000);
+        // The new comparison is in: the strip has said its count.
+        QTRY_VERIFY_WITH_TIMEOUT(!store.isLoading() && store.comparison()
+                                     && store.comparison()->tickerCount() == tickers + 1,
+                                 backgroundLimitMs);
+        const auto *strip = main.findChild<SummaryStrip *>();
+        QVERIFY(strip && !strip->shown().isEmpty() && strip->shown().first().ticker);
+        const SummaryStrip::Card &leader = strip->shown().first();
+        const QString count = u"%1 tickers, leader %2 %3"_s.arg(tickers + 1).arg(*leader.ticker, leader.value);
+
+        // Each reading of the names comes after both messages: the second
+        // is heard once its event has arrived, and the first still as it
+        // was said.
+        QStringList heard;
+        const auto inOrder = [&] {
+            heard = announced(listener);
+            const qsizetype first = heard.indexOf(refused);
+            return first >= 0 && heard.indexOf(count, first + 1) > first;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(inOrder(), qPrintable(heard.join(u'\n') + u"\n-- events:\n"_s + listener.dump()),
+                                  backgroundLimitMs);
     }
 
     void otherWindows_data()

@@ -718,6 +718,28 @@ std::optional<Node> readObject(const QString &path)
     return node;
 }
 
+QStringList namesInRole(const QStringList &paths, Role role)
+{
+    QStringList names;
+    const QStringList errors = onBus([&](Session &session) {
+        const QString application = session.findApplication();
+        if (!session.ok())
+            return;
+        for (const QString &path : paths) {
+            const QDBusMessage reply = session.call(application, path, accessibleInterface, u"GetRole"_s);
+            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().value(0).toUInt() != uint(role))
+                continue;
+            const QDBusMessage name = session.call(application, path, u"org.freedesktop.DBus.Properties"_s, u"Get"_s,
+                                                   {accessibleInterface, u"Name"_s});
+            if (name.type() == QDBusMessage::ReplyMessage)
+                names.append(name.arguments().value(0).value<QDBusVariant>().variant().toString());
+        }
+    });
+    if (!errors.isEmpty())
+        qWarning().noquote() << "reading names:" << errors.join(u"\n  "_s);
+    return names;
+}
+
 bool doAction(const Node &node, const QString &action)
 {
     const qsizetype index = node.actions.indexOf(action);

@@ -55,6 +55,7 @@ enum class Role : uint {
     heading = 83,
     link = 88,
     tableRow = 90,
+    notification = 101,
 };
 
 enum class State : uint {
@@ -223,6 +224,11 @@ private:
 
 // The object at `path` alone (its children left out), as the bus tells it now.
 std::optional<Node> readObject(const QString &path);
+
+// The names of those objects at `paths` that are in role `role`, in order,
+// as the bus tells them now: over one connection, asking each its role and
+// only then its name. One that is gone is left out.
+QStringList namesInRole(const QStringList &paths, Role role);
 
 // Reads the tree of this process's application from the bus, from a
 // worker thread with its own connection while this thread keeps serving

@@ -2,9 +2,24 @@
 
 #include "ui/common/PaintedAccessible.h"
 
+#include <QTimer>
+
+#include <algorithm>
+
 namespace kv::a11y {
 
-Announcement::Announcement(QWidget *window) : QWidget(window)
+namespace {
+
+quint64 nextOrder()
+{
+    static quint64 last = 0;
+    return ++last;
+}
+
+} // namespace
+
+Announcement::Announcement(QWidget *window, const QString &message)
+    : QWidget(window), m_order(nextOrder()), m_stay(new QTimer(this))
 {
     readAs<QAccessible::Notification, Announcement>();
     setObjectName(QStringLiteral("announcement"));
@@ -12,31 +27,37 @@ Announcement::Announcement(QWidget *window) : QWidget(window)
     setFocusPolicy(Qt::NoFocus);
     setGeometry(0, 0, 1, 1);
     lower();
-    hide();
-}
-
-Announcement *Announcement::of(QWidget *window)
-{
-    if (auto *known = window->findChild<Announcement *>(QString(), Qt::FindDirectChildrenOnly))
-        return known;
-    return new Announcement(window);
-}
-
-void Announcement::say(const QString &message)
-{
-    hide();
     setAccessibleName(message);
-    show();
+    m_stay->setSingleShot(true);
+    m_stay->setInterval(keptFor);
+    connect(m_stay, &QTimer::timeout, this, &QObject::deleteLater);
+    m_stay->start();
+}
+
+QList<Announcement *> Announcement::kept(const QWidget *window)
+{
+    QList<Announcement *> out = window->findChildren<Announcement *>(QString(), Qt::FindDirectChildrenOnly);
+    std::ranges::sort(out, {}, &Announcement::m_order);
+    return out;
 }
 
 void announce(QWidget *from, const QString &message)
 {
     if (!from || message.isEmpty())
         return;
-    // Without a screen reader there is no one to tell, nor a widget to make.
-    if (!QAccessible::isActive())
+    // Without a screen reader (or an observer) there is no one to tell, nor
+    // a widget to make.
+    if (!listened())
         return;
-    Announcement::of(from->window())->say(message);
+    QWidget *window = from->window();
+    const QList<Announcement *> before = Announcement::kept(window);
+    for (qsizetype i = 0; i + Announcement::mostKept <= before.size(); ++i)
+        delete before.at(i);
+    auto *said = new Announcement(window, message);
+    // Qt tells screen readers of the showing itself.
+    said->show();
+    QAccessibleEvent shown(said, QAccessible::ObjectShow);
+    observe(&shown);
 }
 
 } // namespace kv::a11y

@@ -146,12 +146,9 @@ Observer &observer()
     return current;
 }
 
-bool listened() { return QAccessible::isActive() || observer(); }
-
 void send(QAccessibleEvent *event)
 {
-    if (observer())
-        observer()(event);
+    observe(event);
     if (QAccessible::isActive())
         QAccessible::updateAccessibility(event);
 }
@@ -582,6 +579,14 @@ void announceText(QWidget *view, QAccessible::Event kind)
         return;
     QAccessibleEvent event(view, kind);
     send(&event);
+}
+
+bool listened() { return QAccessible::isActive() || observer(); }
+
+void observe(QAccessibleEvent *event)
+{
+    if (observer())
+        observer()(event);
 }
 
 Observer observeAnnouncements(Observer next) { return std::exchange(observer(), std::move(next)); }

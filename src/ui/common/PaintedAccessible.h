@@ -187,10 +187,15 @@ void announceState(QWidget *widget, QAccessible::State changed);
 // Announces a new name or description of `view`.
 void announceText(QWidget *view, QAccessible::Event event);
 
-// Sees every announcement above as it is sent, whether or not a screen
-// reader listens (with none, Qt drops them before any update handler).
+// Sees every announcement above as it is sent, and the showing of each
+// message a window says (announce), whether or not a screen reader listens
+// (with none, Qt drops them before any update handler).
 // Returns the observer it replaces.
 using Observer = std::function<void(QAccessibleEvent *event)>;
 Observer observeAnnouncements(Observer observer);
+// Whether anyone hears announcements: a screen reader, or the observer.
+bool listened();
+// Hands the observer `event`, which Qt itself sends screen readers.
+void observe(QAccessibleEvent *event);
 
 } // namespace kv::a11y
