@@ -188,8 +188,10 @@ void Store::readLocalLists()
     // or round in a loop holds none either; its save fails and is told.
     struct stat info{};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0 &&
-        (errno == ENOENT || errno == ENOTDIR || errno == ELOOP))
+        (errno == ENOENT || errno == ENOTDIR || errno == ELOOP)) {
+        m_listsFileAbsentAtStart->store(true);
         return;
+    }
     QFile file(path);
     const bool opened = file.open(QIODevice::ReadOnly);
     if (opened) {
@@ -205,6 +207,7 @@ void Store::readLocalLists()
     const QByteArray real = realFilePath(path).value_or(QFile::encodeName(path));
     const QByteArray aside = asideName(real);
     if (::rename(real.constData(), aside.constData()) == 0) {
+        m_listsFileAbsentAtStart->store(true);
         notifyData(path, u"Your saved lists could not be read. The file was kept as “%1” and Kestrelview starts "
                    "without them."_s.arg(QDir::toNativeSeparators(QFile::decodeName(aside))));
         return;
@@ -268,13 +271,26 @@ void Store::saveLocal()
 {
     if (m_localSaveBlocked)
         return;
-    // Turned into JSON on the writer's thread, from a copy of the lists.
-    m_writer->write(dataFilePath(listsFileName), [lists = m_localLists] {
-        QJsonArray array;
-        for (const ComparisonList &list : lists)
-            array.append(list.toJson());
-        return json::write(QJsonDocument(array));
-    });
+    // Turned into JSON on the writer's thread, from a copy of the lists,
+    // while the file's lock is held.
+    const QString path = dataFilePath(listsFileName);
+    m_writer->write(
+        path,
+        [lists = m_localLists, path, absentAtStart = m_listsFileAbsentAtStart]() -> Result<QByteArray> {
+            if (absentAtStart->load()) {
+                // Lists begun without a file must not replace one that came since.
+                struct stat info{};
+                if (::stat(QFile::encodeName(path).constData(), &info) == 0)
+                    return fail(Failure::file(u"it was not there when Kestrelview started, and the file there now "
+                                              "is kept as it is for the next start"_s));
+                absentAtStart->store(false);
+            }
+            QJsonArray array;
+            for (const ComparisonList &list : lists)
+                array.append(list.toJson());
+            return json::write(QJsonDocument(array));
+        },
+        {});
 }
 
 void Store::waitForSaves() { m_writer->flush(); }

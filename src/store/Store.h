@@ -28,6 +28,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -367,6 +368,10 @@ private:
     // Set when lists.json could not be read and could not be kept aside
     // either: it is then never overwritten.
     bool m_localSaveBlocked = false;
+    // The start found no lists file: a file there before the first save
+    // (a disk mounted behind a link, a copy put in place) was never read,
+    // and is kept. Read and cleared on the writer's thread.
+    std::shared_ptr<std::atomic<bool>> m_listsFileAbsentAtStart = std::make_shared<std::atomic<bool>>(false);
     std::unique_ptr<BackgroundFileWriter> m_writer;
     // The last list address made, and what it was made from.
     struct WebURL {

@@ -385,6 +385,47 @@ private slots:
         QCOMPARE(readFile(aside), "not json"_ba);
     }
 
+    // Lists begun at a start that found no lists file never replace a file
+    // that came since, which they never read: a copy put in place, or the
+    // file behind a link whose folder was not there (a disk mounted later).
+    // The file stays as it is and the failure is told.
+    void aListsFileThatCameAfterTheStartIsKept_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("put in place") << false;
+        QTest::newRow("behind a link to a folder not there at start") << true;
+    }
+
+    void aListsFileThatCameAfterTheStartIsKept()
+    {
+        QFETCH(bool, linked);
+        QTemporaryDir dotfiles;
+        const QString real = linked ? dotfiles.filePath(u"unmounted/lists.json"_s) : h->listsPath();
+        if (linked)
+            QVERIFY(QFile::link(real, h->listsPath()));
+        Store &store = h->open();
+        QVERIFY(store.localLists().isEmpty());
+        QVERIFY(!store.dataNotice());
+        if (linked) {
+            // While the folder is not there, a save fails and is told.
+            store.addList();
+            QTRY_VERIFY_WITH_TIMEOUT(store.dataNotice(), backgroundLimitMs);
+            QVERIFY(!QFileInfo::exists(QFileInfo(real).path()));
+            QVERIFY(QDir(dotfiles.path()).mkpath(u"unmounted"_s));
+        }
+        h->writeLists({StoreHarness::makeList(u"Mine"_s, {u"AAPL"_s})});
+        const QByteArray users = readFile(real);
+        QVERIFY(!users.isEmpty());
+
+        store.addList();
+        store.waitForSaves();
+        QTRY_VERIFY_WITH_TIMEOUT(store.dataNotice(), backgroundLimitMs);
+        if (!linked)
+            QVERIFY2(store.dataNotice()->contains(u"not there when Kestrelview started"_s), qPrintable(*store.dataNotice()));
+        QCOMPARE(readFile(real), users);
+        QCOMPARE(QFileInfo(h->listsPath()).isSymLink(), linked);
+    }
+
     // A file that is replaced keeps its mode as the system has it, also where
     // this process may write what the mode does not let its owner (root).
     void aReplacedFileKeepsItsMode_data()
