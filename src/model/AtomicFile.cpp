@@ -1,10 +1,8 @@
 #include "model/AtomicFile.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
