@@ -33,6 +33,51 @@ chmod 700 "$XDG_RUNTIME_DIR"
 unset KESTRELVIEW_API KESTRELVIEW_SESSION_API KESTRELVIEW_WEB KESTRELVIEW_DATA_DIR \
       KESTRELVIEW_BETA KESTRELVIEW_INTERNAL KESTRELVIEW_SNAPSHOT KESTRELVIEW_APPEARANCE
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
+# An X server of the test's own. Xvfb takes the first display number that no
+# other server holds (binding its socket is the test of that, so two servers
+# never share one, whatever else runs on the machine) and writes the number
+# back once it accepts clients; a client needs the test's cookie. The server
+# ends with the test (the keeper ends whatever the test leaves).
+start_x() {
+    local cookie display="$tmp/x-display"
+    cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+    # The server takes every cookie in its file, whatever display it names.
+    : >"$tmp/x-server-auth"
+    xauth -q -f "$tmp/x-server-auth" add :0 . "$cookie"
+    Xvfb -displayfd 3 -auth "$tmp/x-server-auth" -nolisten tcp -screen 0 1600x1000x24 \
+        3>"$display" >"$tmp/xvfb.log" 2>&1 &
+    local server=$!
+    for _ in $(seq 1200); do
+        grep -q '^[0-9][0-9]*$' "$display" 2>/dev/null && break
+        kill -0 "$server" 2>/dev/null || break
+        sleep 0.05
+    done
+    if ! grep -q '^[0-9][0-9]*$' "$display" 2>/dev/null; then
+        cat "$tmp/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1
+    fi
+    export DISPLAY=":$(cat "$display")" XAUTHORITY="$tmp/Xauthority" QT_QPA_PLATFORM=xcb
+    : >"$XAUTHORITY"
+    xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
+}
+
+# Runs the test program; with KV_TEST_PART=k/n set, only the k-th of n
+# shares of its test functions (every n-th, from the k-th on), so that one
+# long program runs as several ctest entries, each well inside its limit.
+run_test() {
+    if [ -z "${KV_TEST_PART:-}" ]; then exec "$@"; fi
+    local k=${KV_TEST_PART%/*} n=${KV_TEST_PART#*/} i=0 listed
+    local functions=()
+    listed=$(QT_QPA_PLATFORM=offscreen "$1" -functions) || { echo "cannot list the functions of $1" >&2; exit 1; }
+    while read -r name; do
+        name=${name%"()"}
+        [ -n "$name" ] || continue
+        [ $((i % n + 1)) -eq "$k" ] && functions+=("$name")
+        i=$((i + 1))
+    done <<<"$listed"
+    if [ ${#functions[@]} -eq 0 ]; then echo "part $KV_TEST_PART of $1 holds no function" >&2; exit 1; fi
+    exec "$@" "${functions[@]}"
+}
+
 # A test's own bus listens inside its home, so that a killed daemon's socket
 # goes with the home.
 bus=$tmp/session-bus.conf
@@ -44,7 +89,7 @@ esac
 case "$mode" in
   # Nothing of the desktop's session bus (its portal's dark setting, its
   # keyring) answers a test that does not bring its own.
-  plain) unset DBUS_SESSION_BUS_ADDRESS; exec "$@" ;;
+  plain) unset DBUS_SESSION_BUS_ADDRESS; run_test "$@" ;;
   keyring)
     # The keyring takes its name on the bus after its start has returned
     # (under load, seconds after), and this bus starts nothing on demand:
@@ -56,22 +101,23 @@ case "$mode" in
                 org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets | grep -q "boolean true" && exec "$@"
             sleep 0.05
         done
-        echo "the keyring took no name on the bus" >&2; exit 1' sh "$@" ;;
+        echo "the keyring took no name on the bus" >&2; exit 1' sh "$0" keyring-session "$@" ;;
+  keyring-session) run_test "$@" ;;
   atspi)
     # What a screen reader reads: Qt's AT-SPI bridge needs X, and the test
     # makes its own private session bus the accessibility bus.
-    exec dbus-run-session --config-file="$bus" -- xvfb-run -a -s "-screen 0 1600x1000x24" "$0" atspi-session "$@" ;;
-  atspi-session) export QT_QPA_PLATFORM=xcb; exec "$@" ;;
+    exec dbus-run-session --config-file="$bus" -- "$0" atspi-session "$@" ;;
+  atspi-session) start_x; run_test "$@" ;;
   x11)
     # A bus of its own: one autolaunched by the test's first D-Bus call
     # would fork away from the test.
-    exec dbus-run-session --config-file="$bus" -- xvfb-run -a -s "-screen 0 1600x1000x24" "$0" x11-session "$@" ;;
+    exec dbus-run-session --config-file="$bus" -- "$0" x11-session "$@" ;;
   x11-session)
+    start_x
     # Inside the X server, under a real window manager, so that moves,
     # resizes, desktops and focus behave as on a desktop: openbox with two
     # desktops and no switch popup. The test starts once openbox has taken
     # the screen (it runs --startup after setting _NET_SUPPORTING_WM_CHECK).
-    export QT_QPA_PLATFORM=xcb
     mkdir -p "$XDG_CONFIG_HOME/openbox"
     sed -e 's|<number>[0-9]*</number>|<number>2</number>|' -e 's|<popupTime>[0-9]*</popupTime>|<popupTime>0</popupTime>|' \
         /etc/xdg/openbox/rc.xml >"$XDG_CONFIG_HOME/openbox/rc.xml"
@@ -80,7 +126,7 @@ case "$mode" in
     for _ in $(seq 600); do [ -e "$tmp/wm-ready" ] && break; sleep 0.05; done
     if [ ! -e "$tmp/wm-ready" ]; then cat "$tmp/openbox.log" >&2; echo "openbox did not start" >&2; exit 1; fi
     status=0
-    "$@" || status=$?
+    (run_test "$@") || status=$?
     kill "$wm" 2>/dev/null || true
     exit "$status" ;;
   *) echo "unknown test mode $mode" >&2; exit 2 ;;

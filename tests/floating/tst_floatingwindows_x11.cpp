@@ -854,6 +854,11 @@ private slots:
         WindowRegistry::shared().add(&main, WindowKind::main);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main, test::backgroundLimitMs));
+        // The window manager gives a shown window the keyboard, on a busy
+        // machine well after it is on the screen: that step ends before the
+        // other application takes the keyboard, or it takes it back after.
+        QTRY_COMPARE_WITH_TIMEOUT(user.active(), idOf(main), test::backgroundLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(main.isActiveWindow(), test::backgroundLimitMs);
         const xcb_window_t other = user.openWindow(QRect(150, 120, 800, 560));
         user.activate(other);
         QTRY_COMPARE_WITH_TIMEOUT(user.active(), other, test::backgroundLimitMs);

@@ -12,9 +12,7 @@
 // the front's parent (ctest) is gone. The keeper then ends whatever is left
 // below it, SIGTERM first and SIGKILL after a grace period, and signals only
 // its own children that it has not reaped yet: such a number cannot have been
-// given to another process. It removes the lock files and sockets of X
-// servers of its own that could not remove them themselves, removes DIR,
-// and the front exits with the command's status (a signal as 128 + n).
+// given to another process. It removes DIR, and the front exits with the command's status (a signal as 128 + n).
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
@@ -114,37 +112,6 @@ std::vector<pid_t> children()
     return out;
 }
 
-// The display of an X server among the keeper's children (its name starts
-// with X and one argument is ":<n>"), read while it runs.
-std::optional<int> xDisplay(pid_t pid)
-{
-    const std::string name = readFile("/proc/" + std::to_string(pid) + "/comm");
-    if (name.empty() || name[0] != 'X')
-        return std::nullopt;
-    const std::string arguments = readFile("/proc/" + std::to_string(pid) + "/cmdline");
-    for (size_t at = 0; at < arguments.size();) {
-        const std::string argument = arguments.c_str() + at;
-        at += argument.size() + 1;
-        if (argument.size() > 1 && argument[0] == ':'
-            && argument.find_first_not_of("0123456789", 1) == std::string::npos)
-            return std::stoi(argument.substr(1));
-    }
-    return std::nullopt;
-}
-
-// An X server that was killed leaves its lock file and socket behind, and
-// xvfb-run's next search for a free display skips it for good. Called while
-// the server is an unreaped zombie: a lock that names its number is its own,
-// and no other server can have taken the display meanwhile.
-void removeXLeftovers(pid_t server, int display)
-{
-    const std::string lock = "/tmp/.X" + std::to_string(display) + "-lock";
-    if (parseNumber(readFile(lock)) != std::optional<long>(server))
-        return;
-    unlink(("/tmp/.X11-unix/X" + std::to_string(display)).c_str());
-    unlink(lock.c_str());
-}
-
 volatile sig_atomic_t interruptedBy = 0;
 
 void onInterrupt(int signal) { interruptedBy = signal; }
@@ -218,21 +185,13 @@ public:
     }
 
 private:
-    // Reaps every child that has ended; each X server's leftovers go while
-    // it is still a zombie.
+    // Reaps every child that has ended.
     void reap()
     {
         for (;;) {
-            siginfo_t info{};
-            if (waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == 0)
-                return;
-            const pid_t pid = info.si_pid;
-            if (const auto server = m_xServers.find(pid); server != m_xServers.end()) {
-                removeXLeftovers(pid, server->second);
-                m_xServers.erase(server);
-            }
             int status = 0;
-            if (waitpid(pid, &status, 0) != pid)
+            const pid_t pid = waitpid(-1, &status, WNOHANG);
+            if (pid <= 0)
                 return;
             m_signalled.erase(pid);
             if (pid == m_test)
@@ -260,9 +219,6 @@ private:
             }
             // Only unreaped children: their numbers are still theirs.
             for (const pid_t pid : children()) {
-                if (!m_signalled.contains(pid))
-                    if (const auto display = xDisplay(pid))
-                        m_xServers[pid] = *display;
                 if (elapsed >= graceTime)
                     kill(pid, SIGKILL);
                 else if (m_signalled.insert({pid, true}).second)
@@ -281,7 +237,6 @@ private:
     pid_t m_test = 0;
     std::optional<int> m_testStatus;
     std::map<pid_t, bool> m_signalled;
-    std::map<pid_t, int> m_xServers;
 };
 
 int usage()

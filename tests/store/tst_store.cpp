@@ -489,7 +489,10 @@ private slots:
 
         // Another file that cannot be written is told of all the same: here
         // the settings file, whose place a folder has taken.
+        // The settings writer's own thread may still be replacing the file
+        // from a change above: once it has, the file is this test's.
         const QString settings = h->defaults->fileName();
+        h->defaults->sync();
         QVERIFY(QFile::remove(settings) || !QFile::exists(settings));
         QVERIFY(QDir().mkpath(settings));
         store.setLogScale(true);

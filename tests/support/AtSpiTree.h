@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -254,9 +256,16 @@ void dumpIfAsked(const Node &root, const QString &file);
 // the application, the stand-in bus launcher, and Qt's bridge turned on
 // (asking wakes it; it turns on once it has found the bus) before `Test`
 // runs. Its teardown ends within the hang limit (see teardown::start).
+// Listing the test functions (-functions) needs none of it.
 #define KV_ATSPI_TEST_MAIN(Test)                                                                   \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
+        const auto lists = [](const char *a) { return std::strcmp(a, "-functions") == 0; };         \
+        if (std::any_of(argv + 1, argv + argc, lists)) {                                           \
+            QApplication app(argc, argv);                                                          \
+            Test test;                                                                             \
+            return QTest::qExec(&test, argc, argv);                                                \
+        }                                                                                          \
         int status = 1;                                                                            \
         {                                                                                          \
             QApplication app(argc, argv);                                                          \

@@ -11,10 +11,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 #include <csignal>
+#include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+#include <xcb/xcb.h>
 
 using namespace kv::test;
 using namespace Qt::StringLiterals;
@@ -30,7 +34,6 @@ struct Process {
     QByteArray startTime;
     QByteArray name;
     char state = 0;
-    int display = -1; // an X server's, read while it ran
 };
 
 std::optional<Process> readProcess(qint64 pid)
@@ -47,16 +50,8 @@ std::optional<Process> readProcess(qint64 pid)
     const QList<QByteArray> fields = line.mid(close + 2).split(' ');
     if (fields.size() < 20)
         return std::nullopt;
-    Process p{pid, fields[1].toLongLong(), fields[3].toLongLong(), fields[19], line.mid(open + 1, close - open - 1),
-              fields[0].at(0)};
-    if (p.name == "Xvfb") {
-        QFile cmdline(u"/proc/%1/cmdline"_s.arg(pid));
-        if (cmdline.open(QIODevice::ReadOnly))
-            for (const QByteArray &argument : cmdline.readAll().split('\0'))
-                if (argument.startsWith(':'))
-                    p.display = argument.mid(1).toInt();
-    }
-    return p;
+    return Process{pid, fields[1].toLongLong(), fields[3].toLongLong(), fields[19], line.mid(open + 1, close - open - 1),
+                   fields[0].at(0)};
 }
 
 bool alive(const Process &p)
@@ -97,17 +92,13 @@ QString readLine(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()).trimmed() : QString();
 }
 
-// What is left of `processes`: those still running, and the lock file of
-// an X server among them that names it after it has gone (its display then
-// stays taken for good).
+// What is left of `processes`: those still running.
 QStringList leftovers(const QList<Process> &processes)
 {
     QStringList out;
     for (const Process &p : processes)
         if (alive(p))
             out.append(QString::fromLocal8Bit(p.name));
-        else if (p.display >= 0 && readLine(u"/tmp/.X%1-lock"_s.arg(p.display)).toLongLong() == p.pid)
-            out.append(u"/tmp/.X%1-lock"_s.arg(p.display));
     return out;
 }
 
@@ -186,7 +177,11 @@ private slots:
         QTest::addColumn<QString>("prelude"); // what the test does first
         QTest::addColumn<QStringList>("started"); // what the mode starts for the test
         QTest::addColumn<int>("watch"); // processes the test names to check
-        const QString stopServer = u"kill -STOP \"$(cat /tmp/.X${DISPLAY#:}-lock)\"; "_s;
+        // The test's X server: the Xvfb in the test's session.
+        const QString stopServer = u"session() { sed 's/.*) //' \"/proc/$1/stat\" | cut -d' ' -f4; }; "
+                                   "for p in /proc/[0-9]*; do [ \"$(cat \"$p/comm\" 2>/dev/null)\" = Xvfb ] "
+                                   "&& [ \"$(session \"${p#/proc/}\")\" = \"$(session $$)\" ] && kill -STOP \"${p#/proc/}\"; "
+                                   "done; "_s;
         QTest::newRow("plain, killed") << u"plain"_s << true << QString() << QStringList() << 1;
         QTest::newRow("keyring, killed") << u"keyring"_s << true << QString() << QStringList{u"dbus-daemon"_s} << 1;
         QTest::newRow("screen reader, killed")
@@ -199,8 +194,7 @@ private slots:
             << u"x11"_s << true << busCall << QStringList{u"dbus-daemon"_s, u"Xvfb"_s, u"openbox"_s} << 2;
         QTest::newRow("window manager, D-Bus call, ended")
             << u"x11"_s << false << busCall << QStringList{u"dbus-daemon"_s, u"Xvfb"_s, u"openbox"_s} << 2;
-        // An X server that cannot end by itself is killed and cannot remove
-        // its own lock file.
+        // An X server that cannot end by itself is killed.
         QTest::newRow("window manager, X server stopped, ended")
             << u"x11"_s << false << stopServer << QStringList{u"dbus-daemon"_s, u"Xvfb"_s, u"openbox"_s} << 1;
         QTest::newRow("screen reader, X server stopped, killed")
@@ -327,6 +321,118 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(leftovers(processes).isEmpty(),
                                   qPrintable(u"left: "_s + leftovers(processes).join(u", "_s)), backgroundLimitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(home), backgroundLimitMs);
+    }
+
+    // Other X servers run on the machine (another suite, a CI job beside
+    // this one): here, servers that keep no lock file at every number a
+    // search from :99 tries (as xvfb-run -a searches), each opened only by
+    // a cookie of its own. Tests started at once under X each run on a
+    // server of their own: a display no other has, that the test's cookie
+    // opens, with the rig's screen.
+    void eachTestHasAnXServerOfItsOwn()
+    {
+        QTemporaryDir dir;
+        const QString foreignAuth = dir.filePath(u"foreign-auth"_s);
+        QVERIFY(QFile(foreignAuth).open(QIODevice::WriteOnly));
+        QCOMPARE(QProcess::execute(u"xauth"_s, {u"-q"_s, u"-f"_s, foreignAuth, u"add"_s, u":0"_s, u"."_s,
+                                                 QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex())}),
+                 0);
+        std::vector<std::unique_ptr<QProcess>> foreign; // killed as they go
+        QStringList foreignReady;
+        for (int display = 99; display <= 109; ++display) {
+            foreignReady.append(dir.filePath(u"foreign-%1"_s.arg(display)));
+            auto &server = foreign.emplace_back(std::make_unique<QProcess>());
+            server->start(u"sh"_s, {u"-c"_s,
+                                    u"exec Xvfb \":$0\" -nolock -displayfd 3 -auth \"$1\" -nolisten tcp "
+                                    "-screen 0 64x64x24 3>\"$2\" 2>/dev/null"_s,
+                                    QString::number(display), foreignAuth, foreignReady.last()});
+            QVERIFY(server->waitForStarted(backgroundLimitMs));
+        }
+        // Each is up, or its number was another server's already.
+        for (size_t i = 0; i < foreign.size(); ++i)
+            QTRY_VERIFY_WITH_TIMEOUT(!readLine(foreignReady[qsizetype(i)]).isEmpty()
+                                         || foreign[i]->state() == QProcess::NotRunning,
+                                     backgroundLimitMs);
+
+        const QStringList modes{u"x11"_s, u"atspi"_s, u"x11"_s, u"atspi"_s};
+        const QString test = u"echo \"$DISPLAY\" >\"$1.display\"; echo \"$XAUTHORITY\" >\"$1.auth\"; touch \"$1\"; "
+                             "while [ ! -e \"$1.end\" ]; do sleep 0.05; done"_s;
+        std::vector<std::unique_ptr<QProcess>> runners;
+        QStringList ready;
+        for (const QString &mode : modes) {
+            ready.append(dir.filePath(u"ready-%1"_s.arg(ready.size())));
+            auto &runner = runners.emplace_back(std::make_unique<QProcess>());
+            runner->start(QStringLiteral(KV_TEST_RUNNER), {mode, u"sh"_s, u"-c"_s, test, u"test"_s, ready.last()});
+            QVERIFY(runner->waitForStarted(backgroundLimitMs));
+        }
+        QStringList displays;
+        for (const QString &path : std::as_const(ready)) {
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), backgroundLimitMs);
+            const QString display = readLine(path + u".display"_s);
+            QVERIFY2(!displays.contains(display), qPrintable(display + u" is shared"_s));
+            displays.append(display);
+            const QByteArray was = qgetenv("XAUTHORITY");
+            qputenv("XAUTHORITY", QFile::encodeName(readLine(path + u".auth"_s)));
+            xcb_connection_t *connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+            qputenv("XAUTHORITY", was);
+            const int error = xcb_connection_has_error(connection);
+            const int width = error ? 0 : xcb_setup_roots_iterator(xcb_get_setup(connection)).data->width_in_pixels;
+            xcb_disconnect(connection);
+            QVERIFY2(error == 0, qPrintable(display + u" refuses the test's cookie"_s));
+            QCOMPARE(width, 1600);
+        }
+        for (size_t i = 0; i < runners.size(); ++i) {
+            QVERIFY(QFile(ready[qsizetype(i)] + u".end"_s).open(QIODevice::WriteOnly));
+            QTRY_COMPARE_WITH_TIMEOUT(runners[i]->state(), QProcess::NotRunning, backgroundLimitMs);
+            QCOMPARE(runners[i]->exitCode(), 0);
+        }
+    }
+
+    // A long program runs as several entries: each runs its share of the
+    // functions the program lists, after the arguments it was given, and
+    // every function is in exactly one share.
+    void aPartRunsItsShareOfTheFunctions_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("part"); // empty: the whole program
+        QTest::addColumn<QString>("ran"); // the arguments the program ran with; empty: it did not run
+        QTest::addColumn<int>("status");
+        QTest::newRow("whole") << u"plain"_s << QString() << u"-v1"_s << 0;
+        QTest::newRow("1 of 1") << u"plain"_s << u"1/1"_s << u"-v1 one two three four five"_s << 0;
+        QTest::newRow("1 of 2") << u"plain"_s << u"1/2"_s << u"-v1 one three five"_s << 0;
+        QTest::newRow("2 of 2") << u"plain"_s << u"2/2"_s << u"-v1 two four"_s << 0;
+        QTest::newRow("3 of 3") << u"plain"_s << u"3/3"_s << u"-v1 three"_s << 0;
+        QTest::newRow("2 of 2, under X") << u"x11"_s << u"2/2"_s << u"-v1 two four"_s << 0;
+        QTest::newRow("2 of 2, screen reader") << u"atspi"_s << u"2/2"_s << u"-v1 two four"_s << 0;
+        QTest::newRow("more parts than functions") << u"plain"_s << u"6/6"_s << QString() << 1;
+    }
+
+    void aPartRunsItsShareOfTheFunctions()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, part);
+        QFETCH(QString, ran);
+        QFETCH(int, status);
+        QTemporaryDir dir;
+        const QString program = dir.filePath(u"program"_s);
+        {
+            QFile file(program);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\n"
+                       "if [ \"$1\" = -functions ]; then printf 'one()\\ntwo()\\nthree()\\nfour()\\nfive()\\n'; exit 0; fi\n"
+                       "echo \"$@\" >\"$(dirname \"$0\")/ran\"\n");
+            QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+        }
+        QProcess runner;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!part.isEmpty())
+            environment.insert(u"KV_TEST_PART"_s, part);
+        runner.setProcessEnvironment(environment);
+        runner.start(QStringLiteral(KV_TEST_RUNNER), {mode, program, u"-v1"_s});
+        QVERIFY(runner.waitForStarted(backgroundLimitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(runner.state(), QProcess::NotRunning, backgroundLimitMs);
+        QCOMPARE(runner.exitCode(), status);
+        QCOMPARE(readLine(dir.filePath(u"ran"_s)), ran);
     }
 
     // The test's number is free once it has ended, and on a busy machine
