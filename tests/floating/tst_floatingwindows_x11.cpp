@@ -15,9 +15,11 @@
 #include "ui/floating/WidgetPanel.h"
 #include "ui/floating/WidgetReadout.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMenu>
@@ -226,7 +228,15 @@ public:
 
     void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
 
-private:
+    // Changes a property of `window` that nobody reads: the X server tells
+    // the window's owner after everything it told it before.
+    void touch(xcb_window_t window, xcb_atom_t property)
+    {
+        const uint32_t value = 1;
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_CARDINAL, 32, 1, &value);
+        sync();
+    }
+
     xcb_atom_t atom(const char *name)
     {
         xcb_intern_atom_reply_t *reply =
@@ -235,6 +245,8 @@ private:
         std::free(reply);
         return found;
     }
+
+private:
     QList<uint32_t> cardinals(xcb_window_t window, const char *property, xcb_atom_t type)
     {
         QList<uint32_t> values;
@@ -274,6 +286,37 @@ private:
 };
 
 xcb_window_t idOf(const QWidget &window) { return xcb_window_t(window.winId()); }
+
+// Waits until the application has handled every event the X server sent it
+// so far (the window manager's WM_TAKE_FOCUS, which Qt answers with a focus
+// request of its own, comes after the window is already active), and the X
+// server has carried out what it asked meanwhile.
+bool caughtUp(OtherClient &user, const QWidget &window)
+{
+    struct Marker : QAbstractNativeEventFilter {
+        xcb_window_t window = 0;
+        xcb_atom_t property = XCB_NONE;
+        bool seen = false;
+        bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+        {
+            const auto *event = static_cast<const xcb_generic_event_t *>(message);
+            if (type == "xcb_generic_event_t" && (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                const auto *notify = static_cast<const xcb_property_notify_event_t *>(message);
+                seen = seen || (notify->window == window && notify->atom == property);
+            }
+            return false;
+        }
+    } marker;
+    marker.window = idOf(window);
+    marker.property = user.atom("_KV_TEST_CAUGHT_UP");
+    QCoreApplication::instance()->installNativeEventFilter(&marker);
+    user.touch(marker.window, marker.property);
+    const bool seen = QTest::qWaitFor([&marker] { return marker.seen; }, test::backgroundLimitMs);
+    QCoreApplication::instance()->removeNativeEventFilter(&marker);
+    xcb_connection_t *own = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    std::free(xcb_get_input_focus_reply(own, xcb_get_input_focus(own), nullptr));
+    return seen;
+}
 
 // Where `local` in `widget` is on the X server's screen, for aiming the
 // pointer. On a loaded machine Qt's own idea of a window's place can stay
@@ -859,6 +902,7 @@ private slots:
         // other application takes the keyboard, or it takes it back after.
         QTRY_COMPARE_WITH_TIMEOUT(user.active(), idOf(main), test::backgroundLimitMs);
         QTRY_VERIFY_WITH_TIMEOUT(main.isActiveWindow(), test::backgroundLimitMs);
+        QVERIFY(caughtUp(user, main));
         const xcb_window_t other = user.openWindow(QRect(150, 120, 800, 560));
         user.activate(other);
         QTRY_COMPARE_WITH_TIMEOUT(user.active(), other, test::backgroundLimitMs);
