@@ -410,6 +410,9 @@ private slots:
             // While the folder is not there, a save fails and is told.
             store.addList();
             QTRY_VERIFY_WITH_TIMEOUT(store.dataNotice(), backgroundLimitMs);
+            // Told at the first failed save; a later one still under way
+            // would find the folder and make the file itself.
+            store.waitForSaves();
             QVERIFY(!QFileInfo::exists(QFileInfo(real).path()));
             QVERIFY(QDir(dotfiles.path()).mkpath(u"unmounted"_s));
         }
