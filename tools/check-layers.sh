@@ -3,30 +3,35 @@
 # from above: prints each include that runs against the order and fails.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
+# Bash alone, no process per file or include: on a loaded machine each fork
+# waits its turn, and a few thousand of them took minutes.
 level() {
     case "$1" in
-        model) echo 0 ;;
-        platform) echo 1 ;;
-        service) echo 2 ;;
-        account) echo 3 ;;
-        store) echo 4 ;;
-        ui/common) echo 5 ;;
-        ui/chart) echo 6 ;;
-        ui/rankings|ui/tour|ui/floating) echo 7 ;;
-        ui/page) echo 8 ;;
-        ui/shell) echo 9 ;;
-        .) echo 10 ;;  # main.cpp
+        model) lvl=0 ;;
+        platform) lvl=1 ;;
+        service) lvl=2 ;;
+        account) lvl=3 ;;
+        store) lvl=4 ;;
+        ui/common) lvl=5 ;;
+        ui/chart) lvl=6 ;;
+        ui/rankings|ui/tour|ui/floating) lvl=7 ;;
+        ui/page) lvl=8 ;;
+        ui/shell) lvl=9 ;;
+        .) lvl=10 ;;  # main.cpp
         *) echo "unknown folder $1" >&2; exit 2 ;;
     esac
 }
+include='^#include "([^"]*/[^"]*)"'
 bad=0
 while IFS= read -r file; do
-    dir=$(dirname "$file"); dir=${dir#./}
-    own=$(level "$dir")
-    while IFS= read -r header; do
-        hdir=$(dirname "$header")
+    dir=${file%/*}; dir=${dir#./}
+    level "$dir"; own=$lvl
+    while IFS= read -r line || [ -n "$line" ]; do
+        [[ $line =~ $include ]] || continue
+        header=${BASH_REMATCH[1]}
+        hdir=${header%/*}
         [ -d "$hdir" ] || continue  # a generated header (BuildInfo.h)
-        theirs=$(level "$hdir")
+        level "$hdir"; theirs=$lvl
         if [ "$theirs" -gt "$own" ]; then
             echo "$file includes $header, which lies above it"
             bad=1
@@ -35,6 +40,6 @@ while IFS= read -r file; do
             echo "$file includes $header, from a folder beside it"
             bad=1
         fi
-    done < <(sed -n 's/^#include "\([^"]*\/[^"]*\)".*/\1/p' "$file")
+    done <"$file"
 done < <(find . -name '*.h' -o -name '*.cpp')
 exit $bad
