@@ -1,5 +1,6 @@
 #include "support/AtSpiTree.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -565,6 +566,11 @@ Listener::~Listener()
 {
     m_receiver->bus.reset();
     QDBusConnection::disconnectFromBus(m_receiver->name);
+    // Signals still queued for the receiver are delivered now. Left queued,
+    // they are deleted with the receiver, and on a loaded machine one of
+    // them was seen to post an event from inside Qt 6.4's removal of posted
+    // events and wait for ever on the lock that removal holds.
+    QCoreApplication::sendPostedEvents(m_receiver.get());
 }
 
 QList<Event> Listener::events() const { return m_receiver->events; }
