@@ -12,7 +12,8 @@
 // the front's parent (ctest) is gone. The keeper then ends whatever is left
 // below it, SIGTERM first and SIGKILL after a grace period, and signals only
 // its own children that it has not reaped yet: such a number cannot have been
-// given to another process. It removes DIR, and the front exits with the command's status (a signal as 128 + n).
+// given to another process. It removes DIR, and the front exits with the
+// command's status (a signal as 128 + n).
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
