@@ -180,8 +180,8 @@ private slots:
         // The test's X server: the Xvfb in the test's session.
         const QString stopServer = u"session() { sed 's/.*) //' \"/proc/$1/stat\" | cut -d' ' -f4; }; "
                                    "for p in /proc/[0-9]*; do [ \"$(cat \"$p/comm\" 2>/dev/null)\" = Xvfb ] "
-                                   "&& [ \"$(session \"${p#/proc/}\")\" = \"$(session $$)\" ] && kill -STOP \"${p#/proc/}\"; "
-                                   "done; "_s;
+                                   "&& [ \"$(session \"${p#/proc/}\")\" = \"$(session $$)\" ] && kill -STOP \"${p#/proc/}\" "
+                                   "&& stopped=1; done; [ -n \"$stopped\" ] || exit 3; "_s;
         QTest::newRow("plain, killed") << u"plain"_s << true << QString() << QStringList() << 1;
         QTest::newRow("keyring, killed") << u"keyring"_s << true << QString() << QStringList{u"dbus-daemon"_s} << 1;
         QTest::newRow("screen reader, killed")
