@@ -53,6 +53,12 @@ namespace {
 constexpr xcb_keysym_t controlL = 0xffe3, altL = 0xffe9, superL = 0xffeb, capsLock = 0xffe5, keyE = 0x65,
                        tab = 0xff09, escape = 0xff1b;
 
+// Returns once the X server has carried out every request sent on `connection`.
+void roundTrip(xcb_connection_t *connection)
+{
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
 // Another X client: it types and points through the XTest extension, opens a
 // window of its own, asks the window manager as a pager does, and looks at
 // what the window manager did, as the user's hands and eyes would.
@@ -226,7 +232,7 @@ public:
         sync();
     }
 
-    void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+    void sync() { roundTrip(m_connection); }
 
     // Changes a property of `window` that nobody reads: the X server tells
     // the window's owner after everything it told it before.
@@ -313,8 +319,7 @@ bool caughtUp(OtherClient &user, const QWidget &window)
     user.touch(marker.window, marker.property);
     const bool seen = QTest::qWaitFor([&marker] { return marker.seen; }, test::backgroundLimitMs);
     QCoreApplication::instance()->removeNativeEventFilter(&marker);
-    xcb_connection_t *own = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-    std::free(xcb_get_input_focus_reply(own, xcb_get_input_focus(own), nullptr));
+    roundTrip(qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection());
     return seen;
 }
 
